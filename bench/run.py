@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs the Quenth benchmarks and prints one table.
+
+Each benchmark is a program timed as a whole process: after a warm-up run,
+several runs of the program that does the work and of the program that only
+builds its operands; the medians' difference divided by the number of
+operations is the time per operation. The same work is timed in the reference
+loop (reference.cpp, the limit of the 40-byte cell layout) and in the A+
+interpreter, in the same run.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+RUNS = 7
+
+
+def timed(command, text):
+    """Wall seconds and peak resident kilobytes of one process run."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    process.stdin.write(text.encode())
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit("benchmark process failed: %s" % " ".join(command))
+    return elapsed, usage.ru_maxrss
+
+
+def median_time(command, text):
+    timed(command, text)
+    runs = [timed(command, text) for _ in range(RUNS)]
+    return statistics.median(r[0] for r in runs), max(r[1] for r in runs)
+
+
+def repeat(text, count):
+    return (text + "\n") * count
+
+
+def quenth_programs():
+    million = "1000000 INTERVAL"
+    ints = f"{million} @a SET {million} @b SET\n"
+    real = f"{million} 0.5 + @r SET\n"
+    small = "10000 INTERVAL @c SET 10000 INTERVAL @d SET\n"
+    return {
+        "B1": (ints, repeat("a b + DISCARD", 10), 10, 1000000),
+        "B2": (real, repeat("r 1.5 * DISCARD", 10), 10, 1000000),
+        "B3i": (ints, repeat("a SUM DISCARD", 10), 10, 1000000),
+        "B3r": (real, repeat("r SUM DISCARD", 10), 10, 1000000),
+        "B4": ("", repeat(f"{million} DISCARD", 10), 10, 1000000),
+        "B5": (small, repeat("c d + DISCARD", 200), 200, 10000),
+    }
+
+
+def aplus_programs():
+    ints = "a := iota 1000000\nb := iota 1000000\n"
+    real = "r := 0.5 + iota 1000000\n"
+    small = "c := iota 10000\nd := iota 10000\n"
+    return {
+        "B1": (ints, repeat("e := a + b", 10)),
+        "B2": (real, repeat("e := r * 1.5", 10)),
+        "B3i": (ints, repeat("e := +/ a", 10)),
+        "B3r": (real, repeat("e := +/ r", 10)),
+        "B4": ("", repeat("e := iota 1000000", 10)),
+        "B5": (small, repeat("e := c + d", 200)),
+    }
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    quenth = sys.argv[1]
+    reference = os.path.join(here, "build", "reference")
+    aplus = "a+"
+    have_aplus = subprocess.call(["sh", "-c", "command -v a+ >/dev/null"]) == 0
+
+    rows = []
+    for name, (build, work, operations, elements) in quenth_programs().items():
+        base, _ = median_time([quenth, "-q"], build + ".\n")
+        full, peak = median_time([quenth, "-q"], build + work + ".\n")
+        per_op = max(full - base, 0.0) / operations
+        limit = float(subprocess.check_output([reference, name]).decode())
+        aplus_per_op = None
+        if have_aplus:
+            a_build, a_work = aplus_programs()[name]
+            head = "$mode ascii\n"
+            a_base, _ = median_time([aplus], head + a_build + "$off\n")
+            a_full, _ = median_time([aplus], head + a_build + a_work + "$off\n")
+            aplus_per_op = max(a_full - a_base, 0.0) / operations
+        rows.append((name, per_op, per_op / elements * 1e9, per_op / limit if limit else 0,
+                     per_op / aplus_per_op if aplus_per_op else None, peak))
+
+    startup, peak = median_time([quenth, "-q"], "")
+    aplus_startup = median_time([aplus], "$off\n")[0] if have_aplus else None
+
+    print("| benchmark | time per operation | ns per element | vs reference loop | vs A+ | peak RSS |")
+    print("|---|---|---|---|---|---|")
+    for name, per_op, ns, vs_ref, vs_aplus, peak_kb in rows:
+        aplus_text = "%.2fx" % vs_aplus if vs_aplus else "-"
+        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB |" % (name, per_op * 1e3, ns, vs_ref, aplus_text,
+                                                              peak_kb // 1024))
+    aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
+    print("| B6 start-up | %.2f ms | - | - | %s | %d MB |" % (startup * 1e3, aplus_text, peak // 1024))
+
+
+if __name__ == "__main__":
+    main()
