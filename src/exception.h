@@ -3,18 +3,68 @@
 // Every failure is reported by number through `exception`, which prints the
 // message (and, for positive numbers, the current cell and perhaps the top of
 // the stack) and returns, or ends the interpreter, or jumps, by the number's
-// range. A jump to the innermost recovery point is a thrown ErrorJump; the
-// recovery points (the compiler and every level-0 run of the machine) catch it.
+// range:
+//
+//   number <= -1000    a caught signal (-1000 - signal): report, then jump
+//                      (or, at the third bus error or segmentation fault, exit)
+//   -999 ... 0         "\n" and the text of |number|, no newline; returns
+//                      (main prints the greeting, number 0, this way)
+//   999                prints nothing, sets `endprocess`, jumps with -1
+//   other numbers > 0  "\n" text "\n" and the dumps; returns, and the caller
+//                      decides: an operation jumps, a warning goes on
+//
+// A jump to the innermost recovery point is a thrown ErrorJump; the recovery
+// points (the compiler and every level-0 run of the machine) catch it. A
+// longjmp over C++ frames would skip destructors, which is undefined, so every
+// error path of the program throws.
+//
 // The synchronous fault signals (segmentation fault, bus error, arithmetic
-// exception) cannot throw from a handler: they print their report and
-// siglongjmp to `fault_recovery`, the sigjmp_buf armed by the same recovery
-// points. Interrupt and quit only raise `interrupt_pending`; the machine loop
-// and the printer poll it with `pollinterrupt` and raise the report at that
-// safe point.
+// exception) cannot throw from a handler: they print their report in the
+// handler and siglongjmp to `*fault_recovery`, the sigjmp_buf armed by the same
+// recovery points, with the error number of the signal as the value. With no
+// recovery point armed they report and exit. Interrupt and quit only set
+// `interrupt_pending`; the machine loop and the printer call `pollinterrupt` at
+// safe points, which then reports "\n** User interrupt. **\n", marks the top of
+// the stack bad and throws. Printing or jumping from an asynchronous handler
+// could leave the heap or a reference count half-changed.
 //
 // Before anything can raise or allocate, the stack and the reference counts
 // must be valid: a jump abandons the frames above the recovery point without
 // releasing anything they hold.
+//
+// Arming a recovery point. A recovery point arms both kinds of jump at once:
+// it saves the previous `fault_recovery`, points it at a local sigjmp_buf
+// filled by sigsetjmp (with the signal mask saved, so that a jump out of a
+// handler unblocks the signal again), catches ErrorJump, and restores the
+// previous `fault_recovery` on every way out. Copy this pattern:
+//
+//     sigjmp_buf here;
+//     sigjmp_buf* const outer = fault_recovery;
+//     int jumped = sigsetjmp(here, 1);     // 0 now; the signal's number after a fault
+//     if (jumped == 0) {
+//         fault_recovery = &here;
+//         try {
+//             ... the work (compile, or run the machine at level 0) ...
+//         } catch (const ErrorJump& jump) {
+//             jumped = jump.value;         // -1, or the number of an interrupt
+//         }
+//     }
+//     fault_recovery = outer;
+//     if (jumped != 0) {
+//         ... recover: the compiler returns no program, the machine discards ...
+//     }
+//
+// or call `withrecovery(work, recover)` below, which is exactly that. Locals of
+// the arming function that the work changes and the recovery reads must be
+// `volatile` (a siglongjmp does not restore registers), and the frames between
+// the recovery point and a fault should own nothing with a destructor: a fault
+// skips them without unwinding.
+//
+// Signal states (the main loop and the nested compilations choose when):
+// `setsignalsreading` before a compilation (interrupt and quit ignored, bus
+// error default, segmentation fault caught), `setsignalsrunning` after it
+// (interrupt, quit, bus error, arithmetic exception and segmentation fault
+// caught).
 #ifndef QUENTH_EXCEPTION_H
 #define QUENTH_EXCEPTION_H
 
@@ -24,7 +74,8 @@
 
 #include "structures.h"
 
-// The value carried by a jump: -1, or the error number of a caught signal.
+// The value carried by a jump: -1, or the error number of a caught signal;
+// never 0 (withrecovery and the pattern above take 0 for "no jump").
 struct ErrorJump {
     int value;
 };
@@ -36,16 +87,20 @@ extern unsigned char endprocess;    // the interpreter is to end
 extern int16_t violations;          // bus errors and segmentation faults so far
 
 // Armed by each recovery point for the fault signals; null when none is armed.
-extern sigjmp_buf* fault_recovery;
+// Volatile: a signal handler reads it, so that the store of a recovery point
+// must not be optimised away when the guarded work makes no call.
+extern sigjmp_buf* volatile fault_recovery;
 // Set by the interrupt and quit handlers: the signal number, or 0.
 extern volatile sig_atomic_t interrupt_pending;
 
-// The constant text of error number n (n >= 0).
+// The constant text of error number n (n >= 0). Every number without a text of
+// its own, 999 included, gives the farewell "--- Good bye. (999) ---".
 const char* errors(int n);
 
 // The reporter. spp: address of the caller's stack pointer, or null; pc: the
 // current instruction cell, or null. Returns for -999 ... 0 and for positive
 // numbers other than 999; never returns for 999 and for -1000 and below.
+// Allocates nothing, so that it works when storage is exhausted.
 void exception(int number, pointer** spp, pointer* pc);
 
 // Reports number as exception(number, null, null) does and jumps with -1.
@@ -57,11 +112,43 @@ void exception(int number, pointer** spp, pointer* pc);
 // Reports and jumps: the error path of every operation.
 [[noreturn]] void exceptionthrow(int number, pointer** spp, pointer* pc);
 
-// The signal handler of the caught signals, and an empty one.
+// The signal handler of the caught signals, and an empty one (installed nowhere).
 void signalexception(int signal);
 void ignoresignal(int signal);
 
-// Called at safe points: when an interrupt arrived, reports it (which jumps).
-void pollinterrupt();
+// The two signal states. Both install `signalexception` for the segmentation
+// fault, on an alternate stack so that a stack overflow is reported too.
+void setsignalsreading();           // interrupt, quit ignored; bus error default
+void setsignalsrunning();           // interrupt, quit, bus error, arithmetic exception caught
+
+// Reports the pending interrupt (which jumps); called by pollinterrupt only.
+[[noreturn]] void raiseinterrupt();
+
+// Called at safe points: when an interrupt arrived, reports it and jumps.
+inline void pollinterrupt() {
+    if (interrupt_pending) [[unlikely]]
+        raiseinterrupt();
+}
+
+// A recovery point as a function: runs work(); when it jumps (a thrown
+// ErrorJump or a fault's siglongjmp), runs recover(value) with the jump's value
+// (-1, or the error number of the signal). `fault_recovery` is restored on
+// every way out. Not inlined: a function that calls sigsetjmp never is.
+template <typename Work, typename Recover>
+void withrecovery(Work&& work, Recover&& recover) {
+    sigjmp_buf here;
+    sigjmp_buf* const outer = fault_recovery;
+    int jumped = sigsetjmp(here, 1);
+    if (jumped == 0) {
+        fault_recovery = &here;
+        try {
+            work();
+        } catch (const ErrorJump& jump) {
+            jumped = jump.value;
+        }
+    }
+    fault_recovery = outer;
+    if (jumped != 0) recover(jumped);
+}
 
 #endif

@@ -1,36 +1,395 @@
-// refderef.cpp: placeholder until counted blocks are written.
+// refderef.cpp: counted blocks and the reference walks.
 #include "refderef.h"
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "exception.h"
 
-void* getblock(size_t bytes) {
-    char* block = static_cast<char*>(std::calloc(1, bytes + 8));
-    if (!block) exceptionjump(27);
-    *reinterpret_cast<int32_t*>(block) = 1;
-    return block + 8;
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUENTH_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUENTH_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+// Under the address sanitizer a request it cannot serve returns null, as it
+// does without it, so that exhausted storage is error 27 in both builds.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#else
+#define QUENTH_POISON(address, size) ((void)(address), (void)(size))
+#define QUENTH_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+/* The allocator of counted blocks.
+ *
+ * Small blocks come straight from malloc. A large block (LARGEBLOCK bytes or
+ * more, header included) is allocated at the size of its class, four classes
+ * to a doubling, so that a freed one can serve any later request of its class;
+ * freed large blocks wait in `recycled`, a few per class and a bounded total,
+ * and beyond that go back to the system. The size of a freed block is read
+ * back from the allocator (malloc_usable_size), since the header has no room
+ * for it. */
+namespace {
+
+constexpr size_t HEADER = 8;
+constexpr int CLASSES = 4 * 64;         // four per power of two
+constexpr int PERCLASS = 4;             // blocks kept per class
+constexpr size_t MAXRECYCLED = size_t(512) << 20;   // bytes kept in all
+
+struct sizeclass {
+    int count;
+    void* blocks[PERCLASS];             // the allocations (header first)
+};
+
+sizeclass recycled[CLASSES];
+size_t recycledbytes;
+
+#ifndef NDEBUG
+long live;                              // blocks made and not yet freed
+#endif
+
+int log2floor(size_t n) { return 63 - __builtin_clzll(n); }
+
+// The smallest class size of at least n bytes (n >= LARGEBLOCK): a multiple of
+// a quarter of the power of two below n.
+size_t classceiling(size_t n) {
+    size_t step = size_t(1) << (log2floor(n) - 2);
+    return (n + step - 1) & ~(step - 1);
 }
-void* resizeblock(void* block, size_t) { return block; }
-void freeblock(void* block) { std::free(static_cast<char*>(block) - 8); }
-void referencepoint(pointer*) {}
-void dereferencepoint(pointer*) {}
-void referencefun(pointer*) {}
-void referencedata(pointer*) {}
-void referencedataelems(data*, uint32_t) {}
-void dereferencedata(pointer*) {}
-void dereferencedataelems(data*, uint32_t) {}
-void dereferencefun(pointer*) {}
-data* copyfun(pointer*) { return nullptr; }
+
+// The largest class size of at most n bytes.
+size_t classfloor(size_t n) {
+    size_t step = size_t(1) << (log2floor(n) - 2);
+    return n & ~(step - 1);
+}
+
+// The index of a class size.
+int classindex(size_t size) {
+    int k = log2floor(size);
+    return k * 4 + static_cast<int>(size >> (k - 2)) - 4;
+}
+
+// A recycled block of the given class size, or null.
+void* takerecycled(size_t size) {
+    sizeclass& bucket = recycled[classindex(size)];
+    if (bucket.count == 0) return nullptr;
+    void* base = bucket.blocks[--bucket.count];
+    recycledbytes -= size;
+    QUENTH_UNPOISON(base, size);
+    return base;
+}
+
+// Keeps a freed large block for reuse; false when there is no room.
+bool keeprecycled(void* base, size_t usable) {
+    size_t size = classfloor(usable);
+    if (size < LARGEBLOCK || recycledbytes + size > MAXRECYCLED) return false;
+    sizeclass& bucket = recycled[classindex(size)];
+    if (bucket.count == PERCLASS) return false;
+    bucket.blocks[bucket.count++] = base;
+    recycledbytes += size;
+    QUENTH_POISON(base, size);
+    return true;
+}
+
+// Allocates a block of bytes payload; zero: clear the payload.
+void* makeblock(size_t bytes, bool zero) {
+    if (bytes > SIZE_MAX / 2) exceptionjump(27);
+    size_t total = bytes + HEADER;
+    char* base;
+    if (total >= LARGEBLOCK) {
+        size_t size = classceiling(total);
+        base = static_cast<char*>(takerecycled(size));
+        if (base) {
+            if (zero) std::memset(base + HEADER, 0, bytes);
+        } else {
+            base = static_cast<char*>(zero ? std::calloc(1, size) : std::malloc(size));
+        }
+    } else {
+        base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
+    }
+    if (!base) exceptionjump(27);
+    reinterpret_cast<int32_t*>(base)[0] = 1;
+    reinterpret_cast<int32_t*>(base)[1] = 0;
+#ifndef NDEBUG
+    ++live;
+#endif
+    return base + HEADER;
+}
+
+}  // namespace
+
+void* getblock(size_t bytes) { return makeblock(bytes, true); }
+
+void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
+
+void* resizeblock(void* block, size_t bytes) {
+    if (bytes > SIZE_MAX / 2) exceptionjump(27);
+    char* base = static_cast<char*>(std::realloc(static_cast<char*>(block) - HEADER, bytes + HEADER));
+    if (!base) exceptionjump(27);
+    return base + HEADER;
+}
+
+void freeblock(void* block) {
+    char* base = static_cast<char*>(block) - HEADER;
+#ifndef NDEBUG
+    assert(blockmark(block) == 0 && "freeing a block that is not live");
+    --live;
+    blockmark(block) = FREEDBLOCK;
+#endif
+    size_t usable = malloc_usable_size(base);
+    if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
+    std::free(base);
+}
+
+void trimblocks() {
+    for (sizeclass& bucket : recycled) {
+        while (bucket.count > 0) {
+            void* base = bucket.blocks[--bucket.count];
+            QUENTH_UNPOISON(base, HEADER);
+            std::free(base);
+        }
+    }
+    recycledbytes = 0;
+}
+
+long liveblocks() {
+#ifndef NDEBUG
+    return live;
+#else
+    return -1;
+#endif
+}
+
+/* The reference walks.
+ *
+ * A cell of a data block begins with its type (a positive `types` value), or,
+ * when it holds a whole descriptor, with the descriptor's negative rank; the
+ * walks switch on that first word. */
+namespace {
+
+int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.type); }
+
+pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
+
+bool walkscells(const pointer* pp) { return pp->type_details & (STRUCTURED | HASOCTONION); }
+
+// The name a cell owns: set, and marked NAMED (a quaternion has no name slot).
+char*& cellname(data* cell) { return cell->Integer.name_pointer; }
+bool ownsname(const data* cell) {
+    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION &&
+           cell->Integer.name_pointer;
+}
+
+// The name, address and label cells: shape block (the name) and data block
+// (the value slot), taken or dropped together by the cell walks.
+bool isnamecell(int32_t rank) {
+    return rank == LOCAL_VARIABLE || rank == LOCAL_ADDRESS || rank == ADDRESS ||
+           rank == VARIABLE || rank == LABEL;
+}
+
+// Releases one cell of a code block or program area by its kind.
+void releasecodecell(pointer* cell) {
+    switch (cell->rank) {
+    case FUNCTION:  // a definition nested in the body
+        dereferencefun(cell);
+        return;
+    case OPERATOR:  // an instruction owns the copy of its source text
+        release(cell->shape_pointer);
+        return;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case VARIABLE: case LABEL:
+        return;  // their names, tables and value slots are not theirs to release
+    case SCALAR:
+        if (!cell->data_pointer) break;
+        if (blockcount(cell->data_pointer) == 1 && walkscells(cell))
+            dereferencedataelems(cell->data_pointer, 1);  // the name included
+        else if (ownsname(cell->data_pointer))
+            release(cellname(cell->data_pointer));
+        break;
+    default:
+        // Only the last holder visits the cells: a shared block (a constant
+        // pushed and still on the stack) just loses this reference below.
+        if (cell->data_pointer && blockcount(cell->data_pointer) == 1 && walkscells(cell))
+            dereferencedataelems(cell->data_pointer, cell->elements);
+        break;
+    }
+    release(cell->shape_pointer);
+    release(cell->data_pointer);
+}
+
+// Releases the cells from cell up to the END cell.
+void releasecode(pointer* cell) {
+    for (; cell->type_details != END; ++cell) releasecodecell(cell);
+}
+
+}  // namespace
+
+void referencefun(pointer* pp) {
+    reference(pp->shape_pointer);
+    reference(pp->data_pointer);
+}
+
+void referencepoint(pointer* pp) {
+    if (!pp->data_pointer) {
+        reference(pp->shape_pointer);
+        return;
+    }
+    switch (pp->rank) {
+    case FUNCTION:
+        referencefun(pp);
+        break;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
+        break;
+    case SCALAR:
+        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer));
+        if (walkscells(pp)) referencedataelems(pp->data_pointer, 1);
+        break;
+    default:
+        if (walkscells(pp)) referencedataelems(pp->data_pointer, pp->elements);
+        break;
+    }
+    reference(pp->shape_pointer);
+    reference(pp->data_pointer);
+}
+
+void referencedata(pointer* pp) {
+    if (pp->data_pointer) referencedataelems(pp->data_pointer, pp->elements);
+}
+
+void referencedataelems(data* cell, uint32_t n) {
+    for (data* end = cell + n; cell != end; ++cell) {
+        int32_t kind = firstword(cell);
+        switch (kind) {
+        case SUBARRAY: {
+            pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
+            reference(nested);
+            if (nested) referencepoint(nested);
+            break;
+        }
+        case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX: case QUATERNION:
+        case OCTONION: case SYMTAB: case HANDLE:
+            break;  // names, octonion blocks and handles belong to the data block
+        default:
+            if (kind == FUNCTION) referencefun(descriptor(cell));
+            else if (!isnamecell(kind)) exceptionjump(991);
+            reference(cell->Function.shape_pointer);
+            reference(cell->Function.data_pointer);
+            break;
+        }
+    }
+}
+
+void dereferencepoint(pointer* pp) {
+    if (!pp) return;
+    if (!pp->data_pointer) {
+        release(pp->shape_pointer);
+        return;
+    }
+    if (blockcount(pp->data_pointer) != 1) {  // shared, or permanent: nothing inside is visited
+        release(pp->data_pointer);
+        release(pp->shape_pointer);
+        return;
+    }
+    switch (pp->rank) {
+    case FUNCTION:
+        dereferencefun(pp);
+        return;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
+        release(pp->Named_Union.ConText);
+        break;
+    case SCALAR:
+        if (walkscells(pp)) dereferencedataelems(pp->data_pointer, 1);  // the name included
+        else if (ownsname(pp->data_pointer)) release(cellname(pp->data_pointer));
+        break;
+    default:
+        if (walkscells(pp)) dereferencedataelems(pp->data_pointer, pp->elements);
+        break;
+    }
+    release(pp->shape_pointer);
+    release(pp->data_pointer);
+}
+
+void dereferencedata(pointer* pp) {
+    if (pp->data_pointer) dereferencedataelems(pp->data_pointer, pp->elements);
+}
+
+void dereferencedataelems(data* cell, uint32_t n) {
+    if (blockcount(cell) != 1) {  // shared: drop this holder's reference only
+        release(cell);
+        return;
+    }
+    for (data* end = cell + n; cell != end; ++cell) {
+        int32_t kind = firstword(cell);
+        switch (kind) {
+        case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
+            if (ownsname(cell)) release(cellname(cell));
+            break;
+        case QUATERNION: case SYMTAB:
+            break;
+        case OCTONION:
+            if (ownsname(cell)) release(cellname(cell));
+            release(cell->Subarray.pointer);
+            break;
+        case HANDLE: {
+            a_file& file = cell->File;
+            if (file.pointer && file.pointer != stdin && file.pointer != stdout && file.pointer != stderr)
+                std::fclose(file.pointer);
+            file.pointer = nullptr;
+            release(file.name_pointer);
+            release(file.scanformat);
+            dereferencepoint(file.substructure);
+            release(file.substructure);
+            break;
+        }
+        case SUBARRAY: {
+            pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
+            dereferencepoint(nested);
+            release(nested);
+            break;
+        }
+        default:
+            if (kind == FUNCTION) dereferencefun(descriptor(cell));
+            else if (!isnamecell(kind)) exceptionjump(991);
+            release(cell->Function.shape_pointer);
+            release(cell->Function.data_pointer);
+            break;
+        }
+    }
+}
+
+void dereferencefun(pointer* fp) {
+    if (fp->rank != FUNCTION) {  // the first cell of a program area, which is not counted
+        releasecode(fp);
+        return;
+    }
+    release(fp->Named_Union.ConText);
+    // Cell 0 of the code block is the header copy, which holds no references.
+    if (fp->data_pointer && blockcount(fp->data_pointer) == 1)
+        releasecode(descriptor(fp->data_pointer) + 1);
+    release(fp->shape_pointer);
+    release(fp->data_pointer);
+}
+
+data* copyfun(pointer* fp) {
+    uint32_t n = fp->elements;
+    data* block = static_cast<data*>(getblockraw((size_t(n) + 1) * sizeof(data)));
+    std::memcpy(block, fp->data_pointer, (size_t(n) + 1) * sizeof(data));
+    for (uint32_t i = 0; i <= n; ++i) referencepoint(descriptor(block + i));
+    return block;
+}
+
+/* The counted strings. */
 char* stringdup(const char* s) {
-    char* copy = static_cast<char*>(getblock(std::strlen(s) + 1));
-    std::strcpy(copy, s);
+    size_t length = std::strlen(s);
+    char* copy = static_cast<char*>(getblockraw(length + 1));
+    std::memcpy(copy, s, length + 1);
     return copy;
 }
+
 char* stringcat(const char* a, const char* b) {
-    char* joined = static_cast<char*>(getblock(std::strlen(a) + std::strlen(b) + 1));
-    std::strcpy(joined, a);
-    std::strcat(joined, b);
+    size_t first = std::strlen(a), second = std::strlen(b);
+    char* joined = static_cast<char*>(getblockraw(first + second + 1));
+    std::memcpy(joined, a, first);
+    std::memcpy(joined + first, b, second + 1);
     return joined;
 }

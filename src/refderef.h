@@ -1,15 +1,50 @@
 // refderef.h: counted blocks and reference counting.
 //
-// A counted block of n payload bytes is one zero-filled allocation of n + 8
-// bytes; the first 32-bit word is the reference count, the second stays 0, and
-// the holder keeps the address just behind the two words. A new block has the
-// count 1; a negative count marks a permanent block, never raised, lowered or
-// freed. Taking a reference is deep (it walks nested values); releasing one
-// whose data block is still shared is shallow. Every allocation that fails
-// raises error 27 through exceptionjump.
+// A counted block of n payload bytes is one allocation of n + 8 bytes; the
+// first 32-bit word is the reference count, the second stays 0, and the holder
+// keeps the address just behind the two words:
+//
+//   +0 count   int32   1 when made; a negative count marks a permanent block,
+//                      never raised, lowered or freed
+//   +4 zero    int32   0 while the block lives (debug builds assert it)
+//   +8 payload         n bytes, zero-filled by getblock
+//
+// The two rules, applied inline at every copy and drop of a single block:
+// whoever copies a block address into a new place takes a reference; whoever
+// drops one releases it, and the release that brings the count to 0 frees the
+// block and clears the holder's field.
+//
+// The walkers apply the rules to whole descriptors, cells and code. Taking a
+// reference is always deep (it walks nested values); releasing one whose data
+// block is still shared is shallow (two count changes whatever the size), and
+// only the last release of a nested or octonion-carrying value visits its
+// cells. Scalars are walked like the cells of an array at both ends, so that
+// the last release of an enclosed or octonion scalar frees what its cell owns.
+// A cell owns the name in its `name_pointer` only when its subdetail carries
+// NAMED (a HANDLE cell always owns its file name, and its substructure block,
+// which the last release frees after closing the stream).
+//
+// Code: releasing a code block or a program area releases what its cells own:
+// constants (deeply only at their last reference, so that a constant pushed
+// and still on the stack survives the program), nested definitions, and the
+// source text of instruction (OPERATOR) cells. Name, address and label cells
+// own nothing there: their names, tables and value slots are the symbols'.
+// Taking a reference on a FUNCTION raises its shape and code block by two
+// (referencefun and the plain step); releasing the last copy lowers them once.
+//
+// Who may jump: every allocation that fails raises error 27, and a walk that
+// meets a cell of unknown kind raises error 991, both through exceptionjump
+// (a thrown ErrorJump). The cells visited before keep their new counts.
+//
+// Large blocks (results of a million cells are 40 MB) are recycled: a freed
+// block of LARGEBLOCK bytes or more waits in a small free list by size class
+// and is handed out again, which spares a fresh mapping and its page faults.
+// A caller that writes every payload byte takes getblockraw, which does not
+// clear a recycled block.
 #ifndef QUENTH_REFDEREF_H
 #define QUENTH_REFDEREF_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,40 +52,66 @@
 
 // Allocation of counted blocks.
 void* getblock(size_t bytes);                   // count 1, zero-filled
-void* resizeblock(void* block, size_t bytes);   // keeps the count; new bytes zeroed
+void* getblockraw(size_t bytes);                // count 1, payload NOT zeroed
+void* resizeblock(void* block, size_t bytes);   // keeps the count and the leading bytes;
+                                                // the bytes added are not zero-filled
 void freeblock(void* block);                    // frees regardless of the count
+void trimblocks();                              // frees the recycled large blocks
+
+// Blocks of this many bytes (header included) or more are recycled.
+constexpr size_t LARGEBLOCK = size_t(256) << 10;
+
+// Debug builds (NDEBUG not defined) count the blocks made and not yet freed;
+// a test compares the count before and after a walk. Release builds: -1.
+long liveblocks();
 
 inline int32_t& blockcount(const void* block) {
     return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(const_cast<void*>(block)) - 8);
 }
 
+// The second header word: 0 while a counted block lives. A freed block waiting
+// for reuse carries FREEDBLOCK there in debug builds, and the allocator's own
+// links once it is given back, so that a second release of it is caught.
+inline int32_t& blockmark(const void* block) {
+    return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(const_cast<void*>(block)) - 4);
+}
+constexpr int32_t FREEDBLOCK = 0x0DEADB1C;
+
 // Takes a reference on a block (may be none): count + 1 unless permanent.
 inline void reference(const void* block) {
-    if (block && blockcount(block) >= 0) ++blockcount(block);
+    if (block) {
+        assert(blockmark(block) == 0 && "reference to a block that is not live");
+        if (blockcount(block) >= 0) ++blockcount(block);
+    }
 }
 
 // Releases the holder's reference: a positive count is lowered by one; at 0 the
 // block is freed and the holder's field cleared.
 template <typename T>
 inline void release(T*& field) {
-    if (field && blockcount(field) > 0 && --blockcount(field) == 0) {
-        freeblock(const_cast<void*>(static_cast<const void*>(field)));
-        field = nullptr;
+    if (field) {
+        assert(blockmark(field) == 0 && "release of a block that is not live (released twice?)");
+        if (blockcount(field) > 0 && --blockcount(field) == 0) {
+            freeblock(const_cast<void*>(static_cast<const void*>(field)));
+            field = nullptr;
+        }
     }
 }
 
 // Marks a block permanent.
 inline void makepermanent(void* block) { blockcount(block) = -1; }
 
-void referencepoint(pointer* pp);
-void dereferencepoint(pointer* pp);
-void referencefun(pointer* pp);
-void referencedata(pointer* pp);
+// The walkers. pp: a descriptor (a stack slot, a value slot, a nested-value
+// block's descriptor or a code cell), which itself is not counted.
+void referencepoint(pointer* pp);               // the references a new copy needs
+void dereferencepoint(pointer* pp);             // drops one copy's references (pp may be null)
+void referencefun(pointer* pp);                 // shape block and data block + 1
+void referencedata(pointer* pp);                // referencedataelems over its data block
 void referencedataelems(data* cell, uint32_t n);
-void dereferencedata(pointer* pp);
+void dereferencedata(pointer* pp);              // dereferencedataelems over its data block
 void dereferencedataelems(data* cell, uint32_t n);
-void dereferencefun(pointer* fp);
-data* copyfun(pointer* fp);
+void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area
+data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);
 

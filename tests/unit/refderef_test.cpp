@@ -1,0 +1,548 @@
+// refderef_test.cpp: counted blocks and the reference walks.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "exception.h"
+#include "refderef.h"
+
+namespace {
+
+// Builders of the values the walks meet.
+data* cells(uint32_t n) { return static_cast<data*>(getblock(n * sizeof(data))); }
+
+data* shapeof(uint32_t length) {
+    data* shape = cells(1);
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    shape->Integer.number = static_cast<int32_t>(length);
+    return shape;
+}
+
+pointer integervector(uint32_t n) {
+    pointer value{};
+    value.rank = 1;
+    value.type_details = ISVECTOR | HASINTEGER;
+    value.shape_pointer = shapeof(n);
+    value.elements = n;
+    value.data_pointer = cells(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        value.data_pointer[i].Integer.type = INTEGER;
+        value.data_pointer[i].Integer.number = static_cast<int32_t>(i);
+    }
+    return value;
+}
+
+// A nested-value block holding the descriptor inner (the reference passes to it).
+pointer* enclose(pointer inner) {
+    pointer* block = static_cast<pointer*>(getblock(sizeof(pointer)));
+    *block = inner;
+    return block;
+}
+
+// A vector of two SUBARRAY cells, each holding a vector of three integers.
+pointer nestedvector() {
+    pointer value{};
+    value.rank = 1;
+    value.type_details = ISVECTOR | STRUCTURED | ISSTRUCTURE;
+    value.shape_pointer = shapeof(2);
+    value.elements = 2;
+    value.data_pointer = cells(2);
+    for (int i = 0; i < 2; ++i) {
+        value.data_pointer[i].Subarray.type = SUBARRAY;
+        value.data_pointer[i].Subarray.pointer = enclose(integervector(3));
+    }
+    return value;
+}
+
+pointer* nestedat(const pointer& value, int i) {
+    return static_cast<pointer*>(value.data_pointer[i].Subarray.pointer);
+}
+
+// A function value whose body holds a constant and a nested function.
+// Cells of a code block: header copy, body..., FUNCTIONEND, END.
+pointer function(pointer* body, uint32_t bodycells) {
+    uint32_t k = bodycells + 1;  // body and FUNCTIONEND
+    pointer header{};
+    header.rank = FUNCTION;
+    header.type_details = ISFUNCTION;
+    header.shape_pointer = reinterpret_cast<data*>(stringdup("MONADIC"));
+    header.element.function.arguments = 1;
+    header.elements = k + 1;
+    data* code = cells(k + 2);
+    header.data_pointer = code;
+    pointer* cell = reinterpret_cast<pointer*>(code);
+    cell[0] = header;
+    cell[0].elements = k;
+    for (uint32_t i = 0; i < bodycells; ++i) cell[1 + i] = body[i];
+    cell[k].rank = OPERATOR;
+    cell[k].type_details = ISOPERATOR;
+    cell[k].shape_pointer = reinterpret_cast<data*>(stringdup(";"));
+    cell[k].element.operator_.verb = 231;
+    return header;
+}
+
+bool debugcounts() { return liveblocks() >= 0; }
+
+// Standard error of fn, read back from a temporary file.
+template <typename Fn>
+std::string capturestderr(Fn fn) {
+    std::fflush(stderr);
+    FILE* sink = std::tmpfile();
+    int saved = dup(STDERR_FILENO);
+    dup2(fileno(sink), STDERR_FILENO);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
+}
+
+}  // namespace
+
+TEST(CountedBlocks, AMadeBlockHasCountOneAndIsZeroFilled) {
+    unsigned char* block = static_cast<unsigned char*>(getblock(100));
+    EXPECT_EQ(blockcount(block), 1);
+    EXPECT_EQ(blockmark(block), 0);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(block[i], 0) << i;
+    release(block);
+    EXPECT_EQ(block, nullptr);
+
+    void* raw = getblockraw(100);
+    EXPECT_EQ(blockcount(raw), 1);
+    EXPECT_EQ(blockmark(raw), 0);
+    release(raw);
+}
+
+TEST(CountedBlocks, ReferenceAndRelease) {
+    long before = liveblocks();
+    void* block = getblock(16);
+    void* holder = block;
+    reference(block);
+    EXPECT_EQ(blockcount(block), 2);
+    release(holder);  // still shared: the field keeps pointing at it
+    EXPECT_EQ(holder, block);
+    EXPECT_EQ(blockcount(block), 1);
+    release(holder);  // the last reference: freed, and the field reads as empty
+    EXPECT_EQ(holder, nullptr);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+    void* none = nullptr;
+    reference(none);
+    release(none);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(CountedBlocks, APermanentBlockIsNeverRaisedLoweredOrFreed) {
+    void* block = getblock(8);
+    makepermanent(block);
+    void* holder = block;
+    for (int i = 0; i < 10; ++i) reference(block);
+    for (int i = 0; i < 20; ++i) release(holder);
+    EXPECT_EQ(holder, block);
+    EXPECT_EQ(blockcount(block), -1);
+    freeblock(block);
+}
+
+TEST(CountedBlocks, TheSystemVariableCountOf999999999SurvivesReleases) {
+    void* block = getblock(8);
+    blockcount(block) = 999999999;
+    void* holder = block;
+    for (int i = 0; i < 5; ++i) release(holder);
+    EXPECT_EQ(blockcount(block), 999999994);
+    freeblock(block);
+}
+
+TEST(CountedBlocks, ALargeBlockIsRecycledAndStillZeroFilledByGetblock) {
+    const size_t bytes = 1000000 * sizeof(data);  // a result of a million cells
+    char* block = static_cast<char*>(getblock(bytes));
+    char* first = block;
+    std::memset(block, 0x5A, bytes);
+    release(block);
+    char* again = static_cast<char*>(getblock(bytes - 1000));  // same size class
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(blockcount(again), 1);
+    EXPECT_EQ(blockmark(again), 0);
+    for (size_t i = 0; i < bytes - 1000; i += 4093) ASSERT_EQ(again[i], 0) << i;
+    ASSERT_EQ(again[bytes - 1001], 0);
+    release(again);
+    char* raw = static_cast<char*>(getblockraw(bytes));
+    EXPECT_EQ(raw, first);  // handed out again, and not cleared
+    EXPECT_EQ(blockcount(raw), 1);
+    release(raw);
+    trimblocks();
+}
+
+TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
+    char* block = static_cast<char*>(getblock(10));
+    std::strcpy(block, "abcdefghi");
+    reference(block);
+    block = static_cast<char*>(resizeblock(block, 100000));
+    EXPECT_EQ(blockcount(block), 2);
+    EXPECT_STREQ(block, "abcdefghi");
+    freeblock(block);
+}
+
+TEST(CountedBlocks, ExhaustedStorageIsError27) {
+    A_Problem = 0;
+    std::string err = capturestderr([] {
+        EXPECT_THROW(getblock(SIZE_MAX - 4), ErrorJump);
+        EXPECT_THROW(getblockraw(size_t(1) << 62), ErrorJump);
+    });
+    // (The address sanitizer adds a warning line of its own, "==pid==WARNING: ...".)
+    std::string reports;
+    for (size_t at = 0, end; at < err.size(); at = end + 1) {
+        end = err.find('\n', at);
+        if (end == std::string::npos) end = err.size();
+        if (err.compare(at, 2, "==") != 0) reports += err.substr(at, end - at) + "\n";
+    }
+    EXPECT_EQ(reports, "\n27 - out of main storage.\n\n27 - out of main storage.\n");
+    EXPECT_EQ(A_Problem, 1);
+    A_Problem = 0;
+}
+
+#ifndef NDEBUG
+TEST(CountedBlocksDeathTest, ASecondReleaseIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            char* block = static_cast<char*>(getblock(LARGEBLOCK));
+            char* copy = block;
+            release(block);
+            release(copy);
+        },
+        "");
+}
+
+TEST(CountedBlocks, DebugBuildsCountLiveBlocks) {
+    long before = liveblocks();
+    void* a = getblock(1);
+    void* b = getblockraw(1);
+    EXPECT_EQ(liveblocks(), before + 2);
+    release(a);
+    release(b);
+    EXPECT_EQ(liveblocks(), before);
+}
+#endif
+
+TEST(Walks, ReferencepointAndDereferencepointOnAVector) {
+    long before = liveblocks();
+    pointer value = integervector(5);
+    pointer copy = value;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(value.shape_pointer), 2);
+    EXPECT_EQ(blockcount(value.data_pointer), 2);
+    dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(value.shape_pointer), 1);
+    EXPECT_EQ(blockcount(value.data_pointer), 1);
+    dereferencepoint(&value);
+    EXPECT_EQ(value.shape_pointer, nullptr);
+    EXPECT_EQ(value.data_pointer, nullptr);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+    dereferencepoint(nullptr);
+}
+
+TEST(Walks, ADescriptorWithoutDataReleasesOnlyItsShape) {
+    pointer empty{};
+    empty.rank = 1;
+    empty.type_details = ISVECTOR | ISEMPTY;
+    empty.shape_pointer = shapeof(0);
+    referencepoint(&empty);
+    EXPECT_EQ(blockcount(empty.shape_pointer), 2);
+    dereferencepoint(&empty);
+    EXPECT_EQ(blockcount(empty.shape_pointer), 1);
+    dereferencepoint(&empty);
+    EXPECT_EQ(empty.shape_pointer, nullptr);
+}
+
+TEST(Walks, CopyingANestedValueIsDeepDroppingTheCopyIsShallow) {
+    pointer value = nestedvector();
+    pointer* inner = nestedat(value, 0);
+    pointer copy = value;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(value.shape_pointer), 2);
+    EXPECT_EQ(blockcount(value.data_pointer), 2);
+    EXPECT_EQ(blockcount(inner), 2);
+    EXPECT_EQ(blockcount(inner->shape_pointer), 2);
+    EXPECT_EQ(blockcount(inner->data_pointer), 2);
+    dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(value.shape_pointer), 1);
+    EXPECT_EQ(blockcount(value.data_pointer), 1);
+    EXPECT_EQ(blockcount(inner), 2);  // the nested blocks stay one count higher
+    EXPECT_EQ(blockcount(inner->data_pointer), 2);
+    // Tidy up what the shallow release left.
+    for (int i = 0; i < 2; ++i) {
+        pointer* nested = nestedat(value, i);
+        --blockcount(nested);
+        --blockcount(nested->shape_pointer);
+        --blockcount(nested->data_pointer);
+    }
+    dereferencepoint(&value);
+}
+
+TEST(Walks, TheLastReleaseOfANestedValueFreesEverythingBelow) {
+    long before = liveblocks();
+    pointer value = nestedvector();
+    dereferencepoint(&value);
+    EXPECT_EQ(value.data_pointer, nullptr);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Walks, AnEnclosedScalarIsWalkedAtBothEnds) {
+    long before = liveblocks();
+    pointer scalar{};
+    scalar.rank = SCALAR;
+    scalar.type_details = ISSCALAR | STRUCTURED | ISSTRUCTURE;
+    scalar.elements = 1;
+    scalar.data_pointer = cells(1);
+    scalar.data_pointer->Subarray.type = SUBARRAY;
+    pointer* inner = enclose(integervector(2));
+    scalar.data_pointer->Subarray.pointer = inner;
+    pointer copy = scalar;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(inner), 2);
+    EXPECT_EQ(blockcount(inner->data_pointer), 2);
+    --blockcount(inner);  // what the shallow release of the copy keeps
+    --blockcount(inner->shape_pointer);
+    --blockcount(inner->data_pointer);
+    dereferencepoint(&copy);
+    dereferencepoint(&scalar);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Walks, NamesAndOctonionsGoWithTheirCells) {
+    long before = liveblocks();
+    pointer value{};
+    value.rank = 1;
+    value.type_details = ISVECTOR | HASOCTONION | HASINTEGER | COMPLEXED;
+    value.shape_pointer = shapeof(3);
+    value.elements = 3;
+    value.data_pointer = cells(3);
+    data* cell = value.data_pointer;
+    cell[0].Integer.type = INTEGER;
+    cell[0].Integer.subdetail = NAMED;
+    cell[0].Integer.name_pointer = stringdup("#IO");
+    cell[1].Subarray.type = OCTONION;
+    cell[1].Subarray.pointer = getblock(sizeof(octonion));
+    cell[2].Subarray.type = OCTONION;
+    cell[2].Subarray.subdetail = NAMED;
+    cell[2].Subarray.pointer = getblock(sizeof(octonion));
+    cell[2].Subarray.name_pointer = stringdup("e");
+    char* shared = cell[0].Integer.name_pointer;  // a non-NAMED cell does not own its name
+    reference(shared);
+    dereferencedata(&value);  // the block is unshared: emptied in place, kept
+    EXPECT_NE(value.data_pointer, nullptr);
+    EXPECT_EQ(cell[0].Integer.name_pointer, shared);
+    EXPECT_EQ(blockcount(shared), 1);
+    EXPECT_EQ(cell[1].Subarray.pointer, nullptr);
+    EXPECT_EQ(cell[2].Subarray.pointer, nullptr);
+    release(shared);
+    value.type_details = ISVECTOR | HASINTEGER;
+    dereferencepoint(&value);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Walks, DereferencedataOnASharedBlockOnlyDropsAReference) {
+    pointer value = nestedvector();
+    reference(value.data_pointer);
+    dereferencedata(&value);
+    EXPECT_EQ(blockcount(value.data_pointer), 1);
+    EXPECT_EQ(blockcount(nestedat(value, 0)), 1);
+    dereferencepoint(&value);
+}
+
+TEST(Walks, ReleasingAHandleClosesTheStream) {
+    long before = liveblocks();
+    char path[] = "/tmp/quenth_handle_XXXXXX";
+    int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    FILE* stream = std::fopen(path, "r");
+    ASSERT_NE(stream, nullptr);
+    int fd = fileno(stream);
+
+    pointer value{};
+    value.rank = SCALAR;
+    value.type_details = ISSCALAR | HASFILE;
+    value.elements = 1;
+    value.data_pointer = cells(1);
+    a_file& file = value.data_pointer->File;
+    file.type = HANDLE;
+    file.subtype = _BINARY_;
+    file.subdetail = NAMED;
+    file.pointer = stream;
+    file.name_pointer = stringdup(path);
+    file.substructure = static_cast<pointer*>(getblock(sizeof(pointer)));
+    *file.substructure = integervector(2);
+    dereferencedataelems(value.data_pointer, 1);
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(file.pointer, nullptr);
+    EXPECT_EQ(file.name_pointer, nullptr);
+    EXPECT_EQ(file.substructure, nullptr);
+    release(value.data_pointer);
+    unlink(path);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Walks, AnUnknownCellIsError991) {
+    long before = liveblocks();
+    data* block = cells(2);
+    block[0].Integer.type = INTEGER;
+    block[1].head.type = APV;
+    std::string err = capturestderr([&] {
+        try {
+            referencedataelems(block, 2);
+            ADD_FAILURE() << "no jump";
+        } catch (const ErrorJump& jump) {
+            EXPECT_EQ(jump.value, -1);
+        }
+        EXPECT_THROW(dereferencedataelems(block, 2), ErrorJump);
+        block[1].head.type = 0;
+        EXPECT_THROW(referencedataelems(block, 2), ErrorJump);
+    });
+    const std::string report = "\n991 - an impossible case occured -- something is not as it should be.\n\n";
+    EXPECT_EQ(err, report + report + report);  // no current cell: no instruction dump
+    release(block);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Functions, ReferencepointOnAFunctionRaisesShapeAndCodeToThree) {
+    pointer fun = function(nullptr, 0);
+    pointer copy = fun;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(fun.shape_pointer), 3);
+    EXPECT_EQ(blockcount(fun.data_pointer), 3);
+    blockcount(fun.shape_pointer) = 1;
+    blockcount(fun.data_pointer) = 1;
+    dereferencepoint(&fun);
+}
+
+TEST(Functions, ReleasingAFunctionWalksItsBody) {
+    long before = liveblocks();
+    pointer body[2]{};
+    body[0] = nestedvector();           // a constant of the body
+    pointer inner[1] = {integervector(4)};
+    body[1] = function(inner, 1);       // a definition nested in the body
+    pointer fun = function(body, 2);
+    dereferencepoint(&fun);
+    EXPECT_EQ(fun.data_pointer, nullptr);
+    EXPECT_EQ(fun.shape_pointer, nullptr);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Functions, ASharedFunctionIsReleasedShallowly) {
+    pointer body[1] = {integervector(3)};
+    pointer fun = function(body, 1);
+    reference(fun.data_pointer);
+    reference(fun.shape_pointer);
+    dereferencefun(&fun);
+    ASSERT_NE(fun.data_pointer, nullptr);
+    EXPECT_EQ(blockcount(fun.data_pointer), 1);
+    pointer* constant = reinterpret_cast<pointer*>(fun.data_pointer) + 1;
+    EXPECT_EQ(blockcount(constant->data_pointer), 1);
+    dereferencefun(&fun);
+}
+
+TEST(Functions, ReleasingAProgramAreaLeavesAPushedConstantAlive) {
+    long before = liveblocks();
+    pointer area[4]{};
+    area[0] = integervector(3);
+    area[1] = nestedvector();
+    area[2].rank = OPERATOR;
+    area[2].type_details = ISOPERATOR;
+    area[2].shape_pointer = reinterpret_cast<data*>(stringdup("ADD"));  // the cell's own text
+    pointer pushed[2] = {area[0], area[1]};
+    referencepoint(&pushed[0]);         // the machine pushes both constants
+    referencepoint(&pushed[1]);
+    dereferencefun(area);
+    EXPECT_EQ(blockcount(pushed[0].data_pointer), 1);
+    EXPECT_EQ(blockcount(pushed[1].data_pointer), 1);
+    EXPECT_EQ(blockcount(nestedat(pushed[1], 0)), 2);  // the push was deep, the program's release shallow
+    dereferencepoint(&pushed[0]);
+    for (int i = 0; i < 2; ++i) {
+        pointer* nested = nestedat(pushed[1], i);
+        --blockcount(nested);
+        --blockcount(nested->shape_pointer);
+        --blockcount(nested->data_pointer);
+    }
+    dereferencepoint(&pushed[1]);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Functions, CopyfunCopiesEveryCellWithItsReferences) {
+    long before = liveblocks();
+    pointer body[1] = {integervector(3)};
+    pointer fun = function(body, 1);
+    data* copy = copyfun(&fun);
+    pointer* cell = reinterpret_cast<pointer*>(copy);
+    EXPECT_EQ(blockcount(copy), 1);
+    EXPECT_EQ(cell[0].rank, FUNCTION);
+    EXPECT_EQ(cell[1].data_pointer, body[0].data_pointer);
+    EXPECT_EQ(blockcount(body[0].data_pointer), 2);
+    EXPECT_EQ(cell[2].rank, OPERATOR);
+    EXPECT_EQ(cell[3].type_details, 0u);  // the END cell is copied too
+    EXPECT_EQ(std::memcmp(copy, fun.data_pointer, 4 * sizeof(data)), 0);
+    // The header copy references the original block (+2 through referencepoint).
+    EXPECT_EQ(blockcount(fun.data_pointer), 3);
+    EXPECT_EQ(blockcount(fun.shape_pointer), 3);
+    pointer holder = fun;  // the copy's holder, as OPERATOR makes it
+    holder.data_pointer = copy;
+    holder.shape_pointer = nullptr;
+    dereferencefun(&holder);
+    EXPECT_EQ(holder.data_pointer, nullptr);
+    EXPECT_EQ(blockcount(body[0].data_pointer), 1);
+    blockcount(fun.data_pointer) = 1;
+    blockcount(fun.shape_pointer) = 1;
+    dereferencepoint(&fun);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+TEST(Strings, StringdupAndStringcat) {
+    struct { const char* a; const char* b; const char* joined; } rows[] = {
+        {"ab", "cd", "abcd"},
+        {"ab", "", "ab"},
+        {"", "cd", "cd"},
+        {"", "", ""},
+    };
+    for (const auto& row : rows) {
+        char* joined = stringcat(row.a, row.b);
+        EXPECT_STREQ(joined, row.joined);
+        EXPECT_EQ(blockcount(joined), 1);
+        release(joined);
+    }
+    char* copy = stringdup("name");
+    EXPECT_STREQ(copy, "name");
+    EXPECT_EQ(blockcount(copy), 1);
+    release(copy);
+}
