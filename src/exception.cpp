@@ -21,8 +21,7 @@ volatile sig_atomic_t interrupt_pending;
  *
  * One row per number, in number order, each text exactly as the users have
  * always seen it (the odd typo and missing full stop included: scripts match
- * them). The table was produced mechanically from the specification of the
- * messages, not typed, and holds 235 numbers. */
+ * them). It holds 235 numbers; a unit test checks every byte of it. */
 namespace {
 
 struct message {

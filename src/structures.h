@@ -149,8 +149,10 @@ struct real {
 
 struct binaryreal {
     QUENTH_CELL_HEAD;
-    uint32_t numberh;           // high word of the same 64-bit real
+    // The two words of the same 64-bit real, in the machine's byte order
+    // (little-endian here: the low word comes first).
     uint32_t numberl;           // low word
+    uint32_t numberh;           // high word
     char* name_pointer_pad[1];
     char* name_pointer;
 };

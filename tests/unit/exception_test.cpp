@@ -115,7 +115,7 @@ TEST(Errors, TheTableHas235NumbersEachBeginningWithItsNumber) {
         hash = fnv1a(hash, std::to_string(n) + "\t" + text + "\n");
     }
     EXPECT_EQ(count, 235);
-    // Every byte of every text, as the messages are specified.
+    // Every byte of every text, as users have always seen them.
     EXPECT_EQ(hash, 0x1defb09871d4bc99ULL);
 }
 
