@@ -1,4 +1,19 @@
-// fill.h: the compiler's entry.
+// fill.h: the compiler's entry and its cell writers.
+//
+// `fill` compiles one program, read one character at a time from a stream or
+// from a text in memory, into a program area of MAXINSTRUCTIONS cells, and
+// ends the area with an end cell (`type_details` 0). A function definition is
+// compiled into a counted block of its own that hangs on its header cell.
+// Errors found in the text are reported by number and compiling goes on; only
+// exhausted storage (27), the word BREAK, a nesting deeper than the compiler
+// can hold (807) and a caught fault abandon a compilation, and then the area
+// holds an end cell right after the cells that were complete.
+//
+// Characters read ahead and not used belong to the source they came from:
+// a text compilation hands them back by leaving its text position before
+// them, a seekable stream by seeking back, and any other stream (a terminal,
+// a pipe) keeps them for its own next compilation. No compilation ever sees
+// characters of another source.
 #ifndef QUENTH_FILL_H
 #define QUENTH_FILL_H
 
@@ -11,8 +26,36 @@
 // from the text at *vector when vector and *vector are set, else from file.
 // Returns the number of cells written, the end cell included, or 0 when the
 // compilation was abandoned. After a normal return from a text, *vector is the
-// position after the last character delivered.
+// position after the last character the program used (its NUL, when it read
+// to the end of the text); after an abandoned one it is unchanged.
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
+
+// Set by "::": the next word compiled through `oper` is the built-in
+// instruction even when the scope chain gives its text a meaning. It carries
+// over from one compilation to the next until a word uses it.
+extern uint8_t quenth_op;
+
+// Makes cell a scalar constant with a fresh zeroed element cell of the given
+// type (subtype _NUMBER_); the caller sets `type_details` and the payload.
+data* constant(pointer* cell, uint32_t type);
+
+// As constant, with the given subtype and subdetail and a counted copy of
+// name in the element's name_pointer.
+data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t subdetail,
+                     const char* name);
+
+// Appends one element to the vector constant under construction in cell:
+// adds the HAS flag has (COMPLEXED when another kind is already present),
+// counts the element in the shape, `elements` and the last index, and returns
+// the new zeroed last cell with type, subtype, subdetail and, when name is
+// given, a counted copy of it. The data block grows by doubling, so a vector
+// of n elements is built in O(n).
+data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t subtype,
+                            uint16_t subdetail, const char* name);
+
+// Turns every byte 0xAF of the current word into '-', the minus sign that the
+// decimal conversion reads.
+void fixsign();
 
 #endif

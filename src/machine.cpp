@@ -1,12 +1,733 @@
-// machine.cpp: placeholder until the machine is written.
+// machine.cpp: the virtual machine: the loop over cells, the pushes of data
+// and names, the operand check and the dispatch of every instruction.
+//
+// The loop runs the innermost level of the machine's stack of levels. A data
+// cell pushes a copy of its descriptor, a name cell the value bound to its
+// name, an address cell itself; an instruction cell is checked for operands by
+// its class and then handled inline, by a call into an operation, or by one of
+// the handlers of machine_calls.cpp and machine_run.cpp. A handler tells the
+// loop how the cell ended (`cell_outcomes`); a level that ends hands its top
+// to the level below, which then finishes the instruction that called it.
 #include "machine.h"
 
-#include "COMMON.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "COMMON.h"
+#include "exception.h"
+#include "instructiontiming.h"
+#include "operators.h"
+#include "refderef.h"
+#include "symtab.h"
+#include "system.h"
+#include "tokens.h"
+
+/* The globals of COMMON.h. */
 pointer* stacktop;
 double operations;
-unsigned long operators;
+double operators;
 pointer summation;
 data* scalaricus;
 
-pointer* machine(pointer*, symtabs*, pointer*, pointer*, pointer* stack, pointer*, unsigned) { return stack; }
+symbols* memory[MAXCONTEXTS];
+symtabs* variables[MAXCONTEXTS];
+pointer quads[MAXCONTEXTS][NUMOFQUADS];
+pointer stack[MAXCONTEXTS][MAXSTACK];
+pointer* stacktops[MAXCONTEXTS];
+pointer instructions[MAXCONTEXTS][MAXINSTRUCTIONS];
+
+unsigned char timing;
+unsigned char performance;
+unsigned char processor_performance;
+unsigned MHz;
+unsigned char opstime;
+unsigned char just_summary;
+// The file layer owns the path check and may define the switch itself.
+__attribute__((weak)) unsigned char constraindirectories = 1;
+
+double tval;
+double prevtime;
+double duration;
+
+t_per_op InstructionTiming[NUMBER_OF_TOKENS];
+
+unsigned char watchall;
+
+/* The stack of levels. A record is made the first time its depth is reached
+ * and kept for reuse, together with its private areas. */
+level_state* levels[MAXLEVELS];
+unsigned depth;
+unsigned nesting;
+
+level_state* currentlevel() { return depth ? levels[depth - 1] : nullptr; }
+
+level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
+                       pointer* top, pointer* quads, unsigned level, unsigned char kind) {
+    if (depth >= MAXLEVELS) [[unlikely]]
+        return nullptr;
+    level_state*& slot = levels[depth];
+    if (!slot) [[unlikely]] {
+        slot = static_cast<level_state*>(std::calloc(1, sizeof(level_state)));
+        if (!slot) exceptionjump(27);
+    }
+    level_state* a = slot;
+    ++depth;
+    a->pc = code - 1;
+    a->sp = top;
+    a->frame = frame;
+    a->subframe = subframe;
+    a->instructions = code;
+    a->variables = chain;
+    a->quads = quads;
+    a->level = level;
+    a->pushes = 0;
+    a->truth = -1;
+    a->ifyesno = 0;
+    a->watch = 0;
+    a->shared = 0;
+    a->kind = kind;
+    if (opstime) tval = wallclock();
+    a->durtime = tval;
+    a->starttime = tval;
+    a->ops = operations;
+    return a;
+}
+
+pointer* privatearea(level_state* level, unsigned which) {
+    if (!level->areas) {
+        level->areas = static_cast<pointer*>(std::calloc(size_t(PRIVATEAREAS) * MAXINSTRUCTIONS, sizeof(pointer)));
+        if (!level->areas) exceptionjump(27);
+    }
+    return level->areas + size_t(which) * MAXINSTRUCTIONS;
+}
+
+void releaseprogram(pointer* area) {
+    // A program area is released cell by cell up to its end cell; a function
+    // definition standing first would make the walk release only that function.
+    pointer* cell = area;
+    while (cell->type_details != END && cell->rank == FUNCTION) dereferencefun(cell++);
+    if (cell->type_details != END) dereferencefun(cell);
+    area[0] = pointer{};
+}
+
+/* References of the copies the machine makes. */
+
+// One copy of a function value holds one count on its text and its code
+// block, so that every drop of a copy (dereferencepoint) balances its push.
+void takereference(pointer* pp) {
+    if (pp->rank == FUNCTION) {
+        referencefun(pp);
+        return;
+    }
+    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
+    referencepoint(pp);
+}
+
+void dropreference(pointer* pp) {
+    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
+    dereferencepoint(pp);
+}
+
+// Pushing a data cell: a flat value, one without nested cells, octonions or
+// a name of its own, only needs a count on its two blocks.
+static inline void pushdata(pointer* to, const pointer* cell) {
+    *to = *cell;
+    uint32_t flags = to->type_details;
+    if (!(flags & (STRUCTURED | HASOCTONION)) &&
+        (to->rank > 0 || !to->data_pointer || !(to->data_pointer->head.subdetail & NAMED))) [[likely]] {
+        reference(to->shape_pointer);
+        reference(to->data_pointer);
+    } else {
+        referencepoint(to);
+    }
+}
+
+/* Names at run time. A name cell caches the value cell it found and the table
+ * it was resolved under; run under another table it is looked up again
+ * through the chain. */
+
+static inline pointer* valuecell(const pointer* cell) { return reinterpret_cast<pointer*>(cell->data_pointer); }
+
+// Records a binding found under the level's current table. The cell holds a
+// count on the table it names, given back when it names another one.
+static void bindcell(pointer* cell, symbols* table, symbols* symbol) {
+    if (cell->Named_Union.ConText != table) {
+        reference(table);
+        symbols* old = cell->Named_Union.ConText;
+        cell->Named_Union.ConText = table;
+        release(old);
+    }
+    cell->data_pointer = reinterpret_cast<data*>(symbol->address);
+}
+
+// The symbol a name has in the chain. The system variables are in no table:
+// their fixed symbols stand for them wherever they are looked up.
+static symbols* findname(symtabs* chain, const char* name) {
+    symbols* symbol = checkmeaning(chain, name);
+    if (!symbol && name[0] == '#') [[unlikely]] {
+        symbols* fixed = std::strcmp(name, "#IO") == 0   ? &fixedsyms[QUADIO]
+                         : std::strcmp(name, "#CT") == 0 ? &fixedsyms[QUADCT]
+                                                         : nullptr;
+        if (fixed && fixed->address) symbol = fixed;
+    }
+    return symbol;
+}
+
+// The value cell of a VARIABLE cell, or null when the name has no meaning
+// here. Called when the cell was resolved under another table, is unbound, or
+// is bound to a value cell without a value: a name that was forgotten and
+// made anew has a value cell of its own.
+[[gnu::noinline]] static pointer* lookupvariable(level_state* a, pointer* cell) {
+    symtabs* chain = a->variables;
+    const char* name = reinterpret_cast<const char*>(cell->shape_pointer);
+    if (!name) return nullptr;
+    symbols* symbol = findname(chain, name);
+    if (!symbol) {
+        cell->data_pointer = nullptr;
+        return nullptr;
+    }
+    if (cell->Named_Union.ConText != chain->symbol_table || cell->data_pointer)
+        bindcell(cell, chain->symbol_table, symbol);
+    // An unbound cell under its own table stays unbound: it is looked up each time.
+    return symbol->address;
+}
+
+// Binds an ADDRESS cell, creating a name that is visible nowhere: in the
+// current table for the local kinds ($ and @.), in the basic table otherwise.
+[[gnu::noinline]] static void bindaddress(level_state* a, pointer* cell) {
+    symtabs* chain = a->variables;
+    const char* name = reinterpret_cast<const char*>(cell->shape_pointer);
+    if (!name) return;
+    symbols* symbol = findname(chain, name);
+    if (!symbol) {
+        uint16_t kind = cell->element.adverb;
+        symbols* table = (kind == SAIL || kind == SLIL) ? chain->symbol_table : chain->basic_table;
+        char* copy = stringdup(name);
+        if (isbintab(table)) {
+            symbol = bintab(table, copy);
+        } else {
+            symbol = hashtab(table, copy);
+            if (symbol->name != copy) release(copy);
+        }
+    }
+    bindcell(cell, chain->symbol_table, symbol);
+}
+
+/* The checks of the cell kinds. */
+
+// The conditional gate of a cell marked CONDITIONAL: runs it (RUNCELL), skips
+// it (FINISHED), or refuses it when no CHECK has run at this level (FAILED).
+constexpr unsigned char RUNCELL = 255;
+
+[[gnu::noinline]] static unsigned char gate(level_state* a, pointer* cell) {
+    bool yes = cell->type_details & YES;
+    if (a->truth < 0) {
+        exception(yes ? 147 : 148, &a->sp, cell);
+        return FAILED;
+    }
+    if (yes ? a->truth == 0 : a->truth == 1) return FINISHED;
+    return RUNCELL;
+}
+
+[[gnu::noinline]] static unsigned char fail(level_state* a, pointer* cell, int number) {
+    exception(number, &a->sp, cell);
+    return FAILED;
+}
+
+// The stack cell of numbered local n, or null after refusing a number that
+// lies outside the level's locals.
+static pointer* localcell(level_state* a, pointer* cell) {
+    long locals = a->subframe - a->frame;
+    long n = cell->data_pointer ? cell->data_pointer->Integer.number : -1;
+    if (locals <= 0) [[unlikely]] {
+        exception(151, &a->sp, cell);
+        return nullptr;
+    }
+    if (n < 0 || n >= locals) [[unlikely]] {
+        exception(n < 0 ? 150 : 152, &a->sp, cell);
+        return nullptr;
+    }
+    return a->frame + n;
+}
+
+/* The operations, by token. */
+using monadic_operation = void (*)(pointer*, pointer*, pointer*);
+using dyadic_operation = void (*)(pointer**, pointer*, pointer*);
+
+static const monadic_operation monadics[RANDOM - CONJUGATE + 1] = {
+    conjugate, negative, signum, direction, reciprocal, magnitude, binary, number,
+    polar, deg, rad, cartesian, flooring, ceiling, Truncate, exponential,
+    naturallog, pitimes, factorial, Not, boolean, logical, probably, contradiction,
+    isboolean, islogical, isbinary, isnumber, iscartesian, ispolar, roll, Random,
+};
+
+static const dyadic_operation dyadics[NOTEQUIVALENT - ADD + 1] = {
+    add, subtract, multiply, divide, residue, minimum, maximum, power, logarithm,
+    circular, binomial, And, Or, nand, nor, strongand, strongor, strongnand,
+    strongnor, identical, notidentical, less, notgreater, equivalent, notless,
+    greater, notequivalent,
+};
+
+// Operands needed by each class; the special classes and Modifier are not checked.
+static constexpr unsigned char classneeds[Modifier + 1] = {
+    0, 0,           // Neadic_control, Neadic_special
+    0, 0, 0,        // Niladic, Niladic_control, Niladic_special
+    1, 1, 1, 0,     // Monadic_scalar, _non_scalar, _control, _special
+    2, 2, 2, 0,     // Dyadic_scalar, _non_scalar, _control, _special
+    0, 3, 3, 0,     // Triadic_scalar, _non_scalar, _control, _special
+    0,              // Modifier
+};
+
+static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
+#define QUENTH_TOKEN_NEEDS(name, number, instruction, code, operand_class) classneeds[operand_class],
+    QUENTH_TOKENS(QUENTH_TOKEN_NEEDS)
+#undef QUENTH_TOKEN_NEEDS
+};
+
+/* The loop. */
+
+pointer* execute(level_state* base, bool* failed) {
+    level_state* a = base;
+    unsigned char outcome;
+    for (;;) {
+        pollinterrupt();
+        pointer* pc = ++a->pc;
+        if (pc->type_details == END) [[unlikely]] {
+            outcome = ENDED;
+            goto leave;
+        }
+        if (a->watch | watchall) [[unlikely]]
+            watchcell(a, pc);
+        operators += 1.0;
+
+        if (pc->rank >= 0) [[likely]] {
+            // A data cell.
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) goto after;
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                goto after;
+            }
+            pushdata(++a->sp, pc);
+            if (opstime) [[unlikely]]
+                tval = wallclock();
+            continue;
+        }
+
+        switch (pc->rank) {
+        case OPERATOR: {
+            uint16_t verb = pc->element.operator_.verb;
+            if (opstime) [[unlikely]] {
+                a->starttime = tval;
+                a->ops = operations;
+            }
+            if (verb >= NUMBER_OF_TOKENS) [[unlikely]] {
+                outcome = fail(a, pc, 993);
+                break;
+            }
+            if (operandsof(a) < tokenneeds[verb]) [[unlikely]] {
+                outcome = fail(a, pc, 800);
+                break;
+            }
+            pointer* top = a->sp;
+            switch (verb) {
+            // Monadic scalar functions rewrite the top in place. Integers are
+            // already whole: FLOOR, CEILING and TRUNCATE leave them as they are.
+            case FLOOR:
+            case CEILING:
+            case TRUNCATE:
+                if ((top->type_details & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER) {
+                    outcome = FINISHED;
+                    break;
+                }
+                monadics[verb - CONJUGATE](top, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case PROBABLY:
+            case ROLL:
+            case RANDOM:
+                top->type_details |= ISPROBABLE;
+                monadics[verb - CONJUGATE](top, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case CONJUGATE: case NEGATIVE: case SIGNUM: case DIRECTION: case RECIPROCAL:
+            case MAGNITUDE: case BINARY: case NUMBER: case POLAR: case DEG: case RAD:
+            case CARTESIAN: case EXPONENTIAL: case NATURALLOG: case PITIMES: case FACTORIAL:
+            case NOT: case BOOLEAN: case LOGICAL: case CONTRADICTION: case ISBOOLEAN:
+            case ISLOGICAL: case ISBINARY: case ISNUMBER: case ISCARTESIAN: case ISPOLAR:
+                monadics[verb - CONJUGATE](top, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case POSITION:
+                outcome = fail(a, pc, 994);
+                break;
+
+            // Dyadic scalar functions: an empty argument is the other one's result.
+            case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM:
+            case MAXIMUM: case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND:
+            case OR: case NAND: case NOR: case STRONGAND: case STRONGOR: case STRONGNAND:
+            case STRONGNOR: case IDENTICAL: case NOTIDENTICAL: case LESS: case NOTGREATER:
+            case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
+                if (top->type_details & ISEMPTY) [[unlikely]]
+                    discardtop(a);
+                else if ((top - 1)->type_details & ISEMPTY) [[unlikely]]
+                    righttop(a);
+                else
+                    dyadics[verb - ADD](&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+
+            // Operations on the top, through the address of the stack pointer.
+            case REDUCE:
+                reduce(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case REDUCELASTAXIS:
+                reducelastaxis(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case INTERVAL:
+                interval(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case ENASCII:
+                enascii(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case ENCAPSULATE:
+                encapsulate(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case DEASCII:
+                deascii(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case DECAPSULATE:
+                decapsulate(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case GROUP:
+                group(&a->sp, pc, a->quads);
+                outcome = FINISHED;
+                break;
+            case RESHAPE:
+                // reshape consumes the shape on top when it succeeds.
+                if (reshape(top - 1, top, pc)) {
+                    outcome = FAILED;
+                    break;
+                }
+                a->sp = top - 1;
+                operations += static_cast<double>(a->sp->elements);
+                outcome = FINISHED;
+                break;
+
+            // Stack words.
+            case CLEAR:
+                clearlevel(a);
+                outcome = FINISHED;
+                break;
+            case DISCARD:
+                if (operandsof(a) >= 1) discardtop(a);
+                outcome = FINISHED;
+                break;
+            case RIGHT:
+                if (operandsof(a) >= 2) righttop(a);
+                outcome = FINISHED;
+                break;
+            case SWAP:
+                if (operandsof(a) >= 2) swaptop(a);
+                outcome = FINISHED;
+                break;
+            case DUPLICATE:
+                outcome = duplicatetop(a, pc);
+                break;
+            case DIP:
+            case DEEP:
+                outcome = dip(a, pc);
+                break;
+
+            // Names and contexts.
+            case ASSIGN:
+                outcome = assign(a, pc, true);
+                break;
+            case SET:
+                outcome = assign(a, pc, false);
+                break;
+            case FORGET:
+                forget(a);
+                outcome = FINISHED;
+                break;
+            case WIPE:
+                wipe(a);
+                outcome = FINISHED;
+                break;
+            case CONTEXT:
+                outcome = context(a, pc);
+                break;
+
+            // Calls and returns.
+            case FUNCTIONEND:
+            case RETURN:
+                outcome = ENDED;
+                break;
+            case YIELD:
+                outcome = yield(a, pc);
+                break;
+            case YIELDTO:
+                outcome = yieldto(a, pc);
+                break;
+
+            // Tracing, stepping, comments and the end of the interpreter.
+            case TRACE:
+            case STEP:
+            case RUN:
+                outcome = switchwatch(a, pc);
+                break;
+            case NOOP:
+                // A comment is not counted; a label or the word NOOP is.
+                if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
+                    operators -= 1.0;
+                    outcome = CONTINUED;
+                } else {
+                    outcome = FINISHED;
+                }
+                break;
+            case ENDPROCESS:
+                outcome = endprocessing(a, pc);
+                break;
+
+            // Everything else is not carried out (yet): the operands stay.
+            default:
+                outcome = fail(a, pc, 993);
+                break;
+            }
+            break;
+        }
+
+        case VARIABLE: {
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            pointer* value = valuecell(pc);
+            if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
+                [[unlikely]] value = lookupvariable(a, pc);
+            if (!value || value->type_details == END) [[unlikely]] {
+                outcome = fail(a, pc, 23);
+                break;
+            }
+            pointer* to = ++a->sp;
+            *to = *value;
+            takereference(to);
+            outcome = FINISHED;
+            if (to->rank == FUNCTION && to->data_pointer) {
+                // A function runs at once when its code says it is an operator.
+                to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
+                if (to->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
+            }
+            break;
+        }
+
+        case ADDRESS:
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
+                valuecell(pc)->type_details == END) [[unlikely]]
+                bindaddress(a, pc);
+            if (!pc->data_pointer) [[unlikely]] {
+                outcome = fail(a, pc, 23);
+                break;
+            }
+            *++a->sp = *pc;
+            takereference(a->sp);
+            outcome = FINISHED;
+            break;
+
+        case FUNCTION:
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            *++a->sp = *pc;
+            takereference(a->sp);
+            outcome = FINISHED;
+            if (pc->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
+            break;
+
+        case LOCAL_VARIABLE: {
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            pointer* local = localcell(a, pc);
+            if (!local) {
+                outcome = FAILED;
+                break;
+            }
+            if (local->rank == VARIABLE) {  // no value has been stored in it yet
+                outcome = fail(a, pc, 23);
+                break;
+            }
+            *++a->sp = *local;
+            takereference(a->sp);
+            outcome = FINISHED;
+            break;
+        }
+
+        case LOCAL_ADDRESS: {
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            pointer* local = localcell(a, pc);
+            if (!local) {
+                outcome = FAILED;
+                break;
+            }
+            pointer* to = ++a->sp;
+            *to = pointer{};
+            to->rank = ADDRESS;
+            to->type_details = ISLOCAL | ISADDRESS;
+            to->elements = 1;
+            to->data_pointer = reinterpret_cast<data*>(local);
+            outcome = FINISHED;
+            break;
+        }
+
+        case LABEL: {
+            if (pc->type_details & CONDITIONAL) [[unlikely]]
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            pointer* value = valuecell(pc);
+            if (!value || value->type_details == END) {
+                outcome = fail(a, pc, 23);
+                break;
+            }
+            if (a->sp > stacktop) [[unlikely]] {
+                outcome = fail(a, pc, 806);
+                break;
+            }
+            *++a->sp = *value;
+            takereference(a->sp);
+            outcome = FINISHED;
+            break;
+        }
+
+        case UNUSED:
+            if (pc->type_details & CONDITIONAL)
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            std::fputs(" Unused type:", stderr);
+            outcome = FAILED;
+            break;
+
+        default:  // INVALID, and any rank that names no kind of cell
+            if (pc->type_details & CONDITIONAL)
+                if ((outcome = gate(a, pc)) != RUNCELL) break;
+            std::fputs(" Unusable symbol:", stderr);
+            outcome = FAILED;
+            break;
+        }
+
+    after:
+        switch (outcome) {
+        case FINISHED:
+            if (opstime) [[unlikely]] {
+                if (pc->rank == OPERATOR)
+                    timeinstruction(a, pc);
+                else
+                    tval = wallclock();
+            }
+            if (a->ifyesno) [[unlikely]]
+                restorecell(a, pc);
+            continue;
+        case CONTINUED:
+            continue;
+        case ENTERED:
+            a = levels[depth - 1];
+            continue;
+        default:  // FAILED, ENDED
+            break;
+        }
+
+    leave:
+        // Level a ends. Its caller takes the top and finishes the instruction
+        // that called it, which may itself fail and end the caller in turn.
+        for (;;) {
+            if (a->ifyesno) restorecell(a, a->pc);
+            pointer* top = closelevel(a);
+            if (a == base) {
+                a->sp = top;
+                *failed = outcome == FAILED;
+                return top;
+            }
+            level_state* callee = a;
+            a = levels[--depth - 1];
+            a->sp = top;
+            outcome = resumecaller(a, callee);
+            if (outcome != FAILED) break;
+        }
+        pc = a->pc;
+        if (opstime) [[unlikely]] {
+            if (pc->rank == OPERATOR)
+                timeinstruction(a, pc);
+            else
+                tval = wallclock();
+        }
+        if (a->ifyesno) [[unlikely]]
+            restorecell(a, pc);
+    }
+}
+
+pointer* closelevel(level_state* a) {
+    pointer* top = a->sp;
+    if (!a->shared && a->frame < a->subframe) {
+        // The locals go; the results move down into their place.
+        for (pointer* local = a->frame; local < a->subframe; ++local) dropreference(local);
+        long results = static_cast<long>(top - a->subframe) + 1;
+        if (results < 0) results = 0;
+        if (results) std::memmove(a->frame, a->subframe, size_t(results) * sizeof(pointer));
+        top = a->frame + results - 1;
+    }
+    while (a->pushes) {
+        a->variables = poptable(a->variables);
+        --a->pushes;
+    }
+    if (a->level > 0 && opstime) duration = wallclock() - a->durtime;
+    return top;
+}
+
+pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
+                 pointer* stack, pointer* quads, unsigned level) {
+    level_state* caller = currentlevel();
+    level_state* a = nesting < MAXNESTING
+                         ? openlevel(instructions, variables, frame, subframe, stack, quads, level, NESTEDRUN)
+                         : nullptr;
+    if (!a) [[unlikely]] {
+        exception(806, &stack, nullptr);
+        return stack;
+    }
+    // A run on its caller's frame (a text it executes, a step-prompt line)
+    // must not release the caller's locals when it ends.
+    a->shared = caller && caller->frame == frame && caller->subframe == subframe;
+    ++nesting;
+    pointer* top;
+    if (level == 0) {
+        top = runlevelzero(a);
+    } else {
+        bool failed;
+        top = execute(a, &failed);
+        --depth;
+    }
+    --nesting;
+    return top;
+}

@@ -1,6 +1,34 @@
 // machine.h: the virtual machine.
+//
+// `machine` runs one compiled program (cells up to an end cell, whose
+// type_details is 0) against the data stack and returns the new top. The stack
+// grows upward; a level's operands are the cells from its `subframe` up to the
+// top, and every operand check counts only these. A called function's locals
+// lie between `frame` and `subframe`, below its arguments.
+//
+// Levels. A call of a user function does not recurse in C++: the loop pushes a
+// new `level_state` on the machine's own stack of levels and goes on in the
+// callee, and pops it again when the callee ends. Only the nested runs that an
+// instruction starts through `machine` itself (EACH, MASK, INPUT, EXECUTE, the
+// file readers, a line typed at the step prompt) recurse, and their depth is
+// bounded by MAXNESTING. No more than MAXLEVELS levels exist at once; both
+// limits are error 806 ("stack full"), so a runaway recursion ends with a
+// message and the interpreter goes on.
+//
+// Errors. A check of the machine itself reports its number through `exception`
+// and leaves only the current level (its error exit); the calling level goes on
+// with its next cell. An operation that fails throws ErrorJump, which abandons
+// every level up to the innermost level-0 run: each level-0 run (a top-level
+// program, a step-prompt line) is a recovery point.
+//
+// References. Whatever the machine copies onto the stack takes its references
+// (`takereference`), whatever it drops gives them back (`dropreference`). The
+// address of a local variable points into the stack, not at a counted block,
+// and is neither referenced nor released.
 #ifndef QUENTH_MACHINE_H
 #define QUENTH_MACHINE_H
+
+#include <cstdint>
 
 #include "structures.h"
 
@@ -9,5 +37,127 @@
 // operand; level: 0 for a top-level or step-mode line, +1 per nested run.
 pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
                  pointer* stack, pointer* quads, unsigned level);
+
+constexpr unsigned MAXLEVELS = MAXSTACK;    // levels alive at once
+constexpr unsigned MAXNESTING = 1000;       // nested calls of `machine` alive at once
+
+// The private instruction areas of a level, one per kind of nested compilation.
+enum private_areas : unsigned {
+    INPUTAREA = 0,
+    READAREA = 1,       // READ and LOAD
+    EXECUTEAREA = 2,    // EXECUTE and ASSEMBLE
+    STEPAREA = 3,       // the line typed at the step prompt
+    PRIVATEAREAS = 4,
+};
+
+// How a level was entered, and so what its end hands back.
+enum level_kinds : unsigned char {
+    NESTEDRUN = 0,      // a call of `machine`: its end returns from `machine`
+    CALLED = 1,         // a user function called from the level below
+    DIPPED = 2,         // a function run by DIP, which puts `held` back on top after it
+};
+
+// One activation of the machine: a running program or function body.
+struct level_state {
+    pointer* pc;                // the current cell
+    pointer* sp;                // the top of the stack
+    pointer* frame;             // the first local, or subframe when there are none
+    pointer* subframe;          // the first operand
+    pointer* instructions;      // the first cell of the running code (position 1)
+    symtabs* variables;         // the scope chain names resolve in
+    pointer* quads;             // the system-variable cells
+    unsigned level;             // 0 for a top-level or step-mode line
+    unsigned pushes;            // scopes this level pushed on its chain, popped at its end
+    int32_t truth;              // the last CHECK: -1 none, 0 false, 1 true
+    uint16_t ifyesno;           // the modifier token while a cell is rewritten by it
+    unsigned char watch;        // TRACESWITCH | STEPSWITCH of this level
+    unsigned char shared;       // runs on its caller's frame: its end never collapses it
+    unsigned char kind;         // level_kinds
+    double durtime;             // the time of entry
+    double starttime;           // the start of the current instruction (-i)
+    double ops;                 // `operations` at that start
+    pointer function;           // CALLED, DIPPED: the function value, released after the call
+    pointer held;               // DIPPED: the value set aside, put back after the call
+    pointer* areas;             // PRIVATEAREAS areas of MAXINSTRUCTIONS cells, made on first use
+};
+
+// The trace and step switches of a level (`watch`) and of every level (`watchall`).
+enum watch_switches : unsigned char {
+    TRACESWITCH = 1,
+    STEPSWITCH = 2,
+};
+extern unsigned char watchall;  // the global Trace and Step, as TRACESWITCH | STEPSWITCH
+
+// The innermost level that is running, or null outside the machine.
+level_state* currentlevel();
+
+// The private area `which` of a level, made (zeroed) when first asked for.
+pointer* privatearea(level_state* level, unsigned which);
+
+// Releases a compiled program area (the cells up to its end cell) and marks
+// the area empty. A function definition among the cells, the first one
+// included, releases only its own function.
+void releaseprogram(pointer* area);
+
+// Takes and gives back the references of one copy of a descriptor on the
+// stack. A function value counts one reference on its text and code block per
+// copy; the address of a local holds nothing.
+void takereference(pointer* pp);
+void dropreference(pointer* pp);
+
+/* The machine's own sources share what follows. */
+
+// How a cell or an instruction ends, as the loop goes on after it.
+enum cell_outcomes : unsigned char {
+    FINISHED,       // normally: the instruction is timed, then the after-cell step
+    CONTINUED,      // straight to the next cell, untimed (TRACE, STEP, RUN, comments)
+    FAILED,         // reported: the level takes its error exit
+    ENTERED,        // a level was pushed: the loop goes on in it
+    ENDED,          // the level ends (end cell, FUNCTIONEND, ...), its top in sp
+};
+
+extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive
+extern unsigned depth;
+extern unsigned nesting;                // calls of `machine` alive
+
+// Pushes a fresh level; null (nothing changed) when MAXLEVELS are alive.
+level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
+                       pointer* top, pointer* quads, unsigned level, unsigned char kind);
+// Runs levels from `base` (the one just opened) until base ends; returns its
+// top; *failed tells whether base ended through its error exit.
+pointer* execute(level_state* base, bool* failed);
+// Ends level a: collapses its frame (unless shared), pops the scopes it pushed.
+pointer* closelevel(level_state* a);
+
+// The operands of a level.
+inline long operandsof(const level_state* a) { return static_cast<long>(a->sp - a->subframe) + 1; }
+
+// machine_run.cpp: level-0 runs, tracing, stepping and timing.
+pointer* runlevelzero(level_state* a);
+void watchcell(level_state* a, pointer* pc);
+unsigned char switchwatch(level_state* a, pointer* pc);
+void timeinstruction(level_state* a, pointer* pc);
+void restorecell(level_state* a, pointer* pc);
+unsigned char endprocessing(level_state* a, pointer* pc);
+
+// machine_calls.cpp: calls, returns, stack words, assignment and contexts.
+enum call_forms : unsigned char {
+    CALLFORM = 0,   // the function's private scope is pushed on the caller's chain
+    DIPFORM = 1,    // DIP: no private scope; the value below the function is set aside
+};
+unsigned char callfunction(level_state* a, pointer* pc, unsigned char form);
+unsigned char resumecaller(level_state* caller, level_state* callee);
+unsigned char yield(level_state* a, pointer* pc);
+unsigned char yieldto(level_state* a, pointer* pc);
+void clearlevel(level_state* a);
+void discardtop(level_state* a);
+void righttop(level_state* a);
+void swaptop(level_state* a);
+unsigned char duplicatetop(level_state* a, pointer* pc);
+unsigned char dip(level_state* a, pointer* pc);
+unsigned char assign(level_state* a, pointer* pc, bool keep);
+void forget(level_state* a);
+void wipe(level_state* a);
+unsigned char context(level_state* a, pointer* pc);
 
 #endif

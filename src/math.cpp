@@ -1,4 +1,485 @@
-// math.cpp: placeholder until the number kernel is written.
-#include "COMMON.h"
+// math.cpp: the number kernel (conversions, signs, contradiction measures,
+// factorials and binomial coefficients).
+#include "math.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 int aplerr;
+
+namespace {
+
+constexpr double pi_value = 3.141592653589793;
+
+// A component that vanishes against 1.0 counts as zero in the angle steps.
+inline bool vanishes(double x) { return x + 1.0 == 1.0; }
+
+// Cartesian to hyperspherical over the first n of N components; the angles
+// n to N-1 are 0. Every component is read before any slot is written, so the
+// result may be the argument.
+void topolar(double* result, const double* argument, int N, int n) {
+    double x[8];
+    for (int k = 0; k < N; ++k) x[k] = argument[k];
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += x[k] * x[k];
+    result[0] = std::sqrt(sum);
+    for (int k = 1; k <= n - 2; ++k) {
+        double tail = 0.0;
+        for (int m = k; m < n; ++m) tail += x[m] * x[m];
+        double s = std::sqrt(tail);
+        result[k] = !vanishes(s) ? std::atan2(s, x[k - 1]) : (x[k - 1] < 0.0 ? pi_value : 0.0);
+    }
+    result[n - 1] = !vanishes(x[n - 1]) ? std::atan2(x[n - 1], x[n - 2])
+                                        : (x[n - 2] < 0.0 ? pi_value : 0.0);
+    for (int k = n; k < N; ++k) result[k] = 0.0;
+}
+
+// A cosine or a sine this small is the rounding of an exact zero.
+inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
+
+// Hyperspherical to cartesian over dimension n of N; components n to N-1 are 0.
+void tocartesian(double* result, const double* argument, int N, int n) {
+    double a[8];
+    for (int k = 0; k < N; ++k) a[k] = argument[k];
+    double m = a[0];
+    double sines = m;   // m S(a1) ... S(ak)
+    for (int k = 0; k < n - 1; ++k) {
+        result[k] = sines * trimmed(std::cos(a[k + 1]));
+        sines *= trimmed(std::sin(a[k + 1]));
+    }
+    result[n - 1] = sines;
+    for (int k = n; k < N; ++k) result[k] = 0.0;
+}
+
+// The dimension of a quaternion or an octonion by its last slots (a NaN
+// counts as different from 0).
+inline int quatdimension(const double* x) { return x[3] != 0.0 ? 4 : 3; }
+
+inline int octodimension(const double* x) {
+    if (x[7] != 0.0) return 8;
+    if (x[6] != 0.0) return 7;
+    if (x[5] != 0.0) return 6;
+    return 5;
+}
+
+inline double* parts(complex_number* c) { return &c->real; }
+inline double* parts(quaternion_number* q) { return &q->real; }
+inline double* parts(octonion* o) { return &o->real; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Cartesian and polar forms.
+
+int polarcomplex(complex_number* resultp, complex_number* arg) {
+    topolar(parts(resultp), parts(arg), 2, 2);
+    return 0;
+}
+
+int cartesiancomplex(complex_number* resultp, complex_number* arg) {
+    tocartesian(parts(resultp), parts(arg), 2, 2);
+    return 0;
+}
+
+int polarquat(quaternion_number* resultp, quaternion_number* arg) {
+    topolar(parts(resultp), parts(arg), 4, quatdimension(parts(arg)));
+    return 0;
+}
+
+int cartesianquat(quaternion_number* resultp, quaternion_number* arg) {
+    tocartesian(parts(resultp), parts(arg), 4, quatdimension(parts(arg)));
+    return 0;
+}
+
+int polarocto(octonion* resultp, octonion* argp) {
+    topolar(parts(resultp), parts(argp), 8, octodimension(parts(argp)));
+    return 0;
+}
+
+int cartesianocto(octonion* resultp, octonion* argp) {
+    tocartesian(parts(resultp), parts(argp), 8, octodimension(parts(argp)));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Signs: the first component below 0 gives -1, the first one not equal to 0
+// otherwise gives 1 (so a NaN gives 1).
+
+namespace {
+double firstsign(const double* x, int n) {
+    for (int k = 0; k < n; ++k) {
+        if (x[k] < 0.0) return -1.0;
+        if (x[k] != 0.0) return 1.0;
+    }
+    return 0.0;
+}
+}  // namespace
+
+double csgnquat(double r, double i, double j, double k) {
+    const double x[4] = {r, i, j, k};
+    return firstsign(x, 4);
+}
+
+double csgnocto(double r, double i, double j, double k, double l, double m, double n, double o) {
+    const double x[8] = {r, i, j, k, l, m, n, o};
+    return firstsign(x, 8);
+}
+
+// ---------------------------------------------------------------------------
+// Contradiction measures: |sum of clamped degrees - n/2| / (n/2).
+
+namespace {
+inline double clamp01(double x) {
+    if (x > 1.0) return 1.0;
+    if (x < 0.0) return 0.0;
+    return x;   // a NaN passes unchanged
+}
+
+double contradiction(const double* x, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += clamp01(x[k]);
+    double half = n / 2.0;
+    return std::fabs(sum - half) / half;
+}
+}  // namespace
+
+double contradict_c(data* cell) {
+    const complex_number& z = cell->Complex.number;
+    double signedvalue = clamp01(z.real) + clamp01(z.imaginary) - 1.0;
+    std::printf("cx = %lf ", signedvalue);
+    return std::fabs(signedvalue);
+}
+
+double contradict_q(data* cell) {
+    const quaternion_number& q = cell->Quaternion.number;
+    const double x[4] = {q.real, q.i, q.j, q.k};
+    return contradiction(x, std::isnan(q.k) ? 3 : 4);
+}
+
+double contradict_o(data* cell) {
+    const double* x = &static_cast<const octonion*>(cell->Subarray.pointer)->real;
+    int n = 8;
+    if (std::isnan(x[7])) {
+        n = 7;
+        if (std::isnan(x[6])) {
+            n = 6;
+            if (std::isnan(x[5])) n = 5;
+        }
+    }
+    return contradiction(x, n);
+}
+
+// ---------------------------------------------------------------------------
+// The real factorial.
+//
+// The argument is stepped by one into (-1, 1], where a rational approximation
+// gives x!, and the steps are multiplied back as a scale. Beyond |n| = 1000
+// the steps cannot change the IEEE result any more (it is an infinity or a
+// signed 0), and past 2^53 a step of one no longer changes n at all, so the
+// result is given without stepping there.
+
+namespace {
+constexpr double gamaaa = -0.7567002385928;
+constexpr double gambbb[6] = {11.2029121505218,  5.2381653641874,   -62.7275543027149,
+                              1089.094443338165, 3132.869061049572, 232.6453044878145};
+constexpr double gamccc = -10.3125739380508;
+constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.3447351061687,
+                              -1421.6453534644902, 4597.142440656356, 7194.088849193596};
+constexpr double gameee = 0.886226925452758;
+constexpr double factorlimit = 1000.0;
+}  // namespace
+
+double factor(double n) {
+    aplerr = 0;
+    if (n == 0.0 || n == 1.0) return 1.0;
+    if (std::isnan(n) || std::isinf(n)) return n;
+    double x, scale;
+    if (n < 0.0) {
+        if (std::floor(n) == n) {
+            aplerr = 36;
+            return -0.0;
+        }
+        if (n < -factorlimit) {
+            // |p| has overflowed long before x reaches (0, 1); its sign is
+            // that of floor(-n) negative factors.
+            return std::fmod(std::floor(-n), 2.0) == 0.0 ? 0.0 : -0.0;
+        }
+        x = n;
+        double p = 1.0;
+        while (x < 0.0) {
+            x = x + 1.0;
+            p = p * x;
+        }
+        scale = 1.0 / p;
+    } else {
+        if (n > factorlimit) return HUGE_VAL;
+        double p = n;
+        x = n;
+        for (;;) {
+            x = x - 1.0;
+            if (!(x > 1.0)) break;
+            p = p * x;
+        }
+        if (x == 1.0) return p;
+        scale = p;
+    }
+    double z = x - 0.5;
+    double num = z * gamaaa;
+    double den = z + gamccc;
+    for (int i = 0; i < 6; ++i) {
+        num = (num + gambbb[i]) * z;
+        den = den * z + gamddd[i];
+    }
+    return (num / den + gameee) * scale;
+}
+
+// ---------------------------------------------------------------------------
+// The binomial coefficient a!b of reals.
+
+namespace {
+inline bool whole(double x) { return std::floor(x) == x; }
+inline bool odd(double x) { return std::fabs(std::fmod(x, 2.0)) == 1.0; }
+
+// b (b - 1) ... (b - m + 1) / m! for whole m >= 0, b >= m, taking the smaller
+// of the two indices and dividing step by step, so that every partial result
+// is itself a coefficient. C(2m, m) overflows for m beyond 1100.
+double wholecoefficient(double m, double b) {
+    double other = b - m;
+    if (other < m) m = other;
+    if (m > 1100.0) return HUGE_VAL;
+    double r = 1.0;
+    for (double k = 1.0; k <= m; k += 1.0) r = r * (b - m + k) / k;
+    return r;
+}
+}  // namespace
+
+double binom(double a, double b) {
+    aplerr = 0;
+    if (std::isnan(a) || std::isnan(b)) return NaN();
+    double d = b - a;
+    if (whole(a) && whole(b)) {
+        if (a == b || a == 0.0) return 1.0;
+        if (b < 0.0 && a < b) {
+            double r = binom(-(b + 1.0), -(a + 1.0));
+            return odd(d) ? -r : r;
+        }
+        if (b >= 0.0 && (a > b || a < 0.0)) return 0.0;
+        if (b < 0.0 && b < a && a < 0.0) return 0.0;
+        // Here a > 0, and b >= a or b < 0: the product has a factors.
+        if (std::isinf(b)) return (b > 0.0 || !odd(a)) ? HUGE_VAL : -HUGE_VAL;
+        if (a <= 170.0) {
+            double num = 1.0, x = b;
+            for (double k = 0.0; k < a; k += 1.0, x -= 1.0) num *= x;
+            double den = 1.0;
+            for (double k = a; k > 1.0; k -= 1.0) den *= k;
+            return num / den;
+        }
+        // a! overflows: num / den would be inf / inf.
+        if (b < 0.0) {
+            double r = wholecoefficient(a, a - b - 1.0);
+            return odd(a) ? -r : r;
+        }
+        return wholecoefficient(a, b);
+    }
+    if (b < 0.0 && whole(b)) {
+        aplerr = 40;
+        return 0.0;
+    }
+    return factor(b) / (factor(a) * factor(d));
+}
+
+// ---------------------------------------------------------------------------
+// The complex factorial z! = gamma(z + 1), by Kuki's method: reflection into
+// the right half plane, an upward shift until Stirling's series converges,
+// and the series itself.
+
+namespace {
+constexpr double coef[7] = {0.00641025641025641,   -0.0019175269175269176, 0.0008417508417508417,
+                            -0.0005952380952380953, 0.0007936507936507937, -0.002777777777777778,
+                            0.08333333333333333};
+constexpr double f0 = 840.0738529605262;
+constexpr double f1 = 20.0012308218942;
+constexpr double g0 = 1680.1477059210524;
+constexpr double g1 = 180.01477047052043;
+constexpr double pi = 3.141592653589793;
+constexpr double dpi = 6.283185307179586;
+constexpr double hl2p = 0.9189385332046728;
+constexpr double al2p = 1.8378770664093456;
+
+struct cx {
+    double re, im;
+};
+inline cx mul(cx a, cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline cx divide(cx a, cx b) {
+    double q = b.re * b.re + b.im * b.im;
+    return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
+}
+inline cx logarithm(cx a) { return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)}; }
+
+// The principal value of an angle, in (-pi, pi].
+inline double principal(double angle) {
+    double r = std::remainder(angle, dpi);
+    return r <= -pi ? r + dpi : r;
+}
+}  // namespace
+
+void gammax(double* carg, double* cans, int lf0, double QuadCT) {
+    double x = carg[0], y = carg[1];
+    aplerr = 0;
+    cans[0] = 0.0;
+    cans[1] = 0.0;
+    if (std::fabs(y) < QuadCT) {
+        double f = factor(x);
+        if (lf0) {
+            cans[0] = f;
+        } else {
+            cans[0] = std::log(std::fabs(f));
+            cans[1] = std::signbit(f) ? pi : 0.0;
+        }
+        return;
+    }
+    double u = x + 1.0, v = y;
+    bool conjugated = v < 0.0;
+    v = std::fabs(v);
+
+    bool reflected = false;
+    double h1 = 0.0, h2 = 0.0, al1 = 0.0, al2 = 0.0;
+    if (u < 0.0) {
+        double t = dpi * v;
+        double e, c;
+        if (-t <= -39.15) {
+            e = 0.0;
+            c = 1.0;
+        } else if (t <= 0.1054) {
+            double t2 = t * t;
+            double odd = t * (f1 * t2 + f0);
+            double h = 2.0 * odd / ((t2 + g1) * t2 + g0 + odd);
+            e = 1.0 - h;
+            c = h;
+        } else {
+            e = std::exp(-t);
+            c = 1.0 - e;
+        }
+        double b = u - std::trunc(u - 0.5);
+        double sb = std::sin(pi * b);
+        h2 = e * std::sin(dpi * b);
+        h1 = c + 2.0 * sb * sb * e;
+        if (std::fabs(h2) + h1 - dpi * e * QuadCT <= 0.0) {
+            aplerr = 130;
+            return;
+        }
+        al1 = pi * (0.5 - u);
+        al2 = al2p - pi * v;
+        u = 1.0 - u;
+        conjugated = !conjugated;
+        reflected = true;
+    }
+
+    // Shift upwards: gamma(w) = gamma(w + n) / (w (w + 1) ... (w + n - 1)),
+    // kept as P = prod (1 - k/s) over k = 1 ... n with s = w + n, and the s^n
+    // that it leaves taken out of the series below.
+    double ushift = u;
+    double a0 = 14.142 - v;
+    if (a0 < 0.1) a0 = 0.1;
+    if (a0 > 10.0) a0 = 10.0;
+    bool shifted = false;
+    cx P = {1.0, 0.0};
+    if (a0 - u > 0.0) {
+        double n = std::trunc(a0 - u) + 1.0;
+        cx s = {u + n, v};
+        // Each factor as (u + m + iv) / s, which keeps its precision when
+        // u + m + iv is small.
+        for (double m = 0.0; m < n; m += 1.0) P = mul(P, divide({u + m, v}, s));
+        u = u + n;
+        shifted = true;
+        double j = std::trunc(6.0 - 0.6 * v - ushift);
+        if (P.re * P.re + P.im * P.im == 0.0 || (j > 0.0 && ushift + v - QuadCT <= 0.0)) {
+            aplerr = 130;
+            return;
+        }
+    }
+
+    // Stirling's series for log gamma(s) - n log s.
+    cx s = {u, v};
+    double y1 = ushift - 0.5;
+    double argument = vanishes(v) ? (u < 0.0 ? pi : 0.0) : std::atan2(v, u);
+    cx L = {0.5 * std::log(u * u + v * v), argument};
+    cx G = mul({y1, v}, L);
+    G.re += -u + hl2p;
+    G.im += -v;
+    if (u * u + v * v <= 1e18) {
+        cx q = divide({1.0, 0.0}, mul(s, s));
+        cx series = {coef[0], 0.0};
+        for (int i = 1; i < 7; ++i) {
+            series = mul(series, q);
+            series.re += coef[i];
+        }
+        series = divide(series, s);
+        G.re += series.re;
+        G.im += series.im;
+    }
+
+    cx result;
+    if (!reflected) {
+        if (lf0) {
+            double magnitude = std::exp(G.re);
+            result = {magnitude * std::cos(G.im), magnitude * std::sin(G.im)};
+            if (shifted) result = divide(result, P);
+        } else {
+            result = G;
+            if (shifted) {
+                cx lp = logarithm(P);
+                result.re -= lp.re;
+                result.im -= lp.im;
+            }
+        }
+    } else {
+        double q = h1 * h1 + h2 * h2;
+        if (q == 0.0) {
+            aplerr = 130;
+            return;
+        }
+        if (lf0) {
+            double magnitude = std::exp(al2 - G.re);
+            double A = magnitude * std::cos(al1 - G.im);
+            double B = magnitude * std::sin(al1 - G.im);
+            result = {(A * h1 + B * h2) / q, (B * h1 - A * h2) / q};
+            if (shifted) result = mul(result, P);
+        } else {
+            cx lh = logarithm({h1, h2});
+            result = {al2 - G.re - lh.re, al1 - G.im - lh.im};
+            if (shifted) {
+                cx lp = logarithm(P);
+                result.re += lp.re;
+                result.im += lp.im;
+            }
+        }
+    }
+    if (!lf0) result.im = principal(result.im);
+    if (conjugated) result.im = -result.im;
+    cans[0] = result.re;
+    cans[1] = result.im;
+}
+
+void binomC(complex_number* addp, complex_number* addvp, complex_number* result, double QuadCT) {
+    // Both operands are read before the result is written: it may be either.
+    double a[2] = {addp->real, addp->imaginary};
+    double b[2] = {addvp->real, addvp->imaginary};
+    double c[2] = {b[0] - a[0], b[1] - a[1]};
+    double G1[2], G2[2], G3[2];
+    gammax(c, G1, 1, QuadCT);
+    gammax(a, G2, 1, QuadCT);
+    double D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
+    gammax(b, G3, 1, QuadCT);
+    double q = D[0] * D[0] + D[1] * D[1];
+    if (q == 0.0) {
+        result->real = 0.0;
+        result->imaginary = 0.0;
+        return;
+    }
+    result->real = (G3[0] * D[0] + G3[1] * D[1]) / q;
+    result->imaginary = (G3[1] * D[0] - G3[0] * D[1]) / q;
+}
+
+double NaN() { return std::strtod("nan", nullptr); }

@@ -2,6 +2,30 @@
 //
 // disass writes any descriptor on a stream, in the display form (what the user
 // sees) or in the structured form (program text that the compiler reads back).
+// Three modes follow from the arguments:
+//
+//   top-level display   structured 0, func 0: code cells described in words
+//                       (" . OPERATOR:\tADD"), reals with 10 digits, characters raw
+//   nested display      structured 0, func > 0: the elements of a nested value
+//                       inside a display
+//   structured          structured 1: program text, reals with 18 digits,
+//                       characters quoted, " [ ... ]" after an array of rank 2+
+//
+// Nested display and structured are "source-like": code cells are written as
+// their source text, nested values in parentheses, suffixes after arrays.
+//
+// The printer may rewrite cells of the value's data block: inside a mixed
+// value (COMPLEXED or STRUCTURED) an integral real becomes an INTEGER cell, and
+// a complex or quaternion whose trailing parts are 0 becomes the smaller kind.
+// The values stay the same; the holder's descriptor keeps its flags. A
+// homogeneous value is never rewritten: its cells must keep the type that its
+// flags promise to the operations.
+//
+// The stream is flushed after a code cell, after the elements of a value and
+// after every 100th element; each flush is also a point where a pending user
+// interrupt is raised (pollinterrupt), so every call may jump. `PrintOut` is
+// left as it was when a jump leaves the printer: the level-0 recovery reads it
+// to know that a display was broken off.
 #ifndef QUENTH_SUPPORT_H
 #define QUENTH_SUPPORT_H
 

@@ -1,0 +1,605 @@
+// MONADICS.h: the one template of the monadic scalar functions.
+//
+// A monadic scalar function rewrites the descriptor on top of the stack element
+// by element; MONADICS<Policy> does everything around the element: #CT and #IO,
+// the choice between rewriting the data block in place (count exactly 1) and
+// filling a new one, the walk over a mixed array (one dispatch per cell, with
+// recursion into nested values) or over a homogeneous one (one dispatch, then a
+// tight loop of one rule), the refusals, the rebuilt element-kind flags and the
+// count of operations.
+//
+// A policy is a struct of static element rules, one per element type it
+// accepts:
+//     static uint32_t oninteger(monadic_context&, data* argument, data* result);
+// and likewise onascii, onreal, oncomplex, onquaternion, onoctonion (or one
+// `template <int N> onhyper` for the three hypercomplex types). A rule
+// returns the bits its result adds to the value's type_details: the HAS bit of
+// the type it wrote, and ISPROBABLE for a random result. oninteger and onreal
+// are required; a missing rule for another type makes that type refused, with
+// 994 in a mixed array, and in a homogeneous one 991 for the hypercomplex types
+// and 994 for the rest. `static constexpr bool reads_ct = true;` has #CT
+// normalised and read into QuadCT at entry, `reads_io` reads #IO into QuadIO.
+//
+// What a rule must respect:
+// - In place, the argument and the result are the same cell (and, for an
+//   OCTONION, the same 72-byte block): read every component first, then write.
+// - Write the whole result through the put... helpers below; they own the
+//   octonion blocks (a new one for a new data block, the cell's own in place)
+//   and dropocto gives up the block of an OCTONION argument whose result is of
+//   another type.
+// - Raise an error (monadicrefuse) before writing anything, so that every cell
+//   of the block is whole whenever a jump leaves the walk.
+// - Leave names alone: the name of a NAMED cell is carried over or released by
+//   the template (applyrule), according to the result's subdetail.
+#ifndef QUENTH_MONADICS_H
+#define QUENTH_MONADICS_H
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "math.h"
+#include "refderef.h"
+#include "structures.h"
+
+// The working state of one call; the rules see it too.
+struct monadic_context {
+    pointer* sp;        // the value being rewritten: the top, or a nested copy above it
+    pointer* pc;        // the current instruction cell, for reports
+    pointer* quads;     // the system-variable row
+    double QuadCT;      // the normalised tolerance (reads_ct)
+    int32_t QuadIO;     // the index origin (reads_io)
+    uint8_t newalloc;   // 1: the result goes into a new data block
+    uint32_t produced;  // result cells finished when an error left the walk
+};
+
+// ---------------------------------------------------------------------------
+// Constants and small numeric helpers shared by the rules.
+
+inline constexpr double monadic_pi = 3.141592653589793;
+inline constexpr int32_t integer_limit = 1073741823;   // rounded reals beyond stay REAL
+
+// A cosine or a sine this small is the rounding of an exact zero.
+inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
+
+// x counts as zero against 1.0.
+inline bool vanishes(double x) { return x + 1.0 == 1.0; }
+
+// Clamped into [0, 1]; a NaN passes unchanged.
+inline double clampunit(double x) {
+    if (x > 1.0) return 1.0;
+    if (x < 0.0) return 0.0;
+    return x;
+}
+
+// One draw of the platform generator, never seeded: 0 ... 2147483647.
+inline double monadicdraw() { return static_cast<double>(::random()); }
+
+// Reports `number` with the function's own stack pointer and jumps.
+[[noreturn]] inline void monadicrefuse(monadic_context& c, int number) {
+    pointer* sp = c.sp;
+    exception(number, &sp, c.pc);
+    errorjump(-1);
+}
+
+// The element-kind bit of a cell type (STRUCTURED for a nested element).
+inline uint32_t kindbit(uint32_t type) {
+    switch (type) {
+    case SUBARRAY: return STRUCTURED;
+    case ASCII: return HASASCII;
+    case UNI_CODE: return HASUNICODE;
+    case INTEGER: return HASINTEGER;
+    case REAL: return HASREAL;
+    case COMPLEX: return HASCOMPLEX;
+    case QUATERNION: return HASQUATERNION;
+    case OCTONION: return HASOCTONION;
+    case HANDLE: return HASFILE;
+    default: return 0;
+    }
+}
+
+// type_details with the element kinds replaced by Has; more than one kind
+// among two or more elements makes the value mixed.
+inline uint32_t rebuiltdetails(uint32_t details, uint32_t Has, uint32_t elements) {
+    if (elements > 1 && std::popcount(Has & 0x7F00u) > 1) Has |= COMPLEXED;
+    return (details & ~(0xFF00u | HASFILE | COMPLEXED)) | Has;
+}
+
+// ---------------------------------------------------------------------------
+// Writing result cells. Each helper writes the whole cell and returns the
+// cell's kind bit.
+
+inline void putcell(data* r, uint32_t type, uint16_t subtype, uint16_t subdetail) {
+    std::memset(static_cast<void*>(r), 0, sizeof(data));
+    r->head.type = type;
+    r->head.subtype = subtype;
+    r->head.subdetail = subdetail;
+}
+
+inline uint32_t putinteger(data* r, int32_t value, uint16_t subtype, uint16_t subdetail) {
+    putcell(r, INTEGER, subtype, subdetail);
+    r->Integer.number = value;
+    return HASINTEGER;
+}
+
+inline uint32_t putreal(data* r, double value, uint16_t subtype, uint16_t subdetail) {
+    putcell(r, REAL, subtype, subdetail);
+    r->Real.number = value;
+    return HASREAL;
+}
+
+inline uint32_t putascii(data* r, unsigned char code, uint16_t subtype, uint16_t subdetail) {
+    putcell(r, ASCII, subtype, subdetail);
+    r->Ascii.character = code;
+    return HASASCII;
+}
+
+// The argument cell unchanged (any type but OCTONION, whose block is its own).
+inline void copysame(data* argument, data* r) {
+    if (r != argument) *r = *argument;
+}
+
+inline octonion* octoparts(const data* cell) { return static_cast<octonion*>(cell->Subarray.pointer); }
+
+// An OCTONION argument whose result is of another type gives up its block in
+// place (read its components first); a new data block leaves it to the old one.
+inline void dropocto(monadic_context& c, data* argument) {
+    if (!c.newalloc) {
+        void* block = argument->Subarray.pointer;
+        release(block);
+    }
+}
+
+// Hypercomplex values as plain arrays of their N components.
+template <int N>
+struct hyper {
+    double x[N];
+};
+
+template <int N>
+inline constexpr uint32_t hypertype = N == 2 ? COMPLEX : N == 4 ? QUATERNION : OCTONION;
+template <int N>
+inline constexpr uint32_t hyperbit = N == 2 ? HASCOMPLEX : N == 4 ? HASQUATERNION : HASOCTONION;
+
+template <int N>
+inline hyper<N> readhyper(const data* cell) {
+    hyper<N> h;
+    if constexpr (N == 2)
+        std::memcpy(h.x, &cell->Complex.number, sizeof h.x);
+    else if constexpr (N == 4)
+        std::memcpy(h.x, &cell->Quaternion.number, sizeof h.x);
+    else
+        std::memcpy(h.x, octoparts(cell), sizeof h.x);
+    return h;
+}
+
+// Writes a hypercomplex result of the argument's own kind N. An octonion goes
+// into a new block for a new data block, else into the argument's own block
+// (or a private one when that block is shared).
+template <int N>
+inline uint32_t puthyper(monadic_context& c, data* argument, data* r, const hyper<N>& value,
+                         uint16_t subtype, uint16_t subdetail) {
+    if constexpr (N == 8) {
+        octonion* block;
+        if (c.newalloc) {
+            block = static_cast<octonion*>(getblock(sizeof(octonion)));
+        } else {
+            block = octoparts(argument);
+            if (blockcount(block) != 1) {
+                octonion* own = static_cast<octonion*>(getblock(sizeof(octonion)));
+                release(block);
+                block = own;
+            }
+        }
+        std::memcpy(static_cast<void*>(block), value.x, sizeof value.x);
+        putcell(r, OCTONION, subtype, subdetail);
+        r->Subarray.pointer = block;
+    } else {
+        putcell(r, hypertype<N>, subtype, subdetail);
+        if constexpr (N == 2)
+            std::memcpy(&r->Complex.number, value.x, sizeof value.x);
+        else
+            std::memcpy(&r->Quaternion.number, value.x, sizeof value.x);
+    }
+    return hyperbit<N>;
+}
+
+// Polar and cartesian forms of a work value, in place.
+template <int N>
+inline void tocartesianform(hyper<N>& h) {
+    if constexpr (N == 2) {
+        complex_number z;
+        std::memcpy(&z, h.x, sizeof z);
+        cartesiancomplex(&z, &z);
+        std::memcpy(h.x, &z, sizeof z);
+    } else if constexpr (N == 4) {
+        quaternion_number q;
+        std::memcpy(&q, h.x, sizeof q);
+        cartesianquat(&q, &q);
+        std::memcpy(h.x, &q, sizeof q);
+    } else {
+        octonion o;
+        std::memcpy(&o, h.x, sizeof o);
+        cartesianocto(&o, &o);
+        std::memcpy(h.x, &o, sizeof o);
+    }
+}
+
+template <int N>
+inline void topolarform(hyper<N>& h) {
+    if constexpr (N == 2) {
+        complex_number z;
+        std::memcpy(&z, h.x, sizeof z);
+        polarcomplex(&z, &z);
+        std::memcpy(h.x, &z, sizeof z);
+    } else if constexpr (N == 4) {
+        quaternion_number q;
+        std::memcpy(&q, h.x, sizeof q);
+        polarquat(&q, &q);
+        std::memcpy(h.x, &q, sizeof q);
+    } else {
+        octonion o;
+        std::memcpy(&o, h.x, sizeof o);
+        polarocto(&o, &o);
+        std::memcpy(h.x, &o, sizeof o);
+    }
+}
+
+// The components in cartesian form (converted when the subtype is exactly _POLAR_).
+template <int N>
+inline hyper<N> cartesianparts(const data* cell) {
+    hyper<N> h = readhyper<N>(cell);
+    if (cell->head.subtype == _POLAR_) tocartesianform(h);
+    return h;
+}
+
+// The subtype of a hypercomplex result computed in cartesian form: a polar
+// argument's result goes back to polar form and stays _POLAR_; an exactly
+// _CARTESIAN_ argument's stays _CARTESIAN_; anything else becomes _NUMBER_.
+template <int N>
+inline uint16_t hyperresult(uint16_t argumentsubtype, hyper<N>& result) {
+    if (argumentsubtype == _POLAR_) {
+        topolarform(result);
+        return _POLAR_;
+    }
+    return argumentsubtype == _CARTESIAN_ ? _CARTESIAN_ : _NUMBER_;
+}
+
+template <int N>
+inline double sumofsquares(const hyper<N>& h, int from = 0) {
+    double sum = 0.0;
+    for (int k = from; k < N; ++k) sum += h.x[k] * h.x[k];
+    return sum;
+}
+
+// ---------------------------------------------------------------------------
+// #CT and #IO.
+
+// The default #CT cell: REAL 1e-15, a truth degree, named "#CT".
+inline data defaultct(char* name) {
+    data cell;
+    putreal(&cell, 1e-15, _LOGICAL_, NAMED);
+    cell.Real.name_pointer = name;
+    return cell;
+}
+
+// Normalises the #CT cell into a REAL truth degree and returns its value. The
+// cell is rewritten in place only when the slot alone holds its block; a
+// shared block (a variable assigned to #CT, a constant) is left to its other
+// holders and the slot gets a one-cell block of its own, so that no other
+// value changes under its descriptor.
+inline double normalisect(pointer* quads) {
+    if (!quads) return 1e-15;
+    pointer* slot = quads + QUADCT;
+    data* block = slot->data_pointer;
+    bool own = block && blockcount(block) == 1;
+    const data* old = block;
+    uint32_t type = old ? old->head.type : SUBARRAY;
+    if (type == HANDLE) return 1e-15;   // never overwrite an open file
+
+    bool keepsname = false, defaulted = false;
+    double value = 0.0;
+    switch (type) {
+    case REAL: value = clampunit(old->Real.number); keepsname = true; break;
+    case INTEGER: value = old->Integer.number > 0 ? 1.0 : 0.0; keepsname = true; break;
+    case COMPLEX: value = clampunit(old->Complex.number.real); keepsname = true; break;
+    case OCTONION: value = clampunit(octoparts(old)->real); keepsname = true; break;
+    case QUATERNION: value = clampunit(old->Quaternion.number.real); break;
+    default: defaulted = true; break;   // none, nested, characters, the rest
+    }
+
+    // Everything that can fail comes first.
+    bool named = old && (old->head.subdetail & NAMED);
+    char* newname = nullptr;
+    if (defaulted || (type == QUATERNION && named)) newname = stringdup("#CT");
+    data* target = own ? block : static_cast<data*>(getblock(sizeof(data)));
+
+    data cell;
+    if (defaulted) {
+        cell = defaultct(newname);
+    } else {
+        putreal(&cell, value, type == REAL ? old->head.subtype : uint16_t(_LOGICAL_),
+                old->head.subdetail);
+        cell.Real.name_pointer = keepsname ? old->Real.name_pointer : newname;
+        if (keepsname && !named) cell.Real.name_pointer = nullptr;
+    }
+
+    if (own) {
+        // What the old cell owned and the new one does not hold any more.
+        if (type == OCTONION) {
+            void* parts = old->Subarray.pointer;
+            release(parts);
+        } else if (type == SUBARRAY) {
+            pointer* holder = static_cast<pointer*>(old->Subarray.pointer);
+            dereferencepoint(holder);
+            void* h = holder;
+            release(h);
+        }
+        if (defaulted && named) {
+            char* oldname = old->Real.name_pointer;
+            release(oldname);
+        }
+        *target = cell;
+    } else {
+        if (keepsname && named) reference(cell.Real.name_pointer);
+        *target = cell;
+        release(slot->data_pointer);
+        release(slot->shape_pointer);
+        slot->shape_pointer = nullptr;
+        slot->rank = 0;
+        slot->elements = 1;
+        slot->data_pointer = target;
+    }
+    if (type != REAL || !own) slot->type_details = ISSCALAR | HASREAL;
+    return target->Real.number;
+}
+
+inline int32_t readio(pointer* quads) {
+    if (!quads) return 1;
+    data* cell = quads[QUADIO].data_pointer;
+    return cell && cell->head.type == INTEGER ? cell->Integer.number : 1;
+}
+
+// ---------------------------------------------------------------------------
+// The policy's slots.
+
+template <class F>
+concept has_ascii_rule = requires(monadic_context& c, data* d) { F::onascii(c, d, d); };
+template <class F>
+concept reads_ct = requires { requires F::reads_ct; };
+template <class F>
+concept reads_io = requires { requires F::reads_io; };
+
+// The rule of the hypercomplex type of N components: oncomplex, onquaternion
+// or onoctonion when the policy has it, else its onhyper<N> when it has one
+// rule for all three; nullptr when the type is refused.
+template <class F, int N>
+constexpr auto hyperrule() {
+    if constexpr (N == 2 && requires(monadic_context& c, data* d) { F::oncomplex(c, d, d); })
+        return &F::oncomplex;
+    else if constexpr (N == 4 && requires(monadic_context& c, data* d) { F::onquaternion(c, d, d); })
+        return &F::onquaternion;
+    else if constexpr (N == 8 && requires(monadic_context& c, data* d) { F::onoctonion(c, d, d); })
+        return &F::onoctonion;
+    else if constexpr (requires(monadic_context& c, data* d) { F::template onhyper<N>(c, d, d); })
+        return &F::template onhyper<N>;
+    else
+        return nullptr;
+}
+
+template <class F, int N>
+concept has_hyper_rule = !std::is_null_pointer_v<decltype(hyperrule<F, N>())>;
+
+template <class F>
+void MONADICS(pointer* sp, pointer* pc, pointer* quads);
+
+// The rule on one cell, with the cell's name carried over when the result
+// stays NAMED (a new data block takes a reference of its own) and released
+// when a cell rewritten in place stops being NAMED.
+template <auto Rule>
+[[gnu::noinline]] uint32_t applynamed(monadic_context& c, data* addp, data* resultp) {
+    char* name = addp->head.type == QUATERNION ? nullptr : addp->Real.name_pointer;
+    uint32_t bits = Rule(c, addp, resultp);
+    bool hasslot = resultp->head.type != QUATERNION;
+    if (name && hasslot && (resultp->head.subdetail & NAMED)) {
+        resultp->Real.name_pointer = name;
+        if (c.newalloc) reference(name);
+    } else {
+        if (name && !c.newalloc) release(name);
+        if (hasslot) resultp->Real.name_pointer = nullptr;
+    }
+    return bits;
+}
+
+template <auto Rule>
+inline uint32_t applyrule(monadic_context& c, data* addp, data* resultp) {
+    if (addp->head.subdetail & NAMED) [[unlikely]]
+        return applynamed<Rule>(c, addp, resultp);
+    return Rule(c, addp, resultp);
+}
+
+// A nested element: the nested value is pushed above the top, rewritten by the
+// same function and stored in a holder of the result cell. A new data block
+// leaves the argument's nested value to its other holders: the pushed copy
+// takes a reference of its own, so the recursion finds it shared and fills a
+// new block, and the argument's own share is given back afterwards. In place
+// the copy carries the cell's reference, and the cell's holder is reused when
+// nothing else holds it.
+template <class F>
+uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
+    pointer* sp = c.sp;
+    if (sp > stacktop) monadicrefuse(c, 806);
+    pointer* oldholder = static_cast<pointer*>(addp->Subarray.pointer);
+    bool reuse = !c.newalloc && blockcount(oldholder) == 1;
+    pointer* holder = reuse ? oldholder : static_cast<pointer*>(getblock(sizeof(pointer)));
+    pointer* copy = sp + 1;
+    *copy = *oldholder;
+    if (c.newalloc) referencepoint(copy);
+    try {
+        MONADICS<F>(copy, c.pc, c.quads);
+    } catch (ErrorJump&) {
+        if (reuse)
+            *oldholder = *copy;   // the same block and reference, flags that describe its cells
+        else
+            freeblock(holder);
+        throw;
+    }
+    *holder = *copy;
+    if (c.newalloc) {
+        // The argument on the stack gives back the share it took on this
+        // nested value when it was copied (references are taken deeply); the
+        // other holders of the old block keep theirs.
+        dereferencepoint(oldholder);
+        release(oldholder);
+    } else if (!reuse) {
+        release(oldholder);
+    }
+    if (c.newalloc) putcell(resultp, SUBARRAY, 0, 0);   // in place the cell keeps its qualifiers
+    resultp->head.type = SUBARRAY;
+    resultp->Subarray.pointer = holder;
+    return STRUCTURED;
+}
+
+// One cell of a mixed array, dispatched on its own type.
+template <class F>
+uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
+    switch (addp->head.type) {
+    case ASCII:
+        if constexpr (has_ascii_rule<F>) return applyrule<&F::onascii>(c, addp, resultp);
+        break;
+    case INTEGER: return applyrule<&F::oninteger>(c, addp, resultp);
+    case REAL: return applyrule<&F::onreal>(c, addp, resultp);
+    case COMPLEX:
+        if constexpr (has_hyper_rule<F, 2>) return applyrule<hyperrule<F, 2>()>(c, addp, resultp);
+        break;
+    case QUATERNION:
+        if constexpr (has_hyper_rule<F, 4>) return applyrule<hyperrule<F, 4>()>(c, addp, resultp);
+        break;
+    case OCTONION:
+        if constexpr (has_hyper_rule<F, 8>) return applyrule<hyperrule<F, 8>()>(c, addp, resultp);
+        break;
+    case SUBARRAY: return nestedelement<F>(c, addp, resultp);
+    default: break;
+    }
+    monadicrefuse(c, 994);
+}
+
+// The one element loop: Step is a rule (homogeneous walk) or mixedelement
+// (mixed walk). On an error it records how many result cells are whole.
+template <auto Step>
+uint32_t walk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
+    uint32_t Has = 0, i = 0;
+    try {
+        for (; i < elements; ++i) Has |= Step(c, addp + i, resultp + i);
+    } catch (ErrorJump&) {
+        c.produced = i;
+        throw;
+    }
+    return Has;
+}
+
+// A homogeneous array: one dispatch on the first cell's type for all cells.
+template <class F>
+uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
+    switch (addp->head.type) {
+    case ASCII:
+        if constexpr (has_ascii_rule<F>) return walk<&applyrule<&F::onascii>>(c, addp, resultp, elements);
+        break;
+    case INTEGER: return walk<&applyrule<&F::oninteger>>(c, addp, resultp, elements);
+    case REAL: return walk<&applyrule<&F::onreal>>(c, addp, resultp, elements);
+    case COMPLEX:
+        if constexpr (has_hyper_rule<F, 2>)
+            return walk<&applyrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
+        monadicrefuse(c, 991);
+    case QUATERNION:
+        if constexpr (has_hyper_rule<F, 4>)
+            return walk<&applyrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
+        monadicrefuse(c, 991);
+    case OCTONION:
+        if constexpr (has_hyper_rule<F, 8>)
+            return walk<&applyrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
+        monadicrefuse(c, 991);
+    case SUBARRAY: monadicrefuse(c, 991);
+    default: break;
+    }
+    monadicrefuse(c, 994);
+}
+
+// A cell of an abandoned new block gives back what it holds.
+inline void releaseresultcell(data* cell) {
+    if (cell->head.type == OCTONION) {
+        void* parts = cell->Subarray.pointer;
+        release(parts);
+    } else if (cell->head.type == SUBARRAY) {
+        pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
+        dereferencepoint(holder);
+        void* h = holder;
+        release(h);
+    }
+    if (cell->head.type != QUATERNION && (cell->head.subdetail & NAMED)) release(cell->Real.name_pointer);
+}
+
+// After an error: a new block is given up with what its finished cells hold,
+// and the argument stays as it was; a block rewritten in place keeps the cells
+// rewritten so far, and its flags are made to describe them.
+inline void abandon(monadic_context& c, data* dtp, uint32_t elements) {
+    if (c.newalloc) {
+        for (uint32_t i = 0; i < c.produced; ++i) releaseresultcell(dtp + i);
+        freeblock(dtp);
+        return;
+    }
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < elements; ++i) bits |= kindbit(dtp[i].head.type);
+    c.sp->type_details = rebuiltdetails(c.sp->type_details, bits, elements);
+}
+
+template <class F>
+void MONADICS(pointer* sp, pointer* pc, pointer* quads) {
+    monadic_context c{sp, pc, quads, 0.0, 0, 0, 0};
+    if constexpr (reads_ct<F>) c.QuadCT = normalisect(quads);
+    if constexpr (reads_io<F>) c.QuadIO = readio(quads);
+    // Code and names are not data: their cells are not element cells.
+    if (sp->rank < 0) monadicrefuse(c, 994);
+    uint32_t elements = sp->elements;
+    data* addp = sp->data_pointer;
+    if (elements == 0 || !addp) return;   // an empty value passes unchanged
+
+    data* dtp = addp;
+    if (blockcount(addp) != 1) {
+        c.newalloc = 1;
+        // Every cell is written whole before anything reads it.
+        dtp = static_cast<data*>(getblockraw(size_t(elements) * sizeof(data)));
+    }
+    uint32_t Has;
+    try {
+        if (sp->type_details & (COMPLEXED | STRUCTURED))
+            Has = walk<&mixedelement<F>>(c, addp, dtp, elements);
+        else
+            Has = homogeneouswalk<F>(c, addp, dtp, elements);
+    } catch (ErrorJump&) {
+        abandon(c, dtp, elements);
+        throw;
+    }
+    // Read again: a rule may have marked the value ISPROBABLE.
+    sp->type_details = rebuiltdetails(sp->type_details, Has, elements);
+    if (c.newalloc) {
+        // The argument gives back its share: of the old block (shared or
+        // permanent, so never freed here) and, for a scalar, of its cell's
+        // name, which a copy of a scalar references as well.
+        data* cell = addp;
+        if (sp->rank == 0 && (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION) {
+            char* name = cell->Real.name_pointer;
+            release(name);
+        }
+        release(sp->data_pointer);
+    }
+    sp->data_pointer = dtp;
+    operations += elements;
+}
+
+#endif

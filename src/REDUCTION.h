@@ -1,0 +1,556 @@
+// REDUCTION.h: the driver of REDUCE and REDUCELASTAXIS and their inline
+// arithmetic.
+//
+// `reduction<Axis>` is the whole of both operations: reduce.cpp instantiates
+// it along shape cell 0, reducelastaxis.cpp along the last shape cell. It
+// checks the argument and the function, folds (inline for addition,
+// subtraction, multiplication and division of plain numbers, otherwise through
+// the dyadic function, REDUCTIONES.h) and only then rewrites the top of the
+// stack into the result, one rank lower. Until that last step the argument
+// stays on the stack exactly as it was, so a failure anywhere leaves it intact.
+//
+// The inline folds keep their accumulators in doubles (in 64-bit integers for
+// integer sums and differences, which are exact and cannot overflow for a
+// 32-bit count of 32-bit cells) and dispatch on the element type once per
+// reduction; their results carry the subtype _GENERIC_ and the subdetail 0.
+// An integral result stays INTEGER while its magnitude is at most 2147483647,
+// beyond the range of the other operations.
+#ifndef QUENTH_REDUCTION_H
+#define QUENTH_REDUCTION_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
+#include "COMMON.h"
+#include "REDUCTIONES.h"
+#include "exception.h"
+#include "operators.h"
+#include "refderef.h"
+#include "structures.h"
+#include "tokens.h"
+
+/* The functions a reduction folds, by token: the one table. */
+
+enum class Inline : uint8_t {
+    Never,      // always through the dyadic function
+    Add,        // inline unless the argument is nested (STRUCTURED)
+    Uniform,    // inline when the argument is neither COMPLEXED nor STRUCTURED
+};
+
+struct reductionentry {
+    dyadicfunction function;    // null: the token cannot be folded (error 79)
+    Fold fold;
+    bool refusescharacters;     // error 75 for HASASCII or HASUNICODE
+    Inline inlined;
+};
+
+inline constexpr uint32_t FIRSTREDUCIBLE = ADD, LASTREDUCIBLE = NOTEQUIVALENT;
+
+inline constexpr reductionentry reductionfunctions[LASTREDUCIBLE - FIRSTREDUCIBLE + 1] = {
+    {add, Fold::LeftToRight, true, Inline::Add},                // ADD
+    {subtract, Fold::RightToLeft, true, Inline::Uniform},       // SUBTRACT
+    {multiply, Fold::RightToLeft, true, Inline::Uniform},       // MULTIPLY
+    {divide, Fold::RightToLeft, true, Inline::Uniform},         // DIVIDE
+    {residue, Fold::RightToLeft, true, Inline::Never},          // RESIDUE
+    {minimum, Fold::RightToLeft, false, Inline::Never},         // MINIMUM
+    {maximum, Fold::RightToLeft, false, Inline::Never},         // MAXIMUM
+    {power, Fold::RightToLeft, true, Inline::Never},            // POWER
+    {logarithm, Fold::RightToLeft, true, Inline::Never},        // LOGARITHM
+    {circular, Fold::RightToLeft, true, Inline::Never},         // CIRCULAR
+    {binomial, Fold::RightToLeft, true, Inline::Never},         // BINOMIAL
+    {And, Fold::LeftToRight, true, Inline::Never},              // AND
+    {Or, Fold::LeftToRight, true, Inline::Never},               // OR
+    {nullptr, Fold::LeftToRight, false, Inline::Never},         // NAND: not reducible
+    {nullptr, Fold::LeftToRight, false, Inline::Never},         // NOR: not reducible
+    {strongand, Fold::LeftToRight, true, Inline::Never},        // STRONGAND
+    {strongor, Fold::LeftToRight, true, Inline::Never},         // STRONGOR
+    {strongnand, Fold::LeftToRight, true, Inline::Never},       // STRONGNAND
+    {strongnor, Fold::LeftToRight, true, Inline::Never},        // STRONGNOR
+    {identical, Fold::RightToLeft, false, Inline::Never},       // IDENTICAL
+    {notidentical, Fold::RightToLeft, false, Inline::Never},    // NOTIDENTICAL
+    {less, Fold::RightToLeft, false, Inline::Never},            // LESS
+    {notgreater, Fold::RightToLeft, false, Inline::Never},      // NOTGREATER
+    {equivalent, Fold::RightToLeft, false, Inline::Never},      // EQUIVALENT
+    {notless, Fold::RightToLeft, false, Inline::Never},         // NOTLESS
+    {greater, Fold::LeftToRight, false, Inline::Never},         // GREATER
+    {notequivalent, Fold::RightToLeft, false, Inline::Never},   // NOTEQUIVALENT
+};
+static_assert(NOTEQUIVALENT - ADD == 26 && NAND - ADD == 13 && NOR - ADD == 14 &&
+              GREATER - ADD == 25 && CIRCULAR - ADD == 9);
+
+inline const reductionentry* reductionfunction(uint32_t token) {
+    if (token < FIRSTREDUCIBLE || token > LASTREDUCIBLE) return nullptr;
+    const reductionentry* entry = &reductionfunctions[token - FIRSTREDUCIBLE];
+    return entry->function ? entry : nullptr;
+}
+
+/* Hypercomplex arithmetic on W components, real part first. */
+
+template <int W>
+struct hyper {
+    double c[W];
+};
+
+// a times b, every component summed from left to right as written.
+template <int W>
+inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
+    const double* x = a.c;
+    const double* y = b.c;
+    if constexpr (W == 1) {
+        return {{x[0] * y[0]}};
+    } else if constexpr (W == 2) {
+        return {{x[0] * y[0] - x[1] * y[1], x[0] * y[1] + x[1] * y[0]}};
+    } else if constexpr (W == 4) {
+        return {{x[0] * y[0] - x[1] * y[1] - x[2] * y[2] - x[3] * y[3],
+                 x[0] * y[1] + x[1] * y[0] + x[2] * y[3] - x[3] * y[2],
+                 x[0] * y[2] + x[2] * y[0] + x[3] * y[1] - x[1] * y[3],
+                 x[0] * y[3] + x[3] * y[0] + x[1] * y[2] - x[2] * y[1]}};
+    } else {
+        static_assert(W == 8);
+        return {{x[0] * y[0] - x[1] * y[1] - x[2] * y[2] - x[3] * y[3] - x[4] * y[4] - x[5] * y[5] -
+                     x[6] * y[6] - x[7] * y[7],
+                 x[0] * y[1] + x[1] * y[0] + x[2] * y[3] - x[3] * y[2] + x[4] * y[5] - x[5] * y[4] -
+                     x[6] * y[7] + x[7] * y[6],
+                 x[0] * y[2] - x[1] * y[3] + x[2] * y[0] + x[3] * y[1] + x[4] * y[6] + x[5] * y[7] -
+                     x[6] * y[4] - x[7] * y[5],
+                 x[0] * y[3] + x[1] * y[2] - x[2] * y[1] + x[3] * y[0] + x[4] * y[7] - x[5] * y[6] +
+                     x[6] * y[5] - x[7] * y[4],
+                 x[0] * y[4] - x[1] * y[5] - x[2] * y[6] - x[3] * y[7] + x[4] * y[0] + x[5] * y[1] +
+                     x[6] * y[2] + x[7] * y[3],
+                 x[0] * y[5] + x[1] * y[4] - x[2] * y[7] + x[3] * y[6] - x[4] * y[1] + x[5] * y[0] -
+                     x[6] * y[3] + x[7] * y[2],
+                 x[0] * y[6] + x[1] * y[7] + x[2] * y[4] - x[3] * y[5] - x[4] * y[2] + x[5] * y[3] +
+                     x[6] * y[0] - x[7] * y[1],
+                 x[0] * y[7] - x[1] * y[6] + x[2] * y[5] + x[3] * y[4] - x[4] * y[3] - x[5] * y[2] +
+                     x[6] * y[1] + x[7] * y[0]}};
+    }
+}
+
+// Division on the right: a times the conjugate of b, over the sum of the
+// squares of b's components. Negating b's imaginary parts flips the sign of
+// exactly the terms that hold them, which is the quotient written out.
+template <int W>
+inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
+    if constexpr (W == 1) {
+        return {{a.c[0] / b.c[0]}};
+    } else {
+        hyper<W> conjugate = b;
+        double norm = b.c[0] * b.c[0];
+        for (int k = 1; k < W; ++k) {
+            conjugate.c[k] = -b.c[k];
+            norm += b.c[k] * b.c[k];
+        }
+        hyper<W> x = product(a, conjugate);
+        for (int k = 0; k < W; ++k) x.c[k] /= norm;
+        return x;
+    }
+}
+
+/* The element types of the uniform folds: how a cell is read, and how a
+ * result cell is written (returning its element-kind flag). */
+
+inline data genericcell(uint32_t type) {
+    data cell;
+    std::memset(&cell, 0, sizeof(data));
+    cell.head.type = type;
+    return cell;
+}
+
+// An integral result: INTEGER within plus or minus 2147483647, else REAL.
+inline uint32_t writeintegral(data* cell, double value) {
+    if (std::fabs(value) <= 2147483647.0) {
+        *cell = genericcell(INTEGER);
+        cell->Integer.number = static_cast<int32_t>(value);
+        return HASINTEGER;
+    }
+    *cell = genericcell(REAL);
+    cell->Real.number = value;
+    return HASREAL;
+}
+
+// INTEGER cells, summed and subtracted exactly in 64 bits.
+struct IntegerExact {
+    using number = int64_t;
+    static number read(const data* cell) { return cell->Integer.number; }
+    static uint32_t write(data* cell, number value) { return writeintegral(cell, double(value)); }
+};
+
+// INTEGER cells multiplied in doubles.
+struct IntegerProduct {
+    using number = double;
+    static number read(const data* cell) { return cell->Integer.number; }
+    static uint32_t write(data* cell, number value) { return writeintegral(cell, value); }
+};
+
+// INTEGER cells divided: every quotient is REAL.
+struct IntegerQuotient {
+    using number = double;
+    static number read(const data* cell) { return cell->Integer.number; }
+    static uint32_t write(data* cell, number value) {
+        *cell = genericcell(REAL);
+        cell->Real.number = value;
+        return HASREAL;
+    }
+};
+
+struct RealCells {
+    using number = double;
+    static number read(const data* cell) { return cell->Real.number; }
+    static uint32_t write(data* cell, number value) {
+        *cell = genericcell(REAL);
+        cell->Real.number = value;
+        return HASREAL;
+    }
+};
+
+struct ComplexCells {
+    using number = hyper<2>;
+    static number read(const data* cell) {
+        return {{cell->Complex.number.real, cell->Complex.number.imaginary}};
+    }
+    static uint32_t write(data* cell, const number& value) {
+        *cell = genericcell(COMPLEX);
+        cell->Complex.number = {value.c[0], value.c[1]};
+        return HASCOMPLEX;
+    }
+};
+
+struct QuaternionCells {
+    using number = hyper<4>;
+    static number read(const data* cell) {
+        const quaternion_number& q = cell->Quaternion.number;
+        return {{q.real, q.i, q.j, q.k}};
+    }
+    static uint32_t write(data* cell, const number& value) {
+        *cell = genericcell(QUATERNION);
+        cell->Quaternion.number = {value.c[0], value.c[1], value.c[2], value.c[3]};
+        return HASQUATERNION;
+    }
+};
+
+inline hyper<8> readoctonion(const data* cell) {
+    const octonion* o = static_cast<const octonion*>(cell->Subarray.pointer);
+    if (!o) [[unlikely]]
+        return {};
+    return {{o->real, o->i, o->j, o->k, o->l, o->m, o->n, o->o}};
+}
+
+// A new OCTONION cell with a block of its own.
+inline uint32_t writeoctonion(data* cell, const hyper<8>& value) {
+    octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+    *own = {value.c[0], value.c[1], value.c[2], value.c[3],
+            value.c[4], value.c[5], value.c[6], value.c[7]};
+    *cell = genericcell(OCTONION);
+    cell->Subarray.pointer = own;
+    return HASOCTONION;
+}
+
+struct OctonionCells {
+    using number = hyper<8>;
+    static number read(const data* cell) { return readoctonion(cell); }
+    static uint32_t write(data* cell, const number& value) { return writeoctonion(cell, value); }
+};
+
+/* The four inline operations. `step` folds the cell x into the accumulator:
+ * addition as acc + x (left to right), the others as x op acc (right to left). */
+
+struct AddStep {
+    static constexpr Fold fold = Fold::LeftToRight;
+    template <class N>
+    static void step(N& acc, const N& x) {
+        if constexpr (std::is_arithmetic_v<N>) acc = acc + x;
+        else for (size_t k = 0; k < std::size(acc.c); ++k) acc.c[k] = acc.c[k] + x.c[k];
+    }
+};
+
+struct SubtractStep {
+    static constexpr Fold fold = Fold::RightToLeft;
+    template <class N>
+    static void step(N& acc, const N& x) {
+        if constexpr (std::is_arithmetic_v<N>) acc = x - acc;
+        else for (size_t k = 0; k < std::size(acc.c); ++k) acc.c[k] = x.c[k] - acc.c[k];
+    }
+};
+
+struct MultiplyStep {
+    static constexpr Fold fold = Fold::RightToLeft;
+    template <class N>
+    static void step(N& acc, const N& x) {
+        if constexpr (std::is_arithmetic_v<N>) acc = x * acc;
+        else acc = product(x, acc);
+    }
+};
+
+struct DivideStep {
+    static constexpr Fold fold = Fold::RightToLeft;
+    template <class N>
+    static void step(N& acc, const N& x) {
+        if constexpr (std::is_arithmetic_v<N>) acc = x / acc;
+        else acc = quotient(x, acc);
+    }
+};
+
+/* The uniform folds: one pass, no type test per cell. Runs of adjacent cells
+ * (REDUCE, or a single run) keep the accumulator in a register; runs N cells
+ * apart (REDUCELASTAXIS) are folded row by row into N accumulators, so that
+ * the argument is still read in storage order. Each run is folded in the same
+ * order either way. */
+
+template <class Step, class Cells>
+void foldinline(reductionwork& work, bool adjacent) {
+    using number = typename Cells::number;
+    const uint32_t L = work.iterations, N = work.cycles;
+    const data* first = work.first;
+    uint32_t Has = 0;
+    if (adjacent) {
+        for (uint32_t run = 0; run < N; ++run) {
+            const data* x = first + size_t(run) * L;
+            number acc;
+            if constexpr (Step::fold == Fold::LeftToRight) {
+                acc = Cells::read(x);
+                for (uint32_t i = 1; i < L; ++i) Step::step(acc, Cells::read(x + i));
+            } else {
+                acc = Cells::read(x + (L - 1));
+                for (uint32_t i = L - 1; i-- > 0;) Step::step(acc, Cells::read(x + i));
+            }
+            Has |= Cells::write(work.result + run, acc);
+            work.writtento = run + 1;
+        }
+    } else {
+        std::vector<number> acc(N);
+        if constexpr (Step::fold == Fold::LeftToRight) {
+            for (uint32_t j = 0; j < N; ++j) acc[j] = Cells::read(first + j);
+            for (uint32_t i = 1; i < L; ++i) {
+                const data* row = first + size_t(i) * N;
+                for (uint32_t j = 0; j < N; ++j) Step::step(acc[j], Cells::read(row + j));
+            }
+        } else {
+            const data* last = first + size_t(L - 1) * N;
+            for (uint32_t j = 0; j < N; ++j) acc[j] = Cells::read(last + j);
+            for (uint32_t i = L - 1; i-- > 0;) {
+                const data* row = first + size_t(i) * N;
+                for (uint32_t j = 0; j < N; ++j) Step::step(acc[j], Cells::read(row + j));
+            }
+        }
+        for (uint32_t j = 0; j < N; ++j) {
+            Has |= Cells::write(work.result + j, acc[j]);
+            work.writtento = j + 1;
+        }
+    }
+    work.Has = Has;
+}
+
+// The integer cases of each operation.
+template <class Step>
+struct IntegerCellsOf {
+    using type = IntegerExact;
+};
+template <>
+struct IntegerCellsOf<MultiplyStep> {
+    using type = IntegerProduct;
+};
+template <>
+struct IntegerCellsOf<DivideStep> {
+    using type = IntegerQuotient;
+};
+
+// Dispatches a uniform fold on the type of one cell: the first for addition,
+// the last for the others.
+template <class Step>
+void folduniform(reductionwork& work, bool adjacent, uint32_t elements) {
+    const data* probe = Step::fold == Fold::LeftToRight ? work.first : work.first + (elements - 1);
+    switch (probe->head.type) {
+    case INTEGER: foldinline<Step, typename IntegerCellsOf<Step>::type>(work, adjacent); return;
+    case REAL: foldinline<Step, RealCells>(work, adjacent); return;
+    case COMPLEX: foldinline<Step, ComplexCells>(work, adjacent); return;
+    case QUATERNION: foldinline<Step, QuaternionCells>(work, adjacent); return;
+    case OCTONION: foldinline<Step, OctonionCells>(work, adjacent); return;
+    case SUBARRAY: exceptionthrow(991, &work.sp, work.pc);
+    default: exceptionthrow(994, &work.sp, work.pc);  // no arithmetic for file handles and the like
+    }
+}
+
+/* The mixed sum: every cell by its own type, eight accumulators per run, and
+ * each result the smallest kind that holds its nonzero components. */
+
+inline void addmixedcell(hyper<8>& sum, const data* cell, reductionwork& work) {
+    switch (cell->head.type) {
+    case INTEGER: sum.c[0] += cell->Integer.number; return;
+    case REAL: sum.c[0] += cell->Real.number; return;
+    case COMPLEX:
+        sum.c[0] += cell->Complex.number.real;
+        sum.c[1] += cell->Complex.number.imaginary;
+        return;
+    case QUATERNION: {
+        const quaternion_number& q = cell->Quaternion.number;
+        sum.c[0] += q.real;
+        sum.c[1] += q.i;
+        sum.c[2] += q.j;
+        sum.c[3] += q.k;
+        return;
+    }
+    case OCTONION: {
+        hyper<8> o = readoctonion(cell);
+        for (int k = 0; k < 8; ++k) sum.c[k] += o.c[k];
+        return;
+    }
+    case SUBARRAY: exceptionthrow(991, &work.sp, work.pc);
+    default: exceptionthrow(994, &work.sp, work.pc);
+    }
+}
+
+// A test for nonzero is true for NaN; -0.0 counts as zero.
+inline uint32_t writemixedsum(data* cell, const hyper<8>& sum) {
+    const double* c = sum.c;
+    if (c[4] != 0.0 || c[5] != 0.0 || c[6] != 0.0 || c[7] != 0.0) return writeoctonion(cell, sum);
+    if (c[2] != 0.0 || c[3] != 0.0) return QuaternionCells::write(cell, {{c[0], c[1], c[2], c[3]}});
+    if (c[1] != 0.0) return ComplexCells::write(cell, {{c[0], c[1]}});
+    if (std::fabs(c[0]) <= 2147483647.0 && c[0] == double(static_cast<int32_t>(c[0])))
+        return writeintegral(cell, c[0]);
+    return RealCells::write(cell, c[0]);
+}
+
+inline void foldmixedsum(reductionwork& work, bool adjacent, size_t stride) {
+    const uint32_t L = work.iterations, N = work.cycles;
+    uint32_t Has = 0;
+    if (adjacent) {
+        for (uint32_t run = 0; run < N; ++run) {
+            const data* x = work.first + size_t(run) * L;
+            hyper<8> sum{};
+            for (uint32_t i = 0; i < L; ++i) addmixedcell(sum, x + i, work);
+            Has |= writemixedsum(work.result + run, sum);
+            work.writtento = run + 1;
+        }
+    } else {
+        std::vector<hyper<8>> sum(N);
+        for (uint32_t i = 0; i < L; ++i) {
+            const data* row = work.first + i * stride;
+            for (uint32_t j = 0; j < N; ++j) addmixedcell(sum[j], row + j, work);
+        }
+        for (uint32_t j = 0; j < N; ++j) {
+            Has |= writemixedsum(work.result + j, sum[j]);
+            work.writtento = j + 1;
+        }
+    }
+    work.Has = Has;
+}
+
+/* The driver. */
+
+// The argument's shape cells that the result keeps, in a block of their own
+// (REDUCELASTAXIS keeps an unshared shape block in place: its cells 0 to r-2
+// are already where they belong).
+template <class Axis>
+data* reducedshape(pointer* argument, uint32_t rank, bool& inplace) {
+    inplace = false;
+    if (rank == 0) return nullptr;
+    data* shape = argument->shape_pointer;
+    if (Axis::keptfrom() == 0 && blockcount(shape) == 1) {
+        inplace = true;
+        return shape;
+    }
+    data* kept = static_cast<data*>(getblockraw(size_t(rank) * sizeof(data)));
+    std::memcpy(kept, shape + Axis::keptfrom(), size_t(rank) * sizeof(data));
+    return kept;
+}
+
+// Rewrites the top descriptor into the result (rank one lower, N elements, the
+// kept shape, `result` as data; `result` is cleared once the top holds it) and
+// releases what the argument held that the result does not take over.
+template <class Axis>
+void installresult(pointer* sp, uint32_t runs, data*& result, uint32_t Has) {
+    pointer argument = *sp;
+    uint32_t rank = uint32_t(argument.rank) - 1;
+    bool inplace;
+    data* shape = reducedshape<Axis>(&argument, rank, inplace);
+    if (inplace) argument.shape_pointer = nullptr;  // the result keeps it
+
+    pointer& top = *sp;
+    top.rank = int32_t(rank);
+    top.elements = runs;
+    top.shape_pointer = shape;
+    if (rank == 0) top.element.depth = 0;
+    top.Named_Union.Processor_Domain[1] = runs ? runs - 1 : 0;
+    uint32_t form = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;
+    if (runs == 0) form |= ISEMPTY;
+    top.type_details = (top.type_details & ~(uint32_t(IS) | HAS | COMPLEXED)) | form | Has;
+    top.data_pointer = result;
+    result = nullptr;
+
+    dereferencepoint(&argument);  // the old data block, with its cells at the last reference
+}
+
+template <class Axis>
+void reduction(pointer** spp, pointer* pc, pointer* quads) {
+    pointer* sp = *spp;
+    if (sp->type_details & ISADDRESS) exceptionthrow(145, spp, pc);
+    if (sp->rank <= 0) return;  // a scalar is its own reduction (and a code cell is no array)
+
+    const reductionentry* entry = reductionfunction(pc->element.operator_.adverb);
+    if (!entry) exceptionthrow(79, spp, pc);
+    const uint32_t details = sp->type_details;
+    if (entry->refusescharacters && (details & (HASASCII | HASUNICODE))) exceptionthrow(75, spp, pc);
+
+    const uint32_t rank = uint32_t(sp->rank);
+    const data* shape = sp->shape_pointer;
+    const uint32_t elements = sp->elements;
+    const int32_t length = shape[Axis::axis(sp)].Integer.number;
+    if (elements == 0 || !sp->data_pointer || length <= 0) {
+        // No cell to fold. The runs exist only when the other axes all have
+        // extents; then each would need the function's identity, which the
+        // reductions do not know.
+        uint64_t runs = 1;
+        for (uint32_t k = 0; k < rank; ++k)
+            if (k != Axis::axis(sp)) runs *= uint64_t(uint32_t(std::max(shape[k].Integer.number, 0)));
+        if (length > 0 || runs == 0) {
+            data* none = nullptr;
+            installresult<Axis>(sp, 0, none, details & HAS);
+            return;
+        }
+        exceptionthrow(13, spp, pc);
+    }
+
+    reductionwork work{};
+    work.sp = sp;
+    work.pc = pc;
+    work.quads = quads;
+    work.first = sp->data_pointer;
+    work.iterations = uint32_t(length);
+    work.cycles = elements / work.iterations;
+    operations += double(work.cycles) * double(work.iterations);
+
+    const bool nested = details & STRUCTURED;
+    const bool mixed = details & (COMPLEXED | STRUCTURED);
+    const uint32_t token = pc->element.operator_.adverb;
+    // A single run lies in adjacent cells along either axis.
+    const bool adjacent = Axis::stride(work.cycles) == 1 || work.cycles == 1;
+
+    work.result = static_cast<data*>(getblockraw(size_t(work.cycles) * sizeof(data)));
+    try {
+        if (entry->inlined == Inline::Add && !nested) {
+            if (details & COMPLEXED) foldmixedsum(work, adjacent, Axis::stride(work.cycles));
+            else folduniform<AddStep>(work, adjacent, elements);
+        } else if (entry->inlined == Inline::Uniform && !mixed) {
+            switch (token) {
+            case SUBTRACT: folduniform<SubtractStep>(work, adjacent, elements); break;
+            case MULTIPLY: folduniform<MultiplyStep>(work, adjacent, elements); break;
+            default: folduniform<DivideStep>(work, adjacent, elements); break;
+            }
+        } else if (entry->fold == Fold::LeftToRight) {
+            foldbyfunction<Axis, Fold::LeftToRight>(work, entry->function);
+        } else {
+            foldbyfunction<Axis, Fold::RightToLeft>(work, entry->function);
+        }
+        installresult<Axis>(sp, work.cycles, work.result, withcomplexed(work.Has, work.cycles));
+    } catch (const ErrorJump&) {
+        discardresult(work);
+        throw;
+    }
+}
+
+#endif

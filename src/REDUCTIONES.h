@@ -1,0 +1,331 @@
+// REDUCTIONES.h: the geometry of the two reductions and the fold through the
+// dyadic scalar functions.
+//
+// A reduction folds the runs of its argument: REDUCE the runs along shape
+// cell 0 (L adjacent cells), REDUCELASTAXIS the runs along the last shape cell
+// (L cells N apart, N being the number of runs). The axis policies below say
+// where a run lies; everything else is written once, as templates over the
+// axis and the direction of the fold.
+//
+// The fold through a dyadic function pushes the accumulator and the next cell
+// of a run above the argument and calls the function with the ordinary dyadic
+// contract (right operand on top, result in the left operand's cell, stack
+// pointer one cell lower). What must hold:
+//   - the argument and every block it points to come out unchanged: a pushed
+//     nested value carries a reference of its own, and a pushed plain cell is
+//     a copy in a one-cell block of the fold's own, with an octonion block of
+//     its own and without the argument's name;
+//   - no block is released twice: the one-cell blocks go round between the
+//     fold and the called function. The plain right operand's block is lent
+//     with an extra reference, so that the function's release of its operand
+//     leaves it to the fold, which pushes the next cell into it; the left
+//     operand's block is given away, and the function writes its result there.
+//     So a fold of plain cells allocates nothing per element.
+#ifndef QUENTH_REDUCTIONES_H
+#define QUENTH_REDUCTIONES_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "refderef.h"
+#include "structures.h"
+
+using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
+
+enum class Fold : uint8_t {
+    LeftToRight,    // ((x0 f x1) f x2) ... f x(L-1)
+    RightToLeft,    // x0 f (x1 f (... f x(L-1)))
+};
+
+// REDUCE: run j is the L cells j*L ... j*L + L - 1.
+struct FirstAxis {
+    static uint32_t axis(const pointer*) { return 0; }
+    static data* runstart(data* first, uint32_t run, uint32_t length, uint32_t) {
+        return first + size_t(run) * length;
+    }
+    static size_t stride(uint32_t) { return 1; }
+    // The result's shape cells: the argument's cells 1 ... r-1.
+    static uint32_t keptfrom() { return 1; }
+};
+
+// REDUCELASTAXIS: run j is the cells j, j + N, ..., j + (L-1)*N.
+struct LastAxis {
+    static uint32_t axis(const pointer* value) { return uint32_t(value->rank) - 1; }
+    static data* runstart(data* first, uint32_t run, uint32_t, uint32_t) { return first + run; }
+    static size_t stride(uint32_t runs) { return runs; }
+    // The result's shape cells: the argument's cells 0 ... r-2.
+    static uint32_t keptfrom() { return 0; }
+};
+
+// One reduction in progress: what the driver hands its folding paths.
+struct reductionwork {
+    pointer* sp;            // the argument's cell on top of the stack, unchanged until the end
+    pointer* pc;
+    pointer* quads;
+    data* first;            // the argument's first cell
+    uint32_t iterations;    // L, cells per run, at least 1
+    uint32_t cycles;        // N, runs and result cells, at least 1
+    data* result;           // the result's block of N cells, not yet attached
+    uint32_t writtenfrom;   // result cells [writtenfrom, writtento) are written and own
+    uint32_t writtento;     // what they point to; a failed fold releases just these
+    uint32_t Has;           // element kinds of the result cells
+};
+
+// The element-kind flag of a cell type (0 for the kinds that have none).
+inline uint32_t kindflag(uint32_t type) {
+    switch (type) {
+    case ASCII: return HASASCII;
+    case UNI_CODE: return HASUNICODE;
+    case INTEGER: return HASINTEGER;
+    case REAL: return HASREAL;
+    case COMPLEX: return HASCOMPLEX;
+    case QUATERNION: return HASQUATERNION;
+    case OCTONION: return HASOCTONION;
+    case HANDLE: return HASFILE;
+    default: return 0;
+    }
+}
+
+// COMPLEXED belongs to a value of more than one element and more than one kind.
+inline uint32_t withcomplexed(uint32_t Has, uint32_t elements) {
+    constexpr uint32_t KINDS =
+        HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+    if (elements > 1 && __builtin_popcount(Has & KINDS) > 1) Has |= COMPLEXED;
+    return Has;
+}
+
+// Releases the result block of a failed reduction: the written cells with what
+// they own, then the block. The cells not written are made to own nothing.
+inline void discardresult(reductionwork& work) {
+    if (!work.result) return;
+    for (uint32_t j = 0; j < work.cycles; ++j) {
+        if (j >= work.writtenfrom && j < work.writtento) continue;
+        work.result[j].head.type = INTEGER;
+        work.result[j].head.subdetail = 0;
+    }
+    dereferencedataelems(work.result, work.cycles);
+    release(work.result);
+}
+
+/* The fold through a dyadic function. */
+
+// The fold's own one-cell blocks (count 1, held by nobody else). A spare cell
+// owns nothing, or is an unnamed OCTONION cell that owns its block, kept for
+// the next octonion pushed.
+struct spareblocks {
+    static constexpr int MOST = 4;
+    data* block[MOST];
+    int count;
+};
+
+inline bool ownsoctonion(const data* cell) {
+    return cell->head.type == OCTONION && !(cell->head.subdetail & NAMED) && cell->Subarray.pointer;
+}
+
+// A cell of the fold's own block may give its octonion block to the next push;
+// anything else that it owns is released.
+inline void emptyspare(data* block) {
+    if (ownsoctonion(block)) return;
+    dereferencedataelems(block, 1);
+    block->head.type = INTEGER;
+    block->head.subdetail = 0;
+}
+
+inline void givespare(spareblocks& spares, data* block) {
+    emptyspare(block);
+    if (spares.count < spareblocks::MOST) {
+        spares.block[spares.count++] = block;
+        return;
+    }
+    dereferencedataelems(block, 1);
+    release(block);
+}
+
+inline data* takespare(spareblocks& spares) {
+    if (spares.count > 0) return spares.block[--spares.count];
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    std::memset(block, 0, sizeof(data));
+    block->head.type = INTEGER;
+    return block;
+}
+
+inline void freespares(spareblocks& spares) {
+    while (spares.count > 0) {
+        data* block = spares.block[--spares.count];
+        dereferencedataelems(block, 1);
+        release(block);
+    }
+}
+
+// Writes the pushed form of the argument cell `cell` into the stack cell `slot`.
+// Before anything changes, a cell that no dyadic function takes is refused:
+// copied into a block of its own, a file handle or a code cell would be closed
+// or released by the function while the argument still holds it.
+inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reductionwork& work) {
+    uint32_t type = cell->head.type;
+    if (type == SUBARRAY) {
+        const pointer* nested = static_cast<const pointer*>(cell->Subarray.pointer);
+        if (!nested) [[unlikely]]
+            exceptionthrow(991, &work.sp, work.pc);
+        *slot = *nested;
+        referencepoint(slot);
+        return;
+    }
+    if (type < ASCII || type > OCTONION) [[unlikely]]
+        exceptionthrow(162, &work.sp, work.pc);
+    data* block = takespare(spares);
+    octonion* own = nullptr;
+    if (type == OCTONION) {
+        if (ownsoctonion(block)) own = static_cast<octonion*>(block->Subarray.pointer);
+        else own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        const octonion* components = static_cast<const octonion*>(cell->Subarray.pointer);
+        if (components) *own = *components;
+        else *own = octonion{};
+    } else if (ownsoctonion(block)) {
+        release(block->Subarray.pointer);
+    }
+    *block = *cell;
+    if (type == OCTONION) block->Subarray.pointer = own;
+    if (block->head.subdetail & NAMED) {  // the name stays with the argument
+        block->head.subdetail &= ~NAMED;
+        if (type != QUATERNION) block->Integer.name_pointer = nullptr;
+    }
+    *slot = summation;
+    slot->type_details = ISSCALAR | kindflag(type);
+    slot->data_pointer = block;
+}
+
+// Calls the function on the two cells at top - 1 (left) and top (right); the
+// result is left at top - 1. The right operand's one-cell block, when the
+// operand owns it alone, is lent with an extra reference and comes back to
+// the spares.
+inline void callfunction(dyadicfunction function, pointer* top, spareblocks& spares,
+                         reductionwork& work, data*& lent) {
+    lent = nullptr;
+    if (top->rank == 0 && top->data_pointer && blockcount(top->data_pointer) == 1) {
+        lent = top->data_pointer;
+        reference(lent);
+    }
+    pointer* stack = top;
+    function(&stack, work.pc, work.quads);
+    if (!lent) return;
+    data* block = lent;
+    lent = nullptr;
+    if (top[-1].data_pointer != block && blockcount(block) == 1) givespare(spares, block);
+    else release(block);  // taken over by the result, or still held: drop the loan only
+}
+
+// Moves the value left in `slot` into the result cell `cell`. An array becomes
+// a nested element; a scalar gives its cell, whose storage passes to the result
+// when the scalar's block was its own, and is copied with references of its own
+// when the block is shared (an enclosed scalar of the argument).
+inline void storevalue(data* cell, pointer* slot, spareblocks& spares, reductionwork& work) {
+    data* block = slot->data_pointer;
+    uint32_t type = block ? block->head.type : 0;
+    bool shared = block && blockcount(block) != 1;
+    bool plain = type == SUBARRAY || (type >= ASCII && type <= OCTONION);
+    if (slot->rank != 0 || !block || (shared && !plain)) {
+        pointer* nested = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+        *nested = *slot;  // the references move into the block
+        std::memset(cell, 0, sizeof(data));
+        cell->Subarray.type = SUBARRAY;
+        cell->Subarray.pointer = nested;
+        work.Has |= slot->type_details & HAS;
+        return;
+    }
+    *cell = *block;
+    work.Has |= kindflag(type);
+    if (!shared) {
+        // The cell's storage now belongs to the result cell.
+        block->head.type = INTEGER;
+        block->head.subdetail = 0;
+        givespare(spares, block);
+        return;
+    }
+    if (cell->head.subdetail & NAMED) {
+        cell->head.subdetail &= ~NAMED;
+        if (type != QUATERNION) cell->Integer.name_pointer = nullptr;
+    }
+    if (type == OCTONION) {
+        octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        const octonion* components = static_cast<const octonion*>(block->Subarray.pointer);
+        *own = components ? *components : octonion{};
+        cell->Subarray.pointer = own;
+    } else if (type == SUBARRAY) {
+        referencedataelems(cell, 1);
+    }
+    release(slot->data_pointer);
+}
+
+// Folds every run through `function`, each in the given direction, and writes
+// the N result cells. The argument stays as it is. On a failure the fold's own
+// blocks and the values it pushed are released before the jump goes on, except
+// the operands of a function that failed: what they hold then is the
+// function's to say, and they are left above the top untouched.
+template <class Axis, Fold Direction>
+void foldbyfunction(reductionwork& work, dyadicfunction function) {
+    pointer* const accumulator = work.sp + 1;
+    if (work.sp >= stacktop) [[unlikely]]  // the fold uses the two cells above the top
+        exceptionthrow(806, &work.sp, work.pc);
+    const uint32_t L = work.iterations, N = work.cycles;
+    const size_t stride = Axis::stride(N);
+    spareblocks spares{};
+    data* lent = nullptr;
+    unsigned live = 0;          // bit k: the cell accumulator + k holds a pushed value
+    bool infunction = false;
+    work.writtenfrom = work.writtento = Direction == Fold::LeftToRight ? 0 : N;
+    try {
+        for (uint32_t done = 0; done < N; ++done) {
+            if constexpr (Direction == Fold::LeftToRight) {
+                uint32_t run = done;
+                const data* cell = Axis::runstart(work.first, run, L, N);
+                pushcell(accumulator, cell, spares, work);
+                live = 1;
+                for (uint32_t i = 1; i < L; ++i) {
+                    cell += stride;
+                    pushcell(accumulator + 1, cell, spares, work);
+                    live = 3;
+                    infunction = true;
+                    callfunction(function, accumulator + 1, spares, work, lent);
+                    infunction = false;
+                    live = 1;
+                }
+                storevalue(work.result + run, accumulator, spares, work);
+                live = 0;
+                work.writtento = run + 1;
+            } else {
+                uint32_t run = N - 1 - done;
+                const data* cell = Axis::runstart(work.first, run, L, N) + (L - 1) * stride;
+                pushcell(accumulator, cell, spares, work);
+                live = 1;
+                for (uint32_t i = 1; i < L; ++i) {
+                    cell -= stride;
+                    accumulator[1] = accumulator[0];  // the earlier cell is the left operand
+                    live = 2;
+                    pushcell(accumulator, cell, spares, work);
+                    live = 3;
+                    infunction = true;
+                    callfunction(function, accumulator + 1, spares, work, lent);
+                    infunction = false;
+                    live = 1;
+                }
+                storevalue(work.result + run, accumulator, spares, work);
+                live = 0;
+                work.writtenfrom = run;
+            }
+        }
+    } catch (const ErrorJump&) {
+        if (lent) release(lent);
+        if (!infunction) {
+            if (live & 1) dereferencepoint(accumulator);
+            if (live & 2) dereferencepoint(accumulator + 1);
+        }
+        freespares(spares);
+        throw;
+    }
+    freespares(spares);
+}
+
+#endif

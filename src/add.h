@@ -1,0 +1,29 @@
+// add.h: the element rules of addition, the policy of `add` on the dyadic engine.
+//
+// Componentwise sums: the result has the larger of the two types (INTEGER <
+// REAL < COMPLEX < QUATERNION < OCTONION), a component that only one operand
+// has is copied, and every result cell is _NUMBER_ with subdetail 0. Two
+// INTEGER cells are summed exactly; the engine turns a sum beyond plus or
+// minus MAXLONG into a REAL. Characters and addresses are refused (17).
+#ifndef QUENTH_ADD_H
+#define QUENTH_ADD_H
+
+#include "DYADICS.h"
+
+struct addition : dyadicdefaults<addition> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr bool commutative = true;
+    static constexpr uint32_t numbers = NUMBERTYPES;
+    static constexpr characterrules characters = characterrules::none;
+
+    static constexpr qualifiers widenedqualifiers = numberqualifiers;
+    static int64_t integers(int32_t left, int32_t right) { return int64_t(left) + right; }
+
+    template <uint32_t L, uint32_t R>
+    static elementresult rule(const data& left, const data& right, double) {
+        return componentwise<L, R>(
+            left, right, numberqualifiers, [](double l, double r) { return l + r; }, [](double r) { return r; });
+    }
+};
+
+#endif

@@ -1,0 +1,112 @@
+// arithmetics.h: element arithmetic shared by the scalar functions.
+//
+// What an element rule of a dyadic scalar function yields for one pair of
+// cells (`elementresult`), the components of the numeric cells as the rules
+// read them, the componentwise combination that addition and subtraction use
+// over integers, reals, complex numbers, quaternions and octonions, and the
+// reading of the comparison tolerance #CT.
+//
+// Components are taken as stored, whatever a cell's subtype says: a polar
+// value's magnitude and angles are combined as they stand. An INTEGER or REAL
+// cell has one component (an INTEGER converted to a real), COMPLEX two,
+// QUATERNION four (held in the cell), OCTONION eight (held in the counted block
+// the cell points to), the real part first.
+#ifndef QUENTH_ARITHMETICS_H
+#define QUENTH_ARITHMETICS_H
+
+#include <cstdint>
+
+#include "structures.h"
+
+// The comparison tolerance: the value of the #CT cell, slot QUADCT of the
+// system variables, as a real. #CT can be assigned anything, so it is read with
+// care: a REAL or INTEGER first cell gives its value; no system variables, no
+// data block or a cell of any other type gives the default 1e-15.
+inline constexpr double DEFAULTCT = 1e-15;
+
+inline double comparisontolerance(const pointer* quads) {
+    if (!quads) return DEFAULTCT;
+    const pointer& ct = quads[QUADCT];
+    if (ct.rank < 0 || ct.elements == 0 || !ct.data_pointer) return DEFAULTCT;
+    const data& cell = ct.data_pointer[0];
+    switch (cell.head.type) {
+    case REAL: return cell.Real.number;
+    case INTEGER: return cell.Integer.number;
+    default: return DEFAULTCT;
+    }
+}
+
+// The qualifiers a rule gives its result cell. When `given` is false the cell
+// keeps what it had: the operand cell's own subtype and subdetail (without
+// NAMED) when an operand block is reused, _GENERIC_ and 0 in a new block.
+struct qualifiers {
+    bool given;
+    uint16_t subtype;
+    uint16_t subdetail;
+};
+
+inline constexpr qualifiers keepqualifiers{false, _GENERIC_, MUTABLE};
+inline constexpr qualifiers numberqualifiers{true, _NUMBER_, MUTABLE};
+
+// The value a rule computes for one pair, before the engine writes it into the
+// result cell. The rule never writes the result cell itself: the cell may be
+// one of its operands, and an OCTONION result needs a block that only the
+// engine may choose (the overwritten cell's own, or a new one).
+struct elementresult {
+    uint32_t type;              // ASCII, INTEGER, REAL, COMPLEX, QUATERNION or OCTONION
+    qualifiers qualified;
+    union {
+        int32_t integer;        // INTEGER
+        unsigned char character;// ASCII
+        double part[8];         // REAL: part[0]; COMPLEX: 2; QUATERNION: 4; OCTONION: 8
+    };
+};
+
+// Components of the numeric types, INTEGER ... OCTONION.
+template <uint32_t Type>
+inline constexpr int componentcount = Type == COMPLEX      ? 2
+                                      : Type == QUATERNION ? 4
+                                      : Type == OCTONION   ? 8
+                                                           : 1;
+
+inline constexpr bool isnumbertype(uint32_t type) { return type >= INTEGER && type <= OCTONION; }
+
+inline const octonion& octonionof(const data& cell) {
+    return *static_cast<const octonion*>(cell.Subarray.pointer);
+}
+
+// Component k of a numeric cell of type Type.
+template <uint32_t Type>
+inline double component(const data& cell, int k) {
+    if constexpr (Type == INTEGER) return cell.Integer.number;
+    else if constexpr (Type == REAL) return cell.Real.number;
+    else if constexpr (Type == COMPLEX) return k == 0 ? cell.Complex.number.real : cell.Complex.number.imaginary;
+    else if constexpr (Type == QUATERNION) return (&cell.Quaternion.number.real)[k];
+    else return (&octonionof(cell).real)[k];
+}
+
+// The componentwise combination of two numeric cells: the result has the
+// larger of the two types (INTEGER < REAL < COMPLEX < QUATERNION < OCTONION);
+// component k is both(l, r) where both cells have it, the left component where
+// only the left has it and rightonly(r) where only the right has it. Every
+// component is read before anything is written, so either operand may be the
+// cell that receives the result.
+template <uint32_t L, uint32_t R, class Both, class RightOnly>
+inline elementresult componentwise(const data& left, const data& right, qualifiers qualified,
+                                   Both both, RightOnly rightonly) {
+    static_assert(isnumbertype(L) && isnumbertype(R) && !(L == INTEGER && R == INTEGER),
+                  "two integers are combined exactly, not componentwise");
+    constexpr uint32_t T = L > R ? L : R;
+    constexpr int nl = componentcount<L>, nr = componentcount<R>, nt = componentcount<T>;
+    elementresult v;
+    v.type = T;
+    v.qualified = qualified;
+    for (int k = 0; k < nt; ++k) {
+        if (k < nl && k < nr) v.part[k] = both(component<L>(left, k), component<R>(right, k));
+        else if (k < nl) v.part[k] = component<L>(left, k);
+        else v.part[k] = rightonly(component<R>(right, k));
+    }
+    return v;
+}
+
+#endif

@@ -1,0 +1,28 @@
+// cartesian.cpp: CARTESIAN.
+#include "MONADICS.h"
+#include "operators.h"
+
+namespace {
+
+// Only a value marked exactly _POLAR_ is converted; every hypercomplex value
+// comes out marked _CARTESIAN_, and reals stay as they are.
+struct cartesian_rules {
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASINTEGER;
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASREAL;
+    }
+    template <int N>
+    static uint32_t onhyper(monadic_context& c, data* a, data* r) {
+        hyper<N> h = readhyper<N>(a);
+        if (a->head.subtype == _POLAR_) tocartesianform(h);
+        return puthyper<N>(c, a, r, h, _CARTESIAN_, a->head.subdetail);
+    }
+};
+
+}  // namespace
+
+void cartesian(pointer* sp, pointer* pc, pointer* quads) { MONADICS<cartesian_rules>(sp, pc, quads); }

@@ -1,0 +1,442 @@
+// compact.cpp: the compact code text (itox, rtox, realtox, TOAddr1, TOAddr).
+#include "compact.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "MAXLONG.h"
+#include "exception.h"
+#include "refderef.h"
+#include "tokens.h"
+
+// ---------------------------------------------------------------------------
+// Numbers.
+
+int itox(char* buffer, int32_t n) {
+    char* out = buffer;
+    // The magnitude as unsigned, so that the most negative integer negates too.
+    uint32_t magnitude = static_cast<uint32_t>(n);
+    if (n < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    int digits = 0;
+    do {
+        *out++ = static_cast<char>('@' + (magnitude & 15));
+        magnitude >>= 4;
+    } while (magnitude != 0 && ++digits < 8);
+    *out = '\0';
+    return static_cast<int>(out - buffer);
+}
+
+int rtox(char* buffer, double x) {
+    if (x == 0 || !std::isfinite(x)) return realtox(buffer, x);  // outside its domain
+    char* out = buffer;
+    const bool negative = x < 0;
+    if (negative) x = -x;
+    // The logarithm is truncated before the division and the quotient again:
+    // the exponent is an estimate, and the digits below make up for it.
+    const int exponent = static_cast<int>(std::trunc(std::log(x)) / std::log(2.0));
+    out += itox(out, exponent);
+    *out++ = ':';
+    if (negative) *out++ = '-';
+    x = std::ldexp(x, -(exponent + 4));
+    for (int digit = 0; digit < 16; ++digit) {
+        x *= 16;
+        int d = static_cast<int>(x);
+        if (d < 0) d = 0;
+        if (d > 15) d = 15;
+        *out++ = static_cast<char>('@' + d);
+        x -= d;
+        if (x == 0) break;
+    }
+    *out = '\0';
+    return static_cast<int>(out - buffer);
+}
+
+int realtox(char* buffer, double x) {
+    if (std::isnan(x)) {
+        std::strcpy(buffer, "X");
+        return 1;
+    }
+    if (std::isinf(x)) {
+        std::strcpy(buffer, x > 0 ? "" : "-");
+        return x > 0 ? 0 : 1;
+    }
+    if (std::fabs(x) < MAXLONG && x == std::floor(x)) return itox(buffer, static_cast<int32_t>(x));
+    return rtox(buffer, x);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The growing text. Every write asks for its room first; a buffer that is too
+// small is replaced by a larger counted block holding the text so far.
+struct CompactText {
+    char** space;
+    size_t* all;
+    size_t pos;
+
+    void reserve(size_t bytes) {
+        const size_t needed = pos + bytes + 1;  // and the NUL
+        if (*space && needed <= *all) return;
+        size_t size = *all * 2;
+        if (size < needed + 1032) size = needed + 1032;
+        char* larger = static_cast<char*>(getblock(size));
+        if (*space) {
+            std::memcpy(larger, *space, pos);
+            freeblock(*space);
+        }
+        *space = larger;
+        *all = size;
+    }
+
+    void put(const char* text, size_t length) {
+        reserve(length);
+        std::memcpy(*space + pos, text, length);
+        pos += length;
+        (*space)[pos] = '\0';
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(char c) { put(&c, 1); }
+
+    void integer(int32_t n) {
+        char digits[COMPACTNUMBER];
+        put(digits, static_cast<size_t>(itox(digits, n)));
+    }
+    void realpart(double x) {
+        char digits[COMPACTNUMBER];
+        put(digits, static_cast<size_t>(realtox(digits, x)));
+    }
+
+    // The two-character code of a token. The tokens without a code (the name
+    // kinds) hold NUL bytes, which would end the text: they add nothing.
+    void code(unsigned token) {
+        if (token >= NUMBER_OF_TOKENS) return;
+        for (int i = 0; i < 2; ++i)
+            if (Addressnames[token][i]) put(Addressnames[token][i]);
+    }
+};
+
+void appendcompact(CompactText& text, const pointer& point, int func);
+
+pointer descriptorin(const void* cell) {
+    pointer point;
+    std::memcpy(&point, cell, sizeof point);
+    return point;
+}
+
+const char* orempty(const void* name) { return name ? static_cast<const char*>(name) : ""; }
+
+// The data text of a CHECK or label cell, its length in `elements`.
+void appenddatatext(CompactText& text, const pointer& cell) {
+    if (!cell.data_pointer || cell.elements == 0) return;
+    const char* data = reinterpret_cast<const char*>(cell.data_pointer);
+    text.put(data, strnlen(data, cell.elements));
+}
+
+void appendoperator(CompactText& text, const pointer& cell) {
+    if (text.pos & 1) text.put(' ');
+    const unsigned verb = cell.element.operator_.verb;
+    const unsigned adverb = cell.element.operator_.adverb;
+    switch (verb) {
+    case REDUCE:
+    case OUTERPRODUCT:
+    case SCAN:
+    case SCANAXIS:
+    case SCANLASTAXIS:
+        switch (adverb) {
+        case ADD: text.put("sU"); return;
+        case MULTIPLY: text.put("pR"); return;
+        case AND: text.put("aL"); return;
+        case OR: text.put("aN"); return;
+        default: break;
+        }
+        [[fallthrough]];
+    case REDUCEAXIS:
+    case REDUCELASTAXIS:
+    case REDUCENWISE:
+    case REDUCENWISEAXIS:
+    case REDUCENWISELASTAXIS:
+        text.code(adverb);
+        text.code(verb);
+        return;
+    case MASK:
+        if (adverb) text.code(adverb);
+        text.code(MASK);
+        return;
+    case JUMP:
+        text.put("jp");
+        return;
+    case CHECK:
+        text.put("ch");
+        appenddatatext(text, cell);
+        return;
+    case NOOP:
+        appenddatatext(text, cell);
+        return;
+    case IF_YES:
+    case IF_NO:
+        if (adverb != 0xFFFB) {
+            if (cell.elements) text.code(cell.elements);
+            text.code(adverb);
+        }
+        text.code(verb);
+        return;
+    default:
+        text.code(verb);
+        return;
+    }
+}
+
+void appendfunction(CompactText& text, const pointer& function, int func) {
+    const int arguments = function.element.function.arguments;
+    if (function.element.function.locals) {
+        text.put("vA");
+        text.integer(function.element.function.locals);
+    }
+    switch (arguments) {
+    case 0: text.put("nI"); break;
+    case 1: text.put("mO"); break;
+    case 2: text.put("dY"); break;
+    case 3: text.put("tR"); break;
+    default:
+        if (arguments < 0) {
+            text.put("fU");
+        } else {
+            text.put("aR");
+            text.integer(arguments);
+            text.put("fU");
+        }
+        break;
+    }
+    // As the printer walks a body: up to the END cell, never past `elements`.
+    if (function.data_pointer) {
+        for (uint32_t i = 1; i <= function.elements; ++i) {
+            const pointer cell = descriptorin(&function.data_pointer[i]);
+            if (cell.type_details == END) break;
+            appendcompact(text, cell, func + 1);
+        }
+    }
+    text.put(';');
+    if (function.type_details & ISOPERATOR) text.put("oP");
+}
+
+// A hypercomplex number: the parts up to the last one that is not 0, each
+// after its letter; angles stay in radians.
+void appendhypercomplex(CompactText& text, const data& cell, const double* parts, int count) {
+    static const char cartesianletters[] = "ijklmno";
+    static const char polarletters[] = "pqrstuv";
+    const char* letters = cell.head.subtype == _POLAR_ ? polarletters : cartesianletters;
+    text.put('\\');
+    if (cell.head.subtype == _NUMBER_) text.put('#');
+    int last = count - 1;
+    while (last > 0 && parts[last] == 0) --last;
+    text.realpart(parts[0]);
+    for (int k = 1; k <= last; ++k) {
+        text.put(letters[k - 1]);
+        text.realpart(parts[k]);
+    }
+}
+
+void appendcell(CompactText& text, data& cell, int func, bool mixed) {
+    switch (cell.head.type) {
+    case SUBARRAY:
+        text.put('(');
+        if (cell.Subarray.pointer) appendcompact(text, descriptorin(cell.Subarray.pointer), func + 1);
+        text.put(')');
+        break;
+    case ASCII: {
+        const char quoted[3] = {'\'', static_cast<char>(cell.Ascii.character), '\''};
+        text.put(quoted, 3);
+        break;
+    }
+    case UNI_CODE: {
+        char hex[16];
+        const int length = std::snprintf(hex, sizeof hex, "'%X'", cell.Unicode.character);
+        text.put(hex, static_cast<size_t>(length));
+        break;
+    }
+    case INTEGER:
+        text.put('\\');
+        text.integer(cell.Integer.number);
+        break;
+    case REAL: {
+        const double x = cell.Real.number;
+        if (std::isnan(x)) {
+            text.put("\\X");
+        } else if (std::isinf(x)) {
+            text.put(x > 0 ? "\\Z" : "\\-Z");
+        } else if (std::fabs(x) < MAXLONG && x == std::floor(x)) {
+            // Inside a mixed value the cell becomes that INTEGER, as on display.
+            if (mixed && !(cell.head.subdetail & NAMED)) {
+                const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
+                std::memset(&cell, 0, sizeof cell);
+                cell.Integer.type = INTEGER;
+                cell.Integer.subtype = subtype;
+                cell.Integer.subdetail = subdetail;
+                cell.Integer.number = static_cast<int32_t>(x);
+            }
+            text.put('\\');
+            text.integer(static_cast<int32_t>(x));
+        } else {
+            char digits[COMPACTNUMBER];
+            text.put('\\');
+            text.put(digits, static_cast<size_t>(rtox(digits, x)));
+        }
+        break;
+    }
+    case COMPLEX: {
+        const double parts[2] = {cell.Complex.number.real, cell.Complex.number.imaginary};
+        appendhypercomplex(text, cell, parts, 2);
+        break;
+    }
+    case QUATERNION: {
+        const quaternion_number& q = cell.Quaternion.number;
+        const double parts[4] = {q.real, q.i, q.j, q.k};
+        appendhypercomplex(text, cell, parts, 4);
+        break;
+    }
+    case OCTONION: {
+        const octonion* o = static_cast<const octonion*>(cell.Subarray.pointer);
+        if (!o) {
+            text.put("??? ");
+            break;
+        }
+        const double parts[8] = {o->real, o->i, o->j, o->k, o->l, o->m, o->n, o->o};
+        appendhypercomplex(text, cell, parts, 8);
+        break;
+    }
+    default:
+        text.put("??? ");
+        break;
+    }
+}
+
+void appendvalue(CompactText& text, const pointer& point, int func) {
+    data* cells = point.data_pointer;
+    if (!cells) return;  // no data block: nothing
+    const uint32_t details = point.type_details;
+    const bool mixed = details & (COMPLEXED | STRUCTURED);
+    if ((details & HASASCII) && !mixed) {
+        if (func) text.put('\'');
+        text.reserve(point.elements);
+        for (uint32_t i = 0; i < point.elements; ++i) {
+            if (cells[i].head.type == UNI_CODE) {
+                char hex[8];
+                text.put(hex, static_cast<size_t>(std::snprintf(hex, sizeof hex, "%X", cells[i].Unicode.character)));
+            } else {
+                text.put(static_cast<char>(cells[i].Ascii.character));
+            }
+        }
+        if (func) text.put('\'');
+    } else {
+        if (point.element.depth) text.put('(');
+        for (uint32_t i = 0; i < point.elements; ++i) appendcell(text, cells[i], func, mixed);
+        if (point.element.depth) text.put(')');
+    }
+    if (!(details & ISSCALAR) && point.rank >= 2) {
+        text.put('[');
+        if (point.shape_pointer)
+            for (int32_t axis = 0; axis < point.rank; ++axis) {
+                text.put('$');
+                text.integer(point.shape_pointer[axis].Integer.number);
+            }
+        text.put(']');
+    }
+    if (details & CONDITIONAL) text.put(details & YES ? "?y" : "?n");
+}
+
+const char* namekindprefix(uint16_t kind) {
+    switch (kind) {
+    case SAIG: return "_";
+    case SAIL: return "$";
+    case SLIL: return ".";
+    default: return "";
+    }
+}
+
+// The 1-based number of a numbered local, wrapping as the 32-bit text does.
+int32_t localnumber(const pointer& cell) {
+    const uint32_t stored = cell.data_pointer ? static_cast<uint32_t>(cell.data_pointer->Integer.number) : 0xFFFFFFFFu;
+    return static_cast<int32_t>(stored + 1u);
+}
+
+void appendcompact(CompactText& text, const pointer& point, int func) {
+    if (point.type_details & ISEMPTY) {
+        text.put('.');
+        return;
+    }
+    const char* name = orempty(point.shape_pointer);
+    switch (point.rank) {
+    case LOCAL_VARIABLE:
+        text.put('l');
+        text.integer(localnumber(point));
+        return;
+    case LOCAL_ADDRESS:
+        text.put("@l");
+        text.integer(localnumber(point));
+        return;
+    case ADDRESS:
+    case LABEL:
+        text.put('@');
+        text.put(name);
+        text.put(' ');
+        return;
+    case VARIABLE:
+        text.put(namekindprefix(point.element.adverb));
+        text.put(name);
+        text.put(' ');
+        return;
+    case UNUSED:
+        text.put('X');
+        return;
+    case INVALID:
+        text.put('Y');
+        return;
+    case OPERATOR:
+        appendoperator(text, point);
+        return;
+    case FUNCTION:
+        appendfunction(text, point, func);
+        return;
+    default:
+        if (point.rank < 0)
+            text.put("??? ");
+        else
+            appendvalue(text, point, func);
+        return;
+    }
+}
+
+// Frees a buffer that a jump abandons.
+struct BufferGuard {
+    char** buffer;
+    ~BufferGuard() {
+        if (*buffer) freeblock(*buffer);
+    }
+};
+
+}  // namespace
+
+size_t TOAddr1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
+    CompactText text{strspace, all, pos};
+    text.reserve(0);
+    (*strspace)[pos] = '\0';
+    appendcompact(text, point, func);
+    return text.pos;
+}
+
+char* TOAddr(pointer point, int func) {
+    // A first guess only: the buffer grows as the text needs. A large value
+    // does not get a huge buffer up front.
+    size_t all = static_cast<size_t>(point.elements) * 136;
+    if (all < 64) all = 64;
+    if (all > 65536) all = 65536;
+    char* buffer = static_cast<char*>(getblock(all));
+    BufferGuard guard{&buffer};
+    const size_t length = TOAddr1(point, func, &buffer, &all, 0);
+    char* finished = static_cast<char*>(resizeblock(buffer, length + 1));
+    buffer = nullptr;  // handed out
+    return finished;
+}

@@ -1,0 +1,27 @@
+// deg.cpp: DEG.
+#include "MONADICS.h"
+#include "operators.h"
+
+namespace {
+
+// The angles of a hypercomplex value are marked as degrees; nothing is
+// converted.
+struct deg_rules {
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASINTEGER;
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASREAL;
+    }
+    template <int N>
+    static uint32_t onhyper(monadic_context& c, data* a, data* r) {
+        hyper<N> h = readhyper<N>(a);
+        return puthyper<N>(c, a, r, h, a->head.subtype, a->head.subdetail | _DEG_);
+    }
+};
+
+}  // namespace
+
+void deg(pointer* sp, pointer* pc, pointer* quads) { MONADICS<deg_rules>(sp, pc, quads); }

@@ -1,0 +1,344 @@
+// fill_constants.cpp: vector constants, strings and their shapes.
+//
+// A constant in parentheses or quotes is one data cell however many elements
+// it holds. The outermost is built in its program cell; each nested one in a
+// counted block holding one descriptor, which becomes a SUBARRAY element of
+// the level around it when it closes. The data block of a level grows by
+// doubling (its capacity is implied by its element count, see growth) and is
+// cut to size at the close, so a constant of n elements costs O(n).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "exception.h"
+#include "fill.h"
+#include "fillflags.h"
+#include "operators.h"
+#include "refderef.h"
+
+namespace {
+
+// A block of n cells built by appending has room for capacity(n) cells:
+// 0, then 4, 8, 16 ...; it must grow when n reaches its capacity.
+bool fullblock(uint32_t count) { return count == 0 || (count >= 4 && (count & (count - 1)) == 0); }
+uint32_t grownsize(uint32_t count) { return count == 0 ? 4 : count * 2; }
+
+// Appends one cell to the block of count cells; returns the new last cell.
+data* appendcell(data*& block, uint32_t count) {
+    if (fullblock(count)) block = scanner::growcells(block, count, grownsize(count));
+    data* cell = block + count;
+    *cell = data{};
+    return cell;
+}
+
+}  // namespace
+
+data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t subtype,
+                            uint16_t subdetail, const char* name) {
+    char* copy = name ? stringdup(name) : nullptr;
+    data* element = appendcell(cell->data_pointer, cell->elements);
+    // A nested value (has 0) is no element kind of its own.
+    if (has && (cell->type_details & HAS & ~has)) cell->type_details |= COMPLEXED;
+    cell->type_details |= has;
+    cell->shape_pointer[0].Integer.number += 1;
+    cell->Named_Union.Processor_Domain[1] += 1;
+    cell->elements += 1;
+    element->head.type = type;
+    element->head.subtype = subtype;
+    element->head.subdetail = subdetail;
+    element->Integer.name_pointer = copy;
+    return element;
+}
+
+namespace scanner {
+
+// The empty vector of "#NIL".
+void emptyvector(pointer* cell) {
+    data* shape = static_cast<data*>(getblock(sizeof(data)));
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    *cell = pointer{};
+    cell->rank = VECTOR;
+    cell->type_details = ISVECTOR | ISEMPTY;
+    cell->shape_pointer = shape;
+}
+
+namespace {
+
+pointer* current(compilation& c) { return c.levels.back().cell; }
+
+// A vector or string at its opening: rank 1, shape [0], depth 1, last index -1.
+void openlevel(pointer* cell) {
+    data* shape = static_cast<data*>(getblock(sizeof(data)));
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    *cell = pointer{};
+    cell->rank = VECTOR;
+    cell->type_details = ISVECTOR;
+    cell->shape_pointer = shape;
+    cell->element.depth = 1;
+    cell->Named_Union.Processor_Domain[1] = 0xFFFFFFFF;
+}
+
+void opennested(compilation& c, char opener) {
+    // The level counter of a constant is eight bits wide: 255 nested levels at
+    // most, and the compiler's return stack is shared with open definitions.
+    if (c.levels.size() > 255 || c.levels.size() + c.definitions.size() + 1 >= MAXSTACK) {
+        exception(807, nullptr, nullptr);
+        abandon();
+    }
+    pointer* nested = static_cast<pointer*>(getblock(sizeof(pointer)));
+    c.levels.push_back({nested, opener});
+    openlevel(nested);
+    c.levels[c.levels.size() - 2].cell->type_details |= STRUCTURED | ISSTRUCTURE;
+}
+
+void appendascii(compilation& c, unsigned char character) {
+    named_vector_constant(current(c), HASASCII, ASCII, _GENERIC_, 0, nullptr)->Ascii.character = character;
+}
+
+// The closing rules of a level (before its shape, if it has one).
+void closelevel(compilation& c) {
+    constantlevel& level = c.levels.back();
+    pointer* cell = level.cell;
+    if (cell->elements > 0)
+        cell->data_pointer = static_cast<data*>(resizeblock(cell->data_pointer, cell->elements * sizeof(data)));
+    if (cell->elements > 1) return;
+    cell->Named_Union.Processor_Domain[1] = 0;
+    if (level.opener == '(') {
+        cell->type_details |= cell->elements == 0 ? ISEMPTY | HASINTEGER : ISONEELEMENT;
+    } else if (cell->elements == 0) {
+        cell->type_details |= ISEMPTY | HASASCII;
+    } else {
+        // A string of one character is a scalar character.
+        release(cell->shape_pointer);
+        cell->shape_pointer = nullptr;
+        cell->type_details = (cell->type_details & ~ISVECTOR) | ISSCALAR;
+        cell->rank = SCALAR;
+        cell->element.depth = 0;
+    }
+}
+
+// The finished level goes into the program area, or into the level around it.
+void finishlevel(compilation& c) {
+    if (c.levels.size() == 1) {
+        pointer* cell = c.levels.back().cell;
+        c.levels.pop_back();
+        finish(c, cell);
+        return;
+    }
+    pointer* nested = c.levels.back().cell;
+    pointer* outer = c.levels[c.levels.size() - 2].cell;
+    named_vector_constant(outer, 0, SUBARRAY, _GENERIC_, 0, nullptr)->Subarray.pointer = nested;
+    c.levels.pop_back();
+    // The depth of each level is one more than its deepest nested value.
+    int16_t depth = static_cast<int16_t>(nested->element.depth + 1);
+    if (outer->element.depth < depth) outer->element.depth = depth;
+}
+
+void releaseshape(compilation& c) {
+    release(c.shapecells);
+    c.shapecells = nullptr;
+    c.shapecount = 0;
+    c.inshape = false;
+    c.shapefailed = false;
+}
+
+// Reshapes the level at hand by the numbers in brackets. The constant keeps
+// its own shape until reshape has succeeded, so a refused shape leaves it
+// the plain vector it was.
+void applyshape(compilation& c) {
+    pointer* cell = current(c);
+    if (c.shapefailed || c.shapecount == 0) {
+        releaseshape(c);
+        return;
+    }
+    data* length = static_cast<data*>(getblock(sizeof(data)));
+    length->Integer.type = INTEGER;
+    length->Integer.subtype = _NUMBER_;
+    length->Integer.number = static_cast<int32_t>(c.shapecount);
+    pointer shape{};
+    shape.rank = VECTOR;
+    shape.type_details = ISVECTOR | HASINTEGER | (c.shapecount == 1 ? uint32_t{ISONEELEMENT} : 0u);
+    shape.shape_pointer = length;
+    shape.element.depth = 1;
+    shape.elements = c.shapecount;
+    shape.Named_Union.Processor_Domain[1] = c.shapecount - 1;
+    shape.data_pointer = static_cast<data*>(resizeblock(c.shapecells, c.shapecount * sizeof(data)));
+    c.shapecells = nullptr;
+    releaseshape(c);
+    if (reshape(cell, &shape, cell) != 0) {
+        release(shape.shape_pointer);
+        release(shape.data_pointer);
+    }
+}
+
+// After ')' or the closing quote: optional blanks and '[' open a shape.
+bool shapefollows(compilation& c, size_t& length) {
+    size_t at = 1;
+    while (blankbyte(peek(c, at))) ++at;
+    if (peek(c, at) != '[') return false;
+    length = at + 1;
+    return true;
+}
+
+// One step of each state; false at the end of input.
+
+bool vectorstep(compilation& c) {
+    int byte = peek(c, 0);
+    if (byte == ENDOFINPUT) return false;
+    if (blankbyte(byte)) {
+        advance(c, 1);
+        return true;
+    }
+    if (byte == ')') {
+        size_t length = 0;
+        bool shaped = shapefollows(c, length);
+        advance(c, shaped ? length : 1);
+        closelevel(c);
+        if (shaped) {
+            c.inshape = true;
+        } else {
+            finishlevel(c);
+        }
+        return true;
+    }
+    if (byte == '(') {
+        advance(c, 1);
+        opennested(c, '(');
+        return true;
+    }
+    if (byte == '\'') {
+        int second = peek(c, 1), third = peek(c, 2);
+        if (second == '\'' && third == '\'' && peek(c, 3) == '\'') {
+            advance(c, 4);
+            appendascii(c, '\'');
+        } else if (second != ENDOFINPUT && second != '\n' && third == '\'') {
+            advance(c, 3);
+            appendascii(c, static_cast<unsigned char>(second));
+        } else {
+            advance(c, 1);
+            opennested(c, '\'');
+        }
+        return true;
+    }
+    number numeral = matchnumber(c, true);
+    int which = 0;
+    size_t named = matchnamedconstant(c, true, &which);
+    if (named > numeral.length) {
+        compilenamedconstant(c, which, named - 1, current(c));
+    } else if (numeral.length) {
+        compilenumber(c, numeral, current(c));
+    } else {
+        echo(c);
+    }
+    return true;
+}
+
+bool stringstep(compilation& c) {
+    int byte = peek(c, 0);
+    if (byte == ENDOFINPUT) return false;
+    if (byte == '\'') {
+        if (peek(c, 1) == '\'') {
+            advance(c, 2);
+            appendascii(c, '\'');
+            return true;
+        }
+        size_t length = 0;
+        bool shaped = shapefollows(c, length);
+        advance(c, shaped ? length : 1);
+        closelevel(c);
+        if (shaped) {
+            c.inshape = true;
+        } else {
+            finishlevel(c);
+        }
+        return true;
+    }
+    if (size_t length = matchbinarycharacter(c)) {
+        number binary{};
+        binary.form = literal::binarycharacter;
+        binary.length = length;
+        compilenumber(c, binary, current(c));
+        return true;
+    }
+    if (byte == 0 || byte == '"') {
+        echo(c);
+        return true;
+    }
+    advance(c, 1);
+    appendascii(c, static_cast<unsigned char>(byte));
+    return true;
+}
+
+bool shapestep(compilation& c) {
+    int byte = peek(c, 0);
+    if (byte == ENDOFINPUT) return false;
+    if (blankbyte(byte)) {
+        advance(c, 1);
+        return true;
+    }
+    if (byte == ']') {
+        advance(c, 1);
+        applyshape(c);
+        finishlevel(c);
+        return true;
+    }
+    size_t length = 0;
+    if (!matchinteger(c, 0, &length)) {
+        echo(c);
+        return true;
+    }
+    consume(c, length);
+    fixsign(c.word);
+    double value = std::strtod(c.word.c_str(), nullptr);
+    if (std::fabs(value) > MAXLONG) {
+        exception(1100, nullptr, nullptr);
+        c.shapefailed = true;
+        return true;
+    }
+    data* extent = appendcell(c.shapecells, c.shapecount);
+    ++c.shapecount;
+    extent->Integer.type = INTEGER;
+    extent->Integer.subtype = _NUMBER_;
+    extent->Integer.number = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+// From the opening '(' or quote to the finished cell; false when the end of
+// input came first (the constant is then released by the end of input).
+bool compileconstant(compilation& c, int opener) {
+    advance(c, 1);
+    pointer* cell = newcell(c);
+    c.levels.push_back({cell, static_cast<char>(opener)});
+    openlevel(cell);
+    while (!c.levels.empty()) {
+        bool going = c.inshape                       ? shapestep(c)
+                     : c.levels.back().opener == '(' ? vectorstep(c)
+                                                     : stringstep(c);
+        if (!going) return false;
+    }
+    return true;
+}
+
+// Drops a constant under construction: every level still open, the
+// innermost first, and the numbers of a shape.
+void releaseconstant(compilation& c) {
+    while (!c.levels.empty()) {
+        pointer* cell = c.levels.back().cell;
+        bool nested = c.levels.size() > 1;
+        c.levels.pop_back();
+        dereferencepoint(cell);
+        if (nested) {
+            freeblock(cell);
+        } else {
+            *cell = pointer{};
+        }
+    }
+    releaseshape(c);
+}
+
+}  // namespace scanner

@@ -1,0 +1,335 @@
+// fill_names.cpp: names, addresses, labels and numbered locals.
+//
+// Every word that is no keyword, number or constant is a name. Its prefix
+// chooses where it lives: `_` global, `$` and `.` private to the level being
+// compiled (the program or the innermost open definition), none the basic
+// table; `%` defines a label and `&` a numbered local. After `@` the same
+// forms (and a name quoted between the bytes 2 and 3) compile to addresses.
+//
+// Name cells keep their name as a counted string of their own: a copy, or the
+// symbol's name with one reference taken, so that a name cell never points at
+// a string that a FORGET has released.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "exception.h"
+#include "fill.h"
+#include "fillflags.h"
+#include "refderef.h"
+#include "symtab.h"
+#include "tokens.h"
+
+namespace scanner {
+
+namespace {
+
+bool infunction(const compilation& c) { return !c.definitions.empty(); }
+
+symbols* basictable(const compilation& c) { return c.chain ? c.chain->basic_table : nullptr; }
+
+// Finds or inserts name in table. A new symbol takes over the copy made here;
+// for a name that exists already bintab releases the copy and hashtab leaves
+// it to the caller.
+symbols* insert(symbols* table, const std::string& name) {
+    if (!table) return nullptr;
+    char* copy = stringdup(name.c_str());
+    if (isbintab(table)) return bintab(table, copy);
+    symbols* symbol = hashtab(table, copy);
+    if (!symbol || symbol->name != copy) release(copy);
+    return symbol;
+}
+
+// The first $ . or % name of a level pushes a private scope over an empty
+// balanced table; the level's later such names use it.
+void privatescope(compilation& c) {
+    symtabs* start = infunction(c) ? c.definitions.back().symstackframe : c.variables;
+    if (c.chain != start || !c.chain) return;
+    c.chain = pushtable(c.chain, makebintab());
+    if (infunction(c)) {
+        c.definitions.back().privatescope = c.chain;
+    } else {
+        ++c.toplevelscopes;
+    }
+}
+
+// Whether a name is known in the scopes of the definitions being compiled:
+// searched down to the private table of the outermost one, or through the
+// whole chain when that one has pushed none.
+symbols* lookup(compilation& c, const std::string& name) {
+    if (!c.chain) return nullptr;
+    symtabs* outermost = c.definitions.front().privatescope;
+    return outermost ? checksym_until(c.chain, name.c_str(), outermost->symbol_table)
+                     : checkmeaning(c.chain, name.c_str());
+}
+
+void record(compilation& c, unsigned char global) {
+    if (c.varsp >= sizeof c.varstack) {
+        exception(808, nullptr, nullptr);
+        return;
+    }
+    c.varstack[c.varsp++] = global;
+}
+
+char* sharedname(symbols* symbol, const std::string& name) {
+    if (symbol && symbol->name) {
+        reference(symbol->name);
+        return symbol->name;
+    }
+    return stringdup(name.c_str());
+}
+
+// A name, address or label cell bound to slot (none for an unbound one).
+pointer* namecell(compilation& c, int32_t rank, uint32_t details, char* name, uint16_t kind,
+                  symbols* symbol) {
+    pointer* cell = newcell(c);
+    cell->rank = rank;
+    cell->type_details = details;
+    settext(cell, name);
+    cell->elements = static_cast<uint32_t>(std::strlen(name));
+    cell->element.adverb = kind;
+    symbols* table = currenttable(c);
+    reference(table);
+    cell->Named_Union.ConText = table;
+    cell->data_pointer = symbol ? reinterpret_cast<data*>(symbol->address) : nullptr;
+    return cell;
+}
+
+size_t identifier(compilation& c, size_t offset) {
+    int first = peek(c, offset);
+    if (!letterbyte(first) && first != '_') return 0;
+    size_t length = 1;
+    for (int byte = peek(c, offset + 1); letterbyte(byte) || digitbyte(byte) || byte == '_';
+         byte = peek(c, offset + length))
+        ++length;
+    return length;
+}
+
+// A label: its symbol holds the label cell's place in the program or body
+// being compiled (counted from 0) plus 2.
+void labeldefinition(compilation& c, const std::string& name) {
+    privatescope(c);
+    symbols* symbol = insert(currenttable(c), name);
+    pointer* cell = newcell(c);
+    if (symbol && symbol->address) {
+        data* place = static_cast<data*>(getblock(sizeof(data)));
+        place->Integer.type = INTEGER;
+        place->Integer.subtype = _NUMBER_;
+        place->Integer.number = static_cast<int32_t>(c.pc - areastart(c)) + 2;
+        pointer* value = symbol->address;
+        dereferencepoint(value);
+        *value = pointer{};
+        value->rank = SCALAR;
+        value->type_details = ISSCALAR | HASINTEGER;
+        value->elements = 1;
+        value->data_pointer = place;
+    }
+    cell->rank = OPERATOR;
+    cell->type_details = ISOPERATOR;
+    settext(cell, sharedname(symbol, name));
+    cell->element.operator_.verb = NOOP;
+    finish(c, cell);
+}
+
+// The cell of an address form: prefix '_', '$', '.', '%' or 0 for none.
+void addresscell(compilation& c, char prefix, const std::string& name) {
+    pointer* cell = nullptr;
+    switch (prefix) {
+    case '_': {
+        symbols* symbol = nullptr;
+        if (infunction(c)) {
+            mark(c, GLOBAL);
+            symbol = lookup(c, name);
+            record(c, symbol ? 0 : 1);
+        }
+        cell = namecell(c, ADDRESS, ISADDRESS, stringdup(name.c_str()), SAIG, symbol);
+        break;
+    }
+    case '$': {
+        privatescope(c);
+        symbols* symbol = nullptr;
+        if (infunction(c)) {
+            symbol = lookup(c, name);
+            record(c, 0);
+        }
+        cell = namecell(c, ADDRESS, ISADDRESS, stringdup(name.c_str()), SAIL, symbol);
+        break;
+    }
+    case '.': {
+        if (infunction(c)) record(c, 0);
+        privatescope(c);
+        symbols* symbol = insert(currenttable(c), name);
+        cell = namecell(c, ADDRESS, ISADDRESS, sharedname(symbol, name), SLIL, symbol);
+        break;
+    }
+    case '%': {
+        privatescope(c);
+        std::string label = "%" + name;
+        symbols* symbol = insert(currenttable(c), label);
+        cell = namecell(c, LABEL, ISADDRESS, sharedname(symbol, label), 1, symbol);
+        break;
+    }
+    default: {
+        if (infunction(c)) {
+            record(c, 1);
+            mark(c, GLOBAL);
+        }
+        symbols* symbol = insert(basictable(c), name);
+        cell = namecell(c, ADDRESS, ISADDRESS | ISOPERATOR, sharedname(symbol, name), SGIG, symbol);
+        break;
+    }
+    }
+    finish(c, cell);
+}
+
+// An unprefixed name runs from its first byte up to a terminator, which is
+// scanned again; the bytes '"', '(', ')' and '|' inside it are echoed and
+// left out. After '@' the '!' is no terminator.
+std::string unprefixedname(compilation& c, bool address) {
+    std::string name(1, static_cast<char>(peek(c, 0)));
+    advance(c, 1);
+    for (;;) {
+        int byte = peek(c, 0);
+        if (byte == ENDOFINPUT || byte == 0 || byte == 0x03 || byte == '\t' || byte == '\n' ||
+            byte == '\r' || byte == ' ' || byte == '.' || byte == ';' || (byte == '!' && !address))
+            break;
+        if (byte == '"' || byte == '(' || byte == ')' || byte == '|') {
+            echo(c);
+            continue;
+        }
+        name += static_cast<char>(byte);
+        advance(c, 1);
+    }
+    return name;
+}
+
+}  // namespace
+
+size_t matchprefixedname(compilation& c, size_t offset) {
+    int prefix = peek(c, offset);
+    if (prefix != '_' && prefix != '$' && prefix != '.' && prefix != '%') return 0;
+    size_t length = identifier(c, offset + 1);
+    return length ? length + 1 : 0;
+}
+
+void compileprefixedname(compilation& c, size_t length) {
+    consume(c, length);
+    char prefix = c.word[0];
+    std::string name = c.word.substr(1);
+    pointer* cell = nullptr;
+    switch (prefix) {
+    case '_':
+    case '$': {
+        if (prefix == '$') privatescope(c);
+        symbols* symbol = nullptr;
+        if (infunction(c)) {
+            symbol = lookup(c, name);
+            record(c, symbol ? 0 : 1);
+            if (!symbol) mark(c, GLOBAL);
+        }
+        cell = namecell(c, VARIABLE, ISVARIABLE, stringdup(name.c_str()), prefix == '_' ? SAIG : SAIL,
+                        prefix == '$' ? symbol : nullptr);
+        break;
+    }
+    case '.': {
+        privatescope(c);
+        symbols* symbol = insert(currenttable(c), name);
+        cell = namecell(c, VARIABLE, ISVARIABLE, sharedname(symbol, name), 1, symbol);
+        break;
+    }
+    default:
+        labeldefinition(c, c.word);
+        return;
+    }
+    finish(c, cell);
+}
+
+void compilename(compilation& c) {
+    c.word = unprefixedname(c, false);
+    if (infunction(c)) mark(c, GLOBAL);
+    symbols* symbol = insert(basictable(c), c.word);
+    finish(c, namecell(c, VARIABLE, ISVARIABLE | ISOPERATOR, sharedname(symbol, c.word), SGIG, symbol));
+}
+
+// After '@': one address form. A newline before it is echoed and skipped.
+bool compileaddress(compilation& c) {
+    int byte;
+    while ((byte = peek(c, 0)) == '\n') echo(c);
+    if (byte == ENDOFINPUT) return false;
+    if (size_t length = matchprefixedname(c, 0)) {
+        consume(c, length);
+        addresscell(c, c.word[0], c.word.substr(1));
+        return true;
+    }
+    if (size_t length = matchlocal(c, 0)) {
+        compilelocal(c, length, true);
+        return true;
+    }
+    if (byte == 0x02) {
+        size_t at = 1;
+        int close;
+        while ((close = peek(c, at)) != 0x03) {
+            if (close == ENDOFINPUT) {
+                advance(c, at);
+                return false;
+            }
+            ++at;
+        }
+        consume(c, at + 1);
+        std::string name = c.word.substr(1, at - 1);
+        char prefix = 0;
+        if (!name.empty() && (name[0] == '_' || name[0] == '$' || name[0] == '.')) {
+            prefix = name[0];
+            name.erase(0, 1);
+        }
+        addresscell(c, prefix, name);
+        return true;
+    }
+    c.word = unprefixedname(c, true);
+    addresscell(c, 0, c.word);
+    return true;
+}
+
+size_t matchlocal(compilation& c, size_t offset) {
+    if (peek(c, offset) != '&') return 0;
+    size_t at = offset + 1;
+    int sign = peek(c, at);
+    if (sign == '-' || sign == 0xAF) ++at;
+    size_t digits = countdigits(c, at);
+    return digits ? at + digits - offset : 0;
+}
+
+// A numbered local holds its number less one. Its number is read as written:
+// a high minus is not converted, so "&" 0xAF 5 is local 0.
+void compilelocal(compilation& c, size_t length, bool address) {
+    consume(c, length);
+    long long n = std::strtoll(c.word.c_str() + 1, nullptr, 10);
+    if (n > MAXLONG) n = MAXLONG;
+    if (n < -MAXLONG) n = -MAXLONG;
+    if (address && infunction(c)) record(c, 0);
+    data* index = static_cast<data*>(getblock(sizeof(data)));
+    index->Integer.type = INTEGER;
+    index->Integer.subtype = _NUMBER_;
+    index->Integer.number = static_cast<int32_t>(n - 1);
+    pointer* cell = newcell(c);
+    cell->rank = address ? LOCAL_ADDRESS : LOCAL_VARIABLE;
+    cell->type_details = address ? ISLOCAL | ISADDRESS : ISVARIABLE | ISLOCAL;
+    cell->elements = 1;
+    cell->data_pointer = index;
+    if (c.funcvars == 0) {
+        exception(151, nullptr, cell);
+    } else if (n > 0 && n > c.funcvars) {
+        exception(152, nullptr, cell);
+    } else if (n <= 0) {
+        exception(150, nullptr, cell);
+    }
+    finish(c, cell);
+}
+
+void popvarstack(compilation& c) {
+    if (c.varsp == 0) return;
+    if (c.varstack[--c.varsp] == 1 && infunction(c)) mark(c, GLOBALCHANGE);
+}
+
+}  // namespace scanner

@@ -1,0 +1,176 @@
+// fillflags.h: the state of one compilation, shared by the parts of the scanner.
+//
+// The scanner is written by hand. Its input routine reads one character at a
+// time from the source into a look-ahead buffer; each rule peeks as far as it
+// needs, the longest form wins (the delimiter a word needs counts towards its
+// length), and only the characters of the winning form are consumed. What is
+// left in the buffer when the compilation ends goes back to its own source.
+//
+// All the state of a compilation lives in one `compilation` record owned by
+// the call of `fill`, so that compilations nest without touching each
+// other's state; only `quenth_op` and the characters a stream keeps for its
+// next compilation outlive a call.
+//
+// Areas and the limit: the cursor `pc` writes into the current area, the
+// top-level area or the body of the innermost open definition. A cell is
+// placed only while the cursor lies below `pctop` - `reserve`, where the
+// reserve keeps room for the cells that close the area (the end cell; in a
+// body also the FUNCTIONEND cell), so that every area can always be closed.
+// A rule that finds no room builds its cell in an overflow cell instead, and
+// `finish` then reports 807 and releases it.
+//
+// Every text a cell holds in `shape_pointer` is one counted reference owned
+// by the cell: a copy, or the symbol's own name with a reference taken.
+#ifndef QUENTH_FILLFLAGS_H
+#define QUENTH_FILLFLAGS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "structures.h"
+
+namespace scanner {
+
+constexpr int ENDOFINPUT = -1;
+
+// One open function definition.
+struct returns {
+    pointer* pc;                // the header cell: its place in the enclosing area, or `sink`
+    pointer* cursor;            // the enclosing area's cursor, which waits at the header
+    pointer* pctop;             // the enclosing area's limit
+    uint32_t reserve;           // the enclosing area's reserve
+    uint16_t vars;              // the enclosing level's `funcvars`
+    symtabs* symstackframe;     // the scope chain at the header
+    symtabs* privatescope;      // the scope this body pushed for its private names, or none
+    pointer* instructions;      // the first body cell (cell 1 of the block)
+    pointer sink;               // holds the header when the enclosing area is full
+};
+
+// One level of a vector constant or string under construction.
+struct constantlevel {
+    pointer* cell;              // outermost: the program cell; nested: a counted one-descriptor block
+    char opener;                // '(' or '\''
+};
+
+struct compilation {
+    // The source.
+    FILE* stream;
+    unsigned char* string;      // the text position, or none when reading the stream
+    bool textended;             // the text's NUL has been delivered
+    bool atend;                 // the source delivered the end of input
+    int flag;                   // NORMAL, END_AT_EOL or CONTINUE_AT_EOL
+    bool steppedoff;            // RUN switched step output off in this compilation
+
+    // Look-ahead: characters read from the source, of which those before
+    // `head` have been used.
+    std::string look;
+    size_t head;
+    std::string word;           // the text of the form being compiled
+
+    // The current area.
+    pointer* instructions;      // the caller's area
+    pointer* pc;
+    pointer* pctop;
+    uint32_t reserve;
+    pointer sink;               // overflow cell of the current area
+
+    // Scopes: the caller's chain, the current chain, and how many scopes the
+    // top level pushed for its private names.
+    symtabs* variables;
+    symtabs* chain;
+    uint32_t toplevelscopes;
+
+    // Open definitions, innermost last; `funcvars` is the innermost's locals.
+    std::deque<returns> definitions;
+    uint16_t funcvars;
+
+    // The name-locality record popped by ASSIGN and SET.
+    unsigned char varstack[512];
+    uint16_t varsp;
+
+    // Vector constants, strings and their shapes.
+    std::vector<constantlevel> levels;
+    bool inshape;
+    bool shapefailed;
+    data* shapecells;
+    uint32_t shapecount;
+};
+
+// The compilation `fixsign` and the writers work for.
+extern compilation* active;
+
+// Input.
+int peek(compilation& c, size_t offset);
+void advance(compilation& c, size_t count);
+void consume(compilation& c, size_t count);     // advance, keeping the bytes as `word`
+void echo(compilation& c);                      // the default action: the byte goes to stdout
+bool blankbyte(int byte);                        // space, tab, carriage return, newline
+bool digitbyte(int byte);
+bool letterbyte(int byte);
+size_t countdigits(compilation& c, size_t offset);
+void fixsign(std::string& text);
+
+// Cells.
+pointer* newcell(compilation& c);
+void finish(compilation& c, pointer* cell);
+void discard(pointer* cell);
+pointer* areastart(const compilation& c);
+pointer* previouscell(compilation& c);
+pointer* endcell(compilation& c, uint16_t verb);
+pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token);
+void oper(compilation& c, const char* lookup, const char* text, uint16_t token, uint16_t adverb = 0);
+void mark(compilation& c, uint32_t marker);
+symbols* currenttable(const compilation& c);
+void settext(pointer* cell, char* text);
+char* celltext(const pointer* cell);
+data* growcells(data* block, uint32_t count, uint32_t capacity);
+[[noreturn]] void abandon();                    // jumps to the compiler's recovery point
+
+// The vocabulary and definitions (fill.cpp).
+void closedefinition(compilation& c, const char* text);
+
+// Number literals and named constants (fill_numbers.cpp).
+enum class literal : uint8_t {
+    none, binarynumber, binarycharacter, integer, real, complex, quaternion, octonion,
+    polarcomplex, polarquaternion, polaroctonion,
+};
+// A recognised literal: its form, its length, and where its parts lie
+// (part 0 the first component; parts 1 to 7 the components after the
+// separators i to o, or p to v for the polar forms).
+struct number {
+    literal form;
+    size_t length;
+    bool hash;                  // '#': subtype _NUMBER_ instead of _CARTESIAN_
+    bool r;                     // 'r': subdetail _r_
+    bool degrees;               // 'd': the angles are given in degrees
+    size_t start[8];
+    size_t size[8];             // 0 for a part that is absent
+};
+number matchnumber(compilation& c, bool invector);
+size_t matchbinarycharacter(compilation& c);
+void compilenumber(compilation& c, const number& match, pointer* vector);
+size_t matchnamedconstant(compilation& c, bool invector, int* which);
+void compilenamedconstant(compilation& c, int which, size_t length, pointer* vector);
+bool matchinteger(compilation& c, size_t offset, size_t* length);
+
+// Vector constants, strings and shapes (fill_constants.cpp).
+bool compileconstant(compilation& c, int opener);
+void releaseconstant(compilation& c);
+void emptyvector(pointer* cell);
+
+// Names, addresses, labels and numbered locals (fill_names.cpp).
+size_t matchprefixedname(compilation& c, size_t offset);
+void compileprefixedname(compilation& c, size_t length);
+void compilename(compilation& c);
+bool compileaddress(compilation& c);
+size_t matchlocal(compilation& c, size_t offset);
+void compilelocal(compilation& c, size_t length, bool address);
+void popvarstack(compilation& c);
+
+}  // namespace scanner
+
+#endif

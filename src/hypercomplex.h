@@ -1,0 +1,240 @@
+// hypercomplex.h: products and quotients of complex numbers, quaternions and
+// octonions, as plain functions over the number records.
+//
+// The left operand is always the left factor or the dividend, the right one
+// the right factor or the divisor: quaternion and octonion products do not
+// commute (and octonion products do not associate), so the order is part of
+// every function's meaning. A quotient is division on the right,
+// a / b = a * conj(b) / |b|^2, the numerators divided one by one by the plain
+// sum of squares of the divisor's components: no scaling against overflow, no
+// reciprocal, no test of the norm.
+//
+// An operand of a lower type takes part with the components it has: a term
+// that would need a missing component is never formed. So a real times an
+// octonion with an infinite component gives a NaN only in that component's
+// place, where the same real as a complex number 2 + 0i would also spread NaNs
+// through its i terms. Every component that is a sum of several products is
+// summed from left to right in the order written here, each product rounded
+// on its own; a leading term written with a minus is the negated product.
+//
+// Two forms of the quaternion product and quotient exist. `product` and
+// `quotient` leave out every term holding a k component that compares equal
+// to 0.0 (the form multiplication and division use: against a zero k an
+// infinite or NaN k of the other operand is never met); `fullproduct` and
+// `fullquotient` always form all terms (the form the reductions fold with).
+// For finite operands the two agree up to the sign of a zero.
+//
+// Every function reads all of its operands before it returns its result, so
+// the caller may store the result over either operand.
+#ifndef QUENTH_HYPERCOMPLEX_H
+#define QUENTH_HYPERCOMPLEX_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "arithmetics.h"
+#include "structures.h"
+
+/* Complex numbers and quaternions. */
+
+// A real factor s scales every component, on either side.
+inline complex_number product(double s, const complex_number& z) { return {s * z.real, s * z.imaginary}; }
+inline complex_number product(const complex_number& z, double s) { return {z.real * s, z.imaginary * s}; }
+inline quaternion_number product(double s, const quaternion_number& z) {
+    return {s * z.real, s * z.i, s * z.j, s * z.k};
+}
+inline quaternion_number product(const quaternion_number& z, double s) {
+    return {z.real * s, z.i * s, z.j * s, z.k * s};
+}
+
+inline complex_number product(const complex_number& a, const complex_number& b) {
+    return {a.real * b.real - a.imaginary * b.imaginary, a.real * b.imaginary + a.imaginary * b.real};
+}
+
+// The complex factor has no j or k, so no term of them is formed.
+inline quaternion_number product(const complex_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.imaginary;
+    return {ar * b.real - ai * b.i, ar * b.i + ai * b.real, ar * b.j - ai * b.k, ar * b.k + ai * b.j};
+}
+
+inline quaternion_number product(const quaternion_number& a, const complex_number& b) {
+    const double br = b.real, bi = b.imaginary;
+    return {a.real * br - a.i * bi, a.real * bi + a.i * br, a.j * br + a.k * bi, a.k * br - a.j * bi};
+}
+
+// Hamilton's product (i j = k, j k = i, k i = j, i i = j j = k k = -1), all
+// sixteen terms.
+inline quaternion_number fullproduct(const quaternion_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+    return {((ar * br - ai * bi) - aj * bj) - ak * bk, ((ar * bi + ai * br) + aj * bk) - ak * bj,
+            ((ar * bj + aj * br) + ak * bi) - ai * bk, ((ar * bk + ak * br) + ai * bj) - aj * bi};
+}
+
+// Hamilton's product without the terms of a k that is 0.0 (-0.0 included; a
+// NaN is not zero). The remaining terms keep the order of the full form.
+inline quaternion_number product(const quaternion_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+    const bool leftzero = ak == 0.0, rightzero = bk == 0.0;
+    if (leftzero && rightzero)
+        return {(ar * br - ai * bi) - aj * bj, ar * bi + ai * br, ar * bj + aj * br, ai * bj - aj * bi};
+    if (leftzero)
+        return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) + aj * bk, (ar * bj + aj * br) - ai * bk,
+                (ar * bk + ai * bj) - aj * bi};
+    if (rightzero)
+        return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) - ak * bj, (ar * bj + aj * br) + ak * bi,
+                (ak * br + ai * bj) - aj * bi};
+    return fullproduct(a, b);
+}
+
+// A real divisor divides every component directly.
+inline complex_number quotient(const complex_number& a, double s) { return {a.real / s, a.imaginary / s}; }
+inline quaternion_number quotient(const quaternion_number& a, double s) {
+    return {a.real / s, a.i / s, a.j / s, a.k / s};
+}
+
+inline complex_number quotient(double s, const complex_number& b) {
+    const double norm = b.real * b.real + b.imaginary * b.imaginary;
+    return {(s * b.real) / norm, (-s * b.imaginary) / norm};
+}
+
+inline quaternion_number quotient(double s, const quaternion_number& b) {
+    const double norm = ((b.real * b.real + b.i * b.i) + b.j * b.j) + b.k * b.k;
+    return {(s * b.real) / norm, (-s * b.i) / norm, (-s * b.j) / norm, (-s * b.k) / norm};
+}
+
+inline complex_number quotient(const complex_number& a, const complex_number& b) {
+    const double ar = a.real, ai = a.imaginary, br = b.real, bi = b.imaginary;
+    const double norm = br * br + bi * bi;
+    return {(ar * br + ai * bi) / norm, (ai * br - ar * bi) / norm};
+}
+
+inline quaternion_number quotient(const complex_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.imaginary;
+    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+    const double norm = ((br * br + bi * bi) + bj * bj) + bk * bk;
+    const double xr = ar * br + ai * bi, xi = -ar * bi + ai * br;
+    const double xj = -ar * bj + ai * bk, xk = -ar * bk - ai * bj;
+    return {xr / norm, xi / norm, xj / norm, xk / norm};
+}
+
+inline quaternion_number quotient(const quaternion_number& a, const complex_number& b) {
+    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+    const double br = b.real, bi = b.imaginary;
+    const double norm = br * br + bi * bi;
+    const double xr = ar * br + ai * bi, xi = -ar * bi + ai * br;
+    const double xj = aj * br - ak * bi, xk = ak * br + aj * bi;
+    return {xr / norm, xi / norm, xj / norm, xk / norm};
+}
+
+// a * conj(b) / |b|^2 with every term formed.
+inline quaternion_number fullquotient(const quaternion_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+    const double norm = ((br * br + bi * bi) + bj * bj) + bk * bk;
+    const double xr = ((ar * br + ai * bi) + aj * bj) + ak * bk;
+    const double xi = ((-ar * bi + ai * br) - aj * bk) + ak * bj;
+    const double xj = ((-ar * bj + aj * br) - ak * bi) + ai * bk;
+    const double xk = ((-ar * bk + ak * br) - ai * bj) + aj * bi;
+    return {xr / norm, xi / norm, xj / norm, xk / norm};
+}
+
+// The same without the terms of a k that is 0.0, in the numerators and in the
+// norm alike; where the leading term goes the next one leads.
+inline quaternion_number quotient(const quaternion_number& a, const quaternion_number& b) {
+    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+    const bool leftzero = ak == 0.0, rightzero = bk == 0.0;
+    if (!leftzero && !rightzero) return fullquotient(a, b);
+    double norm, xr, xi, xj, xk;
+    if (leftzero && rightzero) {
+        norm = (br * br + bi * bi) + bj * bj;
+        xr = (ar * br + ai * bi) + aj * bj;
+        xi = -ar * bi + ai * br;
+        xj = -ar * bj + aj * br;
+        xk = -ai * bj + aj * bi;
+    } else if (leftzero) {
+        norm = ((br * br + bi * bi) + bj * bj) + bk * bk;
+        xr = (ar * br + ai * bi) + aj * bj;
+        xi = (-ar * bi + ai * br) - aj * bk;
+        xj = (-ar * bj + aj * br) + ai * bk;
+        xk = (-ar * bk - ai * bj) + aj * bi;
+    } else {
+        norm = (br * br + bi * bi) + bj * bj;
+        xr = (ar * br + ai * bi) + aj * bj;
+        xi = (-ar * bi + ai * br) + ak * bj;
+        xj = (-ar * bj + aj * br) - ak * bi;
+        xk = (ak * br - ai * bj) + aj * bi;
+    }
+    return {xr / norm, xi / norm, xj / norm, xk / norm};
+}
+
+/* Octonions: the Cayley-Dickson doubling of Hamilton's quaternions, units
+ * r, i, j, k, l, m, n, o, with the unit triples u v = w of (i, j, k),
+ * (i, l, m), (j, l, n), (k, l, o), (i, o, n), (j, m, o) and (k, n, m). Each
+ * full product costs 64 multiplications and needs no temporary beyond the
+ * result; they live out of line (hypercomplex.cpp). */
+
+octonion product(double s, const octonion& b);
+octonion product(const octonion& a, double s);
+octonion product(const complex_number& a, const octonion& b);
+octonion product(const octonion& a, const complex_number& b);
+octonion product(const quaternion_number& a, const octonion& b);
+octonion product(const octonion& a, const quaternion_number& b);
+octonion product(const octonion& a, const octonion& b);
+
+octonion quotient(const octonion& a, double s);     // each component divided by s
+octonion quotient(double s, const octonion& b);
+octonion quotient(const complex_number& a, const octonion& b);
+octonion quotient(const octonion& a, const complex_number& b);
+octonion quotient(const quaternion_number& a, const octonion& b);
+octonion quotient(const octonion& a, const quaternion_number& b);
+octonion quotient(const octonion& a, const octonion& b);
+
+/* Bridges between element cells and the records, for element rules. */
+
+// The value of a numeric cell of type Type as its record (a real for INTEGER
+// and REAL, converted exactly from an INTEGER).
+template <uint32_t Type>
+inline auto numberof(const data& cell) {
+    if constexpr (Type == INTEGER) return static_cast<double>(cell.Integer.number);
+    else if constexpr (Type == REAL) return cell.Real.number;
+    else if constexpr (Type == COMPLEX) return cell.Complex.number;
+    else if constexpr (Type == QUATERNION) return cell.Quaternion.number;
+    else {
+        static_assert(Type == OCTONION, "a numeric cell type");
+        return octonionof(cell);
+    }
+}
+
+// A hypercomplex result as an element rule returns it, with the qualifiers given.
+inline elementresult resultof(const complex_number& z, qualifiers qualified) {
+    elementresult v;
+    v.type = COMPLEX;
+    v.qualified = qualified;
+    v.part[0] = z.real;
+    v.part[1] = z.imaginary;
+    return v;
+}
+
+inline elementresult resultof(const quaternion_number& z, qualifiers qualified) {
+    elementresult v;
+    v.type = QUATERNION;
+    v.qualified = qualified;
+    v.part[0] = z.real;
+    v.part[1] = z.i;
+    v.part[2] = z.j;
+    v.part[3] = z.k;
+    return v;
+}
+
+inline elementresult resultof(const octonion& z, qualifiers qualified) {
+    elementresult v;
+    v.type = OCTONION;
+    v.qualified = qualified;
+    std::memcpy(v.part, &z, sizeof z);
+    return v;
+}
+
+#endif

@@ -1,0 +1,334 @@
+// machine_calls.cpp: calls of user functions, the stack words, assignment,
+// names and contexts.
+//
+// A call leaves the arguments where the caller pushed them, slots the declared
+// locals in below them and opens the callee's level on the machine's stack of
+// levels. When the callee ends, `closelevel` releases its locals and moves its
+// results down over them, and `resumecaller` finishes the calling instruction.
+//
+//   before:   ... caller's cells | a1 ... an | f
+//   callee:   ... caller's cells | L1 ... Lm | a1 ... an | what it pushes
+//                                  ^frame      ^subframe
+//   after:    ... caller's cells | results
+//
+// A neadic function without locals runs on its caller's own frame (`shared`):
+// it sees, consumes and extends the caller's operands, and its end moves
+// nothing. Every check is made before anything is moved, so a refused call
+// leaves the stack as it was, but for the function value it consumed.
+#include <cstdlib>
+#include <cstring>
+
+#include "COMMON.h"
+#include "compact.h"
+#include "exception.h"
+#include "machine.h"
+#include "refderef.h"
+#include "symtab.h"
+#include "tokens.h"
+
+/* Scopes. Every push a level makes on its chain is counted and undone when
+ * the level ends, so that the records of private tables do not outlive it. */
+
+static void pushscope(level_state* a, symbols* table) {
+    symtabs* chain = a->variables;
+    symtabs* pushed = pushtable(chain, table);
+    // Pushing the table that is already on top of a permanent record changes nothing.
+    if (pushed != chain || pushed->refcounter > 0) ++a->pushes;
+    a->variables = pushed;
+}
+
+/* Calls. */
+
+unsigned char callfunction(level_state* a, pointer* pc, unsigned char form) {
+    bool dipping = form == DIPFORM;
+    pointer* top = a->sp;
+    pointer function = *top;
+    pointer* code = reinterpret_cast<pointer*>(function.data_pointer);
+    pointer* below = top - (dipping ? 2 : 1);  // the top without the function (and DIP's value)
+    long available = static_cast<long>(below - a->subframe) + 1;
+    long arguments = function.element.function.arguments;
+    long locals = function.element.function.locals;
+    bool neadic = arguments < 0;
+    // A neadic function with locals takes all its caller's operands, with the
+    // locals slotted in below them.
+    if (neadic && locals > 0) arguments = available > 0 ? available : 0;
+
+    int refusal = 0;
+    if (!code || function.elements < 1)
+        refusal = 991;
+    else if (!(neadic && locals == 0) && arguments > available)
+        refusal = 800;
+    else if (locals > 0 && below + locals > stacktop + 1)
+        refusal = 806;
+    else if (depth >= MAXLEVELS)
+        refusal = 806;
+    if (refusal) [[unlikely]] {
+        // A call consumes its function value; DIP leaves both its operands.
+        if (!dipping) {
+            --a->sp;
+            dropreference(&function);
+        }
+        exception(refusal, &a->sp, pc);
+        return FAILED;
+    }
+
+    if (!dipping) {
+        symbols* table = code[function.elements - 1].Named_Union.ConText;
+        if (table) pushscope(a, table);
+    }
+
+    pointer* first = below - arguments + 1;
+    pointer* frame;
+    pointer* subframe;
+    pointer* calleetop;
+    bool shared = false;
+    if (locals > 0) {
+        frame = first;
+        subframe = first + locals;
+        calleetop = subframe + arguments - 1;
+    } else if (neadic) {
+        frame = a->frame;
+        subframe = a->subframe;
+        calleetop = below;
+        shared = true;
+    } else {
+        frame = subframe = first;
+        calleetop = below;
+    }
+    level_state* callee = openlevel(code + 1, a->variables, frame, subframe, calleetop, a->quads,
+                                    a->level + 1, dipping ? DIPPED : CALLED);
+    callee->shared = shared;
+    callee->function = function;
+    callee->held = dipping ? *(top - 1) : pointer{};
+
+    if (locals > 0) {
+        std::memmove(first + locals, first, size_t(arguments) * sizeof(pointer));
+        for (pointer* local = first; local < subframe; ++local) {
+            *local = pointer{};
+            local->rank = VARIABLE;  // unset: type_details 0, nothing to release
+        }
+    }
+    // The callee owns the cells from its frame up; a shared one hands its top back.
+    a->sp = shared ? below : first - 1;
+    return ENTERED;
+}
+
+unsigned char resumecaller(level_state* caller, level_state* callee) {
+    if (opstime) {
+        caller->starttime += duration;
+        caller->ops = operations;
+    }
+    dropreference(&callee->function);
+    callee->function = pointer{};
+    if (callee->kind == DIPPED) {
+        pointer held = callee->held;
+        callee->held = pointer{};
+        if (caller->sp > stacktop) [[unlikely]] {
+            dropreference(&held);
+            exception(806, &caller->sp, caller->pc);
+            return FAILED;
+        }
+        *++caller->sp = held;
+        caller->ops = operations;
+    }
+    return FINISHED;
+}
+
+unsigned char yieldto(level_state* a, pointer* pc) {
+    if (a->sp->rank != FUNCTION) {
+        exception(950, &a->sp, pc);
+        return FAILED;
+    }
+    if (a->ifyesno) restorecell(a, pc);
+    return callfunction(a, pc, CALLFORM);
+}
+
+// A counted copy of a function's code block whose cells hold exactly the
+// references that releasing a code block gives back.
+static data* copycode(const pointer* function) {
+    uint32_t n = function->elements;
+    data* block = static_cast<data*>(getblock((size_t(n) + 1) * sizeof(data)));
+    std::memcpy(block, function->data_pointer, (size_t(n) + 1) * sizeof(data));
+    pointer* cells = reinterpret_cast<pointer*>(block);
+    cells[0].data_pointer = block;  // the header copy names its own block
+    for (uint32_t i = 1; i < n && cells[i].type_details != END; ++i) {
+        pointer* cell = cells + i;
+        switch (cell->rank) {
+        case FUNCTION:
+            referencefun(cell);
+            break;
+        case OPERATOR:
+            reference(cell->shape_pointer);
+            break;
+        case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case VARIABLE: case LABEL:
+        case UNUSED: case INVALID:
+            break;
+        default:
+            referencepoint(cell);
+            break;
+        }
+    }
+    return block;
+}
+
+unsigned char yield(level_state* a, pointer* pc) {
+    if (a->ifyesno) restorecell(a, pc);
+    pointer* top = a->sp;
+    if (operandsof(a) < 1 || top->rank != FUNCTION || !top->data_pointer) return ENDED;
+    // The function on top gets a code block of its own, with the state of
+    // this level hung on its header copy.
+    long cells = static_cast<long>(top - a->frame) + 1;
+    data* saved = static_cast<data*>(getblock((size_t(cells) + 1) * sizeof(data)));
+    continuation& state = saved[0].Continuation;
+    state.type = YIELD;
+    state.stack = a->frame;
+    state.pc = pc;
+    state.sppoint = static_cast<uint32_t>(cells - 1);
+    state.pcpoint = static_cast<uint32_t>(pc - a->instructions);
+    state.subframepoint = state.framepoint = static_cast<uint32_t>(a->subframe - a->frame);
+    std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
+    data* copy = copycode(top);
+    reinterpret_cast<pointer*>(copy)->Named_Union.ConTinue = &state;
+    pointer old{};
+    old.rank = FUNCTION;
+    old.data_pointer = top->data_pointer;
+    top->data_pointer = copy;
+    dereferencefun(&old);
+    return ENDED;
+}
+
+/* Stack words: they move whole descriptors within the level's operands. */
+
+void clearlevel(level_state* a) {
+    while (a->sp >= a->subframe) dropreference(a->sp--);
+}
+
+void discardtop(level_state* a) { dropreference(a->sp--); }
+
+void righttop(level_state* a) {
+    pointer* top = a->sp;
+    dropreference(top - 1);
+    top[-1] = top[0];
+    a->sp = top - 1;
+}
+
+void swaptop(level_state* a) {
+    pointer* top = a->sp;
+    pointer below = top[-1];
+    top[-1] = top[0];
+    top[0] = below;
+}
+
+unsigned char duplicatetop(level_state* a, pointer* pc) {
+    if (a->sp > stacktop) {
+        exception(806, &a->sp, pc);
+        return FAILED;
+    }
+    pointer* top = a->sp;
+    top[1] = top[0];
+    a->sp = top + 1;
+    takereference(a->sp);
+    return FINISHED;
+}
+
+// DIP runs the function on top below the value under it, and puts that value
+// back on top afterwards. The function's private table is not pushed.
+unsigned char dip(level_state* a, pointer* pc) {
+    if (a->sp->rank != FUNCTION) {
+        exception(995, &a->sp, pc);
+        return FAILED;
+    }
+    return callfunction(a, pc, DIPFORM);
+}
+
+/* Assignment. The address on top names the target: a symbol's value cell, or
+ * a local's stack cell. The old content is released after the new one is in
+ * place, so that storing a value into the cell it came from is safe. */
+
+unsigned char assign(level_state* a, pointer* pc, bool keep) {
+    pointer* address = a->sp;
+    pointer* target = address->rank == ADDRESS ? reinterpret_cast<pointer*>(address->data_pointer) : nullptr;
+    if (!target) {
+        exception(55, &a->sp, pc);
+        return FAILED;
+    }
+    pointer* value = address - 1;
+    if (keep) takereference(value);  // held by the stack and by the target
+    pointer old = *target;
+    *target = *value;
+    dropreference(&old);
+    dropreference(address);  // the hold the address took when it was pushed
+    a->sp = keep ? value : value - 1;
+    return FINISHED;
+}
+
+void forget(level_state* a) {
+    pointer* top = a->sp;
+    char* name;
+    if (top->rank == ADDRESS)
+        name = top->shape_pointer ? stringdup(reinterpret_cast<const char*>(top->shape_pointer)) : nullptr;
+    else
+        name = TOAddr(*top, 0);
+    dropreference(top);
+    a->sp = top - 1;
+    if (!name) return;  // the address of a local names no symbol
+    symbols* symbol = meaning(a->variables, name);
+    if (symbol->name != name) release(name);
+    if (symbol->type == 4 || symbol->type == 12)
+        forgetbin(symbol);
+    else
+        forgethash(symbol);
+}
+
+void wipe(level_state* a) {
+    symbols* table = a->variables->symbol_table;
+    if (isbintab(table))
+        binwipe(table);
+    else
+        hashwipe(table);
+}
+
+// The tables that CONTEXT makes live as long as the interpreter: the cells of
+// code that resolved names in them keep pointing at their symbols.
+static symbols** madetables;
+static unsigned madecount, madecapacity;
+
+static symbols* keeptable(symbols* table) {
+    if (madecount == madecapacity) {
+        unsigned capacity = madecapacity ? 2 * madecapacity : 16;
+        void* grown = std::realloc(madetables, capacity * sizeof(symbols*));
+        if (!grown) exceptionjump(27);
+        madetables = static_cast<symbols**>(grown);
+        madecapacity = capacity;
+    }
+    madetables[madecount++] = table;
+    return table;
+}
+
+unsigned char context(level_state* a, pointer* pc) {
+    switch (pc->element.operator_.adverb) {
+    case BASIC:
+        pushscope(a, a->variables->basic_table);
+        break;
+    case SMALL:
+        pushscope(a, keeptable(makebintab()));
+        break;
+    case LARGE:
+        pushscope(a, keeptable(makehashtab()));
+        break;
+    case PREVIOUS:
+        // Back to the scope below, for the scopes this level pushed itself.
+        if (a->pushes && a->variables->symbol_table != a->variables->basic_table) {
+            a->variables = poptable(a->variables);
+            --a->pushes;
+        }
+        break;
+    default:
+        if (operandsof(a) < 1) {
+            exception(800, &a->sp, pc);
+            return FAILED;
+        }
+        break;
+    }
+    return FINISHED;
+}

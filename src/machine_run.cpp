@@ -1,0 +1,237 @@
+// machine_run.cpp: the level-0 runs and what surrounds the execution of cells:
+// the recovery point, the end of a run with its reports and display, the
+// trace line, the step prompt, the switches of TRACE, STEP and RUN, ENDPROCESS
+// and the per-instruction timing.
+#include <cstdio>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "fill.h"
+#include "instructiontiming.h"
+#include "machine.h"
+#include "refderef.h"
+#include "support.h"
+#include "symtab.h"
+#include "system.h"
+#include "tokens.h"
+
+/* The end of a level-0 run. */
+
+// The -p and -pp reports, the -t time and the display of the top.
+static void endofrun(level_state* a, pointer* top) {
+    if (performance || processor_performance) {
+        tval = wallclock();
+        duration = tval - prevtime;
+        std::fputs("\n", stdout);
+        if (operators != 0 && performance)
+            std::printf("\n-->\tExecuted %.0lf operators, %.0lf operations.\n-->\tPerformance:\t%.2lf Quenth "
+                        "operators/sec,\n\t\t\t%.2lf scalar operations/sec.\n",
+                        operators, operations, operators / duration, operations / duration);
+        if (processor_performance)
+            std::printf("\n-->\tProcessor performance: %lg Quenth operations per Mhz\n",
+                        (operators + operations) / duration / static_cast<double>(MHz));
+    }
+    if (timing) writetime(OPERATOR, -1);
+    if (top < a->subframe)
+        std::fputs("\n-\n", stdout);
+    else
+        dump(stdout, "\n\n", *top);
+}
+
+// The error exit of a level-0 run: a top that an interrupt or exhausted
+// storage left bad is replaced by an empty vector, unless a display was
+// broken off or the interpreter is ending.
+static pointer* errorexitzero(level_state* a, pointer* top) {
+    if (PrintOut) {
+        PrintOut = 0;
+        return top;
+    }
+    if (endprocess || A_Problem != 1 || top < a->subframe) return top;
+    std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
+    uint32_t ascii = top->type_details & HASASCII;
+    dropreference(top);
+    A_Problem = 0;
+    data* shape;
+    try {
+        shape = static_cast<data*>(getblock(sizeof(data)));
+    } catch (const ErrorJump&) {
+        return top - 1;  // not even room for an empty vector: the bad cell goes
+    }
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    *top = pointer{};
+    top->rank = VECTOR;
+    top->type_details = ascii | ISVECTOR | ISEMPTY;
+    top->shape_pointer = shape;
+    return top;
+}
+
+// After a jump to the recovery point of the level-0 run a (levels[base]):
+// the levels above it are abandoned. Their cells stay on the stack, above
+// the top that a last recorded, but the function values and the values that
+// DIP set aside go, the scopes they pushed are popped and the cells that a
+// modifier rewrote are put back. The top is that of the innermost level
+// still running on a's own frame.
+static pointer* recover(level_state* a, unsigned base, unsigned nest) {
+    if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
+    pointer* top = a->sp;
+    for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
+    for (unsigned i = depth; i-- > base;) {
+        level_state* level = levels[i];
+        if (level->ifyesno) restorecell(level, level->pc);
+        while (level->pushes) {
+            level->variables = poptable(level->variables);
+            --level->pushes;
+        }
+        if (i == base) break;
+        if (level->kind != NESTEDRUN) {
+            dropreference(&level->function);
+            level->function = pointer{};
+        }
+        if (level->kind == DIPPED) {
+            dropreference(&level->held);
+            level->held = pointer{};
+        }
+    }
+    depth = base + 1;
+    nesting = nest;
+    a->sp = top;
+    return top;
+}
+
+pointer* runlevelzero(level_state* a) {
+    unsigned base = depth - 1;
+    unsigned nest = nesting;
+    if (timing || performance || processor_performance) prevtime = tval;
+    pointer* top = a->sp;
+    withrecovery(
+        [&] {
+            bool failed;
+            top = execute(a, &failed);
+            if (failed)
+                top = errorexitzero(a, top);
+            else
+                endofrun(a, top);
+        },
+        [&](int) {
+            top = recover(a, base, nest);
+            top = errorexitzero(a, top);
+        });
+    depth = base;
+    return top;
+}
+
+/* ENDPROCESS ends the interpreter from a level-0 run and only the level
+ * above it. */
+unsigned char endprocessing(level_state* a, pointer* pc) {
+    if (a->level > 0) return ENDED;
+    exception(999, &a->sp, pc);  // sets endprocess and jumps
+    endprocess = 1;
+    errorjump(-1);
+}
+
+/* Tracing and stepping. */
+
+static void traceline(level_state* a, pointer* pc) {
+    std::printf("\nTrace (%2d:%3d)", static_cast<int>(a->level), static_cast<int>(pc - a->instructions + 1));
+    if (!(a->watch & STEPSWITCH)) std::printf(" [%2d]", static_cast<int>(operandsof(a)));
+    if (pc->rank == SCALAR) {
+        dump(stdout, ":\t . SCALAR:\t", *pc);
+    } else if (pc->rank == FUNCTION) {
+        dump(stdout, ":\t . FUNCTION:\t", *pc);
+    } else if (pc->rank > 0) {
+        PrintOut = 1;
+        disass(stdout, ":\t . SPACE:\t", *pc, 0, 1);
+        PrintOut = 0;
+    } else {
+        dump(stdout, ":\t", *pc);
+    }
+    if (pc->rank == OPERATOR && (pc->element.operator_.verb == INPUT || pc->element.operator_.verb == QUOTEDIN))
+        std::fputs("\n-> ", stdout);
+}
+
+// A program read at the end of input is a lone end cell marked ENDPROCESS.
+static bool endofinput(const pointer* area) {
+    return area[0].type_details == END && area[0].element.operator_.verb == ENDPROCESS;
+}
+
+// Lines typed here run as level-0 programs on the stepped level's stack; a
+// line ended by the end of the line stops at its ENDPROCESS, and the stepped
+// cell then runs.
+static void stepprompt(level_state* a) {
+    while (!endprocess && stepping) {
+        std::printf("\nInspect [%d]: ", static_cast<int>(operandsof(a)));
+        std::fflush(stdout);
+        pointer* area = privatearea(a, STEPAREA);
+        setsignalsreading();
+        int32_t count = fill(area, a->variables, a->quads, stdin, nullptr, CONTINUE_AT_EOL);
+        setsignalsrunning();
+        if (!stepping) {  // RUN or BREAK typed: go on without stepping
+            releaseprogram(area);
+            break;
+        }
+        if (count == 0) {
+            releaseprogram(area);
+            continue;
+        }
+        if (endofinput(area)) {  // nothing more to type: the program runs on
+            releaseprogram(area);
+            stepping = 0;
+            break;
+        }
+        stepping = 0;
+        a->sp = machine(area, a->variables, a->frame, a->subframe, a->sp, a->quads, 0);
+        stepping = 1;
+        releaseprogram(area);
+    }
+    endprocess = 0;
+}
+
+void watchcell(level_state* a, pointer* pc) {
+    unsigned char watch = a->watch | watchall;
+    if ((watch & TRACESWITCH) && stepping) traceline(a, pc);
+    if (watch & STEPSWITCH) stepprompt(a);
+}
+
+// TRACE, STEP and RUN; written with "[" (TRACEALL ...) they reach every level.
+unsigned char switchwatch(level_state* a, pointer* pc) {
+    bool all = pc->element.operator_.adverb == '[';
+    switch (pc->element.operator_.verb) {
+    case TRACE:
+        if (all) watchall |= TRACESWITCH;
+        a->watch |= TRACESWITCH;
+        stepping = 1;
+        break;
+    case STEP:
+        if (all) watchall |= TRACESWITCH | STEPSWITCH;
+        a->watch |= TRACESWITCH | STEPSWITCH;
+        stepping = 1;
+        break;
+    default:  // RUN
+        if (all) watchall = 0;
+        a->watch = 0;
+        stepping = 0;
+        break;
+    }
+    return CONTINUED;
+}
+
+/* Timing of -i and -is: the time and the element operations of each
+ * instruction that finished, under its token. */
+void timeinstruction(level_state* a, pointer* pc) {
+    tval = wallclock();
+    double elapsed = tval - a->starttime;
+    double produced = operations - a->ops;
+    t_per_op& record = InstructionTiming[pc->element.operator_.verb];
+    record.operations += produced > 0 ? produced : 1;
+    record.sum_x += elapsed;
+    record.sum_xx += elapsed * elapsed;
+}
+
+// Puts back a cell that an IF_YES or IF_NO modifier rewrote for one step.
+void restorecell(level_state* a, pointer* pc) {
+    pc->elements = pc->element.operator_.adverb;
+    pc->element.operator_.adverb = pc->element.operator_.verb;
+    pc->element.operator_.verb = a->ifyesno;
+    a->ifyesno = 0;
+}

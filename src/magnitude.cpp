@@ -1,0 +1,29 @@
+// magnitude.cpp: MAGNITUDE.
+#include "MONADICS.h"
+#include "operators.h"
+
+namespace {
+
+// Integers stay integers; the magnitude of a hypercomplex value is a REAL, the
+// stored one of a polar value.
+struct magnitude_rules {
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        uint32_t n = static_cast<uint32_t>(a->Integer.number);
+        auto value = static_cast<int32_t>(a->Integer.number < 0 ? 0u - n : n);
+        return putinteger(r, value, _NUMBER_, a->head.subdetail & PROPAG);
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        return putreal(r, std::fabs(a->Real.number), _NUMBER_, a->head.subdetail & PROPAG);
+    }
+    template <int N>
+    static uint32_t onhyper(monadic_context& c, data* a, data* r) {
+        hyper<N> h = readhyper<N>(a);
+        double m = a->head.subtype == _POLAR_ ? h.x[0] : std::sqrt(sumofsquares(h));
+        if constexpr (N == 8) dropocto(c, a);
+        return putreal(r, m, _NUMBER_, a->head.subdetail & NOTNAMED);
+    }
+};
+
+}  // namespace
+
+void magnitude(pointer* sp, pointer* pc, pointer* quads) { MONADICS<magnitude_rules>(sp, pc, quads); }

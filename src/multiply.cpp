@@ -1,0 +1,70 @@
+// multiply.cpp: MULTIPLY, the left value times the right one element by element.
+#include "multiply.h"
+
+#include "exception.h"
+#include "operators.h"
+
+namespace {
+
+// The stack pointer and cell of the innermost running call, for the report of
+// error 149: an element rule sees only its two cells. Each call saves the
+// outer call's pair and puts it back on every way out, a jump included.
+struct multiplycall {
+    pointer** spp;
+    pointer* pc;
+};
+multiplycall current{nullptr, nullptr};
+
+struct callscope {
+    multiplycall outer;
+    callscope(pointer** spp, pointer* pc) : outer(current) { current = {spp, pc}; }
+    ~callscope() { current = outer; }
+    callscope(const callscope&) = delete;
+    callscope& operator=(const callscope&) = delete;
+};
+
+bool isboolean(const data& cell) { return cell.Integer.number == 0 || cell.Integer.number == 1; }
+
+bool conformable(const pointer& left, const pointer& right) {
+    if ((left.type_details | right.type_details) & (ISSCALAR | ISONEELEMENT)) return true;
+    if (left.rank != right.rank || left.elements != right.elements) return false;
+    if (!left.shape_pointer || !right.shape_pointer) return false;
+    for (int32_t axis = 0; axis < right.rank; ++axis)
+        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) return false;
+    return true;
+}
+
+// Characters against integers on the homogeneous walks: every integer must be
+// a boolean. The engine runs these walks as tight loops that may already have
+// written results into an operand's own block when a rule refuses, so the
+// integers are checked here, before the engine touches anything, and a
+// refusal leaves both operands as they came. (The mixed walks refuse at the
+// pair itself, and the engine then keeps the operands whole.) Operands the
+// engine refuses for other reasons (17, empty ones) are left to it.
+void checkbooleans(pointer** spp, pointer* pc) {
+    const pointer& right = **spp;
+    const pointer& left = *(*spp - 1);
+    if (left.rank < 0 || right.rank < 0 || !left.data_pointer || !right.data_pointer) return;
+    if (left.elements == 0 || right.elements == 0) return;
+    const uint32_t both = left.type_details | right.type_details;
+    if (both & (COMPLEXED | STRUCTURED | ISEMPTY | multiplication::reject)) return;
+    const uint32_t lefttype = left.data_pointer->head.type, righttype = right.data_pointer->head.type;
+    const pointer* integers = nullptr;
+    if (lefttype == ASCII && righttype == INTEGER) integers = &right;
+    else if (lefttype == INTEGER && righttype == ASCII) integers = &left;
+    if (!integers || !conformable(left, right)) return;
+    // A scalar operand's one cell meets every cell of the other operand.
+    const uint32_t count = integers->type_details & (ISSCALAR | ISONEELEMENT) ? 1 : integers->elements;
+    for (uint32_t cell = 0; cell < count; ++cell)
+        if (!isboolean(integers->data_pointer[cell])) exceptionthrow(149, spp, pc);
+}
+
+}  // namespace
+
+[[noreturn]] void refusecharacterproduct() { exceptionthrow(149, current.spp, current.pc); }
+
+void multiply(pointer** spp, pointer* pc, pointer* quads) {
+    callscope scope(spp, pc);
+    checkbooleans(spp, pc);
+    DYADICS<multiplication>(spp, pc, quads);
+}

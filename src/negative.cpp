@@ -1,0 +1,40 @@
+// negative.cpp: NEGATIVE.
+#include "MONADICS.h"
+#include "operators.h"
+
+namespace {
+
+// Negation keeps _BINARY_ on integers, reals and characters (whose byte is
+// negated modulo 256); other characters are refused. A polar value is negated
+// in cartesian form and converted back.
+struct negative_rules {
+    static uint32_t onascii(monadic_context& c, data* a, data* r) {
+        if (a->head.subtype != _BINARY_) monadicrefuse(c, 164);
+        unsigned char code = a->Ascii.character;
+        copysame(a, r);
+        r->Ascii.character = static_cast<unsigned char>(256 - code);
+        return HASASCII;
+    }
+    static uint16_t subtypeof(const data* a) {
+        return a->head.subtype == _BINARY_ ? uint16_t(_BINARY_) : uint16_t(_NUMBER_);
+    }
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        // In unsigned arithmetic, so that the most negative integer wraps.
+        int32_t value = static_cast<int32_t>(0u - static_cast<uint32_t>(a->Integer.number));
+        return putinteger(r, value, subtypeof(a), a->head.subdetail & PROPAG);
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        return putreal(r, -a->Real.number, subtypeof(a), a->head.subdetail & PROPAG);
+    }
+    template <int N>
+    static uint32_t onhyper(monadic_context& c, data* a, data* r) {
+        hyper<N> h = cartesianparts<N>(a);
+        for (int k = 0; k < N; ++k) h.x[k] = -h.x[k];
+        uint16_t subtype = hyperresult<N>(a->head.subtype, h);
+        return puthyper<N>(c, a, r, h, subtype, a->head.subdetail & NOTNAMED);
+    }
+};
+
+}  // namespace
+
+void negative(pointer* sp, pointer* pc, pointer* quads) { MONADICS<negative_rules>(sp, pc, quads); }

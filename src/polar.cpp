@@ -1,0 +1,28 @@
+// polar.cpp: POLAR.
+#include "MONADICS.h"
+#include "operators.h"
+
+namespace {
+
+// Only a value marked _CARTESIAN_ (the bit) is converted; every hypercomplex
+// value comes out marked _POLAR_, and reals stay as they are.
+struct polar_rules {
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASINTEGER;
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASREAL;
+    }
+    template <int N>
+    static uint32_t onhyper(monadic_context& c, data* a, data* r) {
+        hyper<N> h = readhyper<N>(a);
+        if (a->head.subtype & _CARTESIAN_) topolarform(h);
+        return puthyper<N>(c, a, r, h, _POLAR_, a->head.subdetail);
+    }
+};
+
+}  // namespace
+
+void polar(pointer* sp, pointer* pc, pointer* quads) { MONADICS<polar_rules>(sp, pc, quads); }

@@ -1,0 +1,341 @@
+// reshape.cpp: RESHAPE, a value given a new shape.
+//
+// The data argument's cells, in storage order and repeated cyclically, fill an
+// array whose extents are the numbers of the shape argument, the first number
+// being the length of axis 0 (the row length). The machine calls `reshape` for
+// the RESHAPE instruction and the compiler for a constant written with a shape
+// in square brackets; both rely on this contract:
+//   - 0: `left` holds the result and `right` is consumed (its blocks released
+//     or handed over, its fields cleared);
+//   - 1: the error has been reported and both descriptors are exactly as they
+//     were. Every check, the copyability of the cells included, is made before
+//     anything is changed; only exhausted storage (27) jumps.
+// The shape argument's data block becomes the result's shape block. The data
+// block is kept when the count does not change, resized in place when
+// unshared, and copied when shared; a lengthened block is refilled from its own
+// first cells in passes that double.
+#include <cstdint>
+#include <cstring>
+
+#include "exception.h"
+#include "operators.h"
+#include "refderef.h"
+#include "structures.h"
+
+namespace {
+
+// The largest element count a value may have: it must fit the element count
+// and the INTEGER cells that hold counts.
+constexpr uint64_t MAXCOUNT = 2147483647;
+
+int refuse(int number, pointer* left, pointer* pc) {
+    pointer* designate = left;  // a dump of the top shows the data argument
+    exception(number, &designate, pc);
+    return 1;
+}
+
+/* The shape. */
+
+// A real that counts as an integer: finite, integral, within 32 bits.
+bool integral(double value, int64_t& extent) {
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;  // NaN too
+    if (value != static_cast<double>(static_cast<int64_t>(value))) return false;
+    extent = static_cast<int64_t>(value);
+    return true;
+}
+
+enum class Extent { Counts, Character, Other };
+
+// The extent a shape cell stands for.
+Extent readextent(const data* cell, int64_t& extent) {
+    switch (cell->head.type) {
+    case INTEGER:
+        extent = cell->Integer.number;
+        return Extent::Counts;
+    case REAL:
+        return integral(cell->Real.number, extent) ? Extent::Counts : Extent::Other;
+    case COMPLEX:
+        if (cell->Complex.number.imaginary != 0.0) return Extent::Other;
+        return integral(cell->Complex.number.real, extent) ? Extent::Counts : Extent::Other;
+    case QUATERNION: {
+        const quaternion_number& q = cell->Quaternion.number;
+        if (q.i != 0.0 || q.j != 0.0 || q.k != 0.0) return Extent::Other;
+        return integral(q.real, extent) ? Extent::Counts : Extent::Other;
+    }
+    case OCTONION: {
+        const octonion* o = static_cast<const octonion*>(cell->Subarray.pointer);
+        if (!o || o->i != 0.0 || o->j != 0.0 || o->k != 0.0 || o->l != 0.0 || o->m != 0.0 ||
+            o->n != 0.0 || o->o != 0.0)
+            return Extent::Other;
+        return integral(o->real, extent) ? Extent::Counts : Extent::Other;
+    }
+    case ASCII:
+        return Extent::Character;
+    default:
+        return Extent::Other;
+    }
+}
+
+// An INTEGER cell holding extent, with the qualifiers of the cell it replaces.
+data integercell(const data* from, int64_t extent, bool keepname) {
+    data cell;
+    std::memset(&cell, 0, sizeof(data));
+    cell.Integer.type = INTEGER;
+    cell.Integer.subtype = from->head.subtype;
+    cell.Integer.subdetail = from->head.subdetail;
+    cell.Integer.number = static_cast<int32_t>(extent);
+    bool named = (from->head.subdetail & NAMED) && from->head.type != QUATERNION;
+    if (named && keepname) cell.Integer.name_pointer = from->Integer.name_pointer;
+    else cell.Integer.subdetail &= ~NAMED;
+    return cell;
+}
+
+// Makes every shape cell an INTEGER cell: in the shape's own block when it is
+// unshared, else in a new block that takes the shape's reference's place.
+void convertshape(pointer* right) {
+    data* cells = right->data_pointer;
+    const uint32_t n = right->elements;
+    int64_t extent = 0;
+    if (blockcount(cells) == 1) {
+        for (uint32_t k = 0; k < n; ++k) {
+            if (cells[k].head.type == INTEGER) continue;
+            readextent(cells + k, extent);
+            if (cells[k].head.type == OCTONION) release(cells[k].Subarray.pointer);
+            cells[k] = integercell(cells + k, extent, true);
+        }
+    } else {
+        data* copy = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
+        for (uint32_t k = 0; k < n; ++k) {
+            readextent(cells + k, extent);
+            copy[k] = integercell(cells + k, extent, false);
+        }
+        release(right->data_pointer);
+        right->data_pointer = copy;
+    }
+    right->type_details = (right->type_details & ~(uint32_t(HAS) | COMPLEXED)) | HASINTEGER;
+}
+
+/* The cells. */
+
+constexpr uint32_t CODECELL = static_cast<uint32_t>(FUNCTION);  // first word of a function cell
+
+bool copyable(uint32_t kind) {
+    return (kind >= SUBARRAY && kind <= OCTONION) || kind == CODECELL;
+}
+
+bool plainkind(uint32_t kind) { return kind >= ASCII && kind <= QUATERNION; }
+
+bool ownsname(const data* cell) {
+    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION &&
+           cell->head.type != CODECELL && cell->Integer.name_pointer;
+}
+
+// The first n cells of `cells` can all be copied: for homogeneous data the
+// first cell stands for all.
+bool allcopyable(const data* cells, uint32_t n, bool homogeneous) {
+    if (n == 0) return true;
+    if (homogeneous) return copyable(cells->head.type);
+    for (uint32_t k = 0; k < n; ++k)
+        if (!copyable(cells[k].head.type)) return false;
+    return true;
+}
+
+// Copies one cell into a place of its own: an octonion gets a copy of its
+// components, a nested value or a function a reference, a name a reference.
+void copycell(data* to, const data* from) {
+    *to = *from;
+    switch (from->head.type) {
+    case OCTONION: {
+        octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        const octonion* components = static_cast<const octonion*>(from->Subarray.pointer);
+        *own = components ? *components : octonion{};
+        to->Subarray.pointer = own;
+        break;
+    }
+    case SUBARRAY:
+    case CODECELL:
+        referencedataelems(to, 1);
+        break;
+    default:
+        break;
+    }
+    if (ownsname(to)) reference(to->Integer.name_pointer);
+}
+
+// Copies n cells; homogeneous data of the plain kinds moves as one run.
+void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
+    if (n == 0) return;
+    if (homogeneous && plainkind(from->head.type)) {
+        std::memcpy(to, from, size_t(n) * sizeof(data));
+        for (uint32_t k = 0; k < n; ++k)
+            if (ownsname(to + k)) reference(to[k].Integer.name_pointer);
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k) copycell(to + k, from + k);
+}
+
+// A copy of n cells in a new block of `size` cells.
+data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
+    data* block = static_cast<data*>(getblockraw(size_t(size) * sizeof(data)));
+    copycells(block, from, n, homogeneous);
+    return block;
+}
+
+// Whether any of n cells owns storage that dropping it must release.
+bool ownanything(const data* cells, uint32_t n, uint32_t details) {
+    if (details & (STRUCTURED | HASOCTONION | HASFUNCTION | HASFILE)) return true;
+    for (uint32_t k = 0; k < n; ++k)
+        if (ownsname(cells + k)) return true;
+    return false;
+}
+
+// Fills cells old ... count-1 of the block from its first cells (cell k is a
+// copy of cell k mod old), doubling the filled part with each pass.
+void refill(data* block, uint32_t old, uint32_t count, bool homogeneous) {
+    for (uint32_t filled = old; filled < count;) {
+        uint32_t pass = filled < count - filled ? filled : count - filled;
+        copycells(block + filled, block, pass, homogeneous);
+        filled += pass;
+    }
+}
+
+// Gives `left` a data block of `count` cells holding its cells cyclically; the
+// rest of the descriptor is the caller's. `left->elements` always tells the
+// cells that are in place, so a jump for exhausted storage leaves a value
+// that can be released.
+void resizedata(pointer* left, uint32_t count) {
+    const uint32_t old = left->elements;
+    const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
+    data* block = left->data_pointer;
+    if (count == old) return;
+    if (blockcount(block) != 1) {
+        uint32_t kept = count < old ? count : old;
+        data* copy = copyblock(block, kept, count, homogeneous);
+        refill(copy, kept, count, homogeneous);
+        release(left->data_pointer);
+        left->data_pointer = copy;
+        left->elements = count;
+        return;
+    }
+    if (count < old) {
+        data* dropped = nullptr;
+        uint32_t drop = old - count;
+        if (ownanything(block + count, drop, left->type_details)) {
+            dropped = static_cast<data*>(getblockraw(size_t(drop) * sizeof(data)));
+            std::memcpy(dropped, block + count, size_t(drop) * sizeof(data));
+        }
+        left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
+        left->elements = count;
+        if (dropped) {
+            dereferencedataelems(dropped, drop);
+            release(dropped);
+        }
+        return;
+    }
+    left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
+    refill(left->data_pointer, old, count, homogeneous);
+    left->elements = count;
+}
+
+// The cells that making the result copies: those of a private copy of a
+// shared block, or the first cells that refill an unshared one.
+uint32_t cellscopied(const pointer* left, uint32_t count) {
+    const uint32_t old = left->elements;
+    if (count == old || !left->data_pointer) return 0;
+    if (blockcount(left->data_pointer) != 1) return count < old ? count : old;
+    if (count < old) return 0;
+    return count - old < old ? count - old : old;
+}
+
+// The error for cells that cannot be copied: homogeneous data being lengthened
+// is an impossible case, everything else a restriction.
+int uncopyable(const pointer* left, uint32_t count) {
+    bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
+    return homogeneous && count > left->elements ? 991 : 994;
+}
+
+void consume(pointer* right) {
+    right->shape_pointer = nullptr;
+    right->data_pointer = nullptr;
+}
+
+// An empty shape leaves the value as it is, with a data block of its own.
+int emptyshape(pointer* left, pointer* right, pointer* pc) {
+    const bool keep = (left->type_details & ISFUNCTION) || left->rank < 0 || !left->data_pointer;
+    if (!keep && blockcount(left->data_pointer) != 1) {
+        const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
+        if (!allcopyable(left->data_pointer, left->elements, homogeneous)) return refuse(994, left, pc);
+        data* copy = copyblock(left->data_pointer, left->elements, left->elements, homogeneous);
+        release(left->data_pointer);
+        left->data_pointer = copy;
+    }
+    release(right->data_pointer);
+    release(right->shape_pointer);
+    consume(right);
+    return 0;
+}
+
+}  // namespace
+
+int reshape(pointer* left, pointer* right, pointer* pc) {
+    if (right->rank < 0 || right->rank > 1) return refuse(10, left, pc);
+    if ((right->type_details & ISEMPTY) || right->elements == 0 || !right->data_pointer)
+        return emptyshape(left, right, pc);
+    if (right->type_details & STRUCTURED) return refuse(1101, left, pc);
+
+    // The extents, and the element count they make.
+    const uint32_t rank = right->elements;
+    const data* shape = right->data_pointer;
+    const bool allinteger = (right->type_details & HAS) == HASINTEGER;
+    bool character = false, other = false, negative = false, zero = false;
+    uint64_t count = 1;
+    for (uint32_t k = 0; k < rank; ++k) {
+        int64_t extent = shape[k].Integer.number;
+        Extent kind = allinteger ? Extent::Counts : readextent(shape + k, extent);
+        if (kind == Extent::Character) character = true;
+        if (kind == Extent::Other) other = true;
+        if (kind != Extent::Counts) continue;
+        if (extent < 0) negative = true;
+        else if (extent == 0) zero = true;
+        else if (count <= MAXCOUNT) count *= uint64_t(extent);
+    }
+    if (character) return refuse(1102, left, pc);
+    if (other || negative) return refuse(113, left, pc);
+    if (zero) count = 0;
+    if (count > MAXCOUNT) return refuse(1100, left, pc);
+    if (count != 0 && (left->elements == 0 || !left->data_pointer)) return refuse(11, left, pc);
+    if (left->rank < 0) return refuse(994, left, pc);  // a code cell has no cells to reshape
+
+    // Only the cells that are copied need to be copyable.
+    const uint32_t newcount = static_cast<uint32_t>(count);
+    if (newcount != 0) {
+        const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
+        if (!allcopyable(left->data_pointer, cellscopied(left, newcount), homogeneous))
+            return refuse(uncopyable(left, newcount), left, pc);
+    }
+
+    // Nothing is refused from here on.
+    if (!allinteger) convertshape(right);
+    if (newcount == 0) {
+        pointer old = *left;
+        old.shape_pointer = nullptr;
+        dereferencepoint(&old);  // the data block, with its cells at the last reference
+        left->data_pointer = nullptr;
+        left->elements = 0;
+        left->type_details = ISEMPTY | (rank > 1 ? ISARRAY : ISVECTOR);
+        left->element.depth = 1;
+    } else {
+        resizedata(left, newcount);
+        uint32_t form = (rank > 1 ? ISARRAY : ISVECTOR) | (newcount == 1 ? uint32_t(ISONEELEMENT) : 0u);
+        left->type_details = (left->type_details & ~IS) | form;
+        if (left->element.depth == 0) left->element.depth = 1;
+        left->Named_Union.Processor_Domain[0] = 0;
+        left->Named_Union.Processor_Domain[1] = newcount - 1;
+    }
+    release(left->shape_pointer);
+    release(right->shape_pointer);
+    left->shape_pointer = right->data_pointer;
+    left->rank = int32_t(rank);
+    consume(right);
+    return 0;
+}

@@ -1,0 +1,324 @@
+// math_test.cpp: the number kernel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "math.h"
+#include "structures.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Relative closeness for values computed by different routes.
+::testing::AssertionResult near(double actual, double expected, double tolerance = 1e-12) {
+    if (std::isnan(expected) ? std::isnan(actual)
+                             : std::fabs(actual - expected) <= tolerance * std::fmax(1.0, std::fabs(expected)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+// ---------------------------------------------------------------------------
+// Forms and signs.
+
+TEST(KernelPolar, ComplexAnglesOfTheRealAxis) {
+    struct {
+        complex_number argument, expected;
+    } cases[] = {
+        {{-1, 0}, {1, pi}},
+        {{0, 0}, {0, 0}},
+        {{-1, 1e-17}, {1, pi}},     // the imaginary part vanishes against 1.0
+        {{3, 4}, {5, std::atan2(4.0, 3.0)}},
+        {{2, -1e-17}, {2, 0}},
+    };
+    for (auto& c : cases) {
+        complex_number result;
+        polarcomplex(&result, &c.argument);
+        EXPECT_TRUE(near(result.real, c.expected.real)) << c.argument.real << " " << c.argument.imaginary;
+        EXPECT_TRUE(near(result.imaginary, c.expected.imaginary));
+    }
+}
+
+TEST(KernelPolar, QuaternionDimensionFollowsTheLastComponent) {
+    quaternion_number q{1, 0, -1, 0};
+    polarquat(&q, &q);   // in place
+    EXPECT_TRUE(near(q.real, std::sqrt(2.0)));
+    EXPECT_TRUE(near(q.i, std::atan2(1.0, 1.0)));
+    EXPECT_TRUE(near(q.j, std::atan2(-1.0, 0.0)));
+    EXPECT_EQ(q.k, 0.0);
+}
+
+TEST(KernelCartesian, SmallCosinesAndSinesAreZero) {
+    complex_number z{2, pi / 2};
+    cartesiancomplex(&z, &z);
+    EXPECT_EQ(z.real, 0.0);
+    EXPECT_EQ(z.imaginary, 2.0);
+
+    quaternion_number q{3, pi / 2, pi / 2, 0};   // along j
+    cartesianquat(&q, &q);
+    EXPECT_EQ(q.real, 0.0);
+    EXPECT_EQ(q.i, 0.0);
+    EXPECT_EQ(q.j, 3.0);
+    EXPECT_EQ(q.k, 0.0);
+}
+
+TEST(KernelForms, RoundTripsInPlaceAndApart) {
+    const double samples[][8] = {
+        {1, 2, 3, 4, 5, 6, 7, 8},       {-1, 0.5, -2, 0.25, 3, -1, 2, -0.5},
+        {0.3, -0.7, 0, 0, 0, 1.5, 0, 0}, {-2, 0, 0, 0, 0, 0, 0, 0},
+        {5, -3, 2, 0, 0, 0, 0, 4},       {0.1, 0.2, -0.3, 0.4, -0.5, 0.6, -0.7, 0},
+    };
+    for (const auto& s : samples) {
+        complex_number z{s[0], s[1]}, zp;
+        polarcomplex(&zp, &z);
+        cartesiancomplex(&zp, &zp);
+        EXPECT_TRUE(near(zp.real, z.real, 1e-14));
+        EXPECT_TRUE(near(zp.imaginary, z.imaginary, 1e-14));
+
+        quaternion_number q{s[0], s[1], s[2], s[3]}, qp = q;
+        polarquat(&qp, &qp);
+        EXPECT_TRUE(near(qp.real, std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2] + s[3] * s[3])));
+        quaternion_number back;
+        cartesianquat(&back, &qp);
+        EXPECT_TRUE(near(back.real, q.real, 1e-14) && near(back.i, q.i, 1e-14) &&
+                    near(back.j, q.j, 1e-14) && near(back.k, q.k, 1e-14))
+            << back.real << " " << back.i << " " << back.j << " " << back.k;
+
+        octonion o{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]}, op = o;
+        polarocto(&op, &op);
+        cartesianocto(&op, &op);
+        const double* a = &o.real;
+        const double* b = &op.real;
+        for (int k = 0; k < 8; ++k) EXPECT_TRUE(near(b[k], a[k], 1e-14)) << "component " << k;
+    }
+}
+
+TEST(KernelForms, OctonionDimensionLeavesTrailingAnglesZero) {
+    octonion o{1, 1, 1, 1, 1, 0, 0, 0};   // dimension 5
+    polarocto(&o, &o);
+    EXPECT_TRUE(near(o.real, std::sqrt(5.0)));
+    EXPECT_TRUE(near(o.l, std::atan2(1.0, 1.0)));   // angle 4 of 5 components
+    EXPECT_EQ(o.m, 0.0);
+    EXPECT_EQ(o.n, 0.0);
+    EXPECT_EQ(o.o, 0.0);
+}
+
+TEST(KernelSigns, FirstComponentThatIsNotZero) {
+    EXPECT_EQ(csgnquat(0, 0, -2, 5), -1.0);
+    EXPECT_EQ(csgnquat(0, 0, 0, 0), 0.0);
+    EXPECT_EQ(csgnquat(-0.0, 3, -1, 0), 1.0);
+    EXPECT_EQ(csgnocto(NaN(), -1, 0, 0, 0, 0, 0, 0), 1.0);
+    EXPECT_EQ(csgnocto(0, 0, 0, 0, 0, 0, 0, -1e-300), -1.0);
+    EXPECT_EQ(csgnocto(0, 0, 0, 0, 0, 0, 0, 0), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Contradiction measures.
+
+TEST(KernelContradiction, ComplexWritesItsSignedValue) {
+    struct {
+        double re, im, measure;
+        const char* text;
+    } cases[] = {
+        {0.5, 0.5, 0.0, "cx = 0.000000 "},
+        {1, 1, 1.0, "cx = 1.000000 "},
+        {0, 0, 1.0, "cx = -1.000000 "},
+        {2, -3, 0.0, "cx = 0.000000 "},
+    };
+    for (auto& c : cases) {
+        data cell{};
+        cell.Complex.type = COMPLEX;
+        cell.Complex.number = {c.re, c.im};
+        ::testing::internal::CaptureStdout();
+        double measure = contradict_c(&cell);
+        std::fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text);
+        EXPECT_EQ(measure, c.measure);
+    }
+}
+
+TEST(KernelContradiction, QuaternionAndOctonionCountTheirComponents) {
+    data q{};
+    q.Quaternion.type = QUATERNION;
+    q.Quaternion.number = {1, 1, 0, 0};
+    EXPECT_EQ(contradict_q(&q), 0.0);
+    q.Quaternion.number = {1, 1, 1, 1};
+    EXPECT_EQ(contradict_q(&q), 1.0);
+    q.Quaternion.number = {1, 1, 1, NaN()};
+    EXPECT_EQ(contradict_q(&q), 1.0);   // |3 - 1.5| / 1.5
+
+    octonion parts{0, 0, 0, 0, 0, 0, 0, 0};
+    data o{};
+    o.Subarray.type = OCTONION;
+    o.Subarray.pointer = &parts;
+    EXPECT_EQ(contradict_o(&o), 1.0);
+    parts = {1, 1, 1, 1, 0, 0, 0, 0};
+    EXPECT_EQ(contradict_o(&o), 0.0);
+    parts = {1, 1, 1, 1, 1, NaN(), NaN(), NaN()};   // five counted: |5 - 2.5| / 2.5
+    EXPECT_EQ(contradict_o(&o), 1.0);
+    parts = {1, 1, 1, 0, 0, 0, 1, NaN()};           // seven: |4 - 3.5| / 3.5
+    EXPECT_TRUE(near(contradict_o(&o), 0.5 / 3.5));
+}
+
+// ---------------------------------------------------------------------------
+// Factorial, gamma and binomial.
+
+TEST(KernelFactor, TheApproximationAndItsScale) {
+    constexpr double gameee = 0.886226925452758;
+    aplerr = 99;
+    EXPECT_EQ(factor(4), 24.0);
+    EXPECT_EQ(aplerr, 0);
+    EXPECT_EQ(factor(0), 1.0);
+    EXPECT_EQ(factor(1), 1.0);
+    EXPECT_TRUE(near(factor(2.5), 3.75 * gameee, 1e-15));
+    EXPECT_TRUE(near(factor(-0.5), 1.772453850905516, 1e-15));
+    // The approximation itself at x = -0.5, not the exact 0.886226925452758.
+    EXPECT_TRUE(near(factor(0.5), 0.886226926737754, 1e-15));
+    EXPECT_TRUE(near(factor(-1.5), -2 * 1.772453850905516, 1e-15));
+    EXPECT_TRUE(near(factor(170), 7.257415615307994e306, 1e-14));
+}
+
+TEST(KernelFactor, NegativeIntegersAreRefused) {
+    for (double n : {-1.0, -3.0, -1e6, -1e20}) {
+        aplerr = 0;
+        double result = factor(n);
+        EXPECT_EQ(aplerr, 36) << n;
+        EXPECT_EQ(result, 0.0);
+        EXPECT_TRUE(std::signbit(result));
+    }
+}
+
+// Beyond the range where stepping by one can matter, and for the IEEE
+// specials, factor answers at once with the IEEE value.
+TEST(KernelFactor, ReturnsForEveryArgument) {
+    struct {
+        double n, expected;
+    } cases[] = {
+        {171, inf}, {1e20, inf}, {1e300, inf}, {inf, inf}, {-inf, -inf},
+        {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
+    };
+    for (auto& c : cases) {
+        double result = factor(c.n);
+        EXPECT_EQ(aplerr, 0) << c.n;
+        EXPECT_EQ(result, c.expected) << c.n;
+        EXPECT_EQ(std::signbit(result), std::signbit(c.expected)) << c.n;
+    }
+    EXPECT_TRUE(std::isnan(factor(NaN())));
+    EXPECT_EQ(aplerr, 0);
+}
+
+TEST(KernelBinom, WholeNumbers) {
+    struct {
+        double a, b, expected;
+    } cases[] = {
+        {2, 5, 10}, {7, 5, 0}, {2, -3, 6}, {-3, -1, 1}, {-2, -1, -1}, {0, 9, 1}, {4, 4, 1},
+        {-1, 3, 0}, {-2, -5, 0}, {3, -2, -4}, {1, 1e300, 1e300},
+        {3, 1e17, 1e17 * (1e17 - 1) * (1e17 - 2) / 6},   // b - 1 == b in double precision
+    };
+    for (auto& c : cases) {
+        aplerr = 99;
+        EXPECT_TRUE(near(binom(c.a, c.b), c.expected)) << c.a << " " << c.b;
+        EXPECT_EQ(aplerr, 0);
+    }
+}
+
+// Past 170 the factorial of the lower index overflows; the coefficient is
+// then built from the smaller index, and is infinite once it overflows.
+TEST(KernelBinom, LargeIndicesStayFinite) {
+    EXPECT_TRUE(near(binom(200, 400), 1.0295250013541443e119, 1e-12));
+    EXPECT_TRUE(near(binom(398, 400), 79800.0));
+    EXPECT_EQ(binom(1e20, 2e20), inf);
+    EXPECT_EQ(binom(5000, 10000), inf);
+    EXPECT_TRUE(near(binom(201, -2), -202.0));   // (-1)^201 binom(201, 202)
+}
+
+TEST(KernelBinom, RealArguments) {
+    aplerr = 0;
+    EXPECT_EQ(binom(0.5, -2), 0.0);
+    EXPECT_EQ(aplerr, 40);
+    EXPECT_TRUE(near(binom(0.5, 2.5), factor(2.5) / (factor(0.5) * factor(2.0))));
+    EXPECT_TRUE(std::isnan(binom(NaN(), 3)));
+    EXPECT_TRUE(std::isnan(binom(2, NaN())));
+}
+
+TEST(KernelGammax, ARealArgumentGoesThroughFactor) {
+    double z[2] = {3, 1e-16}, result[2] = {9, 9};
+    gammax(z, result, 1, 1e-15);
+    EXPECT_EQ(result[0], 6.0);
+    EXPECT_EQ(result[1], 0.0);
+    EXPECT_EQ(aplerr, 0);
+    double pole[2] = {-2, 0};
+    gammax(pole, result, 1, 1e-15);
+    EXPECT_EQ(aplerr, 36);
+}
+
+TEST(KernelGammax, AgreesWithTheComplexGamma) {
+    struct {
+        double re, im, expected_re, expected_im;
+    } cases[] = {
+        {2, 0.5, 1.7024242771188996739, 0.85317160381653221046},
+        {-2.5, 0.7, 0.50984337526439301704, 0.28204327124973516545},   // reflected
+        {0, 1, 0.49801566811835604271, -0.15494982830181068512},
+        {10.3, -4.2, -2603304.8886882400585, 2070953.94446129406},
+        {-7.2, -0.3, -0.00050195522350562209866, 0.0023821276690863544712},
+        {0.5, 30, -6.0182953417191392664e-20, -2.5027616207525049931e-19},
+        {150, 2, -4.6429667573994599236e+262, -3.1983574206046659562e+262},
+    };
+    for (auto& c : cases) {
+        double z[2] = {c.re, c.im}, result[2];
+        gammax(z, result, 1, 1e-15);
+        EXPECT_EQ(aplerr, 0);
+        double scale = std::hypot(c.expected_re, c.expected_im);
+        EXPECT_NEAR(result[0], c.expected_re, 1e-12 * scale) << c.re << " " << c.im;
+        EXPECT_NEAR(result[1], c.expected_im, 1e-12 * scale) << c.re << " " << c.im;
+        EXPECT_EQ(z[0], c.re);   // the argument is only read
+    }
+}
+
+TEST(KernelGammax, PoleAndLogarithm) {
+    double z[2] = {-1, 0.1}, result[2] = {5, 5};
+    gammax(z, result, 1, 0.1);   // the shifted argument sits on the pole within #CT
+    EXPECT_EQ(aplerr, 130);
+    EXPECT_EQ(result[0], 0.0);
+    EXPECT_EQ(result[1], 0.0);
+
+    double w[2] = {2, 0.5}, value[2], logarithm[2];
+    gammax(w, value, 1, 1e-15);
+    gammax(w, logarithm, 0, 1e-15);
+    EXPECT_TRUE(near(logarithm[0], std::log(std::hypot(value[0], value[1]))));
+    EXPECT_TRUE(near(logarithm[1], std::atan2(value[1], value[0])));
+}
+
+TEST(KernelBinomC, ComplexCoefficients) {
+    complex_number a{2, 0}, b{4, 0}, result;
+    binomC(&a, &b, &result, 1e-15);
+    EXPECT_TRUE(near(result.real, 6.0));
+    EXPECT_EQ(result.imaginary, 0.0);
+
+    // The result may be either operand.
+    complex_number k{1, 1}, n{3, 0.5};
+    complex_number expected;
+    binomC(&k, &n, &expected, 1e-15);
+    binomC(&k, &n, &n, 1e-15);
+    EXPECT_EQ(n.real, expected.real);
+    EXPECT_EQ(n.imaginary, expected.imaginary);
+    // k! (n - k)! C = n!
+    double kf[2], df[2], nf[2], karg[2] = {1, 1}, darg[2] = {2, -0.5}, narg[2] = {3, 0.5};
+    gammax(karg, kf, 1, 1e-15);
+    gammax(darg, df, 1, 1e-15);
+    gammax(narg, nf, 1, 1e-15);
+    double pre = kf[0] * df[0] - kf[1] * df[1], pim = kf[0] * df[1] + kf[1] * df[0];
+    EXPECT_TRUE(near(pre * expected.real - pim * expected.imaginary, nf[0]));
+    EXPECT_TRUE(near(pre * expected.imaginary + pim * expected.real, nf[1]));
+}
+
+TEST(KernelNaNValue, IsUnequalToItself) {
+    double x = NaN();
+    EXPECT_NE(x, x);
+    EXPECT_FALSE(std::signbit(x));
+}
+
+}  // namespace

@@ -1,0 +1,712 @@
+// reduce_test.cpp: REDUCE and REDUCELASTAXIS, called on hand-built stacks.
+//
+// The inline folds (ADD, SUBTRACT, MULTIPLY, DIVIDE on plain numbers) are
+// tested on their own; the fold through the dyadic functions is tested with
+// functions of the test's own that keep the dyadic contract, so that its
+// order, its stack use and its handling of blocks do not depend on which
+// dyadic functions are built yet.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "COMMON.h"
+#include "REDUCTION.h"
+#include "exception.h"
+#include "operators.h"
+#include "refderef.h"
+#include "tokens.h"
+
+namespace {
+
+data integer(int32_t n, uint16_t subtype = _NUMBER_) {
+    data cell{};
+    cell.Integer.type = INTEGER;
+    cell.Integer.subtype = subtype;
+    cell.Integer.number = n;
+    return cell;
+}
+
+data real(double x, uint16_t subtype = _NUMBER_) {
+    data cell{};
+    cell.Real.type = REAL;
+    cell.Real.subtype = subtype;
+    cell.Real.number = x;
+    return cell;
+}
+
+data complexcell(double r, double i) {
+    data cell{};
+    cell.Complex.type = COMPLEX;
+    cell.Complex.subtype = _CARTESIAN_;
+    cell.Complex.number = {r, i};
+    return cell;
+}
+
+data quaternioncell(double r, double i, double j, double k) {
+    data cell{};
+    cell.Quaternion.type = QUATERNION;
+    cell.Quaternion.number = {r, i, j, k};
+    return cell;
+}
+
+data octonioncell(std::initializer_list<double> components) {
+    data cell{};
+    cell.Subarray.type = OCTONION;
+    double c[8] = {};
+    int k = 0;
+    for (double x : components) c[k++] = x;
+    octonion* block = static_cast<octonion*>(getblock(sizeof(octonion)));
+    *block = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+    cell.Subarray.pointer = block;
+    return cell;
+}
+
+data character(char c) {
+    data cell{};
+    cell.Ascii.type = ASCII;
+    cell.Ascii.character = static_cast<unsigned char>(c);
+    return cell;
+}
+
+uint32_t kinds(const std::vector<data>& cells) {
+    uint32_t has = 0;
+    for (const data& cell : cells) has |= cell.head.type == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindflag(cell.head.type);
+    return withcomplexed(has, uint32_t(cells.size()));
+}
+
+// A value of the given shape (cell 0 the row length) holding the cells.
+pointer value(std::vector<data> cells, std::vector<int32_t> shape) {
+    pointer p{};
+    p.rank = int32_t(shape.size());
+    p.elements = uint32_t(cells.size());
+    p.element.depth = p.rank ? 1 : 0;
+    p.type_details = kinds(cells) | (p.rank == 0 ? ISSCALAR : p.rank == 1 ? ISVECTOR : ISARRAY);
+    if (p.rank) {
+        p.shape_pointer = static_cast<data*>(getblock(shape.size() * sizeof(data)));
+        for (size_t k = 0; k < shape.size(); ++k) p.shape_pointer[k] = integer(shape[k]);
+    }
+    if (cells.empty()) {
+        p.type_details |= ISEMPTY;
+    } else {
+        p.data_pointer = static_cast<data*>(getblock(cells.size() * sizeof(data)));
+        std::memcpy(p.data_pointer, cells.data(), cells.size() * sizeof(data));
+    }
+    return p;
+}
+
+pointer vector(std::vector<data> cells) {
+    int32_t n = int32_t(cells.size());
+    return value(std::move(cells), {n});
+}
+
+pointer integers(std::initializer_list<int32_t> numbers) {
+    std::vector<data> cells;
+    for (int32_t n : numbers) cells.push_back(integer(n));
+    return vector(cells);
+}
+
+// A SUBARRAY cell holding the value (its references move into the cell).
+data nested(pointer inner) {
+    data cell{};
+    cell.Subarray.type = SUBARRAY;
+    pointer* block = static_cast<pointer*>(getblock(sizeof(pointer)));
+    *block = inner;
+    cell.Subarray.pointer = block;
+    return cell;
+}
+
+const octonion& octonionof(const data& cell) { return *static_cast<const octonion*>(cell.Subarray.pointer); }
+
+data* scratch;  // the permanent one-cell block of the dyadic engine, made once
+
+// Test functions with the dyadic contract on two scalars: the result goes into
+// the left operand's block when it owns it alone, the right operand is
+// released; an OCTONION result is written into the left cell's own block, as
+// the engine does in a reused block.
+std::vector<std::string> calls;  // "left,right" in the order of the calls
+
+double scalarvalue(const pointer* p) {
+    const data* cell = p->data_pointer;
+    switch (cell->head.type) {
+    case INTEGER: return cell->Integer.number;
+    case REAL: return cell->Real.number;
+    case OCTONION: return octonionof(*cell).real;
+    default: return NAN;
+    }
+}
+
+void contractcall(pointer** spp, double (*op)(double, double)) {
+    pointer* right = *spp;
+    pointer* left = right - 1;
+    double a = scalarvalue(left), b = scalarvalue(right);
+    calls.push_back(std::to_string(int(a)) + "," + std::to_string(int(b)));
+    double x = op(a, b);
+    if (blockcount(left->data_pointer) != 1) {
+        data* fresh = static_cast<data*>(getblock(sizeof(data)));
+        *fresh = *left->data_pointer;
+        if (fresh->head.type == OCTONION) {
+            octonion* own = static_cast<octonion*>(getblock(sizeof(octonion)));
+            fresh->Subarray.pointer = own;
+        }
+        release(left->data_pointer);
+        left->data_pointer = fresh;
+    }
+    data* cell = left->data_pointer;
+    if (cell->head.type == OCTONION) {
+        static_cast<octonion*>(cell->Subarray.pointer)->real = x;  // in place
+        left->type_details = ISSCALAR | HASOCTONION;
+    } else {
+        *cell = real(x);
+        left->type_details = ISSCALAR | HASREAL;
+    }
+    dereferencepoint(right);
+    operations += 1;
+    *spp = left;
+}
+
+void testminus(pointer** spp, pointer*, pointer*) {
+    contractcall(spp, [](double a, double b) { return a - b; });
+}
+
+void testfails(pointer** spp, pointer* pc, pointer*) { exceptionthrow(993, spp, pc); }
+
+class ReduceTest : public ::testing::Test {
+protected:
+    pointer stack[8]{};
+    pointer quadcells[NUMOFQUADS]{};
+    pointer cell{};     // the REDUCE or REDUCELASTAXIS instruction cell
+    long blocksbefore = 0;
+
+    void SetUp() override {
+        if (!scratch) {
+            scratch = static_cast<data*>(getblock(sizeof(data)));
+            makepermanent(scratch);
+        }
+        scalaricus = scratch;
+        summation = pointer{};
+        summation.type_details = ISSCALAR;
+        summation.elements = 1;
+        stacktop = stack + 5;
+        operations = 0;
+        calls.clear();
+        cell.rank = OPERATOR;
+        cell.type_details = ISOPERATOR;
+        blocksbefore = liveblocks();
+    }
+
+    // Every block made by a test is released by its end (debug builds count).
+    // The cells above the top hold only stale copies of consumed operands.
+    void TearDown() override {
+        drop();
+        if (blocksbefore >= 0) {
+            EXPECT_EQ(liveblocks(), blocksbefore);
+        }
+    }
+
+    void drop() {
+        dereferencepoint(&stack[0]);
+        stack[0] = pointer{};
+    }
+
+    // Runs the reduction on the value on top of stack[0]; returns the text of
+    // the error reported, or "" when it succeeded.
+    std::string run(void (*operation)(pointer**, pointer*, pointer*), uint16_t function, pointer argument) {
+        stack[0] = argument;
+        cell.element.operator_.verb = operation == reduce ? REDUCE : REDUCELASTAXIS;
+        cell.element.operator_.adverb = function;
+        pointer* sp = stack;
+        testing::internal::CaptureStderr();
+        std::string error;
+        try {
+            operation(&sp, &cell, quadcells);
+        } catch (const ErrorJump&) {
+            error = "jumped";
+        }
+        std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sp, stack) << "a reduction leaves the stack pointer where it was";
+        if (error.empty()) return "";
+        size_t start = text.find_first_not_of('\n');
+        return start == std::string::npos ? "jumped" : text.substr(start, text.find('\n', start) - start);
+    }
+
+    // Folds the argument with a test function along the given axis.
+    template <class Axis, Fold Direction>
+    std::string foldwith(dyadicfunction function, pointer argument, uint32_t L) {
+        stack[0] = argument;
+        reductionwork work{};
+        work.sp = stack;
+        work.pc = &cell;
+        work.quads = quadcells;
+        work.first = stack[0].data_pointer;
+        work.iterations = L;
+        work.cycles = stack[0].elements / L;
+        work.result = static_cast<data*>(getblockraw(work.cycles * sizeof(data)));
+        testing::internal::CaptureStderr();
+        try {
+            foldbyfunction<Axis, Direction>(work, function);
+        } catch (const ErrorJump&) {
+            discardresult(work);
+            std::string text = testing::internal::GetCapturedStderr();
+            return text.substr(1, text.find('\n', 1) - 1);
+        }
+        testing::internal::GetCapturedStderr();
+        result.assign(work.result, work.result + work.cycles);
+        Has = work.Has;
+        dereferencedataelems(work.result, work.cycles);
+        release(work.result);
+        return "";
+    }
+    std::vector<data> result;
+    uint32_t Has = 0;
+
+    const data& top(uint32_t k = 0) { return stack[0].data_pointer[k]; }
+    std::vector<int32_t> shape() {
+        std::vector<int32_t> cells;
+        for (int32_t k = 0; k < stack[0].rank; ++k) cells.push_back(stack[0].shape_pointer[k].Integer.number);
+        return cells;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The driver: checks, the result's descriptor, the axes.
+
+TEST_F(ReduceTest, SumOfAVectorIsAGenericIntegerScalar) {
+    std::vector<data> cells{integer(1, _BOOLEAN_), integer(2, _BOOLEAN_), integer(3, _BOOLEAN_)};
+    ASSERT_EQ(run(reduce, ADD, vector(cells)), "");
+    EXPECT_EQ(stack[0].rank, 0);
+    EXPECT_EQ(stack[0].shape_pointer, nullptr);
+    EXPECT_EQ(stack[0].elements, 1u);
+    EXPECT_EQ(stack[0].element.depth, 0);
+    EXPECT_EQ(stack[0].Named_Union.Processor_Domain[1], 0u);
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASINTEGER);
+    EXPECT_EQ(top().head.type, INTEGER);
+    EXPECT_EQ(top().Integer.number, 6);
+    EXPECT_EQ(top().head.subtype, _GENERIC_);
+    EXPECT_EQ(operations, 3);
+}
+
+TEST_F(ReduceTest, MatrixAlongBothAxes) {
+    // Shape (3, 2): rows of three adjacent cells 1 2 3 and 4 5 6.
+    auto matrix = [] {
+        std::vector<data> cells;
+        for (int n = 1; n <= 6; ++n) cells.push_back(integer(n));
+        return value(cells, {3, 2});
+    };
+    ASSERT_EQ(run(reduce, ADD, matrix()), "");
+    EXPECT_EQ(stack[0].rank, 1);
+    EXPECT_EQ(shape(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(stack[0].type_details, ISVECTOR | HASINTEGER);
+    EXPECT_EQ(top(0).Integer.number, 6);
+    EXPECT_EQ(top(1).Integer.number, 15);
+    drop();
+
+    ASSERT_EQ(run(reducelastaxis, ADD, matrix()), "");
+    EXPECT_EQ(shape(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(top(0).Integer.number, 5);
+    EXPECT_EQ(top(1).Integer.number, 7);
+    EXPECT_EQ(top(2).Integer.number, 9);
+    drop();
+
+    ASSERT_EQ(run(reduce, MULTIPLY, matrix()), "");
+    EXPECT_EQ(top(0).Integer.number, 6);
+    EXPECT_EQ(top(1).Integer.number, 120);
+    drop();
+
+    ASSERT_EQ(run(reducelastaxis, MULTIPLY, matrix()), "");
+    EXPECT_EQ(top(0).Integer.number, 4);
+    EXPECT_EQ(top(1).Integer.number, 10);
+    EXPECT_EQ(top(2).Integer.number, 18);
+}
+
+TEST_F(ReduceTest, RankThreeKeepsTheOtherAxes) {
+    std::vector<data> cells;
+    for (int n = 0; n < 24; ++n) cells.push_back(integer(n));
+    ASSERT_EQ(run(reduce, ADD, value(cells, {2, 3, 4})), "");
+    EXPECT_EQ(stack[0].rank, 2);
+    EXPECT_EQ(shape(), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(stack[0].type_details & IS, ISARRAY);
+    EXPECT_EQ(top(0).Integer.number, 0 + 1);
+    EXPECT_EQ(top(11).Integer.number, 22 + 23);
+    drop();
+
+    ASSERT_EQ(run(reducelastaxis, ADD, value(cells, {2, 3, 4})), "");
+    EXPECT_EQ(shape(), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(top(0).Integer.number, 0 + 6 + 12 + 18);
+    EXPECT_EQ(top(5).Integer.number, 5 + 11 + 17 + 23);
+}
+
+TEST_F(ReduceTest, OneElementResultIsNotMarkedOneElement) {
+    ASSERT_EQ(run(reduce, ADD, value({integer(2), integer(5)}, {2, 1})), "");
+    EXPECT_EQ(stack[0].rank, 1);
+    EXPECT_EQ(stack[0].type_details & IS, ISVECTOR);
+    EXPECT_EQ(top().Integer.number, 7);
+}
+
+TEST_F(ReduceTest, LastAxisKeepsAnUnsharedShapeAndCopiesAShared) {
+    std::vector<data> cells;
+    for (int n = 1; n <= 6; ++n) cells.push_back(integer(n));
+    pointer argument = value(cells, {3, 2});
+    data* shape = argument.shape_pointer;
+    ASSERT_EQ(run(reducelastaxis, ADD, argument), "");
+    EXPECT_EQ(stack[0].shape_pointer, shape);
+    EXPECT_EQ(blockcount(shape), 1);
+    drop();
+
+    pointer variable = value(cells, {3, 2});  // a variable's value, pushed
+    pointer pushed = variable;
+    referencepoint(&pushed);
+    ASSERT_EQ(run(reducelastaxis, ADD, pushed), "");
+    EXPECT_NE(stack[0].shape_pointer, variable.shape_pointer);
+    EXPECT_EQ(blockcount(variable.shape_pointer), 1);
+    EXPECT_EQ(blockcount(variable.data_pointer), 1);
+    EXPECT_EQ(variable.shape_pointer[0].Integer.number, 3);
+    EXPECT_EQ(variable.shape_pointer[1].Integer.number, 2);
+    EXPECT_EQ(variable.data_pointer[5].Integer.number, 6);
+    dereferencepoint(&variable);
+}
+
+TEST_F(ReduceTest, AScalarIsItsOwnReduction) {
+    // Neither the function nor the element type is looked at.
+    ASSERT_EQ(run(reduce, NAND, value({character('a')}, {})), "");
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASASCII);
+    EXPECT_EQ(top().Ascii.character, 'a');
+    drop();
+    pointer address = value({integer(1)}, {});
+    address.type_details |= ISADDRESS;
+    EXPECT_EQ(run(reduce, ADD, address), "145 - ADDRESS is not a valid argument to operator reduce/scan.");
+}
+
+TEST_F(ReduceTest, RefusalsLeaveTheArgumentAsItWas) {
+    struct refusal {
+        uint16_t function;
+        pointer (*argument)();
+        const char* message;
+    } refusals[] = {
+        {NAND, [] { return integers({1, 0, 1}); }, "79 - missing scalar function/operator to the left of REDUCE/SCAN operator."},
+        {NOR, [] { return integers({1, 0, 1}); }, "79 - missing scalar function/operator to the left of REDUCE/SCAN operator."},
+        {REDUCE, [] { return integers({1, 0, 1}); }, "79 - missing scalar function/operator to the left of REDUCE/SCAN operator."},
+        {ADD, [] { return vector({character('a'), character('b')}); }, "75 - only comparison / bitwise logic can be applied to character data."},
+        {AND, [] { return vector({character('a'), character('b')}); }, "75 - only comparison / bitwise logic can be applied to character data."},
+        {ADD, [] { pointer p = integers({1, 2}); p.type_details |= ISADDRESS; return p; }, "145 - ADDRESS is not a valid argument to operator reduce/scan."},
+    };
+    for (const refusal& r : refusals) {
+        pointer argument = r.argument();
+        EXPECT_EQ(run(reduce, r.function, argument), r.message);
+        EXPECT_EQ(std::memcmp(&stack[0], &argument, sizeof(pointer)), 0) << r.message;
+        drop();
+    }
+}
+
+TEST_F(ReduceTest, EmptyArguments) {
+    // A reduced axis of no cells would need the function's identity.
+    EXPECT_EQ(run(reduce, ADD, integers({})), "13 - an empty vector and undefined identity in reduce.");
+    EXPECT_EQ(stack[0].rank, 1);
+    EXPECT_EQ(stack[0].type_details & ISEMPTY, ISEMPTY);
+    drop();
+    EXPECT_EQ(run(reducelastaxis, MINIMUM, integers({})), "13 - an empty vector and undefined identity in reduce.");
+    drop();
+    EXPECT_EQ(run(reduce, ADD, value({}, {0, 3})), "13 - an empty vector and undefined identity in reduce.");
+    drop();
+
+    // No runs at all: an empty result of the reduced shape.
+    ASSERT_EQ(run(reduce, ADD, value({}, {3, 0})), "");
+    EXPECT_EQ(stack[0].rank, 1);
+    EXPECT_EQ(shape(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(stack[0].elements, 0u);
+    EXPECT_EQ(stack[0].data_pointer, nullptr);
+    EXPECT_EQ(stack[0].type_details & IS, ISEMPTY | ISVECTOR);
+    drop();
+    ASSERT_EQ(run(reducelastaxis, SUBTRACT, value({}, {0, 3, 2})), "");
+    EXPECT_EQ(shape(), (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(stack[0].type_details & IS, ISEMPTY | ISARRAY);
+    EXPECT_EQ(operations, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The inline arithmetic.
+
+TEST_F(ReduceTest, IntegerSumsBeyondTheIntegerRange) {
+    ASSERT_EQ(run(reduce, ADD, integers({1073741823, 1073741823, 1})), "");
+    EXPECT_EQ(top().head.type, INTEGER);
+    EXPECT_EQ(top().Integer.number, 2147483647);
+    drop();
+
+    ASSERT_EQ(run(reduce, ADD, integers({1073741823, 1073741823, 2})), "");
+    EXPECT_EQ(top().head.type, REAL);
+    EXPECT_EQ(top().Real.number, 2147483648.0);
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASREAL);
+    drop();
+
+    ASSERT_EQ(run(reduce, ADD, integers({-1073741823, -1073741823, -2})), "");
+    EXPECT_EQ(top().head.type, REAL);
+    EXPECT_EQ(top().Real.number, -2147483648.0);
+    drop();
+
+    // One row beyond the bound: INTEGER and REAL cells side by side.
+    ASSERT_EQ(run(reduce, ADD, value({integer(1073741823), integer(1073741823), integer(2), integer(1), integer(2), integer(3)}, {3, 2})), "");
+    EXPECT_EQ(top(0).head.type, REAL);
+    EXPECT_EQ(top(1).head.type, INTEGER);
+    EXPECT_EQ(stack[0].type_details, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
+    drop();
+
+    // Every row beyond it: the flags name the REAL kind alone.
+    ASSERT_EQ(run(reducelastaxis, MULTIPLY, value({integer(65536), integer(-65536), integer(65536), integer(65536)}, {2, 2})), "");
+    EXPECT_EQ(top(0).Real.number, 4294967296.0);
+    EXPECT_EQ(top(1).Real.number, -4294967296.0);
+    EXPECT_EQ(stack[0].type_details, ISVECTOR | HASREAL);
+}
+
+TEST_F(ReduceTest, NonCommutativeFoldsGoRightToLeft) {
+    ASSERT_EQ(run(reduce, SUBTRACT, integers({10, 4, 3})), "");
+    EXPECT_EQ(top().Integer.number, 9);  // 10 - (4 - 3)
+    drop();
+    ASSERT_EQ(run(reduce, SUBTRACT, integers({1, 2, 3, 4})), "");
+    EXPECT_EQ(top().Integer.number, -2);  // 1 - 2 + 3 - 4
+    drop();
+
+    ASSERT_EQ(run(reduce, DIVIDE, integers({8, 4, 2})), "");
+    EXPECT_EQ(top().head.type, REAL);
+    EXPECT_EQ(top().Real.number, 4.0);  // 8 / (4 / 2)
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASREAL);
+    drop();
+    ASSERT_EQ(run(reduce, DIVIDE, integers({7})), "");
+    EXPECT_EQ(top().head.type, REAL);
+    EXPECT_EQ(top().Real.number, 7.0);
+    drop();
+    ASSERT_EQ(run(reduce, DIVIDE, integers({1, 0})), "");
+    EXPECT_EQ(top().Real.number, INFINITY);
+    drop();
+
+    // Along the last axis each column folds right to left as well.
+    ASSERT_EQ(run(reducelastaxis, SUBTRACT, value({real(10), real(20), real(4), real(5), real(3), real(1)}, {2, 3})), "");
+    EXPECT_EQ(top(0).Real.number, 9.0);   // 10 - (4 - 3)
+    EXPECT_EQ(top(1).Real.number, 16.0);  // 20 - (5 - 1)
+}
+
+TEST_F(ReduceTest, HypercomplexProductsKeepTheirOrder) {
+    ASSERT_EQ(run(reduce, MULTIPLY, vector({quaternioncell(0, 1, 0, 0), quaternioncell(0, 0, 1, 0)})), "");
+    EXPECT_EQ(top().head.type, QUATERNION);
+    EXPECT_EQ(top().Quaternion.number.k, 1.0);  // i j = k
+    drop();
+    ASSERT_EQ(run(reduce, MULTIPLY, vector({quaternioncell(0, 0, 1, 0), quaternioncell(0, 1, 0, 0)})), "");
+    EXPECT_EQ(top().Quaternion.number.k, -1.0);  // j i = -k
+    drop();
+
+    // Octonions do not associate: e1 (e2 e4) differs from (e1 e2) e4.
+    ASSERT_EQ(run(reduce, MULTIPLY, vector({octonioncell({0, 1}), octonioncell({0, 0, 1}), octonioncell({0, 0, 0, 0, 1})})), "");
+    ASSERT_EQ(top().head.type, OCTONION);
+    const octonion& x = octonionof(top());
+    // e2 e4 = e6 (j l = n), then e1 e6 = -e7 (i n = -o).
+    EXPECT_EQ(x.o, -1.0);
+    EXPECT_EQ(x.real + x.i + x.j + x.k + x.l + x.m + x.n, 0.0);
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASOCTONION);
+    drop();
+
+    ASSERT_EQ(run(reduce, DIVIDE, vector({complexcell(1, 1), complexcell(0, 1)})), "");
+    EXPECT_EQ(top().Complex.number.real, 1.0);  // (1 + i) / i = 1 - i
+    EXPECT_EQ(top().Complex.number.imaginary, -1.0);
+    EXPECT_EQ(top().head.subtype, _GENERIC_);
+}
+
+TEST_F(ReduceTest, MixedSums) {
+    ASSERT_EQ(run(reduce, ADD, vector({integer(1), real(2.5), real(0.5)})), "");
+    EXPECT_EQ(top().head.type, INTEGER);
+    EXPECT_EQ(top().Integer.number, 4);
+    EXPECT_EQ(stack[0].type_details, ISSCALAR | HASINTEGER);
+    drop();
+
+    // Imaginary parts that cancel give a real; a NaN keeps its component.
+    ASSERT_EQ(run(reduce, ADD, vector({complexcell(1, 2), complexcell(0.5, -2), integer(1)})), "");
+    EXPECT_EQ(top().head.type, REAL);
+    EXPECT_EQ(top().Real.number, 2.5);
+    drop();
+    ASSERT_EQ(run(reduce, ADD, vector({integer(1), octonioncell({0, 0, 0, 0, NAN})})), "");
+    EXPECT_EQ(top().head.type, OCTONION);
+    drop();
+
+    // A uniform complex sum stays complex.
+    ASSERT_EQ(run(reduce, ADD, vector({complexcell(1, 2), complexcell(1, -2)})), "");
+    EXPECT_EQ(top().head.type, COMPLEX);
+    drop();
+
+    // Along the last axis, kinds per result cell.
+    ASSERT_EQ(run(reducelastaxis, ADD, value({integer(1), complexcell(0, 1), real(0.5), integer(2)}, {2, 2})), "");
+    EXPECT_EQ(top(0).head.type, REAL);
+    EXPECT_EQ(top(0).Real.number, 1.5);
+    EXPECT_EQ(top(1).head.type, COMPLEX);
+    EXPECT_EQ(stack[0].type_details, ISVECTOR | HASREAL | HASCOMPLEX | COMPLEXED);
+    drop();
+
+    // A character among numbers is refused before anything is folded.
+    pointer charactermixed = vector({integer(1), character('x')});
+    EXPECT_EQ(run(reduce, ADD, charactermixed), "75 - only comparison / bitwise logic can be applied to character data.");
+}
+
+TEST_F(ReduceTest, InlineFoldsAlongBothAxesAgree) {
+    // A column of a matrix along the last axis equals the same cells as a
+    // vector along the first, in every element type and operation.
+    std::vector<std::vector<data>> columns = {
+        {integer(7), integer(-3), integer(2)},
+        {real(1.5), real(-0.25), real(3)},
+        {complexcell(1, 2), complexcell(-1, 0.5), complexcell(2, 2)},
+        {quaternioncell(1, 2, 3, 4), quaternioncell(0, 1, 0, 1), quaternioncell(2, 0, 1, 0)},
+    };
+    for (uint16_t function : {ADD, SUBTRACT, MULTIPLY, DIVIDE}) {
+        for (const std::vector<data>& column : columns) {
+            ASSERT_EQ(run(reduce, function, vector(column)), "");
+            data alone = top();
+            drop();
+            // Shape (2, 3): column 0 holds the cells, column 1 zeros of their type.
+            std::vector<data> matrix;
+            for (const data& c : column) {
+                matrix.push_back(c);
+                data zero = c;
+                std::memset(&zero.Quaternion.number, 0, sizeof(zero.Quaternion.number));
+                zero.Quaternion.number.real = 1;
+                matrix.push_back(zero);
+            }
+            ASSERT_EQ(run(reducelastaxis, function, value(matrix, {2, 3})), "");
+            EXPECT_EQ(std::memcmp(&top(0), &alone, sizeof(data)), 0) << "token " << function << " type " << column[0].head.type;
+            drop();
+        }
+    }
+}
+
+TEST_F(ReduceTest, OctonionArgumentsComeOutUnchanged) {
+    pointer variable = vector({octonioncell({1, 2}), octonioncell({3, 4}), octonioncell({5, 6})});
+    variable.type_details = ISVECTOR | HASOCTONION;
+    pointer pushed = variable;
+    referencepoint(&pushed);
+    ASSERT_EQ(run(reduce, ADD, pushed), "");
+    EXPECT_EQ(octonionof(top()).real, 9.0);
+    EXPECT_EQ(octonionof(top()).i, 12.0);
+    EXPECT_NE(top().Subarray.pointer, variable.data_pointer[0].Subarray.pointer);
+    drop();
+    EXPECT_EQ(octonionof(variable.data_pointer[0]).real, 1.0);
+    EXPECT_EQ(octonionof(variable.data_pointer[2]).i, 6.0);
+    dereferencepoint(&variable);
+}
+
+// ---------------------------------------------------------------------------
+// The fold through the dyadic functions.
+
+TEST_F(ReduceTest, FoldDirectionsThroughAFunction) {
+    ASSERT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testminus, integers({10, 4, 3}), 3)), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"4,3", "10,1"}));
+    EXPECT_EQ(result[0].Real.number, 9.0);
+    EXPECT_EQ(Has, HASREAL);
+    calls.clear();
+    drop();
+
+    ASSERT_EQ((foldwith<FirstAxis, Fold::LeftToRight>(testminus, integers({10, 4, 3}), 3)), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"10,4", "6,3"}));
+    EXPECT_EQ(result[0].Real.number, 3.0);
+    calls.clear();
+    drop();
+
+    // Shape (2, 3) along the last axis: runs 1 3 5 and 2 4 6, the last run first.
+    ASSERT_EQ((foldwith<LastAxis, Fold::RightToLeft>(testminus, value({integer(1), integer(2), integer(3), integer(4), integer(5), integer(6)}, {2, 3}), 3)), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"4,6", "2,-2", "3,5", "1,-2"}));
+    EXPECT_EQ(result[0].Real.number, 3.0);
+    EXPECT_EQ(result[1].Real.number, 4.0);
+}
+
+TEST_F(ReduceTest, ARunOfOneCallsNothingAndKeepsTheCell) {
+    std::vector<data> cells{real(2.5, _LOGICAL_)};
+    cells[0].Real.subdetail = _PROBABLE_;
+    ASSERT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testfails, vector(cells), 1)), "");
+    EXPECT_EQ(result[0].head.type, REAL);
+    EXPECT_EQ(result[0].head.subtype, _LOGICAL_);
+    EXPECT_EQ(result[0].head.subdetail, _PROBABLE_);
+    EXPECT_EQ(Has, HASREAL);
+    drop();
+
+    // A nested vector of one vector gives that vector as a nested element.
+    pointer outer = vector({nested(integers({4, 5}))});
+    ASSERT_EQ((foldwith<FirstAxis, Fold::LeftToRight>(testfails, outer, 1)), "");
+    ASSERT_EQ(result[0].head.type, SUBARRAY);
+    const pointer* inner = static_cast<const pointer*>(result[0].Subarray.pointer);
+    EXPECT_EQ(inner->elements, 2u);
+    EXPECT_EQ(inner->data_pointer[1].Integer.number, 5);
+}
+
+TEST_F(ReduceTest, PushedOctonionsHaveBlocksOfTheirOwn) {
+    // The test function writes its result into the left cell's octonion block
+    // in place, as the engine does; the argument must not see it.
+    pointer variable = vector({octonioncell({1}), octonioncell({2}), octonioncell({3})});
+    pointer pushed = variable;
+    referencepoint(&pushed);
+    void* blocks[3];
+    for (int k = 0; k < 3; ++k) blocks[k] = variable.data_pointer[k].Subarray.pointer;
+    for (Fold direction : {Fold::LeftToRight, Fold::RightToLeft}) {
+        pointer again = variable;
+        referencepoint(&again);
+        std::string error = direction == Fold::LeftToRight
+                                ? foldwith<FirstAxis, Fold::LeftToRight>(testminus, again, 3)
+                                : foldwith<FirstAxis, Fold::RightToLeft>(testminus, again, 3);
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(result[0].head.type, OCTONION);
+        EXPECT_EQ(octonionof(result[0]).real, direction == Fold::LeftToRight ? -4.0 : 2.0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(variable.data_pointer[k].Subarray.pointer, blocks[k]);
+            EXPECT_EQ(octonionof(variable.data_pointer[k]).real, k + 1.0);
+            EXPECT_NE(result[0].Subarray.pointer, blocks[k]);
+        }
+        drop();
+    }
+    dereferencepoint(&pushed);
+    dereferencepoint(&variable);
+}
+
+TEST_F(ReduceTest, APlainFoldReusesItsBlocks) {
+    std::vector<data> cells;
+    for (int n = 0; n < 200; ++n) cells.push_back(integer(n));
+    pointer argument = vector(cells);
+    long before = liveblocks();
+    if (before < 0) GTEST_SKIP() << "blocks are counted in debug builds";
+    // The stack cells, the argument and a handful of the fold's own blocks.
+    ASSERT_EQ((foldwith<FirstAxis, Fold::LeftToRight>(testminus, argument, 200)), "");
+    EXPECT_EQ(result[0].Real.number, -19900.0 + 0.0);
+    EXPECT_EQ(liveblocks(), before);
+}
+
+TEST_F(ReduceTest, StackRoomIsTestedOnceBeforeTheFold) {
+    stacktop = stack;  // the argument lies in the cell stacktop
+    EXPECT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testminus, integers({1, 2, 3}), 3)), "806 - stack full.");
+    EXPECT_TRUE(calls.empty());
+    drop();
+    stacktop = stack + 1;  // one lower: the fold uses stacktop and the cell after it
+    EXPECT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testminus, integers({1, 2, 3}), 3)), "");
+}
+
+TEST_F(ReduceTest, AFailingFunctionEndsTheReductionAndLeavesTheArgument) {
+    pointer argument = integers({3, 1, 2});
+    cell.element.operator_.adverb = MINIMUM;
+    EXPECT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testfails, argument, 3)),
+              "993 - instruction ignored -- not implemented yet.");
+    EXPECT_EQ(std::memcmp(&stack[0], &argument, sizeof(pointer)), 0);
+    // What the failed function's operands hold is left to it: release them here.
+    dereferencepoint(&stack[1]);
+    dereferencepoint(&stack[2]);
+    stack[1] = stack[2] = pointer{};
+}
+
+TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
+    // SUM of the nested vector (1 2) (3 4) calls add once.
+    pointer argument = vector({nested(integers({1, 2})), nested(integers({3, 4}))});
+    std::string error = run(reduce, ADD, argument);
+    if (error == "993 - instruction ignored -- not implemented yet.") GTEST_SKIP() << "add is not built yet";
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(stack[0].rank, 0);
+    ASSERT_EQ(top().head.type, SUBARRAY);
+    const pointer* sum = static_cast<const pointer*>(top().Subarray.pointer);
+    EXPECT_EQ(sum->data_pointer[0].Integer.number, 4);
+    EXPECT_EQ(sum->data_pointer[1].Integer.number, 6);
+    EXPECT_EQ(operations, 2 + 2);
+}
+
+}  // namespace
