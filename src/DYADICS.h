@@ -267,7 +267,7 @@ inline bool ownsanything(const data& cell) {
 }
 
 // Releases what a reused operand cell owns, before a result overwrites it.
-inline void dropcontents(data& cell) {
+[[gnu::noinline]] inline void dropcontents(data& cell) {
     if ((cell.head.subdetail & NAMED) && cell.head.type != QUATERNION) release(cell.Integer.name_pointer);
     cell.head.subdetail = static_cast<uint16_t>(cell.head.subdetail & ~NAMED);
     switch (cell.head.type) {
@@ -287,8 +287,14 @@ inline void dropcontents(data& cell) {
     }
 }
 
+// The head of a cell (type, subtype, subdetail) in one store.
+[[gnu::always_inline]] inline void storehead(data& cell, uint32_t type, uint16_t subtype, uint16_t subdetail) {
+    const uint64_t head = type | uint64_t(subtype) << 32 | uint64_t(subdetail) << 48;
+    std::memcpy(&cell, &head, sizeof head);
+}
+
 // The subtype and subdetail a result cell gets.
-inline void resultqualifiers(const data& out, qualifiers qualified, bool inplace, uint16_t& subtype,
+[[gnu::always_inline]] inline void resultqualifiers(const data& out, qualifiers qualified, bool inplace, uint16_t& subtype,
                              uint16_t& subdetail) {
     if (qualified.given) {
         subtype = qualified.subtype;
@@ -352,32 +358,30 @@ inline void resultqualifiers(const data& out, qualifiers qualified, bool inplace
             break;
         }
     }
-    out.head.type = value.type;
-    out.head.subtype = subtype;
-    out.head.subdetail = subdetail;
+    storehead(out, value.type, subtype, subdetail);
     has |= kindbit(value.type);
 }
 
 // The engine's one integer-overflow step: the exact result of two INTEGER
 // cells is INTEGER within plus or minus MAXLONG and REAL beyond. Written
-// without a branch: the type, the payload word and the kind are selected.
+// without a branch, since whether a result fits is a matter of the data: the
+// type, the payload word (the integer, or the real's bits) and the kind are
+// selected by the one comparison.
 [[gnu::always_inline]] inline void storewidened(data& out, int64_t exact, qualifiers qualified, bool inplace,
                                                 uint32_t& has) {
+    static constexpr uint32_t kinds[2] = {HASREAL, HASINTEGER};
+    static_assert(INTEGER == REAL - 1, "the type is REAL - fits");
     if (inplace && ownsanything(out)) [[unlikely]]
         dropcontents(out);
     uint16_t subtype, subdetail;
     resultqualifiers(out, qualified, inplace, subtype, subdetail);
-    static_assert(INTEGER == REAL - 1 && HASINTEGER == HASREAL >> 1, "the selection below relies on it");
-    const uint32_t fits = static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG;
-    const uint64_t integerword = static_cast<uint32_t>(static_cast<int32_t>(exact));
+    const uint64_t fits = static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG;
     const uint64_t realword = std::bit_cast<uint64_t>(static_cast<double>(exact));
-    const uint64_t integermask = uint64_t(0) - fits;
-    storeword(out, (integerword & integermask) | (realword & ~integermask));
+    const uint64_t integerword = static_cast<uint32_t>(exact);
+    storehead(out, REAL - static_cast<uint32_t>(fits), subtype, subdetail);
+    storeword(out, realword ^ ((realword ^ integerword) & (uint64_t(0) - fits)));
     out.Integer.name_pointer = nullptr;
-    out.head.type = REAL - fits;
-    out.head.subtype = subtype;
-    out.head.subdetail = subdetail;
-    has |= uint32_t(HASREAL) >> fits;
+    has |= kinds[fits];
 }
 
 // Calls f with the cell type as a compile-time constant, for the types that
@@ -479,12 +483,12 @@ struct dyadiccall {
     }
 
     // The scalar against a homogeneous array, one pair of types, one loop.
-    template <uint32_t A, uint32_t S, bool Ordered>
+    template <uint32_t A, uint32_t S, bool Ordered, bool InPlace>
     void scalarloop() {
         const data scalar = *addp;
         const data* cell = addvp;
         data* out = resultp;
-        const bool inplace = !newalloc;
+        constexpr bool inplace = InPlace;
         uint32_t has = 0;
         uint32_t n = elems;
         try {
@@ -510,12 +514,12 @@ struct dyadiccall {
     }
 
     // Two homogeneous arrays, one pair of types, one loop.
-    template <uint32_t L, uint32_t R>
+    template <uint32_t L, uint32_t R, bool InPlace>
     void pairloop() {
         const data* leftcell = addp;
         const data* rightcell = addvp;
         data* out = resultp;
-        const bool inplace = !newalloc;
+        constexpr bool inplace = InPlace;
         uint32_t has = 0;
         uint32_t n = elems;
         try {
@@ -539,14 +543,16 @@ struct dyadiccall {
             if constexpr (!Policy::commutative) {
                 if (rightscalar) {
                     if constexpr (Policy::template hasrule<a, s>()) {
-                        scalarloop<a, s, true>();
+                        if (newalloc) scalarloop<a, s, true, false>();
+                        else scalarloop<a, s, true, true>();
                         return true;
                     }
                     return false;
                 }
             }
             if constexpr (Policy::template hasrule<s, a>()) {
-                scalarloop<a, s, false>();
+                if (newalloc) scalarloop<a, s, false, false>();
+                else scalarloop<a, s, false, true>();
                 return true;
             }
             return false;
@@ -559,7 +565,8 @@ struct dyadiccall {
         const bool done = withcellpair(lefttype, righttype, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                pairloop<l, r>();
+                if (newalloc) pairloop<l, r, false>();
+                else pairloop<l, r, true>();
                 return true;
             }
             return false;

@@ -52,7 +52,8 @@ double duration;
 
 t_per_op InstructionTiming[NUMBER_OF_TOKENS];
 
-unsigned char watchall;
+unsigned char Trace;
+unsigned char Step;
 
 /* The stack of levels. A record is made the first time its depth is reached
  * and kept for reuse, together with its private areas. */
@@ -84,7 +85,8 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     a->pushes = 0;
     a->truth = -1;
     a->ifyesno = 0;
-    a->watch = 0;
+    a->trace = 0;
+    a->step = 0;
     a->shared = 0;
     a->kind = kind;
     if (opstime) tval = wallclock();
@@ -297,7 +299,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = ENDED;
             goto leave;
         }
-        if (a->watch | watchall) [[unlikely]]
+        if (a->trace | a->step | Trace | Step) [[unlikely]]
             watchcell(a, pc);
         operators += 1.0;
 

@@ -70,7 +70,8 @@ struct level_state {
     unsigned pushes;            // scopes this level pushed on its chain, popped at its end
     int32_t truth;              // the last CHECK: -1 none, 0 false, 1 true
     uint16_t ifyesno;           // the modifier token while a cell is rewritten by it
-    unsigned char watch;        // TRACESWITCH | STEPSWITCH of this level
+    unsigned char trace;        // TRACE or STEP ran at this level: trace lines
+    unsigned char step;         // STEP ran at this level: the step prompt
     unsigned char shared;       // runs on its caller's frame: its end never collapses it
     unsigned char kind;         // level_kinds
     double durtime;             // the time of entry
@@ -81,12 +82,9 @@ struct level_state {
     pointer* areas;             // PRIVATEAREAS areas of MAXINSTRUCTIONS cells, made on first use
 };
 
-// The trace and step switches of a level (`watch`) and of every level (`watchall`).
-enum watch_switches : unsigned char {
-    TRACESWITCH = 1,
-    STEPSWITCH = 2,
-};
-extern unsigned char watchall;  // the global Trace and Step, as TRACESWITCH | STEPSWITCH
+// The trace and step switches of every level (TRACEALL, STEPALL, RUNALL).
+extern unsigned char Trace;
+extern unsigned char Step;
 
 // The innermost level that is running, or null outside the machine.
 level_state* currentlevel();

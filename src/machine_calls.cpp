@@ -245,6 +245,21 @@ unsigned char dip(level_state* a, pointer* pc) {
  * a local's stack cell. The old content is released after the new one is in
  * place, so that storing a value into the cell it came from is safe. */
 
+// The operations read #IO and #CT as the number in the first cell of their
+// value: a system variable takes only a value that has one.
+static bool systemvariable(const pointer* target) {
+    for (unsigned context = 0; context < MAXCONTEXTS; ++context)
+        if (target == &quads[context][QUADIO] || target == &quads[context][QUADCT]) return true;
+    return false;
+}
+
+static bool plainnumber(const pointer* value) {
+    if (value->rank < 0 || !value->data_pointer || !value->elements || (value->type_details & STRUCTURED))
+        return false;
+    uint32_t type = value->data_pointer->head.type;
+    return type == INTEGER || type == REAL;
+}
+
 unsigned char assign(level_state* a, pointer* pc, bool keep) {
     pointer* address = a->sp;
     pointer* target = address->rank == ADDRESS ? reinterpret_cast<pointer*>(address->data_pointer) : nullptr;
@@ -253,6 +268,10 @@ unsigned char assign(level_state* a, pointer* pc, bool keep) {
         return FAILED;
     }
     pointer* value = address - 1;
+    if (systemvariable(target) && !plainnumber(value)) [[unlikely]] {
+        exception(133, &a->sp, pc);
+        return FAILED;
+    }
     if (keep) takereference(value);  // held by the stack and by the target
     pointer old = *target;
     *target = *value;

@@ -121,8 +121,8 @@ pointer* runlevelzero(level_state* a) {
     return top;
 }
 
-/* ENDPROCESS ends the interpreter from a level-0 run and only the level
- * above it. */
+/* ENDPROCESS in a level-0 run ends the interpreter (error 999 jumps to the
+ * run's recovery point); above level 0 it ends only its own level. */
 unsigned char endprocessing(level_state* a, pointer* pc) {
     if (a->level > 0) return ENDED;
     exception(999, &a->sp, pc);  // sets endprocess and jumps
@@ -134,7 +134,7 @@ unsigned char endprocessing(level_state* a, pointer* pc) {
 
 static void traceline(level_state* a, pointer* pc) {
     std::printf("\nTrace (%2d:%3d)", static_cast<int>(a->level), static_cast<int>(pc - a->instructions + 1));
-    if (!(a->watch & STEPSWITCH)) std::printf(" [%2d]", static_cast<int>(operandsof(a)));
+    if (!a->step) std::printf(" [%2d]", static_cast<int>(operandsof(a)));
     if (pc->rank == SCALAR) {
         dump(stdout, ":\t . SCALAR:\t", *pc);
     } else if (pc->rank == FUNCTION) {
@@ -188,9 +188,8 @@ static void stepprompt(level_state* a) {
 }
 
 void watchcell(level_state* a, pointer* pc) {
-    unsigned char watch = a->watch | watchall;
-    if ((watch & TRACESWITCH) && stepping) traceline(a, pc);
-    if (watch & STEPSWITCH) stepprompt(a);
+    if ((a->trace || Trace) && stepping) traceline(a, pc);
+    if (a->step || Step) stepprompt(a);
 }
 
 // TRACE, STEP and RUN; written with "[" (TRACEALL ...) they reach every level.
@@ -198,18 +197,18 @@ unsigned char switchwatch(level_state* a, pointer* pc) {
     bool all = pc->element.operator_.adverb == '[';
     switch (pc->element.operator_.verb) {
     case TRACE:
-        if (all) watchall |= TRACESWITCH;
-        a->watch |= TRACESWITCH;
+        if (all) Trace = 1;
+        a->trace = 1;
         stepping = 1;
         break;
     case STEP:
-        if (all) watchall |= TRACESWITCH | STEPSWITCH;
-        a->watch |= TRACESWITCH | STEPSWITCH;
+        if (all) Trace = Step = 1;
+        a->trace = a->step = 1;
         stepping = 1;
         break;
     default:  // RUN
-        if (all) watchall = 0;
-        a->watch = 0;
+        if (all) Trace = Step = 0;
+        a->trace = a->step = 0;
         stepping = 0;
         break;
     }

@@ -29,6 +29,8 @@
 
 namespace {
 
+double physmem;  // bytes of physical memory, 16 MiB when the system does not tell
+
 void usage(const char* program) {
     std::printf("Usage: %s", program);
     std::fputs(" -h -v -vv -q -u ", stdout);
@@ -237,7 +239,7 @@ int main(int argc, char** argv) {
 
     raiselimits();
     long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
-    double physmem = static_cast<double>(pages) * static_cast<double>(pagesize);
+    physmem = static_cast<double>(pages) * static_cast<double>(pagesize);
     if (!(pages > 0 && pagesize > 0 && physmem > 0)) physmem = 16777216.0;
     if (!quiet && physmem != 16777216.0) std::printf("Memory: %lg MiB\n\n", physmem / 1048576.0);
 
@@ -266,8 +268,10 @@ int main(int argc, char** argv) {
         setsignalsrunning();
         operators = operations = 0;
         stacktop = stacktops[0];
-        if (program[0].type_details == END && program[0].element.operator_.verb == ENDPROCESS) {
+        if ((program[0].type_details == END && program[0].element.operator_.verb == ENDPROCESS) ||
+            (count == 0 && std::feof(stdin))) {
             endprocess = 1;  // the end of the input ends the interpreter as ENDPROCESS does
+            releaseprogram(program);
             break;
         }
         if (count > 0) sp = machine(program, variables[0], bottom, bottom, sp, quads[0], 0);

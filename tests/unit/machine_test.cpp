@@ -594,6 +594,22 @@ TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
     dropreference(&stack[0][4]);
 }
 
+TEST_F(Machine, AJumpFromALevelOnTheRunsOwnFrameKeepsThatLevelsTop) {
+    // The neadic function clears the run's operands and pushes two of its
+    // own before GROUP jumps: the run's top is the function's, not the one
+    // recorded before the call, whose cells are gone.
+    pointer f = function(-1, 0, {op(CLEAR), integer(3), integer(4), op(GROUP)});
+    program({integer(1), integer(2), integer(9), f, op(DIP)});
+    std::string shown = runshown();
+    EXPECT_EQ(shown, "\nException processing:...");
+    EXPECT_EQ(depth, 0u);
+    ASSERT_EQ(count(), 2);
+    EXPECT_EQ(number(sp[-1]), 3);
+    EXPECT_EQ(number(sp[0]), 4);
+    // The 9 that DIP set aside was released with the abandoned level.
+    EXPECT_EQ(blockcount(area[2].data_pointer), 1);
+}
+
 TEST_F(Machine, ALevelZeroRunDisplaysTheTop) {
     program({integer(1), integer(2)});
     std::string shown = runshown();

@@ -5,6 +5,7 @@
 // functions of the test's own that keep the dyadic contract, so that its
 // order, its stack use and its handling of blocks do not depend on which
 // dyadic functions are built yet.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -128,6 +129,8 @@ data* scratch;  // the permanent one-cell block of the dyadic engine, made once
 // released; an OCTONION result is written into the left cell's own block, as
 // the engine does in a reused block.
 std::vector<std::string> calls;  // "left,right" in the order of the calls
+std::vector<data*> rightblocks;  // the right operands' data blocks, with their counts
+std::vector<int32_t> rightcounts;
 
 double scalarvalue(const pointer* p) {
     const data* cell = p->data_pointer;
@@ -144,6 +147,8 @@ void contractcall(pointer** spp, double (*op)(double, double)) {
     pointer* left = right - 1;
     double a = scalarvalue(left), b = scalarvalue(right);
     calls.push_back(std::to_string(int(a)) + "," + std::to_string(int(b)));
+    rightblocks.push_back(right->data_pointer);
+    rightcounts.push_back(blockcount(right->data_pointer));
     double x = op(a, b);
     if (blockcount(left->data_pointer) != 1) {
         data* fresh = static_cast<data*>(getblock(sizeof(data)));
@@ -193,6 +198,8 @@ protected:
         stacktop = stack + 5;
         operations = 0;
         calls.clear();
+        rightblocks.clear();
+        rightcounts.clear();
         cell.rank = OPERATOR;
         cell.type_details = ISOPERATOR;
         blocksbefore = liveblocks();
@@ -210,6 +217,11 @@ protected:
     void drop() {
         dereferencepoint(&stack[0]);
         stack[0] = pointer{};
+        if (resultblock) {
+            dereferencedataelems(resultblock, uint32_t(result.size()));
+            release(resultblock);
+            resultblock = nullptr;
+        }
     }
 
     // Runs the reduction on the value on top of stack[0]; returns the text of
@@ -256,11 +268,11 @@ protected:
         testing::internal::GetCapturedStderr();
         result.assign(work.result, work.result + work.cycles);
         Has = work.Has;
-        dereferencedataelems(work.result, work.cycles);
-        release(work.result);
+        resultblock = work.result;
         return "";
     }
-    std::vector<data> result;
+    std::vector<data> result;   // the cells of the fold's result block,
+    data* resultblock = nullptr;  // which lives until drop()
     uint32_t Has = 0;
 
     const data& top(uint32_t k = 0) { return stack[0].data_pointer[k]; }
@@ -663,15 +675,23 @@ TEST_F(ReduceTest, PushedOctonionsHaveBlocksOfTheirOwn) {
 }
 
 TEST_F(ReduceTest, APlainFoldReusesItsBlocks) {
+    // Each right operand is lent to the function (count 2) and comes back, so
+    // a whole fold of plain cells goes round a couple of one-cell blocks.
     std::vector<data> cells;
     for (int n = 0; n < 200; ++n) cells.push_back(integer(n));
-    pointer argument = vector(cells);
-    long before = liveblocks();
-    if (before < 0) GTEST_SKIP() << "blocks are counted in debug builds";
-    // The stack cells, the argument and a handful of the fold's own blocks.
-    ASSERT_EQ((foldwith<FirstAxis, Fold::LeftToRight>(testminus, argument, 200)), "");
-    EXPECT_EQ(result[0].Real.number, -19900.0 + 0.0);
-    EXPECT_EQ(liveblocks(), before);
+    for (Fold direction : {Fold::LeftToRight, Fold::RightToLeft}) {
+        rightblocks.clear();
+        rightcounts.clear();
+        std::string error = direction == Fold::LeftToRight
+                                ? foldwith<FirstAxis, Fold::LeftToRight>(testminus, vector(cells), 200)
+                                : foldwith<FirstAxis, Fold::RightToLeft>(testminus, vector(cells), 200);
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(rightcounts.size(), 199u);
+        for (int32_t count : rightcounts) EXPECT_EQ(count, 2);
+        std::sort(rightblocks.begin(), rightblocks.end());
+        EXPECT_LE(std::unique(rightblocks.begin(), rightblocks.end()) - rightblocks.begin(), 3);
+        drop();
+    }
 }
 
 TEST_F(ReduceTest, StackRoomIsTestedOnceBeforeTheFold) {
