@@ -33,12 +33,10 @@ extern unsigned char opstime;               // -i, -is: time of every instructio
 extern unsigned char just_summary;          // -is: only the summary at exit
 extern unsigned char constraindirectories;  // file names must stay below the working directory
 
-// Time stamps, in seconds of the wall clock (seconds + microseconds / 1e6).
+// Time stamps, in seconds of the wall clock (seconds + microseconds / 1e6, as
+// `wallclock` of system.h takes them).
 extern double tval;             // the last stamp taken
 extern double prevtime;         // where the per-run reports measure from
 extern double duration;         // seconds of the last nested run, or of the top-level run
-
-// The wall clock now, as such a stamp.
-double timestamp();
 
 #endif

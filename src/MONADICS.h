@@ -348,6 +348,12 @@ inline double normalisect(pointer* quads) {
     } else {
         if (keepsname && named) reference(cell.Real.name_pointer);
         *target = cell;
+        // The slot gives back its share of the old block and, as a scalar's
+        // holder, of its cell's name (never of a permanent block's).
+        if (block && blockcount(block) > 1 && slot->rank == 0 && named && type != QUATERNION) {
+            char* oldname = old->Real.name_pointer;
+            release(oldname);
+        }
         release(slot->data_pointer);
         release(slot->shape_pointer);
         slot->shape_pointer = nullptr;

@@ -116,11 +116,11 @@ uint32_t vectorform(int64_t count) { return ISVECTOR | (count == 1 ? uint32_t(IS
 void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    data cell = blankcell(INTEGER, count == 1 ? _NUMBER_ : _CARTESIAN_);
+    const data cell = blankcell(INTEGER, count == 1 ? _NUMBER_ : _CARTESIAN_);
     int64_t value = from;
     for (int64_t k = 0; k < count; ++k) {
-        cell.Integer.number = static_cast<int32_t>(value);
-        cells[k] = cell;
+        cells[k] = cell;  // the constant template, then the value: no reload of a changed cell
+        cells[k].Integer.number = static_cast<int32_t>(value);
         value += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASINTEGER);
@@ -129,11 +129,11 @@ void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) 
 void realprogression(pointer* sp, double from, double step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    data cell = blankcell(REAL, count == 1 ? _NUMBER_ : _CARTESIAN_);
+    const data cell = blankcell(REAL, count == 1 ? _NUMBER_ : _CARTESIAN_);
     double value = from;
     for (int64_t k = 0; k < count; ++k) {
-        cell.Real.number = value;
         cells[k] = cell;
+        cells[k].Real.number = value;
         value += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASREAL);
@@ -142,11 +142,11 @@ void realprogression(pointer* sp, double from, double step, int64_t count) {
 void characterrange(pointer* sp, int from, int step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    data cell = blankcell(ASCII, _GENERIC_);
+    const data cell = blankcell(ASCII, _GENERIC_);
     int code = from;
     for (int64_t k = 0; k < count; ++k) {
-        cell.Ascii.character = static_cast<unsigned char>(code);
         cells[k] = cell;
+        cells[k].Ascii.character = static_cast<unsigned char>(code);
         code += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASASCII);

@@ -15,6 +15,13 @@
 // limits are error 806 ("stack full"), so a runaway recursion ends with a
 // message and the interpreter goes on.
 //
+// Ends. However a level ends (its end cell, FUNCTIONEND, RETURN, ENDPROCESS
+// above level 0, or its error exit), a level with a frame of its own releases
+// its locals and moves its remaining operands down over them, so that only
+// values reach its caller. A level that runs on its caller's frame (`shared`:
+// a neadic function without locals, a text executed in place, a step-prompt
+// line) moves nothing. Every scope a level pushed on its chain is popped.
+//
 // Errors. A check of the machine itself reports its number through `exception`
 // and leaves only the current level (its error exit); the calling level goes on
 // with its next cell. An operation that fails throws ErrorJump, which abandons

@@ -35,12 +35,15 @@ bool conformable(const pointer& left, const pointer& right) {
 }
 
 // Characters against integers on the homogeneous walks: every integer must be
-// a boolean. The engine runs these walks as tight loops that may already have
-// written results into an operand's own block when a rule refuses, so the
-// integers are checked here, before the engine touches anything, and a
-// refusal leaves both operands as they came. (The mixed walks refuse at the
-// pair itself, and the engine then keeps the operands whole.) Operands the
-// engine refuses for other reasons (17, empty ones) are left to it.
+// a boolean. The engine runs these walks as tight loops that collect the
+// result kinds only at their end, so a refusal from the rule after some cells
+// were written into an operand's own block would leave that operand's flags
+// naming the wrong kinds. The integers are therefore checked here, before the
+// engine touches anything, and the refusal leaves both operands as they came.
+// The mixed walks refuse at the pair itself; the engine collects kinds there
+// cell by cell. Nested calls need no check: the operands pushed for them are
+// shared, never rewritten in place. Operands the engine refuses for other
+// reasons (17, empty ones) are left to it.
 void checkbooleans(pointer** spp, pointer* pc) {
     const pointer& right = **spp;
     const pointer& left = *(*spp - 1);

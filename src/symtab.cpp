@@ -294,9 +294,10 @@ symbols* bintab(symbols* head, char* name) {
 }
 
 symbols* makehashtab() {
-    auto* table = static_cast<symbols*>(getblock(HASHBUCKETS * sizeof(symbols)));
-    for (uint32_t bucket = 0; bucket < HASHBUCKETS; ++bucket) table[bucket].name = emptyname();
-    return table;
+    // A bucket head with no name is an empty node like one with the empty
+    // name: the zero-filled block is a table of empty buckets as it is, and its
+    // pages are touched only as names arrive, which keeps start-up fast.
+    return static_cast<symbols*>(getblock(HASHBUCKETS * sizeof(symbols)));
 }
 
 symbols* checkhash(symbols* table, const char* name) {

@@ -3,6 +3,7 @@
 // Each test writes a program into its own area, runs it on context 0's stack
 // and looks at the stack, the reports and the reference counts afterwards.
 // Debug builds also check that every block a test made is released again.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,7 +196,11 @@ protected:
     }
 
     long count() const { return sp - &stack[0][0]; }
-    bool reported(int number) const { return errors.find("\n" + std::to_string(number) + " - ") != std::string::npos; }
+    bool reported(int number) const {
+        char text[24];
+        std::snprintf(text, sizeof text, "\n%d - ", number);
+        return errors.find(text) != std::string::npos;
+    }
 };
 
 /* The loop and the cell kinds. */
@@ -493,6 +498,28 @@ TEST_F(Machine, RecursionToAFewHundredLevelsReturnsEveryResult) {
     EXPECT_EQ(depth, 0u);
     EXPECT_GT(count(), 100);
     for (pointer* cell = bottom; cell <= sp; ++cell) ASSERT_EQ(number(*cell), 1);
+}
+
+TEST_F(Machine, YieldGivesTheFunctionOnTopACodeBlockOfItsOwnWithTheLevelsState) {
+    pointer g = function(0, 0, {integer(5)});
+    program({integer(1), g, op(YIELD), integer(2)});
+    run();
+    ASSERT_EQ(count(), 2) << errors;
+    pointer* cells = reinterpret_cast<pointer*>(sp->data_pointer);
+    ASSERT_NE(sp->data_pointer, area[1].data_pointer);
+    EXPECT_EQ(blockcount(area[1].data_pointer), 1);  // the program's own hold only
+    EXPECT_EQ(cells[0].data_pointer, sp->data_pointer);
+    EXPECT_EQ(number(cells[1]), 5);
+    EXPECT_EQ(blockcount(cells[1].data_pointer), 2);  // shared by both code blocks
+    continuation* state = cells[0].Named_Union.ConTinue;
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->type, YIELD);
+    EXPECT_EQ(state->pc, &area[2]);
+    EXPECT_EQ(state->pcpoint, 2u);
+    EXPECT_EQ(state->sppoint, 1u);  // two cells from the frame up
+    // Nothing releases the saved state with the code: the test does.
+    data* saved = reinterpret_cast<data*>(state);
+    release(saved);
 }
 
 /* Stack words. */

@@ -891,6 +891,19 @@ TEST_F(MonadicTemplate, ASharedToleranceIsNotRewrittenUnderItsOtherHolder) {
     dereferencepoint(&variable);
 }
 
+// #CT pushed onto the stack shares the slot's block, name included.
+TEST_F(MonadicTemplate, APushedToleranceKeepsItsValue) {
+    setct(Int(3));
+    pointer pushed = quads[QUADCT];
+    referencepoint(&pushed);
+    run(ceiling, vectorof({Real(0.5)}));
+    drop();
+    EXPECT_TRUE(matches(pushed.data_pointer[0], Int(3, _NUMBER_, NAMED)));
+    EXPECT_TRUE(matches(quads[QUADCT].data_pointer[0], Real(1.0, _LOGICAL_, NAMED)));
+    EXPECT_STREQ(quads[QUADCT].data_pointer[0].Real.name_pointer, "#CT");
+    dereferencepoint(&pushed);
+}
+
 TEST_F(MonadicTemplate, TheToleranceSteersTheHypercomplexFloor) {
     spec point = Quat(0.3, 0.3, 0.2, 0.1);   // fractional parts add up to 0.9
     struct {

@@ -341,7 +341,7 @@ data N(pointer inner) {
     return cell;
 }
 
-class Dyadic : public ::testing::Test {
+class MultiplyDivide : public ::testing::Test {
 protected:
     pointer cells[48]{};
     pointer* sp = cells;  // cells[0] is the bottom, never an operand
@@ -447,7 +447,7 @@ struct scalarcase {
     std::vector<double> parts;
 };
 
-TEST_F(Dyadic, ProductsOfEachTypePair) {
+TEST_F(MultiplyDivide, ProductsOfEachTypePair) {
     const std::vector<scalarcase> cases = {
         {I(6), I(7), INTEGER, {42}},
         {I(-6), I(7), INTEGER, {-42}},
@@ -502,7 +502,7 @@ TEST_F(Dyadic, ProductsOfEachTypePair) {
     }
 }
 
-TEST_F(Dyadic, IntegerProductsBeyondTheBoundBecomeReal) {
+TEST_F(MultiplyDivide, IntegerProductsBeyondTheBoundBecomeReal) {
     const pointer& mixed = apply(multiply, value({I(1), I(2)}), scalar(I(1073741823)));
     expectcell(mixed.data_pointer[0], INTEGER, {1073741823});
     expectcell(mixed.data_pointer[1], REAL, {2147483646});
@@ -517,7 +517,7 @@ TEST_F(Dyadic, IntegerProductsBeyondTheBoundBecomeReal) {
     for (int k = 0; k < 3; ++k) expectcell(booleans.data_pointer[k], INTEGER, {k == 0 ? 1.0 : 0.0});
 }
 
-TEST_F(Dyadic, InPlaceAndSharedGiveTheSame) {
+TEST_F(MultiplyDivide, InPlaceAndSharedGiveTheSame) {
     // The shared vector is also held by `keep`; the other is the stack's alone.
     pointer shared = value({I(1, _BOOLEAN_), I(40000, _BOOLEAN_), I(3)});
     pointer keep = shared;
@@ -539,7 +539,7 @@ TEST_F(Dyadic, InPlaceAndSharedGiveTheSame) {
     dereferencepoint(&keep);
 }
 
-TEST_F(Dyadic, CharactersTimesBooleans) {
+TEST_F(MultiplyDivide, CharactersTimesBooleans) {
     EXPECT_EQ(textof(apply(multiply, scalar(A('a')), scalar(I(1)))), "a");
     EXPECT_EQ(textof(apply(multiply, scalar(A('a')), scalar(I(0)))), " ");
     EXPECT_EQ(textof(apply(multiply, scalar(I(1)), scalar(A('a')))), "a");
@@ -551,7 +551,7 @@ TEST_F(Dyadic, CharactersTimesBooleans) {
     EXPECT_EQ(result.type_details & (HASASCII | HASINTEGER | COMPLEXED), uint32_t(HASASCII));
 }
 
-TEST_F(Dyadic, CharactersRefusedWith149Or162) {
+TEST_F(MultiplyDivide, CharactersRefusedWith149Or162) {
     // The block of 'abc' is the stack's alone: a refusal must leave it whole.
     EXPECT_EQ(refuse(multiply, value({A('a'), A('b'), A('c')}), scalar(I(2))), 149);
     EXPECT_EQ(textof(sp[-1]), "abc");
@@ -566,9 +566,12 @@ TEST_F(Dyadic, CharactersRefusedWith149Or162) {
     // A mixed array refuses at the pair, after the pairs before it.
     EXPECT_EQ(refuse(multiply, value({I(2), A('a')}), scalar(I(2))), 149);
     EXPECT_TRUE(sp[-1].type_details & HASASCII);
+    // Inside a nested element too, with everything pushed for it given back.
+    EXPECT_EQ(refuse(multiply, scalar(A('a')), value({I(1), N(value({I(1), I(2)}))})), 149);
+    EXPECT_EQ(refuse(multiply, value({N(value({I(0), I(3)})), I(1)}), scalar(A('a'))), 149);
 }
 
-TEST_F(Dyadic, CharactersInMixedAndNestedValues) {
+TEST_F(MultiplyDivide, CharactersInMixedAndNestedValues) {
     const pointer& mixed = apply(multiply, value({I(1), A('a'), R(2.5)}), scalar(I(1)));
     expectcell(mixed.data_pointer[0], INTEGER, {1});
     EXPECT_EQ(mixed.data_pointer[1].head.type, ASCII);
@@ -594,7 +597,7 @@ TEST_F(Dyadic, CharactersInMixedAndNestedValues) {
     EXPECT_EQ(refuse(multiply, value({A('q'), I(2)}), value({N(value({I(1), I(0)})), I(3)})), 162);
 }
 
-TEST_F(Dyadic, HypercomplexOperandOrderOnEveryWalk) {
+TEST_F(MultiplyDivide, HypercomplexOperandOrderOnEveryWalk) {
     const data i = Q(0, 1, 0, 0), j = Q(0, 0, 1, 0);
     // A quaternion scalar on the right multiplies each element from the right.
     const pointer& right = apply(multiply, value({i, j}), scalar(j));
@@ -622,7 +625,7 @@ TEST_F(Dyadic, HypercomplexOperandOrderOnEveryWalk) {
     expectcell(divleft.data_pointer[1], QUATERNION, {0, 0, 0, 1});
 }
 
-TEST_F(Dyadic, QualifiersOfHypercomplexResults) {
+TEST_F(MultiplyDivide, QualifiersOfHypercomplexResults) {
     data polar = C(2, 0.5, _POLAR_);
     polar.head.subdetail = _DEG_;
     const pointer& result = apply(multiply, scalar(polar), scalar(I(1)));
@@ -634,7 +637,7 @@ TEST_F(Dyadic, QualifiersOfHypercomplexResults) {
     EXPECT_EQ(quotient.data_pointer->head.subdetail, 0);
 }
 
-TEST_F(Dyadic, OctonionBlocksInPlaceAndShared) {
+TEST_F(MultiplyDivide, OctonionBlocksInPlaceAndShared) {
     pointer own = value({O({1, 2, 3, 4, 5, 6, 7, 8}), O({0, 1, 0, 0, 0, 0, 0, 0})});
     void* const block0 = own.data_pointer[0].Subarray.pointer;
     const pointer& doubled = apply(multiply, own, scalar(I(2)));
@@ -657,7 +660,7 @@ TEST_F(Dyadic, OctonionBlocksInPlaceAndShared) {
     expectcell(byleft.data_pointer[0], OCTONION, {0, 0, 0, 0, 0, -1, 0, 0});
 }
 
-TEST_F(Dyadic, IntegerQuotients) {
+TEST_F(MultiplyDivide, IntegerQuotients) {
     const std::vector<scalarcase> cases = {
         {I(6), I(3), INTEGER, {2}},
         {I(7), I(2), REAL, {3.5}},
@@ -700,7 +703,7 @@ TEST_F(Dyadic, IntegerQuotients) {
     }
 }
 
-TEST_F(Dyadic, QuotientsOverArrays) {
+TEST_F(MultiplyDivide, QuotientsOverArrays) {
     const pointer& mixed = apply(divide, value({I(6), I(7), I(8)}), scalar(I(2)));
     expectcell(mixed.data_pointer[0], INTEGER, {3});
     expectcell(mixed.data_pointer[1], REAL, {3.5});
@@ -725,7 +728,7 @@ TEST_F(Dyadic, QuotientsOverArrays) {
     expectcell(apply(divide, value({R(nan), R(nan)}), value({R(nan), R(2)})).data_pointer[0], REAL, {1});
 }
 
-TEST_F(Dyadic, QuotientsThroughNestedValues) {
+TEST_F(MultiplyDivide, QuotientsThroughNestedValues) {
     const pointer& byscalar = apply(divide, value({I(8), N(value({I(4), I(2)}))}), scalar(I(2)));
     expectcell(byscalar.data_pointer[0], INTEGER, {4});
     const pointer& inner = *static_cast<pointer*>(byscalar.data_pointer[1].Subarray.pointer);
@@ -739,7 +742,7 @@ TEST_F(Dyadic, QuotientsThroughNestedValues) {
     expectcell(divisors.data_pointer[1], INTEGER, {4});
 }
 
-TEST_F(Dyadic, RefusalsBeforeAnyElement) {
+TEST_F(MultiplyDivide, RefusalsBeforeAnyElement) {
     EXPECT_EQ(refuse(divide, value({A('a'), A('b')}), scalar(I(2))), 17);
     EXPECT_EQ(refuse(divide, scalar(I(2)), scalar(A('a'))), 17);
     EXPECT_EQ(refuse(divide, value({I(1), I(2)}), value({I(1), I(2), I(3)})), 17);

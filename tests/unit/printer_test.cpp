@@ -301,7 +301,10 @@ std::string capturestdout(const std::function<void()>& fn) {
 
 std::string numbers(int from, int to) {
     std::string text;
-    for (int n = from; n <= to; ++n) text += " " + std::to_string(n);
+    for (int n = from; n <= to; ++n) {
+        text += ' ';
+        text += std::to_string(n);
+    }
     return text;
 }
 

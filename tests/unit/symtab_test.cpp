@@ -331,7 +331,8 @@ TEST(EmptyName, IsOneSymbolWithARealValueCell) {
     EXPECT_EQ(bintab(head, name("")), symbol);
     EXPECT_EQ(checkhash(table, ""), symbol);
     EXPECT_EQ(checkbin(head, ""), nullptr);
-    EXPECT_STREQ(table[hashbucket("")].name, "") << "no bucket is touched";
+    const char* bucketname = table[hashbucket("")].name;
+    EXPECT_TRUE(bucketname == nullptr || bucketname[0] == '\0') << "no bucket is touched";
     EXPECT_EQ(table[hashbucket("")].right, nullptr);
     forgethash(symbol);
     EXPECT_EQ(hashtab(table, empty = name("")), symbol);

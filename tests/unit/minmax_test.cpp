@@ -1,0 +1,643 @@
+// minmax_test.cpp: minimum, maximum and residue on the dyadic engine.
+//
+// Values are built by hand on a small stack, left operand below right, and
+// read back as short texts: I5 (INTEGER), R0.5 (REAL, 17 digits, so -0 and
+// the last bit show), C(re,im), Q(r,i,j,k), O(...), Aa (a character), <v> (a
+// nested element), (a b) a vector. Debug builds count the live blocks: every
+// test ends with as many as it began with.
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "COMMON.h"
+#include "DYADICS.h"
+#include "exception.h"
+#include "operators.h"
+#include "refderef.h"
+#include "structures.h"
+
+namespace {
+
+using dyadicfunction = void (*)(pointer**, pointer*, pointer*);
+
+constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+/* Building values. */
+
+struct item {
+    uint32_t type = INTEGER;
+    int32_t integer = 0;
+    double part[8] = {};
+    unsigned char character = 0;
+    pointer inner{};
+    uint16_t subtype = _GENERIC_;
+};
+
+item I(int32_t v) {
+    item it;
+    it.integer = v;
+    return it;
+}
+item R(double v) {
+    item it;
+    it.type = REAL;
+    it.part[0] = v;
+    return it;
+}
+item C(double re, double im) {
+    item it;
+    it.type = COMPLEX;
+    it.part[0] = re;
+    it.part[1] = im;
+    return it;
+}
+item Q(double r, double i, double j, double k) {
+    item it;
+    it.type = QUATERNION;
+    it.part[0] = r;
+    it.part[1] = i;
+    it.part[2] = j;
+    it.part[3] = k;
+    return it;
+}
+item O(double r) {
+    item it;
+    it.type = OCTONION;
+    it.part[0] = r;
+    it.part[1] = 1;
+    return it;
+}
+item A(unsigned char c) {
+    item it;
+    it.type = ASCII;
+    it.character = c;
+    return it;
+}
+item U() {
+    item it;
+    it.type = UNI_CODE;
+    return it;
+}
+item H() {
+    item it;
+    it.type = HANDLE;
+    return it;
+}
+item N(pointer inner) {
+    item it;
+    it.type = SUBARRAY;
+    it.inner = inner;
+    return it;
+}
+item boolean(int32_t v) {
+    item it = I(v);
+    it.subtype = _BOOLEAN_;
+    return it;
+}
+
+data* cells(uint32_t n) { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }
+
+void writecell(data& cell, const item& it) {
+    cell.head.type = it.type;
+    cell.head.subtype = it.subtype;
+    cell.head.subdetail = 0;
+    switch (it.type) {
+    case INTEGER: cell.Integer.number = it.integer; break;
+    case REAL: cell.Real.number = it.part[0]; break;
+    case COMPLEX: cell.Complex.number = {it.part[0], it.part[1]}; break;
+    case QUATERNION: cell.Quaternion.number = {it.part[0], it.part[1], it.part[2], it.part[3]}; break;
+    case ASCII: cell.Ascii.character = it.character; break;
+    case OCTONION: {
+        void* block = getblock(sizeof(octonion));
+        std::memcpy(block, it.part, sizeof(octonion));
+        cell.Subarray.pointer = block;
+        break;
+    }
+    case SUBARRAY: {
+        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
+        *holder = it.inner;
+        cell.Subarray.pointer = holder;
+        break;
+    }
+    default: break;  // a HANDLE cell without a stream, a 16-bit character 0
+    }
+}
+
+// A value with its flags as a producer sets them; mixed adds COMPLEXED, which
+// sends it down the walks that look at every cell.
+pointer value(const std::vector<item>& items, const std::vector<uint32_t>& shape, bool mixed = false) {
+    pointer v{};
+    v.rank = static_cast<int32_t>(shape.size());
+    v.elements = static_cast<uint32_t>(items.size());
+    if (!items.empty()) v.data_pointer = cells(v.elements);
+    uint32_t kinds = 0;
+    for (uint32_t i = 0; i < v.elements; ++i) {
+        writecell(v.data_pointer[i], items[i]);
+        kinds |= items[i].type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE)
+                 : items[i].type == HANDLE ? uint32_t(HASFILE)
+                                           : kindbit(items[i].type);
+    }
+    if (v.elements > 1 && std::popcount(kinds & uint32_t(HAS)) > 1) kinds |= COMPLEXED;
+    if (mixed) kinds |= COMPLEXED;
+    v.type_details = kinds;
+    if (v.rank > 0) {
+        v.shape_pointer = cells(v.rank);
+        for (int a = 0; a < v.rank; ++a) {
+            v.shape_pointer[a].Integer.type = INTEGER;
+            v.shape_pointer[a].Integer.number = static_cast<int32_t>(shape[a]);
+        }
+    }
+    v.type_details |= v.rank == 0 ? ISSCALAR : v.rank == 1 ? ISVECTOR : ISARRAY;
+    if (v.rank > 0 && v.elements == 1) v.type_details |= ISONEELEMENT;
+    v.element.depth = static_cast<int16_t>(v.rank > 0 ? 1 : 0);
+    return v;
+}
+
+pointer scalar(const item& it) { return value({it}, {}); }
+pointer vec(const std::vector<item>& items, bool mixed = false) {
+    return value(items, {static_cast<uint32_t>(items.size())}, mixed);
+}
+
+/* Reading values back. */
+
+// NaN prints without its sign: no rule here promises one.
+std::string number(double x) {
+    if (std::isnan(x)) return "nan";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
+std::string parts(const double* p, int n) {
+    std::string s = "(";
+    for (int k = 0; k < n; ++k) {
+        if (k) s += ',';
+        s += number(p[k]);
+    }
+    s += ')';
+    return s;
+}
+
+std::string describe(const pointer& v);
+
+// A letter and its text, appended rather than prepended (GCC 12 warns
+// wrongly about inserting at the front of a string).
+std::string tagged(char tag, const std::string& body, const char* close = "") {
+    std::string s(1, tag);
+    s += body;
+    s += close;
+    return s;
+}
+
+std::string describecell(const data& c) {
+    switch (c.head.type) {
+    case INTEGER: return tagged('I', std::to_string(c.Integer.number));
+    case REAL: return tagged('R', number(c.Real.number));
+    case COMPLEX: return tagged('C', parts(&c.Complex.number.real, 2));
+    case QUATERNION: return tagged('Q', parts(&c.Quaternion.number.real, 4));
+    case ASCII: return tagged('A', std::to_string(c.Ascii.character));
+    case SUBARRAY: return tagged('<', describe(*static_cast<const pointer*>(c.Subarray.pointer)), ">");
+    default: return tagged('?', std::to_string(c.head.type));
+    }
+}
+
+std::string describe(const pointer& v) {
+    if (v.rank == 0) return describecell(v.data_pointer[0]);
+    std::string s = "(";
+    for (uint32_t i = 0; i < v.elements; ++i) {
+        if (i) s += ' ';
+        s += describecell(v.data_pointer[i]);
+    }
+    s += ')';
+    return s;
+}
+
+pointer share(const pointer& v) {
+    reference(v.data_pointer);
+    reference(v.shape_pointer);
+    return v;
+}
+
+void drop(pointer& v) { dereferencepoint(&v); }
+
+constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED;
+
+const std::string E17 = "17 - dyadic function arguments are not conformable.";
+const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
+const std::string E994 = "994 - implementation restriction.";
+
+class MinMax : public ::testing::Test {
+public:
+    pointer stack[64]{};
+    pointer quadrow[NUMOFQUADS]{};
+    long livebefore = 0;
+
+    void SetUp() override {
+        static data* scratch = [] {
+            data* block = cells(1);
+            makepermanent(block);
+            return block;
+        }();
+        scalaricus = scratch;
+        summation = pointer{};
+        summation.type_details = ISSCALAR;
+        summation.elements = 1;
+        stacktop = stack + 60;
+        operations = 0;
+        A_Problem = 0;
+        livebefore = liveblocks();
+        // A large #CT: no comparison of these functions may use it.
+        quadrow[QUADCT] = scalar(R(0.5));
+    }
+
+    void TearDown() override {
+        drop(quadrow[QUADCT]);
+        if (livebefore >= 0) {
+            EXPECT_EQ(liveblocks(), livebefore) << "blocks leaked or freed twice";
+        }
+    }
+
+    pointer call(dyadicfunction op, pointer left, pointer right) {
+        stack[1] = left;
+        stack[2] = right;
+        pointer* sp = &stack[2];
+        op(&sp, nullptr, quadrow);
+        EXPECT_EQ(sp, &stack[1]);
+        return stack[1];
+    }
+
+    std::string text(dyadicfunction op, pointer left, pointer right) {
+        pointer result = call(op, left, right);
+        std::string s = describe(result);
+        drop(result);
+        return s;
+    }
+
+    // The message of an expected error; both operands must still be whole.
+    std::string failure(dyadicfunction op, pointer left, pointer right) {
+        stack[1] = left;
+        stack[2] = right;
+        pointer* sp = &stack[2];
+        testing::internal::CaptureStderr();
+        bool jumped = false;
+        try {
+            op(&sp, nullptr, quadrow);
+        } catch (const ErrorJump& jump) {
+            jumped = jump.value == -1;
+        }
+        std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(jumped);
+        EXPECT_EQ(sp, &stack[2]);
+        dereferencepoint(&stack[1]);
+        dereferencepoint(&stack[2]);
+        size_t begin = message.find_first_not_of('\n');
+        size_t end = message.find('\n', begin);
+        return begin == std::string::npos ? "" : message.substr(begin, end - begin);
+    }
+};
+
+/* Element rules, two scalars: the first operand is the right one. */
+
+struct pairrow {
+    item left, right;
+    const char* expected;
+};
+
+void checkscalars(MinMax& fixture, dyadicfunction op, const char* name, std::initializer_list<pairrow> rows) {
+    for (const pairrow& r : rows) {
+        pointer left = scalar(r.left), right = scalar(r.right);
+        const std::string operands = describe(left) + " " + describe(right);
+        EXPECT_EQ(fixture.text(op, left, right), r.expected) << name << " " << operands;
+    }
+}
+
+TEST_F(MinMax, MinimumOfRealNumbersIsExact) {
+    checkscalars(*this, minimum, "minimum",
+                 {
+                     {I(3), I(5), "I3"},
+                     {I(-2147483647 - 1), I(2147483647), "I-2147483648"},
+                     {I(2), R(3.5), "R2"},
+                     {R(3.5), I(2), "R2"},
+                     {I(3), R(3.0), "R3"},
+                     {R(-0.0), R(0.0), "R0"},       // equal: the first, the right one
+                     {R(0.0), R(-0.0), "R-0"},
+                     {I(1), R(0.9999999999999999), "R0.99999999999999989"},
+                     {R(NAN_), I(1), "R1"},          // the first operand when unordered
+                     {I(1), R(NAN_), "Rnan"},
+                     {R(-INF), R(INF), "R-inf"},
+                 });
+}
+
+TEST_F(MinMax, MaximumOfRealNumbersIsExact) {
+    checkscalars(*this, maximum, "maximum",
+                 {
+                     {I(3), I(5), "I5"},
+                     {I(4), R(3.5), "R4"},
+                     {R(3.0), I(3), "R3"},
+                     {R(-0.0), R(0.0), "R0"},
+                     {I(1), R(1.0000000000000002), "R1.0000000000000002"},
+                     {R(NAN_), I(1), "R1"},
+                     {I(1), R(NAN_), "Rnan"},
+                 });
+}
+
+TEST_F(MinMax, CharactersCompareAsUnsignedBytes) {
+    EXPECT_EQ(text(minimum, scalar(A('z')), scalar(A(200))), "A122");
+    EXPECT_EQ(text(maximum, vec({A('a'), A(200)}), vec({A(250), A('b')})), "(A250 A200)");
+    EXPECT_EQ(text(minimum, vec({A('a'), A('q')}), scalar(A('m'))), "(A97 A109)");
+    pointer result = call(maximum, scalar(A('a')), vec({A('b'), A('Z')}));
+    EXPECT_EQ(describe(result), "(A98 A97)");
+    EXPECT_EQ(result.type_details & KINDS, HASASCII);
+    drop(result);
+}
+
+TEST_F(MinMax, HypercomplexValuesAreOrderedBySignedMagnitude) {
+    // Scalars: the right argument is the first operand, so a tie gives the left.
+    checkscalars(*this, minimum, "minimum",
+                 {
+                     {C(0, 2), I(3), "C(0,2)"},
+                     {I(3), C(0, 2), "C(0,2)"},
+                     {C(0, -2), I(-1), "C(0,-2)"},
+                     {I(-1), C(0, -2), "C(0,-2)"},
+                     {C(-3, 0), I(2), "C(-3,0)"},
+                     {C(2, 0), I(2), "C(2,0)"},      // tie: the second operand
+                     {I(2), C(2, 0), "I2"},
+                     {C(1, 2), C(2, 1), "C(1,2)"},
+                     {C(0, 0), I(0), "C(0,0)"},
+                     {C(0, 0), R(0.5), "C(0,0)"},
+                     {R(0.5), C(0, 0), "C(0,0)"},
+                     {Q(0, 0, 0, 3), I(2), "I2"},
+                     {I(2), Q(0, 0, 0, -3), "Q(0,0,0,-3)"},
+                     {Q(-1, 1, 1, 1), R(0.5), "Q(-1,1,1,1)"},
+                     {R(0.5), Q(-1, 1, 1, 1), "Q(-1,1,1,1)"},
+                     {R(-2.5), Q(-1, 1, 1, 1), "R-2.5"},
+                     {C(3, 4), Q(1, 1, 1, 1), "Q(1,1,1,1)"},
+                     {Q(1, 1, 1, 1), C(3, 4), "Q(1,1,1,1)"},
+                     {R(INF), C(1e200, 0), "C(9.9999999999999997e+199,0)"},  // inf - inf: the first
+                     {C(NAN_, 1), I(5), "I5"},
+                 });
+    checkscalars(*this, maximum, "maximum",
+                 {
+                     {C(0, 2), I(-3), "C(0,2)"},
+                     {I(-3), C(0, 2), "C(0,2)"},
+                     {C(0, -2), I(-1), "I-1"},
+                     {C(-3, 0), I(-2), "I-2"},
+                     {C(2, 0), I(2), "C(2,0)"},
+                     {I(2), C(2, 0), "I2"},
+                     {C(1, 2), C(2, 1), "C(1,2)"},
+                     {C(0, 0), R(-0.5), "C(0,0)"},
+                     {R(-0.5), C(0, 0), "C(0,0)"},
+                     {C(1e200, 0), R(INF), "Rinf"},
+                 });
+}
+
+TEST_F(MinMax, TiesGoToTheSecondOperandByArrangement) {
+    // Two arrays: the right cell; a scalar and an array: the array's cell.
+    EXPECT_EQ(text(minimum, vec({C(1, 2), C(2, 1)}), vec({C(2, 1), C(1, 2)})), "(C(2,1) C(1,2))");
+    EXPECT_EQ(text(maximum, vec({C(1, 2), C(2, 1)}), vec({C(2, 1), C(1, 2)})), "(C(2,1) C(1,2))");
+    EXPECT_EQ(text(minimum, vec({C(2, 1), I(7)}), scalar(C(1, 2))), "(C(2,1) C(1,2))");
+    EXPECT_EQ(text(minimum, scalar(C(1, 2)), vec({C(2, 1), I(7)})), "(C(2,1) C(1,2))");
+    EXPECT_EQ(text(maximum, scalar(I(2)), vec({C(2, 0), I(1)})), "(C(2,0) I2)");
+    // A result holding a quaternion and an integer is mixed.
+    pointer result = call(minimum, vec({C(3, 4), I(1)}), vec({Q(1, 1, 1, 1), I(2)}));
+    EXPECT_EQ(describe(result), "(Q(1,1,1,1) I1)");
+    EXPECT_EQ(result.type_details & KINDS, HASQUATERNION | HASINTEGER | COMPLEXED);
+    drop(result);
+}
+
+TEST_F(MinMax, QualifiersOfReusedCellsStay) {
+    for (bool shared : {false, true}) {
+        pointer booleans = vec({boolean(1), boolean(0)});
+        if (shared) share(booleans);
+        pointer result = call(minimum, booleans, scalar(I(0)));
+        EXPECT_EQ(describe(result), "(I0 I0)");
+        EXPECT_EQ(result.data_pointer[0].head.subtype, shared ? _GENERIC_ : _BOOLEAN_);
+        drop(result);
+        if (shared) drop(booleans);
+        booleans = vec({boolean(1), boolean(0)});
+        if (shared) share(booleans);
+        result = call(residue, booleans, scalar(I(2)));
+        EXPECT_EQ(describe(result), "(I1 I0)");
+        EXPECT_EQ(result.data_pointer[1].head.subtype, shared ? _GENERIC_ : _BOOLEAN_);
+        drop(result);
+        if (shared) drop(booleans);
+    }
+    // Two complex values in maximum, and every complex residue: _NUMBER_.
+    item polar = C(1, 1);
+    polar.subtype = _POLAR_;
+    pointer result = call(maximum, vec({polar, polar}), vec({C(0, 5), I(0)}));
+    EXPECT_EQ(result.data_pointer[0].head.subtype, _NUMBER_);
+    EXPECT_EQ(result.data_pointer[1].head.subtype, _POLAR_);  // a complex winner against an integer keeps it
+    drop(result);
+    result = call(residue, vec({polar, I(3)}), scalar(I(2)));
+    EXPECT_EQ(result.data_pointer[0].head.subtype, _NUMBER_);
+    drop(result);
+    // A shared complex value on both sides gets a new block of complex cells.
+    pointer both = vec({C(1, 1), C(2, 2)});
+    share(both);
+    stack[1] = both;
+    stack[2] = share(both);
+    pointer* sp = &stack[2];
+    minimum(&sp, nullptr, quadrow);
+    EXPECT_NE(stack[1].data_pointer, both.data_pointer);
+    EXPECT_EQ(describe(stack[1]), "(C(1,1) C(2,2))");
+    drop(stack[1]);
+    drop(both);
+}
+
+/* Residue. */
+
+TEST_F(MinMax, ResiduesOfIntegersAndReals) {
+    checkscalars(*this, residue, "residue",
+                 {
+                     {I(7), I(3), "I1"},
+                     {I(-7), I(3), "I2"},
+                     {I(7), I(-3), "I-2"},
+                     {I(-7), I(-3), "I-1"},
+                     {I(0), I(-3), "I0"},
+                     {I(-2147483647 - 1), I(-1), "I0"},
+                     {I(-2147483647 - 1), I(2147483647), "I2147483646"},
+                     {I(2147483647), I(-2147483647 - 1), "I-1"},
+                     {I(-2147483647 - 1), I(0), "I-2147483648"},
+                     {I(5), I(0), "I5"},
+                     {I(5), R(0.0), "I5"},
+                     {I(5), R(-0.0), "I5"},
+                     {R(2.5), I(0), "R2.5"},
+                     {R(INF), R(0), "Rinf"},
+                     {R(NAN_), I(0), "Rnan"},
+                     {I(7), R(2.0), "R1"},
+                     {R(7.0), I(2), "R1"},
+                     {R(7.5), I(-2), "R-0.5"},
+                     {R(-7.5), I(2), "R0.5"},
+                     {R(-1e-20), R(1.0), "R1"},
+                     {R(INF), I(3), "Rnan"},
+                     {I(3), R(INF), "Rnan"},
+                     {R(NAN_), I(3), "Rnan"},
+                     {I(3), R(NAN_), "Rnan"},
+                 });
+    // The modulus is always the right argument, on every walk.
+    EXPECT_EQ(text(residue, vec({I(7), I(-7), I(8)}), scalar(I(3))), "(I1 I2 I2)");
+    EXPECT_EQ(text(residue, scalar(I(3)), vec({I(7), I(-7), I(0)})), "(I3 I-4 I3)");
+    EXPECT_EQ(text(residue, vec({I(7), R(7.5)}), scalar(I(-2))), "(I-1 R-0.5)");
+    EXPECT_EQ(text(residue, scalar(I(10)), vec({I(3), R(4)})), "(I1 R2)");
+    EXPECT_EQ(text(residue, vec({I(7), I(7)}), vec({I(0), R(0.0)})), "(I7 I7)");
+}
+
+TEST_F(MinMax, ResiduesWithComplexOperands) {
+    checkscalars(*this, residue, "residue",
+                 {
+                     {C(3, 4), I(2), "C(1,0)"},
+                     {C(0.6, 0.6), I(1), "C(-0.40000000000000002,0.59999999999999998)"},
+                     {I(3), C(1, 1), "C(-1,-0)"},
+                     {C(5, 3), C(2, 1), "C(1,1)"},
+                     {C(1, 1), C(0, 1), "C(0,0)"},
+                     {C(1, 1), C(0, 0), "C(nan,nan)"},
+                     {C(1, 1), I(0), "C(nan,nan)"},
+                     {I(0), C(0, 0), "C(nan,nan)"},
+                 });
+    pointer result = call(residue, scalar(I(3)), scalar(C(1, 1)));
+    EXPECT_TRUE(std::signbit(result.data_pointer->Complex.number.imaginary));
+    EXPECT_EQ(result.data_pointer->head.subtype, _NUMBER_);
+    EXPECT_EQ(result.type_details & KINDS, HASCOMPLEX);
+    drop(result);
+}
+
+/* Refusals, by arrangement. */
+
+struct refusalrow {
+    dyadicfunction op;
+    const char* name;
+    pointer left, right;
+    const std::string& expected;
+};
+
+TEST_F(MinMax, UnimplementedTypesAreRefusedAsTheirArrangementSays) {
+    pointer address = scalar(I(1));
+    address.type_details |= ISADDRESS;
+    refusalrow rows[] = {
+        // an address; characters in residue: at the entry
+        {minimum, "address", vec({I(1), I(2)}), address, E17},
+        {residue, "character", scalar(A('a')), scalar(I(1)), E17},
+        {residue, "characters", vec({I(1), I(2)}), vec({I(1), A('b')}), E17},
+        // a scalar against a homogeneous array, and against a mixed one
+        {minimum, "octonion scalar", scalar(O(1)), vec({R(1), R(2)}), E994},
+        {minimum, "octonion array", vec({O(1), O(2)}), scalar(R(1)), E994},
+        {maximum, "quaternion scalar", scalar(Q(1, 0, 0, 0)), vec({R(1), R(2)}), E994},
+        {maximum, "quaternion scalar, mixed", scalar(Q(1, 0, 0, 0)), vec({R(1), I(2)}), E994},
+        {residue, "quaternion in a mixed array", vec({Q(1, 0, 0, 0), I(2)}), scalar(I(3)), E994},
+        {minimum, "octonion in a mixed array", scalar(I(3)), vec({I(1), O(2)}), E994},
+        // two homogeneous arrays: 162 but for a left one against INTEGER
+        {minimum, "octonion right", vec({R(1), R(2)}), vec({O(1), O(2)}), E162},
+        {minimum, "octonion left, integer right", vec({O(1), O(2)}), vec({I(1), I(2)}), E994},
+        {minimum, "octonion left, real right", vec({O(1), O(2)}), vec({R(1), R(2)}), E162},
+        {minimum, "octonion left, quaternion right", vec({O(1), O(2)}), vec({Q(1, 0, 0, 0), Q(1, 0, 0, 0)}), E162},
+        {maximum, "quaternion right", vec({R(1), R(2)}), vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), E162},
+        {maximum, "quaternion left, integer right", vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), vec({I(1), I(2)}), E994},
+        {maximum, "quaternion left, complex right", vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), vec({C(1, 1), C(2, 1)}),
+         E162},
+        {residue, "quaternion left, real right", vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), vec({R(1), R(2)}), E162},
+        {residue, "quaternion left, integer right", vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), vec({I(1), I(2)}), E994},
+        // a mixed array against a homogeneous one
+        {maximum, "mixed left, quaternion right", vec({I(1), R(2)}), vec({Q(1, 0, 0, 0), Q(2, 0, 0, 0)}), E994},
+        {residue, "octonion cell, mixed right", vec({I(1), I(2)}), vec({R(1), O(2)}), E994},
+        // both mixed: an unimplemented left cell before its nested partner
+        {minimum, "octonion cell against a nested cell", vec({O(1), I(1)}), vec({N(vec({I(1), I(2)})), I(3)}),
+         E994},
+        {residue, "quaternion cell against a nested cell", vec({Q(1, 0, 0, 0), I(1)}),
+         vec({N(vec({I(1), I(2)})), I(3)}), E994},
+        // characters against numbers
+        {minimum, "character and number", scalar(A('a')), scalar(I(1)), E162},
+        {maximum, "character array and real", vec({A('a'), A('b')}), scalar(R(1)), E162},
+        {minimum, "number and character cells", vec({I(1), A('b')}), vec({A('a'), I(2)}), E162},
+        {maximum, "character and quaternion", scalar(A('a')), scalar(Q(1, 0, 0, 0)), E162},
+        {minimum, "character array and octonion", vec({A('a'), A('b')}), scalar(O(1)), E162},
+        {minimum, "octonion scalar and mixed characters", scalar(O(1)), vec({A('a'), I(1)}), E994},
+        // a character cell against a nested cell, both taken cell by cell
+        {minimum, "character left, nested right", vec({A('a'), I(1)}), vec({N(vec({A('b'), A('c')})), I(2)}), E162},
+        {maximum, "character array, nested cell", vec({A('a'), A('b')}), vec({N(vec({A('b'), A('c')})), I(2)}),
+         E162},
+        // file handles
+        {residue, "file handle", scalar(H()), vec({I(1), R(2)}), E162},
+        {minimum, "file handle cells", vec({I(1), H()}), vec({I(1), I(2)}), E162},
+        {maximum, "file handle scalar", scalar(H()), vec({R(1), I(2)}), E162},
+        // 16-bit characters
+        {minimum, "unicode scalar", scalar(U()), vec({A('a'), I(2)}), E994},
+        {maximum, "unicode cell, integer scalar", vec({U(), I(2)}), scalar(I(1)), E162},
+        {residue, "unicode scalar, mixed", [] {
+             pointer u = scalar(U());
+             u.type_details &= ~uint32_t(HASUNICODE);
+             return u;
+         }(),
+         vec({I(1), R(2)}), E994},
+    };
+    for (refusalrow& r : rows) EXPECT_EQ(failure(r.op, r.left, r.right), r.expected) << r.name;
+}
+
+TEST_F(MinMax, NestedValuesRecurse) {
+    EXPECT_EQ(text(minimum, vec({N(vec({I(1), I(5)})), I(3)}), scalar(I(2))), "(<(I1 I2)> I2)");
+    EXPECT_EQ(text(maximum, scalar(R(2.5)), vec({N(vec({I(1), I(5)})), I(3)})), "(<(R2.5 R5)> R3)");
+    // The modulus stays on the right in the nested call.
+    EXPECT_EQ(text(residue, vec({N(vec({I(7), I(-7)})), I(7)}), scalar(I(3))), "(<(I1 I2)> I1)");
+    EXPECT_EQ(text(residue, scalar(I(7)), vec({N(vec({I(3), I(-3)})), I(2)})), "(<(I1 I-2)> I1)");
+    // A nested left cell against a right character cell, and a character
+    // scalar against a nested cell, recurse.
+    EXPECT_EQ(text(minimum, vec({N(vec({A('b'), A('z')})), I(1)}), vec({A('m'), I(2)})), "(<(A98 A109)> I1)");
+    EXPECT_EQ(text(maximum, scalar(A('m')), vec({N(vec({A('b'), A('z')})), A('a')})), "(<(A109 A122)> A109)");
+    // An octonion against a nested cell recurses and is refused inside.
+    EXPECT_EQ(failure(minimum, vec({N(vec({I(1), I(2)})), I(1)}), vec({O(1), I(2)})), E994);
+    // Every nested call counts its own elements.
+    operations = 0;
+    EXPECT_EQ(text(maximum, vec({I(1), N(vec({I(1), I(3)}))}), scalar(I(2))), "(I2 <(I2 I3)>)");
+    EXPECT_EQ(operations, 4);
+}
+
+/* The fast loops against the generic walk, on the same data. */
+
+TEST_F(MinMax, FastLoopsAgreeWithTheGenericWalk) {
+    const std::vector<std::vector<item>> samples = {
+        {I(-7), I(1073741000)},
+        {R(1.25), R(-2.5)},
+        {C(1.25, 0.0), C(-0.5, 3)},
+        {Q(1.25, -1, 0.0, 3), Q(0, 0, 0, -2)},
+        {A('a'), A(200)},
+    };
+    struct function {
+        dyadicfunction op;
+        const char* name;
+        int types;      // how many of the samples it takes
+    } functions[] = {{minimum, "minimum", 4}, {maximum, "maximum", 3}, {residue, "residue", 3}};
+    for (const function& f : functions) {
+        std::vector<int> kinds;
+        for (int k = 0; k < f.types; ++k) kinds.push_back(k);
+        if (f.op != residue) kinds.push_back(4);
+        for (int lt : kinds) {
+            for (int rt : kinds) {
+                if ((lt == 4) != (rt == 4)) continue;
+                const std::vector<item>& l = samples[lt];
+                const std::vector<item>& r = samples[rt];
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(lt) + " " + std::to_string(rt));
+                const std::string pairs = text(f.op, vec(l), vec(r));
+                const std::string leftscalar = text(f.op, scalar(l[0]), vec(r));
+                const std::string rightscalar = text(f.op, vec(l), scalar(r[0]));
+                for (int mixed = 1; mixed < 4; ++mixed) {
+                    EXPECT_EQ(text(f.op, vec(l, mixed & 1), vec(r, mixed & 2)), pairs) << mixed;
+                    pointer shared = vec(l, mixed & 1);
+                    share(shared);
+                    EXPECT_EQ(text(f.op, shared, vec(r, mixed & 2)), pairs) << mixed;
+                    drop(shared);
+                }
+                EXPECT_EQ(text(f.op, scalar(l[0]), vec(r, true)), leftscalar);
+                EXPECT_EQ(text(f.op, vec(l, true), scalar(r[0])), rightscalar);
+            }
+        }
+    }
+}
+
+}  // namespace
