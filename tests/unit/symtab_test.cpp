@@ -12,6 +12,9 @@
 
 namespace {
 
+// A bucket head with no name, or the empty name, is an empty node.
+bool emptybucket(const symbols& head) { return head.name == nullptr || head.name[0] == '\0'; }
+
 // Tables and cells made by the tests stay reachable for the leak checker, as
 // the interpreter's own tables stay reachable from its globals.
 // The list is never destroyed, so that it still holds them when the leak
@@ -331,8 +334,7 @@ TEST(EmptyName, IsOneSymbolWithARealValueCell) {
     EXPECT_EQ(bintab(head, name("")), symbol);
     EXPECT_EQ(checkhash(table, ""), symbol);
     EXPECT_EQ(checkbin(head, ""), nullptr);
-    const char* bucketname = table[hashbucket("")].name;
-    EXPECT_TRUE(bucketname == nullptr || bucketname[0] == '\0') << "no bucket is touched";
+    EXPECT_TRUE(emptybucket(table[hashbucket("")])) << "no bucket is touched";
     EXPECT_EQ(table[hashbucket("")].right, nullptr);
     forgethash(symbol);
     EXPECT_EQ(hashtab(table, empty = name("")), symbol);
@@ -418,7 +420,7 @@ TEST_F(SystemVariables, FixedNamesBindTheCellsAndLeaveTheTable) {
         release(given);
         EXPECT_EQ(blockcount(cell->data_pointer), before) << "the value is not held by the lookup";
         EXPECT_EQ(checkhash(table, text), nullptr) << "checkhash does not know the fixed names";
-        EXPECT_STREQ(table[hashbucket(text)].name, "") << "the table is not touched";
+        EXPECT_TRUE(emptybucket(table[hashbucket(text)])) << "the table is not touched";
     }
     // The cells are permanent blocks: what an address pushed and dropped does
     // to its target changes nothing.
