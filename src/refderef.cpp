@@ -2,6 +2,7 @@
 #include "refderef.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,19 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
  * freed large blocks wait in `recycled`, a few per class and a bounded total,
  * and beyond that go back to the system. The size of a freed block is read
  * back from the allocator (malloc_usable_size), since the header has no room
- * for it. */
+ * for it.
+ *
+ * A fresh block of HUGEPAGE bytes or more starts on a huge-page boundary and
+ * asks the kernel for huge pages: first touches are what a new result costs
+ * most, and 40 MB are ten thousand faults in 4 KB pages but twenty in 2 MB
+ * pages. The kernel may refuse; the block is then simply made of small pages. */
 namespace {
 
 constexpr size_t HEADER = 8;
 constexpr int CLASSES = 4 * 64;         // four per power of two
 constexpr int PERCLASS = 4;             // blocks kept per class
 constexpr size_t MAXRECYCLED = size_t(512) << 20;   // bytes kept in all
+constexpr size_t HUGEPAGE = size_t(2) << 20;
 
 struct sizeclass {
     int count;
@@ -92,6 +99,16 @@ bool keeprecycled(void* base, size_t usable) {
     return true;
 }
 
+// A new large allocation of a class size; zero: cleared.
+void* freshlarge(size_t size, bool zero) {
+    if (size < HUGEPAGE) return zero ? std::calloc(1, size) : std::malloc(size);
+    void* base = nullptr;
+    if (posix_memalign(&base, HUGEPAGE, size) != 0) return nullptr;
+    madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);  // advice only: failure is harmless
+    if (zero) std::memset(base, 0, size);
+    return base;
+}
+
 // Allocates a block of bytes payload; zero: clear the payload.
 void* makeblock(size_t bytes, bool zero) {
     if (bytes > SIZE_MAX / 2) exceptionjump(27);
@@ -103,7 +120,7 @@ void* makeblock(size_t bytes, bool zero) {
         if (base) {
             if (zero) std::memset(base + HEADER, 0, bytes);
         } else {
-            base = static_cast<char*>(zero ? std::calloc(1, size) : std::malloc(size));
+            base = static_cast<char*>(freshlarge(size, zero));
         }
     } else {
         base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
