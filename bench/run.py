@@ -14,7 +14,37 @@ import subprocess
 import sys
 import time
 
-RUNS = 7
+RUNS = 11
+
+# A+ runs each operation this many times as often as Quenth: its sums take
+# well under a millisecond, and ten of them drown in the noise of starting a
+# process (the difference of the medians came out 0).
+APLUS_FACTOR = 10
+
+
+def checked(command, text, interpreter):
+    """Runs a program once and stops the harness if it reports an error: a
+    program that fails early would time as fast. Returns its peak resident
+    kilobytes, or None. They are taken through GNU time when it is there: the
+    rusage of a child of this process also counts the pages the forked copy of
+    the harness had before it became the interpreter (some 14 MB)."""
+    gnutime = "/usr/bin/time"
+    measured = os.access(gnutime, os.X_OK)
+    if measured:
+        command = [gnutime, "-f", "peak %M", "-o", "/dev/stdout"] + command
+    process = subprocess.run(command, input=text.encode(), capture_output=True)
+    peak = None
+    if measured:
+        marker = process.stdout.rfind(b"peak ")
+        peak = int(process.stdout[marker + 5:].split()[0])
+        process.stdout = process.stdout[:marker]
+    # Quenth reports errors on stderr; A+ writes them on stdout, marked
+    # [error] (its stderr carries its banner).
+    report = process.stderr if interpreter == "quenth" else process.stdout
+    if process.returncode != 0 or (interpreter == "quenth" and report.strip()) or b"[error]" in report:
+        sys.exit("benchmark program failed: %s\n%s\n%s" % (" ".join(command), text[:200],
+                                                           report.decode(errors="replace")[:400]))
+    return peak
 
 
 def timed(command, text):
@@ -79,21 +109,29 @@ def main():
 
     rows = []
     for name, (build, work, operations, elements) in quenth_programs().items():
+        measured = checked([quenth, "-q"], build + work + ".\n", "quenth")
         base, _ = median_time([quenth, "-q"], build + ".\n")
         full, peak = median_time([quenth, "-q"], build + work + ".\n")
+        peak = measured or peak
         per_op = max(full - base, 0.0) / operations
-        limit = float(subprocess.check_output([reference, name]).decode())
+        # The reference loop, too, is the median of several runs.
+        limit = statistics.median(float(subprocess.check_output([reference, name]).decode())
+                                  for _ in range(RUNS))
         aplus_per_op = None
         if have_aplus:
             a_build, a_work = aplus_programs()[name]
             head = "$mode ascii\n"
+            a_program = head + a_build + a_work * APLUS_FACTOR + "$off\n"
+            checked([aplus], a_program, "aplus")
             a_base, _ = median_time([aplus], head + a_build + "$off\n")
-            a_full, _ = median_time([aplus], head + a_build + a_work + "$off\n")
-            aplus_per_op = max(a_full - a_base, 0.0) / operations
+            a_full, _ = median_time([aplus], a_program)
+            aplus_per_op = max(a_full - a_base, 0.0) / (operations * APLUS_FACTOR)
         rows.append((name, per_op, per_op / elements * 1e9, per_op / limit if limit else 0,
                      per_op / aplus_per_op if aplus_per_op else None, peak))
 
+    measured = checked([quenth, "-q"], "", "quenth")
     startup, peak = median_time([quenth, "-q"], "")
+    peak = measured or peak
     aplus_startup = median_time([aplus], "$off\n")[0] if have_aplus else None
 
     print("| benchmark | time per operation | ns per element | vs reference loop | vs A+ | peak RSS |")

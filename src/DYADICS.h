@@ -363,25 +363,25 @@ inline bool ownsanything(const data& cell) {
 }
 
 // The engine's one integer-overflow step: the exact result of two INTEGER
-// cells is INTEGER within plus or minus MAXLONG and REAL beyond. Written
-// without a branch, since whether a result fits is a matter of the data: the
-// type, the payload word (the integer, or the real's bits) and the kind are
-// selected by the one comparison.
+// cells is INTEGER within plus or minus MAXLONG and REAL beyond. A result
+// beyond the bound is rare in practice, so the branch is almost always taken
+// the same way and the common case does no conversion to a real at all.
 [[gnu::always_inline]] inline void storewidened(data& out, int64_t exact, qualifiers qualified, bool inplace,
                                                 uint32_t& has) {
-    static constexpr uint32_t kinds[2] = {HASREAL, HASINTEGER};
-    static_assert(INTEGER == REAL - 1, "the type is REAL - fits");
     if (inplace && ownsanything(out)) [[unlikely]]
         dropcontents(out);
     uint16_t subtype, subdetail;
     resultqualifiers(out, qualified, inplace, subtype, subdetail);
-    const uint64_t fits = static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG;
-    const uint64_t realword = std::bit_cast<uint64_t>(static_cast<double>(exact));
-    const uint64_t integerword = static_cast<uint32_t>(exact);
-    storehead(out, REAL - static_cast<uint32_t>(fits), subtype, subdetail);
-    storeword(out, realword ^ ((realword ^ integerword) & (uint64_t(0) - fits)));
+    if (static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG) [[likely]] {
+        storehead(out, INTEGER, subtype, subdetail);
+        storeword(out, static_cast<uint32_t>(exact));
+        has |= HASINTEGER;
+    } else {
+        storehead(out, REAL, subtype, subdetail);
+        storeword(out, std::bit_cast<uint64_t>(static_cast<double>(exact)));
+        has |= HASREAL;
+    }
     out.Integer.name_pointer = nullptr;
-    has |= kinds[fits];
 }
 
 // Calls f with the cell type as a compile-time constant, for the types that

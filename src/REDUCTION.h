@@ -301,6 +301,23 @@ struct DivideStep {
  * the argument is still read in storage order. Each run is folded in the same
  * order either way. */
 
+// The sum of n adjacent INTEGER cells. Integer sums are exact, so their order
+// is free: four independent accumulators keep the adds apart, and the loop is
+// written so that the compiler leaves it scalar (packing 32-bit numbers from
+// 40-byte cells into vector registers costs more than it gains).
+inline int64_t sumintegers(const data* x, uint32_t n) {
+    int64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += x[i].Integer.number;
+        s1 += x[i + 1].Integer.number;
+        s2 += x[i + 2].Integer.number;
+        s3 += x[i + 3].Integer.number;
+    }
+    for (; i < n; ++i) s0 += x[i].Integer.number;
+    return (s0 + s1) + (s2 + s3);
+}
+
 template <class Step, class Cells>
 void foldinline(reductionwork& work, bool adjacent) {
     using number = typename Cells::number;
@@ -311,7 +328,9 @@ void foldinline(reductionwork& work, bool adjacent) {
         for (uint32_t run = 0; run < N; ++run) {
             const data* x = first + size_t(run) * L;
             number acc;
-            if constexpr (Step::fold == Fold::LeftToRight) {
+            if constexpr (std::is_same_v<Step, AddStep> && std::is_same_v<Cells, IntegerExact>) {
+                acc = sumintegers(x, L);
+            } else if constexpr (Step::fold == Fold::LeftToRight) {
                 acc = Cells::read(x);
                 for (uint32_t i = 1; i < L; ++i) Step::step(acc, Cells::read(x + i));
             } else {

@@ -32,10 +32,14 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
  * back from the allocator (malloc_usable_size), since the header has no room
  * for it.
  *
- * A fresh block of HUGEPAGE bytes or more starts on a huge-page boundary and
- * asks the kernel for huge pages: first touches are what a new result costs
- * most, and 40 MB are ten thousand faults in 4 KB pages but twenty in 2 MB
- * pages. The kernel may refuse; the block is then simply made of small pages. */
+ * A fresh block of HUGEPAGE bytes or more that is not to be cleared starts on
+ * a huge-page boundary and asks the kernel for huge pages: first touches are
+ * what a new result costs most, and 40 MB are ten thousand faults in 4 KB
+ * pages but twenty in 2 MB pages. (The kernel may refuse; the block is then
+ * simply made of small pages.) The aligned allocation has up to a huge page
+ * more room than its class, which would put it in a larger class when freed,
+ * so its last word beyond the class records the class size; a record that
+ * does not hold up is ignored, and any class no larger than the room is safe. */
 namespace {
 
 constexpr size_t HEADER = 8;
@@ -87,9 +91,33 @@ void* takerecycled(size_t size) {
     return base;
 }
 
+// The class size recorded behind an aligned block's class, XORed with this
+// key so that stray bytes are unlikely to pass for a record.
+constexpr uint64_t CLASSRECORD = 0x51C1A55C1A55ull;
+
+bool hugealigned(const void* base) { return (reinterpret_cast<uintptr_t>(base) & (HUGEPAGE - 1)) == 0; }
+
+void recordclass(void* base, size_t size) {
+    const size_t usable = malloc_usable_size(base);
+    if (usable < size + sizeof(uint64_t)) return;  // no room beyond the class: its floor is the class
+    const uint64_t record = uint64_t(size) ^ CLASSRECORD;
+    std::memcpy(static_cast<char*>(base) + usable - sizeof record, &record, sizeof record);
+}
+
+// The class a freed large block of usable bytes serves.
+size_t classof(const void* base, size_t usable) {
+    if (hugealigned(base) && usable >= HUGEPAGE) {
+        uint64_t record;
+        std::memcpy(&record, static_cast<const char*>(base) + usable - sizeof record, sizeof record);
+        const uint64_t size = record ^ CLASSRECORD;
+        if (size >= LARGEBLOCK && size + sizeof record <= usable && classceiling(size) == size) return size;
+    }
+    return classfloor(usable);
+}
+
 // Keeps a freed large block for reuse; false when there is no room.
 bool keeprecycled(void* base, size_t usable) {
-    size_t size = classfloor(usable);
+    size_t size = classof(base, usable);
     if (size < LARGEBLOCK || recycledbytes + size > MAXRECYCLED) return false;
     sizeclass& bucket = recycled[classindex(size)];
     if (bucket.count == PERCLASS) return false;
@@ -99,13 +127,16 @@ bool keeprecycled(void* base, size_t usable) {
     return true;
 }
 
-// A new large allocation of a class size; zero: cleared.
+// A new large allocation of a class size; zero: cleared. A cleared block comes
+// from calloc, whose fresh pages cost nothing until touched (a large table is
+// touched sparsely); only a block its caller will write whole gets huge pages.
 void* freshlarge(size_t size, bool zero) {
-    if (size < HUGEPAGE) return zero ? std::calloc(1, size) : std::malloc(size);
+    if (zero) return std::calloc(1, size);
+    if (size < HUGEPAGE) return std::malloc(size);
     void* base = nullptr;
     if (posix_memalign(&base, HUGEPAGE, size) != 0) return nullptr;
     madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);  // advice only: failure is harmless
-    if (zero) std::memset(base, 0, size);
+    recordclass(base, size);
     return base;
 }
 

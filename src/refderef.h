@@ -40,7 +40,8 @@
 // block of LARGEBLOCK bytes or more waits in a small free list by size class
 // and is handed out again, which spares a fresh mapping and its page faults.
 // A caller that writes every payload byte takes getblockraw, which does not
-// clear a recycled block.
+// clear a recycled block, and places a fresh one of 2 MB or more on huge pages
+// (its first touch is then a few faults instead of thousands).
 #ifndef QUENTH_REFDEREF_H
 #define QUENTH_REFDEREF_H
 

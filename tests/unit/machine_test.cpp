@@ -354,6 +354,27 @@ TEST_F(Machine, AnEmptyOperandOfADyadicScalarIsTheOtherOnesResult) {
     EXPECT_EQ(blockcount(area[7].shape_pointer), 1);        // the right one was released
 }
 
+TEST_F(Machine, TheBlockOfADiscardedLargeSumServesTheNextSum) {
+    // a b + DISCARD a b +: the operands are shared, so each sum needs a new
+    // block of a million cells; the second must get the first one's back
+    // rather than fresh pages.
+    const std::vector<int32_t> values(1000000, 1);
+    program({vector(values), vector(values), op(ADD)});
+    run();
+    ASSERT_EQ(count(), 1) << errors;
+    data* first = sp->data_pointer;
+    ASSERT_NE(first, area[0].data_pointer);
+    ASSERT_NE(first, area[1].data_pointer);
+    dropreference(sp--);
+    run();
+    ASSERT_EQ(count(), 1) << errors;
+    EXPECT_EQ(sp->data_pointer, first);
+    EXPECT_EQ(sp->data_pointer[0].Integer.number, 2);
+    EXPECT_EQ(sp->data_pointer[999999].Integer.number, 2);
+    dropreference(sp--);
+    trimblocks();
+}
+
 TEST_F(Machine, FloorCeilingAndTruncateLeaveIntegersAlone) {
     operations = 0;
     program({integer(7), op(FLOOR), op(CEILING), op(TRUNCATE)});

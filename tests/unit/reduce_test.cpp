@@ -472,6 +472,32 @@ TEST_F(ReduceTest, IntegerSumsBeyondTheIntegerRange) {
     EXPECT_EQ(stack[0].type_details, ISVECTOR | HASREAL);
 }
 
+TEST_F(ReduceTest, IntegerSumsOfEveryLengthAroundTheUnrolledStep) {
+    // The sum of adjacent integers is taken four cells at a time with a tail:
+    // every length from 1 to 11 and every place of one large cell must give
+    // the exact sum, INTEGER up to 2147483647 and REAL beyond.
+    for (uint32_t length = 1; length <= 11; ++length) {
+        for (uint32_t large = 0; large < length; ++large) {
+            std::vector<data> cells;
+            int64_t exact = 0;
+            for (uint32_t i = 0; i < length; ++i) {
+                int32_t n = i == large ? 1073741823 : (i % 2 ? -int32_t(i) : 1073741000 + int32_t(i));
+                cells.push_back(integer(n));
+                exact += n;
+            }
+            ASSERT_EQ(run(reduce, ADD, vector(cells)), "");
+            if (exact <= 2147483647 && exact >= -2147483647) {
+                EXPECT_EQ(top().head.type, INTEGER) << length << " " << large;
+                EXPECT_EQ(top().Integer.number, exact) << length << " " << large;
+            } else {
+                EXPECT_EQ(top().head.type, REAL) << length << " " << large;
+                EXPECT_EQ(top().Real.number, double(exact)) << length << " " << large;
+            }
+            drop();
+        }
+    }
+}
+
 TEST_F(ReduceTest, NonCommutativeFoldsGoRightToLeft) {
     ASSERT_EQ(run(reduce, SUBTRACT, integers({10, 4, 3})), "");
     EXPECT_EQ(top().Integer.number, 9);  // 10 - (4 - 3)

@@ -185,6 +185,29 @@ TEST(CountedBlocks, ALargeBlockIsRecycledAndStillZeroFilledByGetblock) {
     trimblocks();
 }
 
+TEST(CountedBlocks, AFreshUnclearedLargeBlockIsRecycledAndResizable) {
+    // Blocks from getblockraw of a million cells and more are placed for huge
+    // pages: they must be handed out again like any large block, cleared when
+    // asked, and grow like any block.
+    for (size_t bytes : {size_t(3) << 20, 1000000 * sizeof(data), size_t(100) << 20}) {
+        char* block = static_cast<char*>(getblockraw(bytes));
+        char* first = block;
+        std::memset(block, 0x5A, bytes);
+        release(block);
+        char* again = static_cast<char*>(getblock(bytes));
+        EXPECT_EQ(again, first) << bytes;
+        for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(again[i], 0) << bytes << " " << i;
+        ASSERT_EQ(again[bytes - 1], 0) << bytes;
+        std::memset(again, 0x33, bytes);
+        again = static_cast<char*>(resizeblock(again, bytes + (size_t(8) << 20)));
+        EXPECT_EQ(blockcount(again), 1);
+        EXPECT_EQ(again[0], 0x33);
+        EXPECT_EQ(again[bytes - 1], 0x33) << bytes;
+        release(again);
+    }
+    trimblocks();
+}
+
 TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
     char* block = static_cast<char*>(getblock(10));
     std::strcpy(block, "abcdefghi");
