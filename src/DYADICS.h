@@ -91,6 +91,7 @@
 #include "COMMON.h"
 #include "MAXLONG.h"
 #include "arithmetics.h"
+#include "cellstores.h"
 #include "exception.h"
 #include "refderef.h"
 #include "structures.h"
@@ -256,12 +257,6 @@ concept widensintegers = requires(int32_t left, int32_t right) {
  * first. Every payload word that a reader may take for a pointer (the name
  * slot) is written, so that a new block need not be cleared. */
 
-// The payload word of a cell: the 8 bytes behind the head, where an INTEGER,
-// a character or a REAL is held.
-inline void storeword(data& cell, uint64_t word) {
-    std::memcpy(reinterpret_cast<char*>(&cell) + 8, &word, sizeof word);
-}
-
 inline bool ownsanything(const data& cell) {
     return cell.head.type == SUBARRAY || cell.head.type == OCTONION || (cell.head.subdetail & NAMED);
 }
@@ -285,12 +280,6 @@ inline bool ownsanything(const data& cell) {
     default:
         break;
     }
-}
-
-// The head of a cell (type, subtype, subdetail) in one store.
-[[gnu::always_inline]] inline void storehead(data& cell, uint32_t type, uint16_t subtype, uint16_t subdetail) {
-    const uint64_t head = type | uint64_t(subtype) << 32 | uint64_t(subdetail) << 48;
-    std::memcpy(&cell, &head, sizeof head);
 }
 
 // The subtype and subdetail a result cell gets.
@@ -482,26 +471,50 @@ struct dyadiccall {
             raise(162);
     }
 
+    // How a homogeneous loop writes its result: over the operand's cells, into
+    // a fresh block, or streamed into a fresh block too large for the caches
+    // (numbers only: the common case, and the cells that fill no other block).
+    enum class writing { inplace, fresh, streamed };
+
+    template <uint32_t L, uint32_t R>
+    static constexpr bool streamable = (L == INTEGER || L == REAL) && (R == INTEGER || R == REAL);
+
+    bool streaming() const { return size_t(elems) * sizeof(data) >= STREAMBYTES; }
+
+    // The rule of one position, written as the loop writes.
+    template <uint32_t L, uint32_t R, writing Writing>
+    [[gnu::always_inline]] void place(const data& leftcell, const data& rightcell, data& out, uint32_t& has) {
+        if constexpr (Writing == writing::streamed) {
+            data cell;
+            std::memset(&cell, 0, sizeof cell);
+            apply<L, R>(leftcell, rightcell, cell, false, has);
+            streamcell(out, cell);
+        } else {
+            apply<L, R>(leftcell, rightcell, out, Writing == writing::inplace, has);
+        }
+    }
+
     // The scalar against a homogeneous array, one pair of types, one loop.
-    template <uint32_t A, uint32_t S, bool Ordered, bool InPlace>
+    template <uint32_t A, uint32_t S, bool Ordered, writing Writing>
     void scalarloop() {
         const data scalar = *addp;
         const data* cell = addvp;
         data* out = resultp;
-        constexpr bool inplace = InPlace;
         uint32_t has = 0;
         uint32_t n = elems;
         try {
             do {
-                if constexpr (Ordered) apply<A, S>(*cell, scalar, *out, inplace, has);
-                else apply<S, A>(scalar, *cell, *out, inplace, has);
+                if constexpr (Ordered) place<A, S, Writing>(*cell, scalar, *out, has);
+                else place<S, A, Writing>(scalar, *cell, *out, has);
                 ++cell;
                 ++out;
             } while (--n);
         } catch (...) {
+            if constexpr (Writing == writing::streamed) streamed();
             progress(out, has);
             throw;
         }
+        if constexpr (Writing == writing::streamed) streamed();
         Has |= has;
         resultp = out;
     }
@@ -514,27 +527,40 @@ struct dyadiccall {
     }
 
     // Two homogeneous arrays, one pair of types, one loop.
-    template <uint32_t L, uint32_t R, bool InPlace>
+    template <uint32_t L, uint32_t R, writing Writing>
     void pairloop() {
         const data* leftcell = addp;
         const data* rightcell = addvp;
         data* out = resultp;
-        constexpr bool inplace = InPlace;
         uint32_t has = 0;
         uint32_t n = elems;
         try {
             do {
-                apply<L, R>(*leftcell, *rightcell, *out, inplace, has);
+                place<L, R, Writing>(*leftcell, *rightcell, *out, has);
                 ++leftcell;
                 ++rightcell;
                 ++out;
             } while (--n);
         } catch (...) {
+            if constexpr (Writing == writing::streamed) streamed();
             progress(out, has);
             throw;
         }
+        if constexpr (Writing == writing::streamed) streamed();
         Has |= has;
         resultp = out;
+    }
+
+    // Runs the loop of a pair as this call writes its result.
+    template <uint32_t L, uint32_t R, class Loop>
+    void written(Loop loop) {
+        if (!newalloc) loop(std::integral_constant<writing, writing::inplace>{});
+        else if constexpr (streamable<L, R>) {
+            if (streaming()) loop(std::integral_constant<writing, writing::streamed>{});
+            else loop(std::integral_constant<writing, writing::fresh>{});
+        } else {
+            loop(std::integral_constant<writing, writing::fresh>{});
+        }
     }
 
     void scalarhomogeneous(uint32_t arraytype, uint32_t scalartype) {
@@ -543,16 +569,14 @@ struct dyadiccall {
             if constexpr (!Policy::commutative) {
                 if (rightscalar) {
                     if constexpr (Policy::template hasrule<a, s>()) {
-                        if (newalloc) scalarloop<a, s, true, false>();
-                        else scalarloop<a, s, true, true>();
+                        written<a, s>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
                         return true;
                     }
                     return false;
                 }
             }
             if constexpr (Policy::template hasrule<s, a>()) {
-                if (newalloc) scalarloop<a, s, false, false>();
-                else scalarloop<a, s, false, true>();
+                written<s, a>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
                 return true;
             }
             return false;
@@ -565,8 +589,7 @@ struct dyadiccall {
         const bool done = withcellpair(lefttype, righttype, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                if (newalloc) pairloop<l, r, false>();
-                else pairloop<l, r, true>();
+                written<l, r>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
                 return true;
             }
             return false;

@@ -13,11 +13,13 @@
 // and the top rewritten, so that neither a refusal nor exhausted storage
 // leaves a half-built value on the stack. Counts are worked out in 64 bits or
 // in doubles, and a count that does not fit a signed 32-bit number is refused.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "COMMON.h"
+#include "cellstores.h"
 #include "exception.h"
 #include "operators.h"
 #include "refderef.h"
@@ -116,11 +118,12 @@ uint32_t vectorform(int64_t count) { return ISVECTOR | (count == 1 ? uint32_t(IS
 void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    const data cell = blankcell(INTEGER, count == 1 ? _NUMBER_ : _CARTESIAN_);
+    const uint16_t subtype = count == 1 ? _NUMBER_ : _CARTESIAN_;
     int64_t value = from;
     for (int64_t k = 0; k < count; ++k) {
-        cells[k] = cell;  // the constant template, then the value: no reload of a changed cell
-        cells[k].Integer.number = static_cast<int32_t>(value);
+        storehead(cells[k], INTEGER, subtype, 0);
+        storeword(cells[k], static_cast<uint32_t>(value));
+        cells[k].Integer.name_pointer = nullptr;
         value += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASINTEGER);
@@ -129,11 +132,12 @@ void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) 
 void realprogression(pointer* sp, double from, double step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    const data cell = blankcell(REAL, count == 1 ? _NUMBER_ : _CARTESIAN_);
+    const uint16_t subtype = count == 1 ? _NUMBER_ : _CARTESIAN_;
     double value = from;
     for (int64_t k = 0; k < count; ++k) {
-        cells[k] = cell;
-        cells[k].Real.number = value;
+        storehead(cells[k], REAL, subtype, 0);
+        storeword(cells[k], std::bit_cast<uint64_t>(value));
+        cells[k].Real.name_pointer = nullptr;
         value += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASREAL);
@@ -142,11 +146,11 @@ void realprogression(pointer* sp, double from, double step, int64_t count) {
 void characterrange(pointer* sp, int from, int step, int64_t count) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    const data cell = blankcell(ASCII, _GENERIC_);
     int code = from;
     for (int64_t k = 0; k < count; ++k) {
-        cells[k] = cell;
-        cells[k].Ascii.character = static_cast<unsigned char>(code);
+        storehead(cells[k], ASCII, _GENERIC_, 0);
+        storeword(cells[k], static_cast<unsigned char>(code));
+        cells[k].Ascii.name_pointer = nullptr;
         code += step;
     }
     install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASASCII);

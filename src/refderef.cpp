@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,20 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
  * simply made of small pages.) The aligned allocation has up to a huge page
  * more room than its class, which would put it in a larger class when freed,
  * so its last word beyond the class records the class size; a record that
- * does not hold up is ignored, and any class no larger than the room is safe. */
+ * does not hold up is ignored, and any class no larger than the room is safe.
+ *
+ * A fresh medium block (a class below the huge page) that is not to be cleared
+ * is cut from the medium region: one reservation of address space on huge
+ * pages, made readable and writable a huge page at a time as the cut advances.
+ * Ten thousand cells in small pages are a hundred faults at first touch; here
+ * they share one fault of a huge page with their neighbours. A block of the
+ * region never goes back to the system: freed, it waits in its class's list
+ * of the region, without bound, and serves the next request of its class
+ * first. Each class size is a whole number of region slots, so each block
+ * starts at a slot, whose entry in `mediumslots` gives its size. When the
+ * region is used up, or cannot be reserved, medium blocks come from malloc as
+ * before. The address sanitizer build has no region: its blocks keep malloc's
+ * guard zones. */
 namespace {
 
 constexpr size_t HEADER = 8;
@@ -59,6 +73,23 @@ size_t recycledbytes;
 #ifndef NDEBUG
 long live;                              // blocks made and not yet freed
 #endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEDIUMREGION = false;
+#else
+constexpr bool MEDIUMREGION = true;
+#endif
+constexpr size_t REGION = size_t(256) << 20;    // address space reserved
+constexpr size_t SLOT = size_t(64) << 10;       // the step of the smallest classes
+constexpr uint32_t SLOTS = REGION / SLOT;
+
+char* region;                           // huge-page aligned, or null
+bool regiontried;
+size_t regioncut;                       // bytes cut from the region
+size_t regionopen;                      // bytes made readable and writable
+uint8_t mediumslots[SLOTS];             // a block's size in slots, by its first slot
+uint32_t mediumnext[SLOTS];             // free-list links: slot + 1, 0 ends a list
+uint32_t mediumfree[CLASSES];           // the head of each class's list: slot + 1
 
 int log2floor(size_t n) { return 63 - __builtin_clzll(n); }
 
@@ -81,8 +112,61 @@ int classindex(size_t size) {
     return k * 4 + static_cast<int>(size >> (k - 2)) - 4;
 }
 
+bool inregion(const void* base) {
+    return region && static_cast<size_t>(static_cast<const char*>(base) - region) < REGION;
+}
+
+uint32_t slotof(const void* base) { return static_cast<uint32_t>((static_cast<const char*>(base) - region) / SLOT); }
+
+// A freed block of the region's class list, or null.
+void* takemedium(size_t size) {
+    uint32_t& head = mediumfree[classindex(size)];
+    if (head == 0) return nullptr;
+    const uint32_t slot = head - 1;
+    head = mediumnext[slot];
+    return region + size_t(slot) * SLOT;
+}
+
+// The class size of a block of the region.
+size_t mediumsize(const void* base) { return mediumslots[slotof(base)] * SLOT; }
+
+void givemedium(void* base) {
+    const uint32_t slot = slotof(base);
+    uint32_t& head = mediumfree[classindex(mediumsize(base))];
+    mediumnext[slot] = head;
+    head = slot + 1;
+}
+
+// A new block of the region of a medium class size, or null when it has no room.
+void* cutmedium(size_t size) {
+    if (!region) {
+        if (regiontried) return nullptr;
+        regiontried = true;
+        // Reserved without access, so that it counts against no limit until used.
+        void* reserved = mmap(nullptr, REGION + HUGEPAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                              -1, 0);
+        if (reserved == MAP_FAILED) return nullptr;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(reserved) + HUGEPAGE - 1) & ~(HUGEPAGE - 1);
+        region = reinterpret_cast<char*>(start);
+        madvise(region, REGION, MADV_HUGEPAGE);  // advice only: failure is harmless
+    }
+    if (size > REGION - regioncut) return nullptr;
+    const size_t end = regioncut + size;
+    if (end > regionopen) {
+        const size_t open = (end + HUGEPAGE - 1) & ~(HUGEPAGE - 1);
+        if (mprotect(region + regionopen, open - regionopen, PROT_READ | PROT_WRITE) != 0) return nullptr;
+        regionopen = open;
+    }
+    char* base = region + regioncut;
+    mediumslots[slotof(base)] = static_cast<uint8_t>(size / SLOT);
+    regioncut = end;
+    return base;
+}
+
 // A recycled block of the given class size, or null.
 void* takerecycled(size_t size) {
+    if (MEDIUMREGION && size < HUGEPAGE)
+        if (void* base = takemedium(size)) return base;
     sizeclass& bucket = recycled[classindex(size)];
     if (bucket.count == 0) return nullptr;
     void* base = bucket.blocks[--bucket.count];
@@ -132,7 +216,11 @@ bool keeprecycled(void* base, size_t usable) {
 // touched sparsely); only a block its caller will write whole gets huge pages.
 void* freshlarge(size_t size, bool zero) {
     if (zero) return std::calloc(1, size);
-    if (size < HUGEPAGE) return std::malloc(size);
+    if (size < HUGEPAGE) {
+        if (MEDIUMREGION)
+            if (void* base = cutmedium(size)) return base;
+        return std::malloc(size);
+    }
     void* base = nullptr;
     if (posix_memalign(&base, HUGEPAGE, size) != 0) return nullptr;
     madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);  // advice only: failure is harmless
@@ -173,7 +261,16 @@ void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
 
 void* resizeblock(void* block, size_t bytes) {
     if (bytes > SIZE_MAX / 2) exceptionjump(27);
-    char* base = static_cast<char*>(std::realloc(static_cast<char*>(block) - HEADER, bytes + HEADER));
+    char* old = static_cast<char*>(block) - HEADER;
+    if (inregion(old)) {
+        // The region's blocks do not grow: the leading bytes move to malloc.
+        char* base = static_cast<char*>(std::malloc(bytes + HEADER));
+        if (!base) exceptionjump(27);
+        std::memcpy(base, old, std::min(mediumsize(old), bytes + HEADER));
+        givemedium(old);
+        return base + HEADER;
+    }
+    char* base = static_cast<char*>(std::realloc(old, bytes + HEADER));
     if (!base) exceptionjump(27);
     return base + HEADER;
 }
@@ -185,6 +282,10 @@ void freeblock(void* block) {
     --live;
     blockmark(block) = FREEDBLOCK;
 #endif
+    if (inregion(base)) {
+        givemedium(base);
+        return;
+    }
     size_t usable = malloc_usable_size(base);
     if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
     std::free(base);

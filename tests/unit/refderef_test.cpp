@@ -208,6 +208,62 @@ TEST(CountedBlocks, AFreshUnclearedLargeBlockIsRecycledAndResizable) {
     trimblocks();
 }
 
+TEST(CountedBlocks, MediumBlocksAreRecycledClearedWhenAskedAndResizable) {
+    // Results of ten thousand cells and so: below a huge page, above the
+    // small blocks.
+    for (size_t bytes : {size_t(300000), size_t(10000) * sizeof(data), size_t(1700000)}) {
+        char* block = static_cast<char*>(getblockraw(bytes));
+        char* first = block;
+        std::memset(block, 0x5A, bytes);
+        release(block);
+        char* raw = static_cast<char*>(getblockraw(bytes - 100));  // the same class
+        EXPECT_EQ(raw, first) << bytes;
+        EXPECT_EQ(blockcount(raw), 1);
+        EXPECT_EQ(blockmark(raw), 0);
+        release(raw);
+        char* cleared = static_cast<char*>(getblock(bytes));
+        EXPECT_EQ(cleared, first) << bytes;
+        for (size_t i = 0; i < bytes; i += 997) ASSERT_EQ(cleared[i], 0) << bytes << " " << i;
+        ASSERT_EQ(cleared[bytes - 1], 0);
+        std::memset(cleared, 0x33, bytes);
+        reference(cleared);
+        char* grown = static_cast<char*>(resizeblock(cleared, 3 * bytes));
+        EXPECT_EQ(blockcount(grown), 2);
+        EXPECT_EQ(grown[0], 0x33);
+        EXPECT_EQ(grown[bytes - 1], 0x33);
+        std::memset(grown + bytes, 0x44, 2 * bytes);
+        char* shrunk = static_cast<char*>(resizeblock(grown, bytes / 2));
+        EXPECT_EQ(shrunk[bytes / 2 - 1], 0x33);
+        freeblock(shrunk);
+    }
+    trimblocks();
+}
+
+TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
+    // More than the medium region holds (256 MB): the later ones come from
+    // malloc, and every block keeps its own bytes through reuse.
+    const size_t bytes = size_t(1700000);
+    constexpr int count = 170;
+    char* blocks[count];
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < count; ++i) {
+            blocks[i] = static_cast<char*>(getblockraw(bytes));
+            std::memcpy(blocks[i], &i, sizeof i);
+            std::memcpy(blocks[i] + bytes - sizeof i, &i, sizeof i);
+        }
+        for (int i = 0; i < count; ++i) {
+            int head, tail;
+            std::memcpy(&head, blocks[i], sizeof head);
+            std::memcpy(&tail, blocks[i] + bytes - sizeof tail, sizeof tail);
+            ASSERT_EQ(head, i);
+            ASSERT_EQ(tail, i);
+            EXPECT_EQ(blockcount(blocks[i]), 1);
+        }
+        for (int i = 0; i < count; ++i) release(blocks[i]);
+    }
+    trimblocks();
+}
+
 TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
     char* block = static_cast<char*>(getblock(10));
     std::strcpy(block, "abcdefghi");

@@ -197,6 +197,9 @@ TEST(Hash, BucketsOfTheFixedPermutation) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hashbucket(c.text), c.bucket) << c.text;
+        // Once a machine has set up its system variables, #IO is bound to
+        // its fixed symbol rather than to a bucket.
+        if (c.text[0] == '#') continue;
         symbols* table = newhash();
         EXPECT_EQ(hashtab(table, name(c.text)), &table[c.bucket]) << "the first name takes the bucket head";
     }
