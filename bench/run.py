@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Runs the Quenth benchmarks and prints one table.
 
-Each benchmark is a program timed as a whole process: after a warm-up run,
-several runs of the program that does the work and of the program that only
+Each benchmark is a program timed as a whole process: after a warm-up round,
+several rounds of the program that does the work and of the program that only
 builds its operands; the medians' difference divided by the number of
 operations is the time per operation. The same work is timed in the reference
 loop (reference.cpp, the limit of the 40-byte cell layout) and in the A+
-interpreter, in the same run.
+interpreter, in the same rounds, so that a busy machine slows all of them
+alike. The first run of the work pays the first touch of its new result
+block; the steady state, the time of two more runs of it, does not, like the
+reference loop.
 """
 import os
 import statistics
@@ -14,7 +17,7 @@ import subprocess
 import sys
 import time
 
-RUNS = 11
+RUNS = 21
 
 # A+ runs each operation this many times as often as Quenth: its sums take
 # well under a millisecond, and ten of them drown in the noise of starting a
@@ -61,10 +64,21 @@ def timed(command, text):
     return elapsed, usage.ru_maxrss
 
 
-def median_time(command, text):
-    timed(command, text)
-    runs = [timed(command, text) for _ in range(RUNS)]
-    return statistics.median(r[0] for r in runs), max(r[1] for r in runs)
+def interleaved(measures):
+    """Medians of several measurements taken in turn, one of each per round
+    after a warm-up round: a neighbour that loads the machine for a while
+    then slows them all alike, and the ratios between them hold. Each measure
+    returns seconds, or seconds and peak resident kilobytes."""
+    for measure in measures:
+        measure()
+    rounds = [[measure() for measure in measures] for _ in range(RUNS)]
+    results = []
+    for column in zip(*rounds):
+        if isinstance(column[0], tuple):
+            results.append((statistics.median(r[0] for r in column), max(r[1] for r in column)))
+        else:
+            results.append(statistics.median(column))
+    return results
 
 
 def repeat(text, count):
@@ -110,38 +124,52 @@ def main():
     rows = []
     for name, (build, work, operations, elements) in quenth_programs().items():
         measured = checked([quenth, "-q"], build + work + ".\n", "quenth")
-        base, _ = median_time([quenth, "-q"], build + ".\n")
-        full, peak = median_time([quenth, "-q"], build + work + ".\n")
-        peak = measured or peak
-        per_op = max(full - base, 0.0) / operations
-        # The reference loop, too, is the median of several runs.
-        limit = statistics.median(float(subprocess.check_output([reference, name]).decode())
-                                  for _ in range(RUNS))
-        aplus_per_op = None
+        # The steady state: two more runs of the work, each its own program
+        # (a program holds 1,024 cells), reuse the blocks of the first.
+        thrice = build + (work + ".\n") * 3
+        checked([quenth, "-q"], thrice, "quenth")
+        measures = [lambda: timed([quenth, "-q"], build + ".\n")[0],
+                    lambda: timed([quenth, "-q"], build + work + ".\n"),
+                    lambda: float(subprocess.check_output([reference, name]).decode()),
+                    lambda: timed([quenth, "-q"], thrice)[0]]
         if have_aplus:
             a_build, a_work = aplus_programs()[name]
             head = "$mode ascii\n"
             a_program = head + a_build + a_work * APLUS_FACTOR + "$off\n"
             checked([aplus], a_program, "aplus")
-            a_base, _ = median_time([aplus], head + a_build + "$off\n")
-            a_full, _ = median_time([aplus], a_program)
+            measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
+                         lambda: timed([aplus], a_program)[0]]
+        results = interleaved(measures)
+        base, (full, peak), limit, steady = results[:4]
+        peak = measured or peak
+        per_op = max(full - base, 0.0) / operations
+        steady_per_op = max(steady - full, 0.0) / (2 * operations)
+        aplus_per_op = None
+        if have_aplus:
+            a_base, a_full = results[4:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * APLUS_FACTOR)
         rows.append((name, per_op, per_op / elements * 1e9, per_op / limit if limit else 0,
-                     per_op / aplus_per_op if aplus_per_op else None, peak))
+                     per_op / aplus_per_op if aplus_per_op else None, peak,
+                     steady_per_op / limit if limit else 0))
 
     measured = checked([quenth, "-q"], "", "quenth")
-    startup, peak = median_time([quenth, "-q"], "")
+    starts = [lambda: timed([quenth, "-q"], "")]
+    if have_aplus:
+        starts.append(lambda: timed([aplus], "$off\n")[0])
+    results = interleaved(starts)
+    startup, peak = results[0]
     peak = measured or peak
-    aplus_startup = median_time([aplus], "$off\n")[0] if have_aplus else None
+    aplus_startup = results[1] if have_aplus else None
 
-    print("| benchmark | time per operation | ns per element | vs reference loop | vs A+ | peak RSS |")
-    print("|---|---|---|---|---|---|")
-    for name, per_op, ns, vs_ref, vs_aplus, peak_kb in rows:
+    print("| benchmark | time per operation | ns per element | vs reference loop | vs A+ | peak RSS "
+          "| steady state vs reference loop |")
+    print("|---|---|---|---|---|---|---|")
+    for name, per_op, ns, vs_ref, vs_aplus, peak_kb, steady_ref in rows:
         aplus_text = "%.2fx" % vs_aplus if vs_aplus else "-"
-        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB |" % (name, per_op * 1e3, ns, vs_ref, aplus_text,
-                                                              peak_kb // 1024))
+        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB | %.2fx |" % (name, per_op * 1e3, ns, vs_ref, aplus_text,
+                                                                       peak_kb // 1024, steady_ref))
     aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
-    print("| B6 start-up | %.2f ms | - | - | %s | %d MB |" % (startup * 1e3, aplus_text, peak // 1024))
+    print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - |" % (startup * 1e3, aplus_text, peak // 1024))
 
 
 if __name__ == "__main__":
