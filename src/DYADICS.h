@@ -494,19 +494,18 @@ struct dyadiccall {
         }
     }
 
-    // The scalar against a homogeneous array, one pair of types, one loop.
-    template <uint32_t A, uint32_t S, bool Ordered, writing Writing>
-    void scalarloop() {
-        const data scalar = *addp;
-        const data* cell = addvp;
+    // One pair of types over a homogeneous array, one loop; the cursor of a
+    // scalar operand stays on it.
+    template <uint32_t L, uint32_t R, writing Writing, bool LeftMoves, bool RightMoves>
+    void homogeneousloop(const data* leftcell, const data* rightcell) {
         data* out = resultp;
         uint32_t has = 0;
         uint32_t n = elems;
         try {
             do {
-                if constexpr (Ordered) place<A, S, Writing>(*cell, scalar, *out, has);
-                else place<S, A, Writing>(scalar, *cell, *out, has);
-                ++cell;
+                place<L, R, Writing>(*leftcell, *rightcell, *out, has);
+                if constexpr (LeftMoves) ++leftcell;
+                if constexpr (RightMoves) ++rightcell;
                 ++out;
             } while (--n);
         } catch (...) {
@@ -526,29 +525,19 @@ struct dyadiccall {
         Has |= has;
     }
 
-    // Two homogeneous arrays, one pair of types, one loop.
+    // The scalar against a homogeneous array. The scalar is a copy of its own,
+    // which no result cell can overwrite, so it stays in registers.
+    template <uint32_t A, uint32_t S, bool Ordered, writing Writing>
+    void scalarloop() {
+        const data scalar = *addp;
+        if constexpr (Ordered) homogeneousloop<A, S, Writing, true, false>(addvp, &scalar);
+        else homogeneousloop<S, A, Writing, false, true>(&scalar, addvp);
+    }
+
+    // Two homogeneous arrays.
     template <uint32_t L, uint32_t R, writing Writing>
     void pairloop() {
-        const data* leftcell = addp;
-        const data* rightcell = addvp;
-        data* out = resultp;
-        uint32_t has = 0;
-        uint32_t n = elems;
-        try {
-            do {
-                place<L, R, Writing>(*leftcell, *rightcell, *out, has);
-                ++leftcell;
-                ++rightcell;
-                ++out;
-            } while (--n);
-        } catch (...) {
-            if constexpr (Writing == writing::streamed) streamed();
-            progress(out, has);
-            throw;
-        }
-        if constexpr (Writing == writing::streamed) streamed();
-        Has |= has;
-        resultp = out;
+        homogeneousloop<L, R, Writing, true, true>(addp, addvp);
     }
 
     // Runs the loop of a pair as this call writes its result.
