@@ -13,6 +13,13 @@
 #include "compact.h"
 #include "refderef.h"
 #include "tokens.h"
+#include "values.h"
+
+using testvalues::character;
+using testvalues::complexcell;
+using testvalues::integer;
+using testvalues::quaternioncell;
+using testvalues::realcell;
 
 namespace {
 
@@ -37,45 +44,6 @@ std::string realtoxtext(double x) {
     return buffer;
 }
 
-data integercell(int32_t n) {
-    data cell{};
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = _NUMBER_;
-    cell.Integer.number = n;
-    return cell;
-}
-
-data realcell(double x) {
-    data cell{};
-    cell.Real.type = REAL;
-    cell.Real.subtype = _NUMBER_;
-    cell.Real.number = x;
-    return cell;
-}
-
-data charcell(char c) {
-    data cell{};
-    cell.Ascii.type = ASCII;
-    cell.Ascii.character = static_cast<unsigned char>(c);
-    return cell;
-}
-
-data complexcell(double re, double im, uint16_t subtype = _CARTESIAN_) {
-    data cell{};
-    cell.Complex.type = COMPLEX;
-    cell.Complex.subtype = subtype;
-    cell.Complex.number = {re, im};
-    return cell;
-}
-
-data quaternioncell(double r, double i, double j, double k) {
-    data cell{};
-    cell.Quaternion.type = QUATERNION;
-    cell.Quaternion.subtype = _CARTESIAN_;
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
-
 // Builds values and code by hand in counted blocks and frees them all.
 class Compact : public ::testing::Test {
 protected:
@@ -97,26 +65,11 @@ protected:
         return reinterpret_cast<data*>(copy);
     }
 
+    // The shared builders' cells, their blocks freed with the fixture's.
     data octonioncell(std::initializer_list<double> parts) {
-        octonion* number = static_cast<octonion*>(block(sizeof(octonion)));
-        double values[8] = {};
-        std::copy(parts.begin(), parts.end(), values);
-        std::memcpy(static_cast<void*>(number), values, sizeof values);
-        data cell{};
-        cell.Subarray.type = OCTONION;
-        cell.Subarray.subtype = _CARTESIAN_;
-        cell.Subarray.pointer = number;
-        return cell;
+        return testvalues::recorded(testvalues::octonioncell(parts), blocks);
     }
-
-    data nested(const pointer& inner) {
-        pointer* holder = static_cast<pointer*>(block(sizeof(pointer)));
-        *holder = inner;
-        data cell{};
-        cell.Subarray.type = SUBARRAY;
-        cell.Subarray.pointer = holder;
-        return cell;
-    }
+    data nested(const pointer& inner) { return testvalues::recorded(testvalues::nested(inner), blocks); }
 
     // flags: the kind flags (HAS..., COMPLEXED, STRUCTURED); the form flags
     // and the depth follow from the shape.
@@ -129,7 +82,7 @@ protected:
             point.type_details |= ISSCALAR;
         } else {
             point.shape_pointer = static_cast<data*>(block(shape.size() * sizeof(data)));
-            for (size_t axis = 0; axis < shape.size(); ++axis) point.shape_pointer[axis] = integercell(shape[axis]);
+            for (size_t axis = 0; axis < shape.size(); ++axis) point.shape_pointer[axis] = integer(shape[axis]);
             point.type_details |= point.rank == 1 ? ISVECTOR : ISARRAY;
             point.element.depth = depth;
         }
@@ -144,7 +97,7 @@ protected:
 
     pointer string(const std::string& s, int16_t depth = 1) {
         std::vector<data> cells;
-        for (char c : s) cells.push_back(charcell(c));
+        for (char c : s) cells.push_back(character(c));
         return value({static_cast<int32_t>(s.size())}, cells, HASASCII, depth);
     }
 
@@ -169,7 +122,7 @@ protected:
     }
 
     pointer local(int32_t rank, int32_t stored) {
-        pointer cell = value({}, {integercell(stored)}, HASINTEGER);
+        pointer cell = value({}, {integer(stored)}, HASINTEGER);
         cell.rank = rank;
         cell.type_details = ISLOCAL | (rank == LOCAL_VARIABLE ? ISVARIABLE : ISADDRESS);
         return cell;
@@ -246,25 +199,25 @@ TEST(CompactNumbers, Realtox) {
 }
 
 TEST_F(Compact, Values) {
-    pointer yes = value({}, {integercell(5)}, HASINTEGER);
+    pointer yes = value({}, {integer(5)}, HASINTEGER);
     yes.type_details |= CONDITIONAL | YES;
-    pointer no = value({2}, {integercell(1), integercell(2)}, HASINTEGER);
+    pointer no = value({2}, {integer(1), integer(2)}, HASINTEGER);
     no.type_details |= CONDITIONAL;
-    pointer nodata = value({3}, {integercell(1)}, HASINTEGER);
+    pointer nodata = value({3}, {integer(1)}, HASINTEGER);
     nodata.data_pointer = nullptr;
     const struct {
         const char* what;
         pointer point;
         const char* text;
     } table[] = {
-        {"scalar", value({}, {integercell(5)}, HASINTEGER), "\\E"},
-        {"negative scalar", value({}, {integercell(-20)}, HASINTEGER), "\\-DA"},
-        {"vector constant", value({2}, {integercell(1), integercell(2)}, HASINTEGER), "(\\A\\B)"},
-        {"matrix", value({2, 2}, {integercell(1), integercell(2), integercell(3), integercell(4)}, HASINTEGER),
+        {"scalar", value({}, {integer(5)}, HASINTEGER), "\\E"},
+        {"negative scalar", value({}, {integer(-20)}, HASINTEGER), "\\-DA"},
+        {"vector constant", value({2}, {integer(1), integer(2)}, HASINTEGER), "(\\A\\B)"},
+        {"matrix", value({2, 2}, {integer(1), integer(2), integer(3), integer(4)}, HASINTEGER),
          "(\\A\\B\\C\\D)[$B$B]"},
         {"character vector", string("ab"), "ab"},
-        {"character scalar", value({}, {charcell('a')}, HASASCII), "a"},
-        {"character matrix", value({2, 2}, {charcell('a'), charcell('b'), charcell('c'), charcell('d')}, HASASCII),
+        {"character scalar", value({}, {character('a')}, HASASCII), "a"},
+        {"character matrix", value({2, 2}, {character('a'), character('b'), character('c'), character('d')}, HASASCII),
          "abcd[$B$B]"},
         {"integral real", value({}, {realcell(2.0)}, HASREAL), "\\B"},
         {"real", value({}, {realcell(2.5)}, HASREAL), "\\@:BH"},
@@ -286,7 +239,7 @@ TEST_F(Compact, Values) {
 }
 
 TEST_F(Compact, NestedAndMixedValues) {
-    pointer mixed = value({3}, {integercell(1), charcell('a'), realcell(2.0)}, HASINTEGER | HASASCII | HASREAL | COMPLEXED);
+    pointer mixed = value({3}, {integer(1), character('a'), realcell(2.0)}, HASINTEGER | HASASCII | HASREAL | COMPLEXED);
     EXPECT_EQ(compact(mixed), "(\\A'a'\\B)");
     EXPECT_EQ(mixed.data_pointer[2].head.type, INTEGER) << "an integral real inside a mixed value is rewritten";
     EXPECT_EQ(mixed.data_pointer[2].Integer.number, 2);
@@ -295,8 +248,8 @@ TEST_F(Compact, NestedAndMixedValues) {
     (void)compact(homogeneous);
     EXPECT_EQ(homogeneous.data_pointer[0].head.type, REAL);
 
-    pointer pair = value({2}, {integercell(2), integercell(3)}, HASINTEGER);
-    pointer outer = value({3}, {integercell(1), nested(pair), nested(string("ab"))}, HASINTEGER | STRUCTURED, 2);
+    pointer pair = value({2}, {integer(2), integer(3)}, HASINTEGER);
+    pointer outer = value({3}, {integer(1), nested(pair), nested(string("ab"))}, HASINTEGER | STRUCTURED, 2);
     EXPECT_EQ(compact(outer), "(\\A((\\B\\C))('ab'))");
 }
 
@@ -341,7 +294,7 @@ TEST_F(Compact, CodeCells) {
 TEST_F(Compact, Functions) {
     EXPECT_EQ(compact(function(1, 0, {operation(ADD)})), "mO +; ;");
     EXPECT_EQ(compact(function(2, 2, {operation(SUBTRACT)}, ISOPERATOR)), "vABdY  -; ;oP");
-    EXPECT_EQ(compact(function(-1, 0, {value({}, {integercell(1)}, HASINTEGER)})), "fU\\A; ;");
+    EXPECT_EQ(compact(function(-1, 0, {value({}, {integer(1)}, HASINTEGER)})), "fU\\A; ;");
     EXPECT_EQ(compact(function(0, 0, {})), "nI; ;");
     EXPECT_EQ(compact(function(3, 0, {})), "tR; ;");
     EXPECT_EQ(compact(function(5, 0, {})), "aREfU ; ;");

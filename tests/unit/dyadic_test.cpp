@@ -25,247 +25,39 @@
 #include "exception.h"
 #include "operators.h"
 #include "refderef.h"
+#include "items.h"
 #include "structures.h"
 
 namespace {
 
-using dyadicfunction = void (*)(pointer**, pointer*, pointer*);
-
-/* Building values. */
-
-struct item {
-    uint32_t type = INTEGER;
-    int32_t integer = 0;
-    double part[8] = {};
-    unsigned char character = 0;
-    pointer inner{};            // SUBARRAY: the nested value (its references pass to the cell)
-    uint16_t subtype = _NUMBER_;
-    uint16_t subdetail = 0;
-};
-
-item I(int32_t v) {
-    item it;
-    it.integer = v;
-    return it;
-}
-item R(double v) {
-    item it;
-    it.type = REAL;
-    it.part[0] = v;
-    return it;
-}
-item C(double re, double im) {
-    item it;
-    it.type = COMPLEX;
-    it.part[0] = re;
-    it.part[1] = im;
-    return it;
-}
-item Q(double r, double i, double j, double k) {
-    item it;
-    it.type = QUATERNION;
-    double parts[4] = {r, i, j, k};
-    std::memcpy(it.part, parts, sizeof parts);
-    return it;
-}
-item O(std::initializer_list<double> parts) {
-    item it;
-    it.type = OCTONION;
-    int k = 0;
-    for (double p : parts) it.part[k++] = p;
-    return it;
-}
-item A(char c) {
-    item it;
-    it.type = ASCII;
-    it.character = static_cast<unsigned char>(c);
-    it.subtype = _GENERIC_;
-    return it;
-}
-item H() {
-    item it;
-    it.type = HANDLE;
-    it.subtype = _BINARY_;
-    return it;
-}
-item N(pointer inner) {
-    item it;
-    it.type = SUBARRAY;
-    it.inner = inner;
-    it.subtype = _GENERIC_;
-    return it;
-}
-item withsubtype(item it, uint16_t subtype, uint16_t subdetail = 0) {
-    it.subtype = subtype;
-    it.subdetail = subdetail;
-    return it;
-}
-
-data* cells(uint32_t n) { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }
-
-void writecell(data& cell, const item& it) {
-    cell.head.type = it.type;
-    cell.head.subtype = it.subtype;
-    cell.head.subdetail = it.subdetail;
-    switch (it.type) {
-    case INTEGER: cell.Integer.number = it.integer; break;
-    case REAL: cell.Real.number = it.part[0]; break;
-    case COMPLEX: cell.Complex.number = {it.part[0], it.part[1]}; break;
-    case QUATERNION: cell.Quaternion.number = {it.part[0], it.part[1], it.part[2], it.part[3]}; break;
-    case ASCII: cell.Ascii.character = it.character; break;
-    case OCTONION: {
-        void* block = getblock(sizeof(octonion));
-        std::memcpy(block, it.part, sizeof(octonion));
-        cell.Subarray.pointer = block;
-        break;
-    }
-    case SUBARRAY: {
-        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
-        *holder = it.inner;
-        cell.Subarray.pointer = holder;
-        break;
-    }
-    default: break;  // a HANDLE cell without a stream
-    }
-}
-
-// A value of the given shape (none: a scalar) with its flags as a producer
-// sets them; mixed forces COMPLEXED, which sends the value down the walks
-// that look at every cell.
-pointer value(const std::vector<item>& items, const std::vector<uint32_t>& shape, bool mixed = false) {
-    pointer v{};
-    v.rank = static_cast<int32_t>(shape.size());
-    v.elements = static_cast<uint32_t>(items.size());
-    if (!items.empty()) v.data_pointer = cells(v.elements);
-    uint32_t kinds = 0;
-    for (uint32_t i = 0; i < v.elements; ++i) {
-        writecell(v.data_pointer[i], items[i]);
-        kinds |= items[i].type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE)
-                 : items[i].type == HANDLE ? uint32_t(HASFILE)
-                                           : kindbit(items[i].type);
-    }
-    if (v.elements > 1 && std::popcount(kinds & uint32_t(HAS)) > 1) kinds |= COMPLEXED;
-    if (mixed) kinds |= COMPLEXED;
-    v.type_details = kinds;
-    if (v.rank > 0) {
-        v.shape_pointer = cells(v.rank);
-        for (int a = 0; a < v.rank; ++a) {
-            v.shape_pointer[a].Integer.type = INTEGER;
-            v.shape_pointer[a].Integer.subtype = _NUMBER_;
-            v.shape_pointer[a].Integer.number = static_cast<int32_t>(shape[a]);
-        }
-    }
-    v.type_details |= v.rank == 0 ? ISSCALAR : v.rank == 1 ? ISVECTOR : ISARRAY;
-    if (v.rank > 0 && v.elements == 1) v.type_details |= ISONEELEMENT;
-    if (v.elements == 0) v.type_details |= ISEMPTY;
-    v.element.depth = static_cast<int16_t>(v.rank > 0 ? 1 : 0);
-    return v;
-}
-
-pointer scalar(const item& it) { return value({it}, {}); }
-pointer vec(const std::vector<item>& items, bool mixed = false) {
-    return value(items, {static_cast<uint32_t>(items.size())}, mixed);
-}
-pointer integers(std::initializer_list<int32_t> numbers) {
-    std::vector<item> items;
-    for (int32_t n : numbers) items.push_back(I(n));
-    return vec(items);
-}
-
-/* Reading values back. */
-
-std::string number(double x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", x);
-    return text;
-}
-
-std::string parts(const double* p, int n) {
-    std::string s = "(";
-    for (int k = 0; k < n; ++k) s += (k ? "," : "") + number(p[k]);
-    return s + ")";
-}
-
-std::string describe(const pointer& v);
-
-std::string describecell(const data& c) {
-    switch (c.head.type) {
-    case INTEGER: return "I" + std::to_string(c.Integer.number);
-    case REAL: return "R" + number(c.Real.number);
-    case COMPLEX: return "C" + parts(&c.Complex.number.real, 2);
-    case QUATERNION: return "Q" + parts(&c.Quaternion.number.real, 4);
-    case OCTONION: return "O" + parts(&octonionof(c).real, 8);
-    case ASCII: return std::string("A") + static_cast<char>(c.Ascii.character);
-    case SUBARRAY: return "<" + describe(*static_cast<const pointer*>(c.Subarray.pointer)) + ">";
-    default: return "?" + std::to_string(c.head.type);
-    }
-}
-
-std::string describe(const pointer& v) {
-    if (v.rank == 0) return v.elements ? describecell(v.data_pointer[0]) : "?empty";
-    std::string s;
-    if (v.rank > 1) {
-        s = "[";
-        for (int a = 0; a < v.rank; ++a) s += (a ? "x" : "") + std::to_string(v.shape_pointer[a].Integer.number);
-        s += "]";
-    }
-    s += "(";
-    for (uint32_t i = 0; i < v.elements; ++i) s += (i ? " " : "") + describecell(v.data_pointer[i]);
-    return s + ")";
-}
+using testitems::A;
+using testitems::C;
+using testitems::describe;
+using testitems::drop;
+using testitems::dyadicfunction;
+using testitems::H;
+using testitems::I;
+using testitems::integers;
+using testitems::item;
+using testitems::N;
+using testitems::number;
+using testitems::O;
+using testitems::parts;
+using testitems::Q;
+using testitems::R;
+using testitems::scalar;
+using testitems::share;
+using testitems::value;
+using testitems::vec;
+using testitems::withsubtype;
 
 constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED | ISPROBABLE;
 
-// A second holder of a value's blocks, as a variable holds what it is bound to.
-pointer share(const pointer& v) {
-    reference(v.data_pointer);
-    reference(v.shape_pointer);
-    return v;
-}
+/* The fixture: the shared stack, with a small #CT marked _LOGICAL_. */
 
-void drop(pointer& v) { dereferencepoint(&v); }
-
-/* The fixture: a stack, the globals main sets up, and the #CT cell. */
-
-class DyadicEngine : public ::testing::Test {
+class DyadicEngine : public testitems::DyadicStack {
 protected:
-    pointer stack[64]{};
-    pointer quadrow[NUMOFQUADS]{};
-    long livebefore = 0;
-
-    void SetUp() override {
-        static data* scratch = [] {
-            data* block = cells(1);
-            makepermanent(block);
-            return block;
-        }();
-        scalaricus = scratch;
-        summation = pointer{};
-        summation.type_details = ISSCALAR;
-        summation.elements = 1;
-        stacktop = stack + 60;
-        operations = 0;
-        A_Problem = 0;
-        livebefore = liveblocks();
-        quadrow[QUADCT] = scalar(withsubtype(R(1e-15), _LOGICAL_));
-    }
-
-    void TearDown() override {
-        drop(quadrow[QUADCT]);
-        if (livebefore >= 0) {
-            EXPECT_EQ(liveblocks(), livebefore) << "blocks leaked or freed twice";
-        }
-    }
-
-    // Runs op with left below right; the result is in stack[1].
-    pointer call(dyadicfunction op, pointer left, pointer right) {
-        stack[1] = left;
-        stack[2] = right;
-        pointer* sp = &stack[2];
-        op(&sp, nullptr, quadrow);
-        EXPECT_EQ(sp, &stack[1]) << "the stack is one cell lower";
-        return stack[1];
-    }
+    pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
 
     // The text of op on the two values, which it consumes; the result is dropped.
     std::string text(dyadicfunction op, pointer left, pointer right) {
@@ -273,35 +65,6 @@ protected:
         std::string s = describe(result);
         drop(result);
         return s;
-    }
-
-    // Runs op expecting an error: returns the message written, checks that the
-    // stack did not move and releases both operands, which must still be whole.
-    std::string failure(dyadicfunction op, pointer left, pointer right) {
-        std::string message = failurekept(op, left, right);
-        dereferencepoint(&stack[1]);
-        dereferencepoint(&stack[2]);
-        return message;
-    }
-
-    // The same, leaving the operands in stack[1] and stack[2] for the test.
-    std::string failurekept(dyadicfunction op, pointer left, pointer right) {
-        stack[1] = left;
-        stack[2] = right;
-        pointer* sp = &stack[2];
-        testing::internal::CaptureStderr();
-        bool jumped = false;
-        try {
-            op(&sp, nullptr, quadrow);
-        } catch (const ErrorJump& jump) {
-            jumped = jump.value == -1;
-        }
-        std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(jumped);
-        EXPECT_EQ(sp, &stack[2]);
-        size_t begin = message.find_first_not_of('\n');
-        size_t end = message.find('\n', begin);
-        return begin == std::string::npos ? "" : message.substr(begin, end - begin);
     }
 };
 

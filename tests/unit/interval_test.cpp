@@ -13,110 +13,11 @@
 #include "exception.h"
 #include "operators.h"
 #include "refderef.h"
+#include "values.h"
 
 namespace {
 
-data integer(int32_t n) {
-    data cell{};
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = _NUMBER_;
-    cell.Integer.number = n;
-    return cell;
-}
-
-data real(double x) {
-    data cell{};
-    cell.Real.type = REAL;
-    cell.Real.number = x;
-    return cell;
-}
-
-data character(unsigned char c) {
-    data cell{};
-    cell.Ascii.type = ASCII;
-    cell.Ascii.character = c;
-    return cell;
-}
-
-data complexcell(double r, double i) {
-    data cell{};
-    cell.Complex.type = COMPLEX;
-    cell.Complex.number = {r, i};
-    return cell;
-}
-
-data quaternioncell(double r, double i, double j, double k) {
-    data cell{};
-    cell.Quaternion.type = QUATERNION;
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
-
-data octonioncell(std::initializer_list<double> components) {
-    data cell{};
-    cell.Subarray.type = OCTONION;
-    double c[8] = {};
-    int k = 0;
-    for (double x : components) c[k++] = x;
-    octonion* block = static_cast<octonion*>(getblock(sizeof(octonion)));
-    *block = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-    cell.Subarray.pointer = block;
-    return cell;
-}
-
-uint32_t kindflag(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case SUBARRAY: return STRUCTURED;
-    default: return 0;
-    }
-}
-
-pointer value(std::vector<data> cells, std::vector<int32_t> shape) {
-    pointer p{};
-    p.rank = int32_t(shape.size());
-    p.elements = uint32_t(cells.size());
-    p.element.depth = p.rank ? 1 : 0;
-    uint32_t has = 0;
-    int kinds = 0;
-    for (const data& cell : cells) {
-        uint32_t kind = kindflag(cell.head.type);
-        if (!(has & kind)) ++kinds;
-        has |= kind;
-    }
-    if (kinds > 1 && cells.size() > 1) has |= COMPLEXED;
-    p.type_details = has | (p.rank == 0 ? ISSCALAR : p.rank == 1 ? ISVECTOR : ISARRAY);
-    if (p.rank) {
-        p.shape_pointer = static_cast<data*>(getblock(shape.size() * sizeof(data)));
-        for (size_t k = 0; k < shape.size(); ++k) p.shape_pointer[k] = integer(shape[k]);
-    }
-    if (cells.empty()) {
-        p.type_details |= ISEMPTY;
-    } else {
-        p.data_pointer = static_cast<data*>(getblock(cells.size() * sizeof(data)));
-        std::memcpy(p.data_pointer, cells.data(), cells.size() * sizeof(data));
-    }
-    return p;
-}
-
-pointer vector(std::vector<data> cells) {
-    int32_t n = int32_t(cells.size());
-    return value(std::move(cells), {n});
-}
-
-pointer scalar(data cell) { return value({cell}, {}); }
-
-pointer integers(std::initializer_list<int32_t> numbers) {
-    std::vector<data> cells;
-    for (int32_t n : numbers) cells.push_back(integer(n));
-    return vector(cells);
-}
+using namespace testvalues;
 
 class IntervalTest : public ::testing::Test {
 protected:
@@ -128,7 +29,7 @@ protected:
     void SetUp() override {
         blocksbefore = liveblocks();
         quads[QUADIO] = scalar(integer(1));
-        quads[QUADCT] = scalar(real(1e-15));
+        quads[QUADCT] = scalar(realcell(1e-15));
         cell.rank = OPERATOR;
         cell.type_details = ISOPERATOR;
         operations = 0;
@@ -200,8 +101,8 @@ TEST_F(IntervalTest, CountsFromTheIndexOrigin) {
         {1, [] { return scalar(integer(-3)); }, {-1, -2, -3}},
         {0, [] { return scalar(integer(4)); }, {0, 1, 2, 3}},
         {0, [] { return scalar(integer(-3)); }, {0, -1, -2}},
-        {1, [] { return scalar(real(4.0)); }, {1, 2, 3, 4}},
-        {1, [] { return scalar(real(3.9999999999999996)); }, {1, 2, 3, 4}},
+        {1, [] { return scalar(realcell(4.0)); }, {1, 2, 3, 4}},
+        {1, [] { return scalar(realcell(3.9999999999999996)); }, {1, 2, 3, 4}},
         {1, [] { return integers({2}); }, {1, 2}},
     };
     for (const row& r : rows) {
@@ -265,9 +166,9 @@ TEST_F(IntervalTest, FromToAndStep) {
         {[] { return integers({1, 10, 3}); }, {1, 4, 7, 10}, HASINTEGER},
         {[] { return integers({1, 10, 4}); }, {1, 5, 9}, HASINTEGER},
         {[] { return integers({10, 1, -3}); }, {10, 7, 4, 1}, HASINTEGER},
-        {[] { return vector({real(0.5), integer(3)}); }, {0.5, 1.5, 2.5}, HASREAL},
-        {[] { return vector({integer(1), integer(2), real(0.25)}); }, {1, 1.25, 1.5, 1.75, 2}, HASREAL},
-        {[] { return vector({real(2.0), real(-1.0)}); }, {2, 1, 0, -1}, HASINTEGER},
+        {[] { return vector({realcell(0.5), integer(3)}); }, {0.5, 1.5, 2.5}, HASREAL},
+        {[] { return vector({integer(1), integer(2), realcell(0.25)}); }, {1, 1.25, 1.5, 1.75, 2}, HASREAL},
+        {[] { return vector({realcell(2.0), realcell(-1.0)}); }, {2, 1, 0, -1}, HASINTEGER},
     };
     for (int io : {0, 1}) {
         origin(io);  // plays no part here
@@ -278,7 +179,7 @@ TEST_F(IntervalTest, FromToAndStep) {
         }
     }
     // Ten successive additions of 0.1, not 10 x 0.1.
-    ASSERT_EQ(run(vector({integer(0), integer(1), real(0.1)})), "");
+    ASSERT_EQ(run(vector({integer(0), integer(1), realcell(0.1)})), "");
     ASSERT_EQ(top().elements, 11u);
     EXPECT_EQ(top().data_pointer[10].Real.number, 0.9999999999999999);
     EXPECT_EQ(top().data_pointer[10].head.subtype, _CARTESIAN_);
@@ -310,16 +211,16 @@ TEST_F(IntervalTest, RefusalsLeaveTheArgumentAsItWas) {
         pointer argument;
         const char* message;
     } refusals[] = {
-        {scalar(real(2.5)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
-        {scalar(real(2e9)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
-        {scalar(real(NAN)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
+        {scalar(realcell(2.5)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
+        {scalar(realcell(2e9)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
+        {scalar(realcell(NAN)), "153 - a scalar argument to INTERVAL must consist only of INTEGER elements."},
         {integers({1, 2, 3, 4}), "154 - the argument to INTERVAL must be a scalar or a 1-, 2- or 3-element vector."},
         {vector({integer(1), complexcell(1, 1)}), "157 - all arguments to INTERVAL shall be of the same dimensionality."},
         {integers({1, 10, -1}), "158 - the specified INTERVAL would be infinite."},
         {integers({10, 1, 2}), "158 - the specified INTERVAL would be infinite."},
         {integers({5, 5, -1}), "158 - the specified INTERVAL would be infinite."},
         {integers({1, 10, 0}), "158 - the specified INTERVAL would be infinite."},
-        {vector({real(1), real(2), real(0)}), "158 - the specified INTERVAL would be infinite."},
+        {vector({realcell(1), realcell(2), realcell(0)}), "158 - the specified INTERVAL would be infinite."},
         {scalar(character('\t')), "158 - the specified INTERVAL would be infinite."},
         {vector({character('a'), integer(1)}), "156 - in character INTERVAL both from and to must be characters."},
         {vector({character('a'), character('b'), character('c')}), "155 - character INTERVAL can not have a step specified."},
@@ -327,9 +228,9 @@ TEST_F(IntervalTest, RefusalsLeaveTheArgumentAsItWas) {
         {vector({integer(1), character('a')}), "142 - INTERVAL is not available for given data type."},
         // Counts that do not fit 32 bits.
         {integers({-2147483647, 2147483647}), "146 - resulting array is too big for internal representation."},
-        {vector({real(0), real(1e300)}), "146 - resulting array is too big for internal representation."},
-        {vector({real(0), real(NAN)}), "146 - resulting array is too big for internal representation."},
-        {vector({real(0.5), real(1), real(1e-300)}), "146 - resulting array is too big for internal representation."},
+        {vector({realcell(0), realcell(1e300)}), "146 - resulting array is too big for internal representation."},
+        {vector({realcell(0), realcell(NAN)}), "146 - resulting array is too big for internal representation."},
+        {vector({realcell(0.5), realcell(1), realcell(1e-300)}), "146 - resulting array is too big for internal representation."},
     };
     for (refusal& r : refusals) {
         pointer before = r.argument;

@@ -19,153 +19,40 @@
 #include "DYADICS.h"
 #include "exception.h"
 #include "operators.h"
+#include "items.h"
 #include "refderef.h"
 #include "structures.h"
 
 namespace {
 
-using dyadicfunction = void (*)(pointer**, pointer*, pointer*);
+using testitems::A;
+using testitems::drop;
+using testitems::dyadicfunction;
+using testitems::item;
+using testitems::N;
+using testitems::scalar;
+using testitems::share;
+using testitems::U;
+using testitems::vec;
+using testitems::withsubtype;
 
 constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 /* Building values. */
 
-struct item {
-    uint32_t type = INTEGER;
-    int32_t integer = 0;
-    double part[8] = {};
-    unsigned char character = 0;
-    pointer inner{};
-    uint16_t subtype = _GENERIC_;
-};
+// The numbers here carry the subtype _GENERIC_, as the results of other
+// operations do, so that a qualifier a result shows comes from the function.
+item I(int32_t v) { return testitems::I(v, _GENERIC_); }
+item R(double v) { return testitems::R(v, _GENERIC_); }
+item C(double re, double im) { return testitems::C(re, im, _GENERIC_); }
+item Q(double r, double i, double j, double k) { return testitems::Q(r, i, j, k, _GENERIC_); }
+// An octonion with i = 1: never a real number.
+item O(double r) { return testitems::O({r, 1}, _GENERIC_); }
+item H() { return testitems::H(_GENERIC_); }
+item boolean(int32_t v) { return withsubtype(I(v), _BOOLEAN_); }
 
-item I(int32_t v) {
-    item it;
-    it.integer = v;
-    return it;
-}
-item R(double v) {
-    item it;
-    it.type = REAL;
-    it.part[0] = v;
-    return it;
-}
-item C(double re, double im) {
-    item it;
-    it.type = COMPLEX;
-    it.part[0] = re;
-    it.part[1] = im;
-    return it;
-}
-item Q(double r, double i, double j, double k) {
-    item it;
-    it.type = QUATERNION;
-    it.part[0] = r;
-    it.part[1] = i;
-    it.part[2] = j;
-    it.part[3] = k;
-    return it;
-}
-item O(double r) {
-    item it;
-    it.type = OCTONION;
-    it.part[0] = r;
-    it.part[1] = 1;
-    return it;
-}
-item A(unsigned char c) {
-    item it;
-    it.type = ASCII;
-    it.character = c;
-    return it;
-}
-item U() {
-    item it;
-    it.type = UNI_CODE;
-    return it;
-}
-item H() {
-    item it;
-    it.type = HANDLE;
-    return it;
-}
-item N(pointer inner) {
-    item it;
-    it.type = SUBARRAY;
-    it.inner = inner;
-    return it;
-}
-item boolean(int32_t v) {
-    item it = I(v);
-    it.subtype = _BOOLEAN_;
-    return it;
-}
-
-data* cells(uint32_t n) { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }
-
-void writecell(data& cell, const item& it) {
-    cell.head.type = it.type;
-    cell.head.subtype = it.subtype;
-    cell.head.subdetail = 0;
-    switch (it.type) {
-    case INTEGER: cell.Integer.number = it.integer; break;
-    case REAL: cell.Real.number = it.part[0]; break;
-    case COMPLEX: cell.Complex.number = {it.part[0], it.part[1]}; break;
-    case QUATERNION: cell.Quaternion.number = {it.part[0], it.part[1], it.part[2], it.part[3]}; break;
-    case ASCII: cell.Ascii.character = it.character; break;
-    case OCTONION: {
-        void* block = getblock(sizeof(octonion));
-        std::memcpy(block, it.part, sizeof(octonion));
-        cell.Subarray.pointer = block;
-        break;
-    }
-    case SUBARRAY: {
-        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
-        *holder = it.inner;
-        cell.Subarray.pointer = holder;
-        break;
-    }
-    default: break;  // a HANDLE cell without a stream, a 16-bit character 0
-    }
-}
-
-// A value with its flags as a producer sets them; mixed adds COMPLEXED, which
-// sends it down the walks that look at every cell.
-pointer value(const std::vector<item>& items, const std::vector<uint32_t>& shape, bool mixed = false) {
-    pointer v{};
-    v.rank = static_cast<int32_t>(shape.size());
-    v.elements = static_cast<uint32_t>(items.size());
-    if (!items.empty()) v.data_pointer = cells(v.elements);
-    uint32_t kinds = 0;
-    for (uint32_t i = 0; i < v.elements; ++i) {
-        writecell(v.data_pointer[i], items[i]);
-        kinds |= items[i].type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE)
-                 : items[i].type == HANDLE ? uint32_t(HASFILE)
-                                           : kindbit(items[i].type);
-    }
-    if (v.elements > 1 && std::popcount(kinds & uint32_t(HAS)) > 1) kinds |= COMPLEXED;
-    if (mixed) kinds |= COMPLEXED;
-    v.type_details = kinds;
-    if (v.rank > 0) {
-        v.shape_pointer = cells(v.rank);
-        for (int a = 0; a < v.rank; ++a) {
-            v.shape_pointer[a].Integer.type = INTEGER;
-            v.shape_pointer[a].Integer.number = static_cast<int32_t>(shape[a]);
-        }
-    }
-    v.type_details |= v.rank == 0 ? ISSCALAR : v.rank == 1 ? ISVECTOR : ISARRAY;
-    if (v.rank > 0 && v.elements == 1) v.type_details |= ISONEELEMENT;
-    v.element.depth = static_cast<int16_t>(v.rank > 0 ? 1 : 0);
-    return v;
-}
-
-pointer scalar(const item& it) { return value({it}, {}); }
-pointer vec(const std::vector<item>& items, bool mixed = false) {
-    return value(items, {static_cast<uint32_t>(items.size())}, mixed);
-}
-
-/* Reading values back. */
+/* Reading values back: this file's own texts, a character as its code. */
 
 // NaN prints without its sign: no rule here promises one.
 std::string number(double x) {
@@ -219,87 +106,22 @@ std::string describe(const pointer& v) {
     return s;
 }
 
-pointer share(const pointer& v) {
-    reference(v.data_pointer);
-    reference(v.shape_pointer);
-    return v;
-}
-
-void drop(pointer& v) { dereferencepoint(&v); }
-
 constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED;
 
 const std::string E17 = "17 - dyadic function arguments are not conformable.";
 const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
 const std::string E994 = "994 - implementation restriction.";
 
-class MinMax : public ::testing::Test {
+class MinMax : public testitems::DyadicStack {
 public:
-    pointer stack[64]{};
-    pointer quadrow[NUMOFQUADS]{};
-    long livebefore = 0;
-
-    void SetUp() override {
-        static data* scratch = [] {
-            data* block = cells(1);
-            makepermanent(block);
-            return block;
-        }();
-        scalaricus = scratch;
-        summation = pointer{};
-        summation.type_details = ISSCALAR;
-        summation.elements = 1;
-        stacktop = stack + 60;
-        operations = 0;
-        A_Problem = 0;
-        livebefore = liveblocks();
-        // A large #CT: no comparison of these functions may use it.
-        quadrow[QUADCT] = scalar(R(0.5));
-    }
-
-    void TearDown() override {
-        drop(quadrow[QUADCT]);
-        if (livebefore >= 0) {
-            EXPECT_EQ(liveblocks(), livebefore) << "blocks leaked or freed twice";
-        }
-    }
-
-    pointer call(dyadicfunction op, pointer left, pointer right) {
-        stack[1] = left;
-        stack[2] = right;
-        pointer* sp = &stack[2];
-        op(&sp, nullptr, quadrow);
-        EXPECT_EQ(sp, &stack[1]);
-        return stack[1];
-    }
+    // A large #CT: no comparison of these functions may use it.
+    pointer tolerance() override { return scalar(R(0.5)); }
 
     std::string text(dyadicfunction op, pointer left, pointer right) {
         pointer result = call(op, left, right);
         std::string s = describe(result);
         drop(result);
         return s;
-    }
-
-    // The message of an expected error; both operands must still be whole.
-    std::string failure(dyadicfunction op, pointer left, pointer right) {
-        stack[1] = left;
-        stack[2] = right;
-        pointer* sp = &stack[2];
-        testing::internal::CaptureStderr();
-        bool jumped = false;
-        try {
-            op(&sp, nullptr, quadrow);
-        } catch (const ErrorJump& jump) {
-            jumped = jump.value == -1;
-        }
-        std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(jumped);
-        EXPECT_EQ(sp, &stack[2]);
-        dereferencepoint(&stack[1]);
-        dereferencepoint(&stack[2]);
-        size_t begin = message.find_first_not_of('\n');
-        size_t end = message.find('\n', begin);
-        return begin == std::string::npos ? "" : message.substr(begin, end - begin);
     }
 };
 

@@ -20,66 +20,15 @@
 #include "refderef.h"
 #include "support.h"
 #include "tokens.h"
+#include "values.h"
+
+using testvalues::character;
+using testvalues::complexcell;
+using testvalues::integer;
+using testvalues::quaternioncell;
+using testvalues::realcell;
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Cells.
-
-data integer(int32_t n, uint16_t subtype = _NUMBER_) {
-    data cell{};
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = subtype;
-    cell.Integer.number = n;
-    return cell;
-}
-
-data realcell(double x, uint16_t subtype = _NUMBER_) {
-    data cell{};
-    cell.Real.type = REAL;
-    cell.Real.subtype = subtype;
-    cell.Real.number = x;
-    return cell;
-}
-
-data character(char c, uint16_t subtype = _GENERIC_) {
-    data cell{};
-    cell.Ascii.type = ASCII;
-    cell.Ascii.subtype = subtype;
-    cell.Ascii.character = static_cast<unsigned char>(c);
-    return cell;
-}
-
-data complexcell(double re, double im, uint16_t subtype = _CARTESIAN_, uint16_t subdetail = 0) {
-    data cell{};
-    cell.Complex.type = COMPLEX;
-    cell.Complex.subtype = subtype;
-    cell.Complex.subdetail = subdetail;
-    cell.Complex.number = {re, im};
-    return cell;
-}
-
-data quaternioncell(double r, double i, double j, double k, uint16_t subtype = _CARTESIAN_) {
-    data cell{};
-    cell.Quaternion.type = QUATERNION;
-    cell.Quaternion.subtype = subtype;
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
-
-uint32_t hasflag(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case HANDLE: return HASFILE;
-    default: return 0;
-    }
-}
 
 // The printer's text, through a memory stream.
 std::string print(const std::function<void(FILE*)>& write) {
@@ -133,26 +82,11 @@ protected:
         return cell;
     }
 
+    // The shared builders' cells, their blocks freed with the fixture's.
     data octonioncell(std::initializer_list<double> parts, uint16_t subtype = _CARTESIAN_) {
-        octonion* number = static_cast<octonion*>(block(sizeof(octonion)));
-        double values[8] = {};
-        std::copy(parts.begin(), parts.end(), values);
-        std::memcpy(static_cast<void*>(number), values, sizeof values);
-        data cell{};
-        cell.Subarray.type = OCTONION;
-        cell.Subarray.subtype = subtype;
-        cell.Subarray.pointer = number;
-        return cell;
+        return testvalues::recorded(testvalues::octonioncell(parts, subtype), blocks);
     }
-
-    data nested(const pointer& inner) {
-        pointer* holder = static_cast<pointer*>(block(sizeof(pointer)));
-        *holder = inner;
-        data cell{};
-        cell.Subarray.type = SUBARRAY;
-        cell.Subarray.pointer = holder;
-        return cell;
-    }
+    data nested(const pointer& inner) { return testvalues::recorded(testvalues::nested(inner), blocks); }
 
     // A value of the given shape (empty: a scalar) with its flags as the
     // producers set them; depth 1 for arrays, or one more than the deepest
@@ -161,21 +95,13 @@ protected:
         pointer point{};
         point.rank = static_cast<int32_t>(shape.size());
         point.elements = static_cast<uint32_t>(cells.size());
-        uint32_t details = 0;
-        int kinds = 0;
+        uint32_t details = testvalues::kindsof(cells);
         int16_t deepest = 0;
         for (const data& cell : cells) {
-            if (cell.head.type == SUBARRAY) {
-                details |= STRUCTURED | ISSTRUCTURE;
-                const pointer* inner = static_cast<const pointer*>(cell.Subarray.pointer);
-                if (inner->element.depth > deepest) deepest = inner->element.depth;
-                continue;
-            }
-            const uint32_t flag = hasflag(cell.head.type);
-            if (flag && !(details & flag)) ++kinds;
-            details |= flag;
+            if (cell.head.type != SUBARRAY) continue;
+            const pointer* inner = static_cast<const pointer*>(cell.Subarray.pointer);
+            if (inner->element.depth > deepest) deepest = inner->element.depth;
         }
-        if (kinds > 1 && cells.size() > 1) details |= COMPLEXED;
         if (point.rank == 0) {
             details |= ISSCALAR;
         } else {

@@ -20,107 +20,11 @@
 #include "operators.h"
 #include "refderef.h"
 #include "tokens.h"
+#include "values.h"
 
 namespace {
 
-data integer(int32_t n, uint16_t subtype = _NUMBER_) {
-    data cell{};
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = subtype;
-    cell.Integer.number = n;
-    return cell;
-}
-
-data real(double x, uint16_t subtype = _NUMBER_) {
-    data cell{};
-    cell.Real.type = REAL;
-    cell.Real.subtype = subtype;
-    cell.Real.number = x;
-    return cell;
-}
-
-data complexcell(double r, double i) {
-    data cell{};
-    cell.Complex.type = COMPLEX;
-    cell.Complex.subtype = _CARTESIAN_;
-    cell.Complex.number = {r, i};
-    return cell;
-}
-
-data quaternioncell(double r, double i, double j, double k) {
-    data cell{};
-    cell.Quaternion.type = QUATERNION;
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
-
-data octonioncell(std::initializer_list<double> components) {
-    data cell{};
-    cell.Subarray.type = OCTONION;
-    double c[8] = {};
-    int k = 0;
-    for (double x : components) c[k++] = x;
-    octonion* block = static_cast<octonion*>(getblock(sizeof(octonion)));
-    *block = {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
-    cell.Subarray.pointer = block;
-    return cell;
-}
-
-data character(char c) {
-    data cell{};
-    cell.Ascii.type = ASCII;
-    cell.Ascii.character = static_cast<unsigned char>(c);
-    return cell;
-}
-
-uint32_t kinds(const std::vector<data>& cells) {
-    uint32_t has = 0;
-    for (const data& cell : cells) has |= cell.head.type == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindflag(cell.head.type);
-    return withcomplexed(has, uint32_t(cells.size()));
-}
-
-// A value of the given shape (cell 0 the row length) holding the cells.
-pointer value(std::vector<data> cells, std::vector<int32_t> shape) {
-    pointer p{};
-    p.rank = int32_t(shape.size());
-    p.elements = uint32_t(cells.size());
-    p.element.depth = p.rank ? 1 : 0;
-    p.type_details = kinds(cells) | (p.rank == 0 ? ISSCALAR : p.rank == 1 ? ISVECTOR : ISARRAY);
-    if (p.rank) {
-        p.shape_pointer = static_cast<data*>(getblock(shape.size() * sizeof(data)));
-        for (size_t k = 0; k < shape.size(); ++k) p.shape_pointer[k] = integer(shape[k]);
-    }
-    if (cells.empty()) {
-        p.type_details |= ISEMPTY;
-    } else {
-        p.data_pointer = static_cast<data*>(getblock(cells.size() * sizeof(data)));
-        std::memcpy(p.data_pointer, cells.data(), cells.size() * sizeof(data));
-    }
-    return p;
-}
-
-pointer vector(std::vector<data> cells) {
-    int32_t n = int32_t(cells.size());
-    return value(std::move(cells), {n});
-}
-
-pointer integers(std::initializer_list<int32_t> numbers) {
-    std::vector<data> cells;
-    for (int32_t n : numbers) cells.push_back(integer(n));
-    return vector(cells);
-}
-
-// A SUBARRAY cell holding the value (its references move into the cell).
-data nested(pointer inner) {
-    data cell{};
-    cell.Subarray.type = SUBARRAY;
-    pointer* block = static_cast<pointer*>(getblock(sizeof(pointer)));
-    *block = inner;
-    cell.Subarray.pointer = block;
-    return cell;
-}
-
-const octonion& octonionof(const data& cell) { return *static_cast<const octonion*>(cell.Subarray.pointer); }
+using namespace testvalues;
 
 data* scratch;  // the permanent one-cell block of the dyadic engine, made once
 
@@ -165,7 +69,7 @@ void contractcall(pointer** spp, double (*op)(double, double)) {
         static_cast<octonion*>(cell->Subarray.pointer)->real = x;  // in place
         left->type_details = ISSCALAR | HASOCTONION;
     } else {
-        *cell = real(x);
+        *cell = realcell(x);
         left->type_details = ISSCALAR | HASREAL;
     }
     dereferencepoint(right);
@@ -520,7 +424,7 @@ TEST_F(ReduceTest, NonCommutativeFoldsGoRightToLeft) {
     drop();
 
     // Along the last axis each column folds right to left as well.
-    ASSERT_EQ(run(reducelastaxis, SUBTRACT, value({real(10), real(20), real(4), real(5), real(3), real(1)}, {2, 3})), "");
+    ASSERT_EQ(run(reducelastaxis, SUBTRACT, value({realcell(10), realcell(20), realcell(4), realcell(5), realcell(3), realcell(1)}, {2, 3})), "");
     EXPECT_EQ(top(0).Real.number, 9.0);   // 10 - (4 - 3)
     EXPECT_EQ(top(1).Real.number, 16.0);  // 20 - (5 - 1)
 }
@@ -551,7 +455,7 @@ TEST_F(ReduceTest, HypercomplexProductsKeepTheirOrder) {
 }
 
 TEST_F(ReduceTest, MixedSums) {
-    ASSERT_EQ(run(reduce, ADD, vector({integer(1), real(2.5), real(0.5)})), "");
+    ASSERT_EQ(run(reduce, ADD, vector({integer(1), realcell(2.5), realcell(0.5)})), "");
     EXPECT_EQ(top().head.type, INTEGER);
     EXPECT_EQ(top().Integer.number, 4);
     EXPECT_EQ(stack[0].type_details, ISSCALAR | HASINTEGER);
@@ -572,7 +476,7 @@ TEST_F(ReduceTest, MixedSums) {
     drop();
 
     // Along the last axis, kinds per result cell.
-    ASSERT_EQ(run(reducelastaxis, ADD, value({integer(1), complexcell(0, 1), real(0.5), integer(2)}, {2, 2})), "");
+    ASSERT_EQ(run(reducelastaxis, ADD, value({integer(1), complexcell(0, 1), realcell(0.5), integer(2)}, {2, 2})), "");
     EXPECT_EQ(top(0).head.type, REAL);
     EXPECT_EQ(top(0).Real.number, 1.5);
     EXPECT_EQ(top(1).head.type, COMPLEX);
@@ -589,7 +493,7 @@ TEST_F(ReduceTest, InlineFoldsAlongBothAxesAgree) {
     // vector along the first, in every element type and operation.
     std::vector<std::vector<data>> columns = {
         {integer(7), integer(-3), integer(2)},
-        {real(1.5), real(-0.25), real(3)},
+        {realcell(1.5), realcell(-0.25), realcell(3)},
         {complexcell(1, 2), complexcell(-1, 0.5), complexcell(2, 2)},
         {quaternioncell(1, 2, 3, 4), quaternioncell(0, 1, 0, 1), quaternioncell(2, 0, 1, 0)},
     };
@@ -654,7 +558,7 @@ TEST_F(ReduceTest, FoldDirectionsThroughAFunction) {
 }
 
 TEST_F(ReduceTest, ARunOfOneCallsNothingAndKeepsTheCell) {
-    std::vector<data> cells{real(2.5, _LOGICAL_)};
+    std::vector<data> cells{realcell(2.5, _LOGICAL_)};
     cells[0].Real.subdetail = _PROBABLE_;
     ASSERT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testfails, vector(cells), 1)), "");
     EXPECT_EQ(result[0].head.type, REAL);

@@ -11,116 +11,11 @@
 #include "exception.h"
 #include "operators.h"
 #include "refderef.h"
+#include "values.h"
 
 namespace {
 
-data integer(int32_t n) {
-    data cell{};
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = _NUMBER_;
-    cell.Integer.number = n;
-    return cell;
-}
-
-data real(double x) {
-    data cell{};
-    cell.Real.type = REAL;
-    cell.Real.number = x;
-    return cell;
-}
-
-data character(char c) {
-    data cell{};
-    cell.Ascii.type = ASCII;
-    cell.Ascii.character = static_cast<unsigned char>(c);
-    return cell;
-}
-
-data complexcell(double r, double i) {
-    data cell{};
-    cell.Complex.type = COMPLEX;
-    cell.Complex.number = {r, i};
-    return cell;
-}
-
-data quaternioncell(double r, double i, double j, double k) {
-    data cell{};
-    cell.Quaternion.type = QUATERNION;
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
-
-data octonioncell(double r) {
-    data cell{};
-    cell.Subarray.type = OCTONION;
-    octonion* block = static_cast<octonion*>(getblock(sizeof(octonion)));
-    block->real = r;
-    cell.Subarray.pointer = block;
-    return cell;
-}
-
-uint32_t kindflag(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case HANDLE: return HASFILE;
-    case SUBARRAY: return STRUCTURED | ISSTRUCTURE;
-    default: return 0;
-    }
-}
-
-pointer value(std::vector<data> cells, std::vector<int32_t> shape) {
-    pointer p{};
-    p.rank = int32_t(shape.size());
-    p.elements = uint32_t(cells.size());
-    p.element.depth = p.rank ? 1 : 0;
-    uint32_t has = 0;
-    int kinds = 0;
-    for (const data& cell : cells) {
-        uint32_t kind = kindflag(cell.head.type);
-        if (!(has & kind)) ++kinds;
-        has |= kind;
-    }
-    if (kinds > 1 && cells.size() > 1) has |= COMPLEXED;
-    p.type_details = has | (p.rank == 0 ? ISSCALAR : p.rank == 1 ? ISVECTOR : ISARRAY);
-    if (p.rank) {
-        p.shape_pointer = static_cast<data*>(getblock(shape.size() * sizeof(data)));
-        for (size_t k = 0; k < shape.size(); ++k) p.shape_pointer[k] = integer(shape[k]);
-    }
-    if (cells.empty()) {
-        p.type_details |= ISEMPTY;
-    } else {
-        p.data_pointer = static_cast<data*>(getblock(cells.size() * sizeof(data)));
-        std::memcpy(p.data_pointer, cells.data(), cells.size() * sizeof(data));
-    }
-    return p;
-}
-
-pointer vector(std::vector<data> cells) {
-    int32_t n = int32_t(cells.size());
-    return value(std::move(cells), {n});
-}
-
-pointer integers(std::initializer_list<int32_t> numbers) {
-    std::vector<data> cells;
-    for (int32_t n : numbers) cells.push_back(integer(n));
-    return vector(cells);
-}
-
-pointer scalar(data cell) { return value({cell}, {}); }
-
-data nested(pointer inner) {
-    data cell{};
-    cell.Subarray.type = SUBARRAY;
-    pointer* block = static_cast<pointer*>(getblock(sizeof(pointer)));
-    *block = inner;
-    cell.Subarray.pointer = block;
-    return cell;
-}
+using namespace testvalues;
 
 std::vector<int32_t> numbersof(const pointer& p) {
     std::vector<int32_t> numbers;
@@ -269,16 +164,16 @@ TEST_F(ReshapeTest, EmptyResults) {
 }
 
 TEST_F(ReshapeTest, ShapeElementsThatCount) {
-    ASSERT_EQ(run(integers({1, 2, 3, 4, 5, 6}), vector({real(2.0), real(3.0)})), "");
+    ASSERT_EQ(run(integers({1, 2, 3, 4, 5, 6}), vector({realcell(2.0), realcell(3.0)})), "");
     EXPECT_EQ(shapeof(left), (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(left.shape_pointer[0].head.type, INTEGER);
     again();
-    ASSERT_EQ(run(integers({1, 2, 3}), vector({complexcell(3, 0), quaternioncell(1, 0, 0, 0), octonioncell(2)})), "");
+    ASSERT_EQ(run(integers({1, 2, 3}), vector({complexcell(3, 0), quaternioncell(1, 0, 0, 0), octonioncell({2})})), "");
     EXPECT_EQ(shapeof(left), (std::vector<int32_t>{3, 1, 2}));
     again();
 
     // A shape shared with a variable is converted in a copy of its own.
-    pointer variable = vector({real(2.0), real(2.0)});
+    pointer variable = vector({realcell(2.0), realcell(2.0)});
     pointer pushed = variable;
     referencepoint(&pushed);
     ASSERT_EQ(run(integers({1}), pushed), "");
@@ -298,15 +193,15 @@ TEST_F(ReshapeTest, RefusalsLeaveBothDescriptorsAsTheyWere) {
          "10 - right argument to reshape must be of rank 0 or 1."},
         {[] { return integers({1, 2}); }, [] { return vector({nested(integers({2}))}); },
          "1101 - Reshape can not make structured shapes. They do not exist."},
-        {[] { return integers({1, 2}); }, [] { return vector({real(2.5), character('x'), integer(-1)}); },
+        {[] { return integers({1, 2}); }, [] { return vector({realcell(2.5), character('x'), integer(-1)}); },
          "1102 - Reshape can not make spaces in the form of characters!"},
-        {[] { return integers({1, 2}); }, [] { return vector({real(2.5), real(3.0)}); },
+        {[] { return integers({1, 2}); }, [] { return vector({realcell(2.5), realcell(3.0)}); },
          "113 - right argument to reshape must contain only zero or positive integers."},
         {[] { return integers({1, 2}); }, [] { return integers({-2, -3}); },
          "113 - right argument to reshape must contain only zero or positive integers."},
         {[] { return integers({1, 2}); }, [] { return vector({quaternioncell(2, 1, -1, 0)}); },
          "113 - right argument to reshape must contain only zero or positive integers."},
-        {[] { return integers({1, 2}); }, [] { return vector({real(NAN)}); },
+        {[] { return integers({1, 2}); }, [] { return vector({realcell(NAN)}); },
          "113 - right argument to reshape must contain only zero or positive integers."},
         {[] { return integers({}); }, [] { return integers({2}); }, "11 - can't reshape something from nothing."},
         {[] { return integers({1, 2}); }, [] { return integers({65536, 65536}); },
@@ -386,7 +281,7 @@ TEST_F(ReshapeTest, AnEmptyShapeKeepsTheValueWithABlockOfItsOwn) {
 
 TEST_F(ReshapeTest, NestedAndMixedData) {
     // Shortening keeps the depth, COMPLEXED and every kind.
-    pointer mixed = vector({integer(1), integer(2), real(2.5), nested(integers({1, 2}))});
+    pointer mixed = vector({integer(1), integer(2), realcell(2.5), nested(integers({1, 2}))});
     mixed.element.depth = 2;
     ASSERT_EQ(run(mixed, integers({2})), "");
     EXPECT_EQ(left.element.depth, 2);
@@ -408,7 +303,7 @@ TEST_F(ReshapeTest, NestedAndMixedData) {
 }
 
 TEST_F(ReshapeTest, LengthenedOctonionsGetTheirOwnComponents) {
-    pointer octonions = vector({octonioncell(1), octonioncell(2)});
+    pointer octonions = vector({octonioncell({1}), octonioncell({2})});
     ASSERT_EQ(run(octonions, integers({5})), "");
     for (uint32_t k = 0; k < 5; ++k) {
         const data& cell = left.data_pointer[k];
@@ -417,16 +312,16 @@ TEST_F(ReshapeTest, LengthenedOctonionsGetTheirOwnComponents) {
     }
     again();
     // Shortening releases the dropped octonions (counted in debug builds).
-    ASSERT_EQ(run(vector({octonioncell(1), octonioncell(2), octonioncell(3)}), integers({1})), "");
+    ASSERT_EQ(run(vector({octonioncell({1}), octonioncell({2}), octonioncell({3})}), integers({1})), "");
     EXPECT_EQ(static_cast<const octonion*>(left.data_pointer[0].Subarray.pointer)->real, 1.0);
 }
 
 TEST_F(ReshapeTest, NamedCellsShareTheirNameByReference) {
-    data named = real(3.14);
+    data named = realcell(3.14);
     named.Real.subdetail = NAMED;
     named.Real.name_pointer = stringdup("PI");
     char* name = named.Real.name_pointer;
-    ASSERT_EQ(run(vector({named, real(1)}), integers({5})), "");
+    ASSERT_EQ(run(vector({named, realcell(1)}), integers({5})), "");
     EXPECT_EQ(blockcount(name), 3);
     EXPECT_EQ(left.data_pointer[4].Real.name_pointer, name);
     again();
