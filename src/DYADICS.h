@@ -638,7 +638,9 @@ struct dyadiccall {
     // a deep one: the call releases it, and the release of a block that is
     // still shared is shallow, so a deep reference would never be given back.
     // The count it holds keeps the call from writing the value in place, and
-    // the value's data block owns its nested cells for both holders.
+    // the value's data block owns its nested cells for both holders. A scalar's
+    // copy also references its cell's name, as every copy of a scalar does:
+    // the call's release of a shared scalar gives that reference back.
     void pushoperand(const data& cell, uint32_t kinds) {
         if (sp > stacktop) [[unlikely]]
             exceptionthrow(806, &sp, pc);
@@ -652,6 +654,9 @@ struct dyadiccall {
             *slot = *nested;
             reference(slot->data_pointer);
             reference(slot->shape_pointer);
+            if (slot->rank == SCALAR && slot->data_pointer && (slot->data_pointer->head.subdetail & NAMED) &&
+                slot->data_pointer->head.type != QUATERNION && slot->data_pointer->Integer.name_pointer)
+                reference(slot->data_pointer->Integer.name_pointer);
         } else {
             *slot = summation;
             slot->rank = SCALAR;

@@ -160,7 +160,10 @@ static data* copycode(const pointer* function) {
         case OPERATOR:
             reference(cell->shape_pointer);
             break;
-        case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case VARIABLE: case LABEL:
+        case LOCAL_VARIABLE: case LOCAL_ADDRESS:
+            reference(cell->data_pointer);  // the block of the local's number
+            break;
+        case ADDRESS: case VARIABLE: case LABEL:
         case UNUSED: case INVALID:
             break;
         default:

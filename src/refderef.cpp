@@ -346,7 +346,10 @@ void releasecodecell(pointer* cell) {
     case OPERATOR:  // an instruction owns the copy of its source text
         release(cell->shape_pointer);
         return;
-    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case VARIABLE: case LABEL:
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS:  // the block of the local's number is the cell's own
+        release(cell->data_pointer);
+        return;
+    case ADDRESS: case VARIABLE: case LABEL:
         return;  // their names, tables and value slots are not theirs to release
     case SCALAR:
         if (!cell->data_pointer) break;
@@ -435,6 +438,10 @@ void dereferencepoint(pointer* pp) {
         return;
     }
     if (blockcount(pp->data_pointer) != 1) {  // shared, or permanent: nothing inside is visited
+        // but the name of a scalar's cell, on which every copy of the scalar
+        // takes a reference of its own (referencepoint).
+        if (pp->rank == SCALAR && blockcount(pp->data_pointer) > 1 && ownsname(pp->data_pointer))
+            release(cellname(pp->data_pointer));
         release(pp->data_pointer);
         release(pp->shape_pointer);
         return;

@@ -16,7 +16,8 @@
 //
 // The walkers apply the rules to whole descriptors, cells and code. Taking a
 // reference is always deep (it walks nested values); releasing one whose data
-// block is still shared is shallow (two count changes whatever the size), and
+// block is still shared is shallow (two count changes whatever the size, and a
+// third for the name of a scalar's cell, which every copy references), and
 // only the last release of a nested or octonion-carrying value visits its
 // cells. Scalars are walked like the cells of an array at both ends, so that
 // the last release of an enclosed or octonion scalar frees what its cell owns.
@@ -27,8 +28,9 @@
 // Code: releasing a code block or a program area releases what its cells own:
 // constants (deeply only at their last reference, so that a constant pushed
 // and still on the stack survives the program), nested definitions, and the
-// source text of instruction (OPERATOR) cells. Name, address and label cells
-// own nothing there: their names, tables and value slots are the symbols'.
+// source text of instruction (OPERATOR) cells, and the block of a numbered
+// local's number. Name, address and label cells own nothing there: their
+// names, tables and value slots are the symbols'.
 // Taking a reference on a FUNCTION raises its shape and code block by two
 // (referencefun and the plain step); releasing the last copy lowers them once.
 //
