@@ -164,6 +164,8 @@ static data* copycode(const pointer* function) {
             reference(cell->data_pointer);  // the block of the local's number
             break;
         case ADDRESS: case VARIABLE: case LABEL:
+            reference(cell->shape_pointer);  // the name
+            break;
         case UNUSED: case INVALID:
             break;
         default:

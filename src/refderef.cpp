@@ -349,8 +349,9 @@ void releasecodecell(pointer* cell) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS:  // the block of the local's number is the cell's own
         release(cell->data_pointer);
         return;
-    case ADDRESS: case VARIABLE: case LABEL:
-        return;  // their names, tables and value slots are not theirs to release
+    case ADDRESS: case VARIABLE: case LABEL:  // the cell's count on its name; tables and slots are the symbols'
+        release(cell->shape_pointer);
+        return;
     case SCALAR:
         if (!cell->data_pointer) break;
         if (blockcount(cell->data_pointer) == 1 && walkscells(cell))

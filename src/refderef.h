@@ -28,9 +28,9 @@
 // Code: releasing a code block or a program area releases what its cells own:
 // constants (deeply only at their last reference, so that a constant pushed
 // and still on the stack survives the program), nested definitions, and the
-// source text of instruction (OPERATOR) cells, and the block of a numbered
-// local's number. Name, address and label cells own nothing there: their
-// names, tables and value slots are the symbols'.
+// source text of instruction (OPERATOR) cells, the block of a numbered
+// local's number, and the count that a name, address or label cell holds on
+// its name. Their tables and value slots are the symbols'.
 // Taking a reference on a FUNCTION raises its shape and code block by two
 // (referencefun and the plain step); releasing the last copy lowers them once.
 //

@@ -109,10 +109,10 @@ pointer function(int16_t arguments, uint16_t locals, std::vector<pointer> body, 
     return header;
 }
 
-// Name cells as the compiler writes them: the symbol's own name, unbound. A
-// cell that must outlive its symbol's name holds a count on it (held).
-pointer variable(symbols* symbol, bool held = false) {
-    if (held) reference(symbol->name);
+// Name cells as the compiler writes them: a count on the symbol's own name,
+// unbound. Releasing the program area gives the count back.
+pointer variable(symbols* symbol) {
+    reference(symbol->name);
     pointer cell{};
     cell.rank = VARIABLE;
     cell.type_details = ISVARIABLE | ISOPERATOR;
@@ -122,8 +122,8 @@ pointer variable(symbols* symbol, bool held = false) {
     return cell;
 }
 
-pointer address(symbols* symbol, bool held = false) {
-    pointer cell = variable(symbol, held);
+pointer address(symbols* symbol) {
+    pointer cell = variable(symbol);
     cell.rank = ADDRESS;
     cell.type_details = ISADDRESS | ISOPERATOR;
     return cell;
@@ -608,21 +608,14 @@ TEST_F(Machine, ForgottenNamesHaveNoMeaningForCompiledCells) {
     // The symbol goes out of its table: the blocks it leaves are not this test's to count.
     livebefore = -1;
     symbols* z = hashtab(memory[0], stringdup("machinetestz"));
-    program({integer(9), address(z, true), op(SET), variable(z, true), address(z, true), op(FORGET),
-             variable(z, true), integer(1)});
+    program({integer(9), address(z), op(SET), variable(z), address(z), op(FORGET),
+             variable(z), integer(1)});
     pointer* later = &area[6];
     run();
     EXPECT_TRUE(reported(23));
     ASSERT_EQ(count(), 1);
     EXPECT_EQ(number(*sp), 9);
     EXPECT_EQ(later->data_pointer, nullptr);
-    // The four cells' holds on the name are given back by hand.
-    char* name = reinterpret_cast<char*>(area[1].shape_pointer);
-    releaseprogram(area);
-    for (int cell = 0; cell < 4; ++cell) {
-        char* held = name;
-        release(held);
-    }
 }
 
 /* Level-0 runs. */

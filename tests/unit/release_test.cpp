@@ -103,6 +103,30 @@ TEST_F(Release, ANamedConstantGivesBackItsNameWhateverDropsIt) {
     EXPECT_NE(shown.find("4.141592654"), std::string::npos) << shown;
 }
 
+// A name or address cell holds a count on its name: the symbol's own, or a
+// copy of its own for a prefixed form. The program's release, and the release
+// of a function's code block and of its running copy, give it back.
+TEST_F(Release, NameCellsGiveBackTheirNames) {
+    run("5 @releasex SET .\n");  // the global name, made before counting
+    const std::vector<std::vector<std::string>> cases = {
+        {"releasex releasex ADD DISCARD .\n"},
+        {"_releasex DISCARD .\n"},                          // a prefixed name: a copy
+        {"@_releasex DISCARD .\n"},                         // and its address
+        {"VARS 1 NILADIC releasex _releasex ADD ; YIELDTO .\n"},
+        {"VARS 1 NILADIC releasex _releasex ADD ; DISCARD 1 .\n"},
+    };
+    for (const std::vector<std::string>& programs : cases)
+        EXPECT_EQ(leftover(programs), 0) << programs[0] << errors;
+    // FORGET drops the symbol's value and its count on the name first; the
+    // program's cell gives back the last one. (Uncounted builds: 0.)
+    const long gone = leftover({"@releasex FORGET .\n"});
+    if (liveblocks() >= 0) {
+        EXPECT_EQ(gone, -2) << "the value and the name";
+    }
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(shown.find("10"), std::string::npos) << shown;
+}
+
 // The cell of a numbered local owns the block of its number: the program's
 // release and the release of a function's code block give it back, also when
 // the compiler refused the local.
