@@ -209,45 +209,30 @@ inline uint32_t puthyper(monadic_context& c, data* argument, data* r, const hype
     return hyperbit<N>;
 }
 
+// A kernel of the number library applied to a work value in place: the
+// complex, quaternion or octonion one, by the value's order.
+template <int N, class ComplexKernel, class QuaternionKernel, class OctonionKernel>
+inline void inplaceform(hyper<N>& h, ComplexKernel complexkernel, QuaternionKernel quaternionkernel,
+                        OctonionKernel octonionkernel) {
+    auto convert = [&h](auto number, auto kernel) {
+        std::memcpy(&number, h.x, sizeof number);
+        kernel(&number, &number);
+        std::memcpy(h.x, &number, sizeof number);
+    };
+    if constexpr (N == 2) convert(complex_number{}, complexkernel);
+    else if constexpr (N == 4) convert(quaternion_number{}, quaternionkernel);
+    else convert(octonion{}, octonionkernel);
+}
+
 // Polar and cartesian forms of a work value, in place.
 template <int N>
 inline void tocartesianform(hyper<N>& h) {
-    if constexpr (N == 2) {
-        complex_number z;
-        std::memcpy(&z, h.x, sizeof z);
-        cartesiancomplex(&z, &z);
-        std::memcpy(h.x, &z, sizeof z);
-    } else if constexpr (N == 4) {
-        quaternion_number q;
-        std::memcpy(&q, h.x, sizeof q);
-        cartesianquat(&q, &q);
-        std::memcpy(h.x, &q, sizeof q);
-    } else {
-        octonion o;
-        std::memcpy(&o, h.x, sizeof o);
-        cartesianocto(&o, &o);
-        std::memcpy(h.x, &o, sizeof o);
-    }
+    inplaceform(h, cartesiancomplex, cartesianquat, cartesianocto);
 }
 
 template <int N>
 inline void topolarform(hyper<N>& h) {
-    if constexpr (N == 2) {
-        complex_number z;
-        std::memcpy(&z, h.x, sizeof z);
-        polarcomplex(&z, &z);
-        std::memcpy(h.x, &z, sizeof z);
-    } else if constexpr (N == 4) {
-        quaternion_number q;
-        std::memcpy(&q, h.x, sizeof q);
-        polarquat(&q, &q);
-        std::memcpy(h.x, &q, sizeof q);
-    } else {
-        octonion o;
-        std::memcpy(&o, h.x, sizeof o);
-        polarocto(&o, &o);
-        std::memcpy(h.x, &o, sizeof o);
-    }
+    inplaceform(h, polarcomplex, polarquat, polarocto);
 }
 
 // The components in cartesian form (converted when the subtype is exactly _POLAR_).
