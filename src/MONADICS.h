@@ -144,6 +144,19 @@ inline void copysame(data* argument, data* r) {
     if (r != argument) *r = *argument;
 }
 
+// The rules of a function that leaves INTEGER and REAL values as they are,
+// for the rule sets of the hypercomplex forms to build on.
+struct realsunchanged {
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASINTEGER;
+    }
+    static uint32_t onreal(monadic_context&, data* a, data* r) {
+        copysame(a, r);
+        return HASREAL;
+    }
+};
+
 inline octonion* octoparts(const data* cell) { return static_cast<octonion*>(cell->Subarray.pointer); }
 
 // An OCTONION argument whose result is of another type gives up its block in

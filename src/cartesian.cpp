@@ -6,15 +6,7 @@ namespace {
 
 // Only a value marked exactly _POLAR_ is converted; every hypercomplex value
 // comes out marked _CARTESIAN_, and reals stay as they are.
-struct cartesian_rules {
-    static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASINTEGER;
-    }
-    static uint32_t onreal(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASREAL;
-    }
+struct cartesian_rules : realsunchanged {
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = readhyper<N>(a);

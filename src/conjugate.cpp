@@ -6,15 +6,7 @@ namespace {
 
 // Reals are their own conjugates; a hypercomplex value has its imaginary parts
 // negated as stored, so a polar value negates its angles.
-struct conjugate_rules {
-    static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASINTEGER;
-    }
-    static uint32_t onreal(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASREAL;
-    }
+struct conjugate_rules : realsunchanged {
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = readhyper<N>(a);

@@ -6,15 +6,7 @@ namespace {
 
 // The angles of a hypercomplex value are marked as radians; nothing is
 // converted.
-struct rad_rules {
-    static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASINTEGER;
-    }
-    static uint32_t onreal(monadic_context&, data* a, data* r) {
-        copysame(a, r);
-        return HASREAL;
-    }
+struct rad_rules : realsunchanged {
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = readhyper<N>(a);
