@@ -126,13 +126,6 @@ inline constexpr uint32_t typebit(uint32_t type) { return type < 32 ? 1u << type
 inline constexpr uint32_t NUMBERTYPES =
     typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX) | typebit(QUATERNION) | typebit(OCTONION);
 
-// The element-kind flag of a cell type: HASASCII (type 2) ... HASOCTONION (type 8).
-inline constexpr uint32_t kindbit(uint32_t type) {
-    return type >= ASCII && type <= OCTONION ? 1u << (type + 6) : 0;
-}
-static_assert(kindbit(ASCII) == HASASCII && kindbit(INTEGER) == HASINTEGER &&
-              kindbit(OCTONION) == HASOCTONION);
-
 // The default policy members, from a policy's numbers and characters.
 template <class Policy>
 struct dyadicdefaults {

@@ -87,22 +87,6 @@ inline double monadicdraw() { return static_cast<double>(::random()); }
     errorjump(-1);
 }
 
-// The element-kind bit of a cell type (STRUCTURED for a nested element).
-inline uint32_t kindbit(uint32_t type) {
-    switch (type) {
-    case SUBARRAY: return STRUCTURED;
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case HANDLE: return HASFILE;
-    default: return 0;
-    }
-}
-
 // type_details with the element kinds replaced by Has; more than one kind
 // among two or more elements makes the value mixed.
 inline uint32_t rebuiltdetails(uint32_t details, uint32_t Has, uint32_t elements) {

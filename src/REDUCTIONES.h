@@ -73,21 +73,6 @@ struct reductionwork {
     uint32_t Has;           // element kinds of the result cells
 };
 
-// The element-kind flag of a cell type (0 for the kinds that have none).
-inline uint32_t kindflag(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case HANDLE: return HASFILE;
-    default: return 0;
-    }
-}
-
 // COMPLEXED belongs to a value of more than one element and more than one kind.
 inline uint32_t withcomplexed(uint32_t Has, uint32_t elements) {
     constexpr uint32_t KINDS =
@@ -193,7 +178,7 @@ inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reduc
         if (type != QUATERNION) block->Integer.name_pointer = nullptr;
     }
     *slot = summation;
-    slot->type_details = ISSCALAR | kindflag(type);
+    slot->type_details = ISSCALAR | (kindbit(type) & HAS);
     slot->data_pointer = block;
 }
 
@@ -236,7 +221,7 @@ inline void storevalue(data* cell, pointer* slot, spareblocks& spares, reduction
         return;
     }
     *cell = *block;
-    work.Has |= kindflag(type);
+    work.Has |= (kindbit(type) & HAS);
     if (!shared) {
         // The cell's storage now belongs to the result cell.
         block->head.type = INTEGER;

@@ -316,6 +316,16 @@ enum not_masks : uint32_t {
     PROPAG = 0xFFFF3EFF,    // as a 16-bit subdetail mask: 0x3EFF clears NAMED, FIXED and _r_
 };
 
+// The element-kind flag of a cell type: STRUCTURED for a nested element,
+// HASASCII ... HASOCTONION for the character and number types, HASFILE for a
+// file handle, 0 for the rest. (`kindbit(type) & HAS` leaves out STRUCTURED.)
+inline constexpr uint32_t kindbit(uint32_t type) {
+    return type >= SUBARRAY && type <= OCTONION ? 1u << (type + 6) : type == HANDLE ? uint32_t(HASFILE) : 0u;
+}
+static_assert(kindbit(SUBARRAY) == STRUCTURED && kindbit(ASCII) == HASASCII && kindbit(UNI_CODE) == HASUNICODE &&
+              kindbit(INTEGER) == HASINTEGER && kindbit(OCTONION) == HASOCTONION && kindbit(HANDLE) == HASFILE &&
+              kindbit(SYMTAB) == 0);
+
 // One value per cell, the cell's `subtype`.
 enum subtype : uint16_t {
     _GENERIC_ = 0,
