@@ -141,6 +141,24 @@ struct realsunchanged {
     }
 };
 
+// The rules that make characters and integers booleans: a character is true
+// above the blank (a binary one when it is not 0), an integer above 0, and a
+// boolean stays as it is.
+struct wholesasbooleans {
+    static uint32_t onascii(monadic_context&, data* a, data* r) {
+        unsigned char code = a->Ascii.character;
+        bool truth = a->head.subtype == _BINARY_ ? code != 0 : code > 32;
+        return putinteger(r, truth, _BOOLEAN_, 0);
+    }
+    static uint32_t oninteger(monadic_context&, data* a, data* r) {
+        if (a->head.subtype == _BOOLEAN_) {
+            copysame(a, r);
+            return HASINTEGER;
+        }
+        return putinteger(r, a->Integer.number > 0, _BOOLEAN_, a->head.subdetail & PROPAG);
+    }
+};
+
 inline octonion* octoparts(const data* cell) { return static_cast<octonion*>(cell->Subarray.pointer); }
 
 // An OCTONION argument whose result is of another type gives up its block in

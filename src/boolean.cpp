@@ -20,23 +20,11 @@ namespace {
 // Characters are true above the blank (binary ones when not 0), integers above
 // 0; degrees go through BOOL_R. Once a value has been decided at random, each
 // element decided after that is marked _PROBABLE_.
-struct boolean_rules {
+struct boolean_rules : wholesasbooleans {
     static uint16_t decided(monadic_context& c, uint16_t subdetail) {
         uint16_t marked = subdetail & PROPAG;
         if (c.sp->type_details & ISPROBABLE) marked |= _PROBABLE_;
         return marked;
-    }
-    static uint32_t onascii(monadic_context&, data* a, data* r) {
-        unsigned char code = a->Ascii.character;
-        bool truth = a->head.subtype == _BINARY_ ? code != 0 : code > 32;
-        return putinteger(r, truth, _BOOLEAN_, 0);
-    }
-    static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        if (a->head.subtype == _BOOLEAN_) {
-            copysame(a, r);
-            return HASINTEGER;
-        }
-        return putinteger(r, a->Integer.number > 0, _BOOLEAN_, a->head.subdetail & PROPAG);
     }
     static uint32_t onreal(monadic_context& c, data* a, data* r) {
         if (a->head.subtype == _BOOLEAN_) {

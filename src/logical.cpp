@@ -6,21 +6,9 @@ namespace {
 
 // Numbers become truth degrees by clamping; characters and integers become
 // booleans; values already marked as truth values stay as they are.
-struct logical_rules {
+struct logical_rules : wholesasbooleans {
     static bool istruthvalue(const data* a) {
         return a->head.subtype == _LOGICAL_ || a->head.subtype == _BOOLEAN_;
-    }
-    static uint32_t onascii(monadic_context&, data* a, data* r) {
-        unsigned char code = a->Ascii.character;
-        bool truth = a->head.subtype == _BINARY_ ? code != 0 : code > 32;
-        return putinteger(r, truth, _BOOLEAN_, 0);
-    }
-    static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        if (a->head.subtype == _BOOLEAN_) {
-            copysame(a, r);
-            return HASINTEGER;
-        }
-        return putinteger(r, a->Integer.number > 0, _BOOLEAN_, a->head.subdetail & PROPAG);
     }
     static uint32_t onreal(monadic_context&, data* a, data* r) {
         if (istruthvalue(a)) {
