@@ -115,45 +115,42 @@ void emptyvector(pointer* sp) {
 
 uint32_t vectorform(int64_t count) { return ISVECTOR | (count == 1 ? uint32_t(ISONEELEMENT) : 0u); }
 
-void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) {
+// A new vector of count cells of one type, cell k holding the payload word
+// that the k-th call of next gives (next keeps its own state, in registers).
+template <uint32_t Type, class Next>
+void progression(pointer* sp, int64_t count, uint16_t subtype, Next next) {
     data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
-    const uint16_t subtype = count == 1 ? _NUMBER_ : _CARTESIAN_;
-    int64_t value = from;
     for (int64_t k = 0; k < count; ++k) {
-        storehead(cells[k], INTEGER, subtype, 0);
-        storeword(cells[k], static_cast<uint32_t>(value));
-        cells[k].Integer.name_pointer = nullptr;
-        value += step;
+        storehead(cells[k], Type, subtype, 0);
+        storeword(cells[k], next());
+        cells[k].Integer.name_pointer = nullptr;  // the name slot of every type
     }
-    install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASINTEGER);
+    install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | kindbit(Type));
+}
+
+void integerprogression(pointer* sp, int64_t from, int64_t step, int64_t count) {
+    progression<INTEGER>(sp, count, count == 1 ? _NUMBER_ : _CARTESIAN_, [value = from, step]() mutable {
+        const uint64_t word = static_cast<uint32_t>(value);
+        value += step;
+        return word;
+    });
 }
 
 void realprogression(pointer* sp, double from, double step, int64_t count) {
-    data* shape = shapeblock(&count, 1);
-    data* cells = cellblock(count);
-    const uint16_t subtype = count == 1 ? _NUMBER_ : _CARTESIAN_;
-    double value = from;
-    for (int64_t k = 0; k < count; ++k) {
-        storehead(cells[k], REAL, subtype, 0);
-        storeword(cells[k], std::bit_cast<uint64_t>(value));
-        cells[k].Real.name_pointer = nullptr;
+    progression<REAL>(sp, count, count == 1 ? _NUMBER_ : _CARTESIAN_, [value = from, step]() mutable {
+        const uint64_t word = std::bit_cast<uint64_t>(value);
         value += step;
-    }
-    install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASREAL);
+        return word;
+    });
 }
 
 void characterrange(pointer* sp, int from, int step, int64_t count) {
-    data* shape = shapeblock(&count, 1);
-    data* cells = cellblock(count);
-    int code = from;
-    for (int64_t k = 0; k < count; ++k) {
-        storehead(cells[k], ASCII, _GENERIC_, 0);
-        storeword(cells[k], static_cast<unsigned char>(code));
-        cells[k].Ascii.name_pointer = nullptr;
+    progression<ASCII>(sp, count, _GENERIC_, [code = from, step]() mutable {
+        const uint64_t word = static_cast<unsigned char>(code);
         code += step;
-    }
-    install(sp, 1, shape, cells, uint32_t(count), vectorform(count) | HASASCII);
+        return word;
+    });
 }
 
 // |trunc(span)| + 1 as a count, or -1 when that is not finite or too big.
