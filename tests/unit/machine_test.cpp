@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "COMMON.h"
+#include "context.h"
 #include "exception.h"
 #include "machine.h"
 #include "refderef.h"
@@ -145,12 +146,7 @@ protected:
     std::string errors;
 
     static void SetUpTestSuite() {
-        if (!variables[0]) {
-            memory[0] = makehashtab();
-            variables[0] = makemeaning(memory[0]);
-            setupsystemvariables(quads[0]);
-            stacktops[0] = &stack[0][MAXSTACK - 1];
-        }
+        setupcontextzero();
         x = hashtab(memory[0], stringdup("machinetestx"));
         y = hashtab(memory[0], stringdup("machinetesty"));
     }

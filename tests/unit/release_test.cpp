@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "COMMON.h"
+#include "context.h"
 #include "exception.h"
 #include "fill.h"
 #include "machine.h"
@@ -32,12 +33,7 @@ protected:
     std::string errors;
 
     static void SetUpTestSuite() {
-        if (!variables[0]) {
-            memory[0] = makehashtab();
-            variables[0] = makemeaning(memory[0]);
-            setupsystemvariables(quads[0]);
-            stacktops[0] = &stack[0][MAXSTACK - 1];
-        }
+        setupcontextzero();
         if (!scalaricus) {  // as at start-up: permanent, never given back
             scalaricus = static_cast<data*>(getblock(sizeof(data)));
             makepermanent(scalaricus);

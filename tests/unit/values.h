@@ -100,19 +100,7 @@ inline const octonion& octonionof(const data& cell) { return *static_cast<const 
 /* Kind flags. */
 
 // The element-kind flag of a cell type (0 for the kinds that have none).
-inline uint32_t hasflag(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    case HANDLE: return HASFILE;
-    default: return 0;
-    }
-}
+inline uint32_t hasflag(uint32_t type) { return kindbit(type) & HAS; }
 
 // The kind flags of a value holding the cells, as the producers set them: a
 // nested cell makes it STRUCTURED, and two kinds or more among more than one
