@@ -166,26 +166,10 @@ void finish(compilation& c, pointer* cell) {
     discard(cell);
 }
 
-// Releases what a cell that was not placed owns.
+// Releases what a cell that was not placed owns, as the release of a
+// program area would.
 void discard(pointer* cell) {
-    switch (cell->rank) {
-    case FUNCTION:
-        dereferencefun(cell);
-        break;
-    case OPERATOR:
-    case VARIABLE:
-    case ADDRESS:
-    case LABEL:
-        release(cell->shape_pointer);
-        break;
-    case LOCAL_VARIABLE:
-    case LOCAL_ADDRESS:
-        release(cell->data_pointer);
-        break;
-    default:
-        if (cell->rank >= 0) dereferencepoint(cell);
-        break;
-    }
+    releasecodecell(cell);
     *cell = pointer{};
 }
 

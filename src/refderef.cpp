@@ -337,6 +337,8 @@ bool isnamecell(int32_t rank) {
            rank == VARIABLE || rank == LABEL;
 }
 
+}  // namespace
+
 // Releases one cell of a code block or program area by its kind.
 void releasecodecell(pointer* cell) {
     switch (cell->rank) {
@@ -369,6 +371,8 @@ void releasecodecell(pointer* cell) {
     release(cell->shape_pointer);
     release(cell->data_pointer);
 }
+
+namespace {
 
 // Releases the cells from cell up to the END cell.
 void releasecode(pointer* cell) {

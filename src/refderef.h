@@ -114,6 +114,7 @@ void referencedataelems(data* cell, uint32_t n);
 void dereferencedata(pointer* pp);              // dereferencedataelems over its data block
 void dereferencedataelems(data* cell, uint32_t n);
 void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area
+void releasecodecell(pointer* cell);            // what one cell of code or of a program area owns
 data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);
