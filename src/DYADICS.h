@@ -256,7 +256,7 @@ inline bool ownsanything(const data& cell) {
 
 // Releases what a reused operand cell owns, before a result overwrites it.
 [[gnu::noinline]] inline void dropcontents(data& cell) {
-    if ((cell.head.subdetail & NAMED) && cell.head.type != QUATERNION) release(cell.Integer.name_pointer);
+    if (ownsname(&cell)) release(cell.Integer.name_pointer);
     cell.head.subdetail = static_cast<uint16_t>(cell.head.subdetail & ~NAMED);
     switch (cell.head.type) {
     case SUBARRAY: {
@@ -536,13 +536,10 @@ struct dyadiccall {
     // Runs the loop of a pair as this call writes its result.
     template <uint32_t L, uint32_t R, class Loop>
     void written(Loop loop) {
-        if (!newalloc) loop(std::integral_constant<writing, writing::inplace>{});
-        else if constexpr (streamable<L, R>) {
-            if (streaming()) loop(std::integral_constant<writing, writing::streamed>{});
-            else loop(std::integral_constant<writing, writing::fresh>{});
-        } else {
-            loop(std::integral_constant<writing, writing::fresh>{});
-        }
+        if (!newalloc) return loop(std::integral_constant<writing, writing::inplace>{});
+        if constexpr (streamable<L, R>)
+            if (streaming()) return loop(std::integral_constant<writing, writing::streamed>{});
+        loop(std::integral_constant<writing, writing::fresh>{});
     }
 
     void scalarhomogeneous(uint32_t arraytype, uint32_t scalartype) {
@@ -647,8 +644,7 @@ struct dyadiccall {
             *slot = *nested;
             reference(slot->data_pointer);
             reference(slot->shape_pointer);
-            if (slot->rank == SCALAR && slot->data_pointer && (slot->data_pointer->head.subdetail & NAMED) &&
-                slot->data_pointer->head.type != QUATERNION && slot->data_pointer->Integer.name_pointer)
+            if (slot->rank == SCALAR && slot->data_pointer && ownsname(slot->data_pointer))
                 reference(slot->data_pointer->Integer.name_pointer);
         } else {
             *slot = summation;

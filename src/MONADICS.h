@@ -598,7 +598,7 @@ void MONADICS(pointer* sp, pointer* pc, pointer* quads) {
         // permanent, so never freed here) and, for a scalar, of its cell's
         // name, which a copy of a scalar references as well.
         data* cell = addp;
-        if (sp->rank == 0 && (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION) {
+        if (sp->rank == 0 && ownsname(cell)) {
             char* name = cell->Real.name_pointer;
             release(name);
         }

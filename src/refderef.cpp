@@ -323,12 +323,7 @@ pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
 bool walkscells(const pointer* pp) { return pp->type_details & (STRUCTURED | HASOCTONION); }
 
-// The name a cell owns: set, and marked NAMED (a quaternion has no name slot).
 char*& cellname(data* cell) { return cell->Integer.name_pointer; }
-bool ownsname(const data* cell) {
-    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION &&
-           cell->Integer.name_pointer;
-}
 
 // The name, address and label cells: shape block (the name) and data block
 // (the value slot), taken or dropped together by the cell walks.

@@ -115,6 +115,12 @@ void dereferencedata(pointer* pp);              // dereferencedataelems over its
 void dereferencedataelems(data* cell, uint32_t n);
 void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area
 void releasecodecell(pointer* cell);            // what one cell of code or of a program area owns
+
+// Whether a cell owns a name: one is set and the cell is marked NAMED (a
+// quaternion fills its cell and has no name slot).
+inline bool ownsname(const data* cell) {
+    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION && cell->Integer.name_pointer;
+}
 data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);

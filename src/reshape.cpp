@@ -125,10 +125,8 @@ bool copyable(uint32_t kind) {
 
 bool plainkind(uint32_t kind) { return kind >= ASCII && kind <= QUATERNION; }
 
-bool ownsname(const data* cell) {
-    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION &&
-           cell->head.type != CODECELL && cell->Integer.name_pointer;
-}
+// A name that a copied cell shares: a code cell's name slot is not one.
+bool copiesname(const data* cell) { return cell->head.type != CODECELL && ownsname(cell); }
 
 // The first n cells of `cells` can all be copied: for homogeneous data the
 // first cell stands for all.
@@ -159,7 +157,7 @@ void copycell(data* to, const data* from) {
     default:
         break;
     }
-    if (ownsname(to)) reference(to->Integer.name_pointer);
+    if (copiesname(to)) reference(to->Integer.name_pointer);
 }
 
 // Copies n cells; homogeneous data of the plain kinds moves as one run.
@@ -168,7 +166,7 @@ void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
     if (homogeneous && plainkind(from->head.type)) {
         std::memcpy(to, from, size_t(n) * sizeof(data));
         for (uint32_t k = 0; k < n; ++k)
-            if (ownsname(to + k)) reference(to[k].Integer.name_pointer);
+            if (copiesname(to + k)) reference(to[k].Integer.name_pointer);
         return;
     }
     for (uint32_t k = 0; k < n; ++k) copycell(to + k, from + k);
@@ -185,7 +183,7 @@ data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
 bool ownanything(const data* cells, uint32_t n, uint32_t details) {
     if (details & (STRUCTURED | HASOCTONION | HASFUNCTION | HASFILE)) return true;
     for (uint32_t k = 0; k < n; ++k)
-        if (ownsname(cells + k)) return true;
+        if (copiesname(cells + k)) return true;
     return false;
 }
 
