@@ -187,17 +187,6 @@ struct IntegerProduct {
     static uint32_t write(data* cell, number value) { return writeintegral(cell, value); }
 };
 
-// INTEGER cells divided: every quotient is REAL.
-struct IntegerQuotient {
-    using number = double;
-    static number read(const data* cell) { return cell->Integer.number; }
-    static uint32_t write(data* cell, number value) {
-        *cell = genericcell(REAL);
-        cell->Real.number = value;
-        return HASREAL;
-    }
-};
-
 struct RealCells {
     using number = double;
     static number read(const data* cell) { return cell->Real.number; }
@@ -206,6 +195,11 @@ struct RealCells {
         cell->Real.number = value;
         return HASREAL;
     }
+};
+
+// INTEGER cells divided: every quotient is REAL.
+struct IntegerQuotient : RealCells {
+    static number read(const data* cell) { return cell->Integer.number; }
 };
 
 struct ComplexCells {
