@@ -25,7 +25,7 @@
 /* What minimum, maximum and residue share. */
 
 // The signed magnitude by which a pair with a hypercomplex value is ordered:
-// the magnitude, unscaled (a part beyond about 1e154 makes it infinite), with
+// the magnitude (scaled where its squares would overflow or underflow), with
 // the sign of the first part that is not zero; 0 for a zero value; a NaN part
 // gives NaN. Parts are taken as stored, whatever the subtype says.
 template <uint32_t Type>
@@ -37,11 +37,13 @@ inline double orderingkey(const data& cell) {
     } else if constexpr (Type == COMPLEX) {
         const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
         const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
-        return sign * std::sqrt(re * re + im * im);
+        const double parts[2] = {re, im};
+        return sign * magnitudeof(parts, 2);
     } else {
         static_assert(Type == QUATERNION, "octonions have no ordering here");
         const quaternion_number& q = cell.Quaternion.number;
-        return csgnquat(q.real, q.i, q.j, q.k) * std::sqrt(((q.real * q.real + q.i * q.i) + q.j * q.j) + q.k * q.k);
+        const double parts[4] = {q.real, q.i, q.j, q.k};
+        return csgnquat(q.real, q.i, q.j, q.k) * magnitudeof(parts, 4);
     }
 }
 
