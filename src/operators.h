@@ -1,5 +1,5 @@
 // operators.h: the operations, and the services the structural operations
-// share.
+// share (the ENLIST and MATCH walks of recursives.h, EACH and MASK).
 //
 // The operations the machine calls are declared by their rows in the table of
 // operations.h, and only there. Monadic scalar functions take the top of the
@@ -19,13 +19,8 @@
 #include <cstdint>
 
 #include "operations.h"
+#include "recursives.h"  // ENLIST and MATCH support
 #include "structures.h"
-
-// ENLIST and MATCH support; defined by the structural operations that use them.
-unsigned enlist1(pointer* newp, pointer* point, unsigned sum);
-data* enlist2(data* to, data* from, unsigned elems);
-matchstruct match(pointer* addp, pointer* addvp);
-unsigned char exactmatch(pointer* addp, pointer* addvp);
 
 // EACH and MASK: function is the caller's copy of the function value; each
 // re-enters the machine one level deeper and returns the new top.
