@@ -382,6 +382,7 @@ struct operationentry {
     reductionrole role;
     monadichook* monadicvector;
     dyadichook* dyadicvector;
+    uint16_t hookclass;     // the class whose hook the row names: Monadic_scalar, Dyadic_scalar, 0 none
 };
 
 // One entry; the overloads of `called` take the function by its type.
@@ -403,8 +404,16 @@ struct operationbuilder {
     constexpr operationbuilder& called(reentrantoperation* f) { entry.reentrant = f; return with(callingform::reentrant); }
     constexpr operationbuilder& called(stateoperation* f) { entry.withstate = f; return with(callingform::withstate); }
     constexpr operationbuilder& hook() { return *this; }
-    constexpr operationbuilder& hook(monadichook* h) { entry.monadicvector = h; return *this; }
-    constexpr operationbuilder& hook(dyadichook* h) { entry.dyadicvector = h; return *this; }
+    constexpr operationbuilder& hook(monadichook* h) {
+        entry.monadicvector = h;
+        entry.hookclass = Monadic_scalar;
+        return *this;
+    }
+    constexpr operationbuilder& hook(dyadichook* h) {
+        entry.dyadicvector = h;
+        entry.hookclass = Dyadic_scalar;
+        return *this;
+    }
     constexpr operationbuilder& with(callingform form) {
         entry.form = form;
         return *this;
@@ -438,8 +447,7 @@ constexpr int firstbadrow() {
         if (operands != Monadic_scalar && row.form == callingform::inplace) return token;
         if (operands == Dyadic_scalar && built && row.form != callingform::byaddress) return token;
         if (row.role.folds && operands != Dyadic_scalar) return token;
-        if (row.monadicvector && operands != Monadic_scalar) return token;
-        if (row.dyadicvector && operands != Dyadic_scalar) return token;
+        if (row.hookclass && row.hookclass != operands) return token;
     }
     return NUMBER_OF_TOKENS;
 }
