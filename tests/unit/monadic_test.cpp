@@ -459,7 +459,7 @@ TEST_F(MonadicRules, PiTimesAndFactorial) {
         {factorial, Int(13), Real(6227020800.0)},
         {factorial, Real(4), Real(24)},
         {factorial, Real(2.5), Real(3.75 * 0.886226925452758)},
-        {factorial, Real(0.5), Real(0.886226926737754)},
+        {factorial, Real(0.5), Real(0.886226925452758)},
         {factorial, Real(-1.5), Real(-3.544907701811032)},
         {factorial, Real(1e20), Real(inf)},
         {factorial, Cx(3, 1e-16, _POLAR_), Cx(6, 0)},
