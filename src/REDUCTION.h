@@ -204,7 +204,11 @@ struct OctonionCells {
 };
 
 /* The four inline operations. `step` folds the cell x into the accumulator:
- * addition as acc + x (left to right), the others as x op acc (right to left). */
+ * addition as acc + x (left to right), the others as x op acc (right to left).
+ * A real step follows its function's rules, so that a vector reduces to the
+ * same number whether it is folded here or pair by pair through the function:
+ * a zero factor makes +0 whatever the other factor is (inf and NaN included),
+ * and NaN divided by NaN is 1. */
 
 struct AddStep {
     static constexpr Fold fold = Fold::LeftToRight;
@@ -228,7 +232,7 @@ struct MultiplyStep {
     static constexpr Fold fold = Fold::RightToLeft;
     template <class N>
     static void step(N& acc, const N& x) {
-        if constexpr (std::is_arithmetic_v<N>) acc = x * acc;
+        if constexpr (std::is_arithmetic_v<N>) acc = x == 0 || acc == 0 ? N(0) : x * acc;
         else acc = product(x, acc);
     }
 };
@@ -237,7 +241,7 @@ struct DivideStep {
     static constexpr Fold fold = Fold::RightToLeft;
     template <class N>
     static void step(N& acc, const N& x) {
-        if constexpr (std::is_arithmetic_v<N>) acc = x / acc;
+        if constexpr (std::is_arithmetic_v<N>) acc = std::isnan(x) && std::isnan(acc) ? N(1) : x / acc;
         else acc = quotient(x, acc);
     }
 };
