@@ -69,7 +69,7 @@
 //     so that the operands themselves are never overwritten. A nested value
 //     is pushed with one reference on its data and shape blocks, which the
 //     call gives back; a number rides in the permanent scalaricus cell.
-//   - #CT is read at entry through comparisontolerance (arithmetics.h), which
+//   - #CT is read at entry through comparisontolerance (elements.h), which
 //     reads only a REAL or INTEGER cell that is there.
 //   - The type of a homogeneous operand is looked at once per call; its loop
 //     then runs the pair's rule on every cell with no type test. The walks
@@ -225,14 +225,6 @@ struct dyadicdefaults {
     }
 };
 
-// The refusal of one element pair by its rule (a character times a number
-// that is not a boolean, say): the engine catches it, gives back what the call
-// holds, reports the number with the call's stack pointer and cell, and jumps.
-struct elementrefusal {
-    int number;
-};
-[[noreturn]] inline void refuseelement(int number) { throw elementrefusal{number}; }
-
 // A policy that combines two INTEGER cells exactly and leaves the bound to the engine.
 template <class Policy>
 concept widensintegers = requires(int32_t left, int32_t right) {
@@ -354,7 +346,7 @@ inline bool ownsanything(const data& cell) {
         dropcontents(out);
     uint16_t subtype, subdetail;
     resultqualifiers(out, qualified, inplace, subtype, subdetail);
-    if (static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG) [[likely]] {
+    if (withinintegerbound(exact)) [[likely]] {
         storehead(out, INTEGER, subtype, subdetail);
         storeword(out, static_cast<uint32_t>(exact));
         has |= HASINTEGER;
@@ -679,8 +671,7 @@ struct dyadiccall {
     // The result's kind flags from the kinds written: COMPLEXED when more than
     // one kind occurs among more than one element.
     void setkinds(pointer& result) const {
-        uint32_t kinds = Has;
-        if (result.elements > 1 && std::popcount(kinds & 0x7F00u) > 1) kinds |= COMPLEXED;
+        uint32_t kinds = withcomplexed(Has, result.elements);
         if (kinds & STRUCTURED) kinds |= ISSTRUCTURE;
         result.type_details = (result.type_details & ~(uint32_t(HAS) | uint32_t(COMPLEXED))) | kinds |
                               ((left.type_details | right.type_details) & ISPROBABLE);

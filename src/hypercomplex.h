@@ -22,7 +22,8 @@
 // `quotient` leave out every term holding a k component that compares equal
 // to 0.0 (the form multiplication and division use: against a zero k an
 // infinite or NaN k of the other operand is never met); `fullproduct` and
-// `fullquotient` always form all terms (the form the reductions fold with).
+// `fullquotient` always form all terms (the form of the reductions' inline
+// folds, which REDUCTION.h still writes out over its hyper values).
 // For finite operands the two agree up to the sign of a zero.
 //
 // Every function reads all of its operands before it returns its result, so
