@@ -25,7 +25,7 @@
 /* What minimum, maximum and residue share. */
 
 // The signed magnitude by which a pair with a hypercomplex value is ordered:
-// the magnitude, unscaled (a part beyond about 1e154 makes it infinite), with
+// the magnitude, its squares added from the real part up and unscaled (a part beyond about 1e154 makes it infinite), with
 // the sign of the first part that is not zero; 0 for a zero value; a NaN part
 // gives NaN. Parts are taken as stored, whatever the subtype says.
 template <uint32_t Type>
@@ -38,10 +38,16 @@ inline double orderingkey(const data& cell) {
         const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
         const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
         return sign * std::sqrt(re * re + im * im);
-    } else {
-        static_assert(Type == QUATERNION, "octonions have no ordering here");
+    } else if constexpr (Type == QUATERNION) {
         const quaternion_number& q = cell.Quaternion.number;
         return csgnquat(q.real, q.i, q.j, q.k) * std::sqrt(((q.real * q.real + q.i * q.i) + q.j * q.j) + q.k * q.k);
+    } else {
+        static_assert(Type == OCTONION, "a numeric cell type");
+        const octonion& o = octonionof(cell);
+        const double* part = &o.real;
+        double squares = 0.0;
+        for (int k = 0; k < 8; ++k) squares += part[k] * part[k];
+        return csgnocto(o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o) * std::sqrt(squares);
     }
 }
 
@@ -88,7 +94,8 @@ inline double realof(const data& cell) {
 }
 
 // The refusals of a function that leaves some hypercomplex types out (minimum
-// the octonions; maximum and residue quaternions and octonions too). They
+// the octonions; maximum, residue, power, logarithm and binomial quaternions
+// and octonions too), and the character grid of the ordering comparisons. They
 // differ from the engine's default grid where these functions have always
 // differed from addition:
 //   - two homogeneous arrays: an unimplemented right argument is 162; an
