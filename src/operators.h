@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "recursives.h"  // ENLIST and MATCH support
 #include "structures.h"
 
 // The 32 monadic scalar functions.
@@ -94,12 +95,6 @@ void group(pointer** spp, pointer* pc, pointer* quads);
 
 // RESHAPE: left the value, right the shape; 0 when done, 1 after an error.
 int reshape(pointer* left, pointer* right, pointer* pc);
-
-// ENLIST and MATCH support.
-unsigned enlist1(pointer* newp, pointer* point, unsigned sum);
-data* enlist2(data* to, data* from, unsigned elems);
-matchstruct match(pointer* addp, pointer* addvp);
-unsigned char exactmatch(pointer* addp, pointer* addvp);
 
 // EACH and MASK: function is the caller's copy of the function value.
 pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, pointer* subframe,

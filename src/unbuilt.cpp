@@ -77,9 +77,5 @@ QUENTH_UNBUILT void encapsulate(pointer** spp, pointer* pc, pointer*) { exceptio
 QUENTH_UNBUILT void decapsulate(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
 QUENTH_UNBUILT void group(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
 QUENTH_UNBUILT int reshape(pointer*, pointer*, pointer* pc) { exception(993, nullptr, pc); return 1; }
-QUENTH_UNBUILT unsigned enlist1(pointer*, pointer*, unsigned sum) { return sum; }
-QUENTH_UNBUILT data* enlist2(data* to, data*, unsigned) { return to; }
-QUENTH_UNBUILT matchstruct match(pointer*, pointer*) { return {0, 0}; }
-QUENTH_UNBUILT unsigned char exactmatch(pointer*, pointer*) { return 0; }
 QUENTH_UNBUILT pointer* monadiceach(pointer*, symtabs*, pointer*, pointer*, pointer*, pointer*, pointer*, unsigned) { exception(993, nullptr, nullptr); errorjump(-1); }
 QUENTH_UNBUILT pointer* mask(pointer*, symtabs*, pointer*, pointer*, pointer*, pointer*, pointer*, unsigned) { exception(993, nullptr, nullptr); errorjump(-1); }
