@@ -86,8 +86,7 @@ public:
     void check(double ct, std::initializer_list<row> rows) {
         settolerance(ct);
         for (const row& r : rows) {
-            const std::string operands = describe(scalar(r.left)) + " " + describe(scalar(r.right));
-            EXPECT_EQ(answers(r.left, r.right), r.expected) << "#CT " << ct << ": " << operands;
+            EXPECT_EQ(answers(r.left, r.right), r.expected) << "#CT " << ct << ": row " << (&r - rows.begin());
         }
     }
 };
@@ -255,8 +254,10 @@ TEST_F(Ordering, NestedElementsRecurse) {
     // A right array of nested cells whose flags do not say so takes every left
     // cell into the recursion, characters included.
     pointer unmarked = vec({N(vec({A('a'), A('c')})), N(vec({I(1)}))});
+    pointer marked = share(unmarked);   // released with its flags, which own the nested cells
     unmarked.type_details &= ~uint32_t(STRUCTURED | COMPLEXED);
     EXPECT_EQ(text(less, vec({A('b'), I(0)}, true), unmarked), "(<(I0 I1)> <(I1)>)");
+    drop(marked);
     // Nested values that do not conform stop the call from within.
     EXPECT_EQ(failure(less, vec({N(vec({I(1), I(2)})), I(1)}), vec({N(vec({I(1), I(2), I(3)})), I(1)})), E17);
 }
