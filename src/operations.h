@@ -215,10 +215,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(RESIDUE, byaddress, residue, rightfold(numbersonly), vec_residue)                     \
     X(MINIMUM, byaddress, minimum, rightfold(anycells), vec_minimum)                        \
     X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
-    X(POWER, unbuilt, power, rightfold(numbersonly), vec_power)                             \
-    X(LOGARITHM, unbuilt, logarithm, rightfold(numbersonly), vec_logarithm)                 \
+    X(POWER, byaddress, power, rightfold(numbersonly), vec_power)                           \
+    X(LOGARITHM, byaddress, logarithm, rightfold(numbersonly), vec_logarithm)               \
     X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
-    X(BINOMIAL, unbuilt, binomial, rightfold(numbersonly), vec_binomial)                    \
+    X(BINOMIAL, byaddress, binomial, rightfold(numbersonly), vec_binomial)                  \
     X(AND, byaddress, And, leftfold(numbersonly), vec_and)                                  \
     X(OR, byaddress, Or, leftfold(numbersonly), vec_or)                                     \
     X(NAND, byaddress, nand, nofold, vec_nand)                                              \
@@ -229,11 +229,11 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(STRONGNOR, byaddress, strongnor, leftfold(numbersonly), vec_strongnor)                \
     X(IDENTICAL, byaddress, identical, rightfold(anycells), vec_identical)                  \
     X(NOTIDENTICAL, byaddress, notidentical, rightfold(anycells), vec_notidentical)         \
-    X(LESS, unbuilt, less, rightfold(anycells), vec_less)                                   \
-    X(NOTGREATER, unbuilt, notgreater, rightfold(anycells), vec_notgreater)                 \
+    X(LESS, byaddress, less, rightfold(anycells), vec_less)                                 \
+    X(NOTGREATER, byaddress, notgreater, rightfold(anycells), vec_notgreater)               \
     X(EQUIVALENT, byaddress, equivalent, rightfold(anycells), vec_equivalent)               \
-    X(NOTLESS, unbuilt, notless, rightfold(anycells), vec_notless)                          \
-    X(GREATER, unbuilt, greater, leftfold(anycells), vec_greater)                           \
+    X(NOTLESS, byaddress, notless, rightfold(anycells), vec_notless)                        \
+    X(GREATER, byaddress, greater, leftfold(anycells), vec_greater)                         \
     X(NOTEQUIVALENT, byaddress, notequivalent, rightfold(anycells), vec_notequivalent)      \
     X(WRITE, unbuilt, none, nofold)                                                         \
     X(APPEND, unbuilt, none, nofold)                                                        \
