@@ -17,6 +17,8 @@
 #include "COMMON.h"
 #include "exception.h"
 #include "instructiontiming.h"
+#include "machine_conditions.h"
+#include "machine_nested.h"
 #include "operators.h"
 #include "refderef.h"
 #include "symtab.h"
@@ -299,6 +301,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = ENDED;
             goto leave;
         }
+    governed:  // a governed instruction comes back here, from the level's copy of its cell
         if (a->trace | a->step | Trace | Step) [[unlikely]]
             watchcell(a, pc);
         operators += 1.0;
@@ -499,6 +502,37 @@ pointer* execute(level_state* base, bool* failed) {
                 outcome = endprocessing(a, pc);
                 break;
 
+            // Nested compilation and conditional execution.
+            case INPUT:
+                outcome = input(a, pc);
+                break;
+            case EXECUTE:
+                outcome = executeinstruction(a, pc);
+                break;
+            case ASSEMBLE:
+                outcome = assemble(a, pc);
+                break;
+            case DISASSEMBLE:
+                outcome = disassemble(a, pc);
+                break;
+            case CHECK:
+                outcome = check(a, pc);
+                break;
+            case IF:
+                outcome = conditional(a, pc);
+                break;
+            case JUMP:
+                outcome = jump(a, pc);
+                break;
+            case IF_YES:
+            case IF_NO:
+                outcome = modifiercell(a, pc);
+                if (outcome == RUNGOVERNED) {
+                    pc = &a->governed;
+                    goto governed;
+                }
+                break;
+
             // Everything else is not carried out (yet): the operands stay.
             default:
                 outcome = fail(a, pc, 993);
@@ -653,6 +687,7 @@ pointer* execute(level_state* base, bool* failed) {
                 restorecell(a, pc);
             continue;
         case CONTINUED:
+            a->ifyesno = 0;
             continue;
         case ENTERED:
             a = levels[depth - 1];
@@ -678,7 +713,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = resumecaller(a, callee);
             if (outcome != FAILED) break;
         }
-        pc = a->pc;
+        pc = a->ifyesno ? &a->governed : a->pc;
         if (opstime) [[unlikely]] {
             if (pc->rank == OPERATOR)
                 timeinstruction(a, pc);
