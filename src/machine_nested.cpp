@@ -130,7 +130,11 @@ unsigned char input(level_state* a, pointer* pc) {
     }
     pointer* first = a->sp + 1;
     pointer* area = privatearea(a, INPUTAREA);
-    if (compilenested(a, area, stdin, nullptr, END_AT_EOL) > 0)
+    int32_t count = compilenested(a, area, stdin, nullptr, END_AT_EOL);
+    // The end of input met by this line ends the line only: the main loop
+    // reads on, and a terminal may still have more to give.
+    if (std::feof(stdin)) std::clearerr(stdin);
+    if (count > 0)
         runnested(a, area, first, first);
     else
         releaseprogram(area);
