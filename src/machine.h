@@ -120,6 +120,7 @@ enum cell_outcomes : unsigned char {
     FAILED,         // reported: the level takes its error exit
     ENTERED,        // a level was pushed: the loop goes on in it
     ENDED,          // the level ends (end cell, FUNCTIONEND, ...), its top in sp
+    GOVERNED,       // a modifier cell: the instruction it governs runs now, from `governed`
 };
 
 extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive

@@ -1,12 +1,28 @@
-// machine_conditions.cpp: CHECK, IF, JUMP and the modifier cells IF_YES and
-// IF_NO.
-#include "machine_conditions.h"
+// machine_conditions.cpp: conditional execution: CHECK, IF, JUMP and the
+// modifier cells IF_YES and IF_NO, rows of the table of operations.
+//
+// CHECK sets the truth of its own level (`level_state::truth`): -1 before
+// any CHECK, then 0 or 1. A truth degree strictly between 0 and 1 is decided
+// by a draw from the process's one generator.
+//
+// A modifier cell governs the instruction it was compiled from. When that
+// instruction is to run, the level runs it from a copy of the cell
+// (`level_state::governed`) rewritten into the plain instruction, and the
+// stored cell is never changed: a recursive call that meets the same cell,
+// an error exit or a jump out of the governed instruction all leave the
+// program as it was compiled. `ifyesno` tells that the current instruction
+// runs from the copy.
+//
+// The modifier cell ends with GOVERNED when the instruction it governs is to
+// run: the machine then dispatches `governed` as the current cell.
+#include "machine.h"
 
 #include <cstdlib>
 
 #include "exception.h"
 #include "machine_nested.h"
 #include "math.h"
+#include "operations.h"
 #include "probably.h"
 #include "refderef.h"
 #include "tokens.h"
@@ -177,5 +193,5 @@ unsigned char modifiercell(level_state* a, pointer* pc) {
     governed.element.operator_.verb = pc->element.operator_.adverb;
     governed.element.operator_.adverb = static_cast<uint16_t>(pc->elements);
     a->ifyesno = token;
-    return RUNGOVERNED;
+    return GOVERNED;
 }

@@ -10,6 +10,7 @@
 #include "exception.h"
 #include "fill.h"
 #include "fillflags.h"
+#include "operations.h"
 #include "refderef.h"
 #include "support.h"
 #include "tokens.h"

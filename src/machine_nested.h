@@ -47,10 +47,8 @@ void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe)
 //     is abandoned is not run and reading goes on after it.
 void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length);
 
-// The instructions (handlers of the machine's dispatch).
-unsigned char input(level_state* a, pointer* pc);
-unsigned char executeinstruction(level_state* a, pointer* pc);
-unsigned char assemble(level_state* a, pointer* pc);
-unsigned char disassemble(level_state* a, pointer* pc);
+// INPUT, EXECUTE, ASSEMBLE and DISASSEMBLE are rows of the table of
+// operations (operations.h), which declares them: `input`,
+// `executeinstruction`, `assemble` and `disassemble`.
 
 #endif
