@@ -90,7 +90,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
 
 /* The table. */
 #define QUENTH_OPERATIONS(X) \
-    X(INPUT, unbuilt, none, nofold)                                                         \
+    X(INPUT, withstate, input, nofold)                                                      \
     X(QUOTEDIN, unbuilt, none, nofold)                                                      \
     X(TIME, unbuilt, none, nofold)                                                          \
     X(VARIABLES, unbuilt, none, nofold)                                                     \
@@ -189,8 +189,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(GRADEDOWN, unbuilt, none, nofold)                                                     \
     X(MATRIXINVERSE, unbuilt, none, nofold)                                                 \
     X(FORMAT, unbuilt, none, nofold)                                                        \
-    X(ASSEMBLE, unbuilt, none, nofold)                                                      \
-    X(DISASSEMBLE, unbuilt, none, nofold)                                                   \
+    X(ASSEMBLE, withstate, assemble, nofold)                                                \
+    X(DISASSEMBLE, withstate, disassemble, nofold)                                          \
     X(REVERSE, unbuilt, none, nofold)                                                       \
     X(REVERSEAXIS, unbuilt, none, nofold)                                                   \
     X(REVERSELASTAXIS, unbuilt, none, nofold)                                               \
@@ -200,7 +200,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(DEPTH, unbuilt, none, nofold)                                                         \
     X(SLEEP, unbuilt, none, nofold)                                                         \
     X(WAIT, unbuilt, none, nofold)                                                          \
-    X(EXECUTE, unbuilt, none, nofold)                                                       \
+    X(EXECUTE, withstate, executeinstruction, nofold)                                       \
     X(LOOP, unbuilt, none, nofold)                                                          \
     X(RESULT, unbuilt, none, nofold)                                                        \
     X(REEVAL, unbuilt, none, nofold)                                                        \
@@ -304,7 +304,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(ASSIGN, machine, assign, nofold)                                                      \
     X(SET, machine, assign, nofold)                                                         \
     X(FORGET, machine, forget, nofold)                                                      \
-    X(IF, unbuilt, none, nofold)                                                            \
+    X(IF, withstate, conditional, nofold)                                                   \
     X(CLEAR, machine, clearlevel, nofold)                                                   \
     X(DISCARD, machine, discardtop, nofold)                                                 \
     X(RIGHT, machine, righttop, nofold)                                                     \
@@ -314,8 +314,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(PEEK, unbuilt, none, nofold)                                                          \
     X(POKE, unbuilt, none, nofold)                                                          \
     X(GOTO, unbuilt, none, nofold)                                                          \
-    X(JUMP, unbuilt, none, nofold)                                                          \
-    X(CHECK, unbuilt, none, nofold)                                                         \
+    X(JUMP, withstate, jump, nofold)                                                        \
+    X(CHECK, withstate, check, nofold)                                                      \
     X(WIPE, machine, wipe, nofold)                                                          \
     X(DUPLICATE, machine, duplicatetop, nofold)                                             \
     X(RETURN, machine, leave, nofold)                                                       \
@@ -331,8 +331,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(WRAP, unbuilt, none, nofold)                                                          \
     X(REFLECT, unbuilt, none, nofold)                                                       \
     X(EXACT, unbuilt, none, nofold)                                                         \
-    X(IF_YES, unbuilt, none, nofold)                                                        \
-    X(IF_NO, unbuilt, none, nofold)                                                         \
+    X(IF_YES, withstate, modifiercell, nofold)                                              \
+    X(IF_NO, withstate, modifiercell, nofold)                                               \
     X(BASIC, unbuilt, none, nofold)                                                         \
     X(PREVIOUS, unbuilt, none, nofold)                                                      \
     X(SMALL, unbuilt, none, nofold)                                                         \
