@@ -18,6 +18,7 @@
 #include "exception.h"
 #include "instructiontiming.h"
 #include "operators.h"
+#include "structural.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
@@ -422,6 +423,22 @@ pointer* execute(level_state* base, bool* failed) {
                 a->sp = top - 1;
                 operations += static_cast<double>(a->sp->elements);
                 outcome = FINISHED;
+                break;
+
+            // Shape, nesting, FIRST and REST, on the top in place (true: reported).
+            case SHAPE: shapeof(top); outcome = FINISHED; break;
+            case RAVEL: ravel(top); outcome = FINISHED; break;
+            case RANK: rankof(top); outcome = FINISHED; break;
+            case DEPTH: depthof(top); outcome = FINISHED; break;
+            case REVERSE: reverse(top); outcome = FINISHED; break;
+            case ENCLOSE: outcome = enclose(top, pc) ? FAILED : FINISHED; break;
+            case DISCLOSE: outcome = disclose(top, pc) ? FAILED : FINISHED; break;
+            case ENLIST: outcome = enlist(top, pc) ? FAILED : FINISHED; break;
+            case FIRST: outcome = first(top, pc) ? FAILED : FINISHED; break;
+            case REST: outcome = rest(top, pc) ? FAILED : FINISHED; break;
+            case RAVELAXIS: case TABLE: case ENCLOSEAXIS: case DISCLOSEAXIS: case GRADEUP: case GRADEDOWN:
+            case MATRIXINVERSE: case FORMAT: case REVERSEAXIS: case REVERSELASTAXIS: case TRANSPOSE:
+                outcome = FINISHED;  // past the operand check, these do nothing
                 break;
 
             // Stack words.

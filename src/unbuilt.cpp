@@ -75,7 +75,6 @@ QUENTH_UNBUILT void enascii(pointer** spp, pointer* pc, pointer*) { exception(99
 QUENTH_UNBUILT void deascii(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
 QUENTH_UNBUILT void encapsulate(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
 QUENTH_UNBUILT void decapsulate(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
-QUENTH_UNBUILT void group(pointer** spp, pointer* pc, pointer*) { exception(993, spp, pc); errorjump(-1); }
 QUENTH_UNBUILT int reshape(pointer*, pointer*, pointer* pc) { exception(993, nullptr, pc); return 1; }
 QUENTH_UNBUILT pointer* monadiceach(pointer*, symtabs*, pointer*, pointer*, pointer*, pointer*, pointer*, unsigned) { exception(993, nullptr, nullptr); errorjump(-1); }
 QUENTH_UNBUILT pointer* mask(pointer*, symtabs*, pointer*, pointer*, pointer*, pointer*, pointer*, unsigned) { exception(993, nullptr, nullptr); errorjump(-1); }
