@@ -152,7 +152,7 @@ bool firstrow(pointer* top, pointer* pc) {
 
 }  // namespace
 
-bool first(pointer* top, pointer* pc) {
+bool firsttop(pointer* top, pointer* pc) {
     if (top->rank <= 0) return false;  // a scalar is its own first; code has no cells
     // FIRST ELEMENT sees the value as the vector of its cells.
     const bool element = pc->element.operator_.adverb == FIRST;

@@ -20,7 +20,7 @@ bool refuse(int number, pointer* top, pointer* pc) {
 }  // namespace
 
 /* ENCLOSE: the descriptor moves, with its references, into a nested block. */
-bool enclose(pointer* top, pointer* pc) {
+bool enclosetop(pointer* top, pointer* pc) {
     if (top->type_details & ISSCALAR) return false;  // a simple scalar encloses to itself
     // The address of a local points into the stack: no block may hold it.
     if (top->rank == ADDRESS && (top->type_details & ISLOCAL)) return refuse(994, top, pc);
@@ -44,7 +44,7 @@ bool enclose(pointer* top, pointer* pc) {
 }
 
 /* DISCLOSE: the value a one-element nested value holds takes the top. */
-bool disclose(pointer* top, pointer* pc) {
+bool disclosetop(pointer* top, pointer* pc) {
     if (!(top->type_details & STRUCTURED)) return false;
     if (top->elements != 1 || !top->data_pointer) return refuse(973, top, pc);
     data* cell = top->data_pointer;
@@ -66,9 +66,9 @@ bool disclose(pointer* top, pointer* pc) {
 
 /* ENLIST: counted by enlist1, the result block made once at its size, filled
  * by enlist2. */
-bool enlist(pointer* top, pointer* pc) {
+bool enlisttop(pointer* top, pointer* pc) {
     if (!(top->type_details & STRUCTURED)) {
-        ravel(top);
+        raveltop(top);
         return false;
     }
     pointer result{};

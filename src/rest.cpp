@@ -48,7 +48,7 @@ void emptyrest(pointer* top, uint32_t rank) {
 
 }  // namespace
 
-bool rest(pointer* top, pointer* pc) {
+bool resttop(pointer* top, pointer* pc) {
     if (top->rank < 0) return false;  // code has no cells
     const bool reducing = pc->element.operator_.adverb == REDUCE;
     const uint32_t rank = uint32_t(top->rank);

@@ -4,6 +4,7 @@
 
 #include "COMMON.h"
 #include "machine.h"
+#include "operations.h"
 #include "recursives.h"
 #include "refderef.h"
 #include "structural.h"
@@ -91,7 +92,7 @@ void nameof(pointer* top) {
 
 }  // namespace
 
-void shapeof(pointer* top) {
+void shapetop(pointer* top) {
     if (top->rank == ADDRESS && !(top->type_details & ISLOCAL) && top->shape_pointer) {
         nameof(top);
         return;
@@ -111,7 +112,7 @@ void shapeof(pointer* top) {
 
 /* RAVEL. */
 
-void ravel(pointer* top) {
+void raveltop(pointer* top) {
     if (top->rank == 1 || top->rank < 0) return;
     data* shape = integerblock(1, int32_t(top->rank == 0 ? 1 : top->elements));
     release(top->shape_pointer);
@@ -141,14 +142,14 @@ void integerscalar(pointer* top, int32_t value) {
 
 }  // namespace
 
-void rankof(pointer* top) { integerscalar(top, top->rank); }
+void ranktop(pointer* top) { integerscalar(top, top->rank); }
 
 // The depth field; a function value keeps its argument count there.
-void depthof(pointer* top) { integerscalar(top, top->element.depth); }
+void depthtop(pointer* top) { integerscalar(top, top->element.depth); }
 
 /* REVERSE. */
 
-void reverse(pointer* top) {
+void reversetop(pointer* top) {
     // Code has no cells to reverse; an empty value none at all.
     if (top->rank < 0 || !top->data_pointer || top->elements == 0) return;
     const uint32_t n = top->elements;
@@ -162,3 +163,21 @@ void reverse(pointer* top) {
     top->data_pointer = cells;
     operations += n;
 }
+
+/* The instructions, as the table calls them. */
+void shape(pointer** spp, pointer*, pointer*) { shapetop(*spp); }
+void ravel(pointer** spp, pointer*, pointer*) { raveltop(*spp); }
+void rankof(pointer** spp, pointer*, pointer*) { ranktop(*spp); }
+void depthof(pointer** spp, pointer*, pointer*) { depthtop(*spp); }
+void reverse(pointer** spp, pointer*, pointer*) { reversetop(*spp); }
+
+// RAVELAXIS, TABLE, ENCLOSEAXIS, DISCLOSEAXIS, GRADEUP, GRADEDOWN,
+// MATRIXINVERSE, FORMAT, REVERSEAXIS, REVERSELASTAXIS and TRANSPOSE: past the
+// operand check, the top stays as it is.
+void inert(pointer**, pointer*, pointer*) {}
+
+unsigned char enclose(level_state* a, pointer* pc) { return enclosetop(a->sp, pc) ? FAILED : FINISHED; }
+unsigned char disclose(level_state* a, pointer* pc) { return disclosetop(a->sp, pc) ? FAILED : FINISHED; }
+unsigned char enlist(level_state* a, pointer* pc) { return enlisttop(a->sp, pc) ? FAILED : FINISHED; }
+unsigned char first(level_state* a, pointer* pc) { return firsttop(a->sp, pc) ? FAILED : FINISHED; }
+unsigned char rest(level_state* a, pointer* pc) { return resttop(a->sp, pc) ? FAILED : FINISHED; }

@@ -9,7 +9,7 @@
 // references with it, and a cell copied out of a shared block takes its own
 // (`sharecells`).
 //
-//   shapeof   SHAPE: the shape cells as a vector (the shape block becomes the
+//   shape     SHAPE: the shape cells as a vector (the shape block becomes the
 //             data block); the name of an address as characters
 //   ravel     RAVEL: the cells as a vector, in storage order
 //   rankof    RANK, depthof DEPTH: an INTEGER scalar
@@ -29,16 +29,19 @@
 
 #include "structures.h"
 
-void shapeof(pointer* top);
-void ravel(pointer* top);
-void rankof(pointer* top);
-void depthof(pointer* top);
-void reverse(pointer* top);
-bool enclose(pointer* top, pointer* pc);
-bool disclose(pointer* top, pointer* pc);
-bool enlist(pointer* top, pointer* pc);
-bool first(pointer* top, pointer* pc);
-bool rest(pointer* top, pointer* pc);
+// The table of operations.h names the instructions themselves (by address
+// for the first five and the inert tokens, with the level for the rest, whose
+// refusals take the machine's error exit); these are their bodies.
+void shapetop(pointer* top);
+void raveltop(pointer* top);
+void ranktop(pointer* top);
+void depthtop(pointer* top);
+void reversetop(pointer* top);
+bool enclosetop(pointer* top, pointer* pc);
+bool disclosetop(pointer* top, pointer* pc);
+bool enlisttop(pointer* top, pointer* pc);
+bool firsttop(pointer* top, pointer* pc);
+bool resttop(pointer* top, pointer* pc);
 
 /* What the instructions share. */
 

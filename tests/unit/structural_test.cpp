@@ -88,11 +88,11 @@ protected:
     }
 };
 
-bool shapeop(pointer* top, pointer*) { shapeof(top); return false; }
-bool ravelop(pointer* top, pointer*) { ravel(top); return false; }
-bool rankop(pointer* top, pointer*) { rankof(top); return false; }
-bool depthop(pointer* top, pointer*) { depthof(top); return false; }
-bool reverseop(pointer* top, pointer*) { reverse(top); return false; }
+bool shapeop(pointer* top, pointer*) { shapetop(top); return false; }
+bool ravelop(pointer* top, pointer*) { raveltop(top); return false; }
+bool rankop(pointer* top, pointer*) { ranktop(top); return false; }
+bool depthop(pointer* top, pointer*) { depthtop(top); return false; }
+bool reverseop(pointer* top, pointer*) { reversetop(top); return false; }
 
 TEST_F(StructuralTest, ShapesRanksAndDepths) {
     struct row {
@@ -170,23 +170,23 @@ TEST_F(StructuralTest, RavelOfAScalarIsAOneElementVector) {
 TEST_F(StructuralTest, EncloseAndDiscloseRoundTrip) {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared);
-        run(enclose, vector({integer(1), nested(integers({2, 3}))}), 0, shared);
+        run(enclosetop, vector({integer(1), nested(integers({2, 3}))}), 0, shared);
         EXPECT_EQ(top.type_details, STRUCTURED | ISONEELEMENT | ISVECTOR | ISSTRUCTURE);
         EXPECT_EQ(top.element.depth, 2);
-        EXPECT_EQ(run(enclose, top), "");
+        EXPECT_EQ(run(enclosetop, top), "");
         EXPECT_EQ(top.element.depth, 3);
-        run(disclose, top);
-        run(disclose, top);
+        run(disclosetop, top);
+        run(disclosetop, top);
         EXPECT_EQ(top.elements, 2u);
         EXPECT_EQ(top.type_details, STRUCTURED | ISSTRUCTURE | HASINTEGER | ISVECTOR);
         EXPECT_EQ(top.element.depth, 1);
         EXPECT_EQ(shapeof(top), std::vector<int32_t>{2});
         again();
     }
-    run(enclose, scalar(integer(1)));
+    run(enclosetop, scalar(integer(1)));
     EXPECT_EQ(top.type_details, ISSCALAR | HASINTEGER) << "a simple scalar encloses to itself";
     again();
-    EXPECT_EQ(run(disclose, vector({nested(integers({1})), nested(integers({2}))})),
+    EXPECT_EQ(run(disclosetop, vector({nested(integers({1})), nested(integers({2}))})),
               "973 - DISCLOSE can not work on structured spaces - implementation restriction.");
     EXPECT_EQ(top.elements, 2u) << "the argument stays";
 }
@@ -195,7 +195,7 @@ TEST_F(StructuralTest, EnlistFlattensMixedNestedValues) {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared);
         pointer deep = vector({character('a'), nested(vector({octonioncell({1, 2}), complexcell(3, 4)}))});
-        run(enlist, vector({integer(1), nested(deep), nested(integers({})), nested(integers({5}))}), 0, shared);
+        run(enlisttop, vector({integer(1), nested(deep), nested(integers({})), nested(integers({5}))}), 0, shared);
         ASSERT_EQ(top.elements, 5u);
         const uint32_t kinds[] = {INTEGER, ASCII, OCTONION, COMPLEX, INTEGER};
         for (int k = 0; k < 5; ++k) EXPECT_EQ(top.data_pointer[k].head.type, kinds[k]);
@@ -205,7 +205,7 @@ TEST_F(StructuralTest, EnlistFlattensMixedNestedValues) {
         EXPECT_EQ(octonionof(top.data_pointer[2]).i, 2.0);
         again();
     }
-    run(enlist, vector({nested(integers({})), nested(integers({}))}));
+    run(enlisttop, vector({nested(integers({})), nested(integers({}))}));
     EXPECT_EQ(top.type_details & (ISEMPTY | ISVECTOR), ISEMPTY | ISVECTOR);
     EXPECT_EQ(top.elements, 0u);
 }
@@ -233,7 +233,7 @@ TEST_F(StructuralTest, FirstOfEachRank) {
     for (const row& r : rows) {
         for (bool shared : {false, true}) {
             SCOPED_TRACE(std::string(r.what) + (shared ? " shared" : ""));
-            EXPECT_EQ(run(first, r.make(), r.adverb, shared), "");
+            EXPECT_EQ(run(firsttop, r.make(), r.adverb, shared), "");
             EXPECT_EQ(numbersof(top), r.numbers);
             EXPECT_EQ(shapeof(top), r.shape);
             EXPECT_EQ(top.type_details & (ISSCALAR | ISONEELEMENT | CELLKINDS), r.form | HASINTEGER);
@@ -249,21 +249,21 @@ TEST_F(StructuralTest, FirstOfNestedAndMixedValues) {
     // The first row of a mixed matrix holds integers only.
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared);
-        run(first, value({integer(1), integer(2), realcell(0.5), realcell(1.5)}, {2, 2}), 0, shared);
+        run(firsttop, value({integer(1), integer(2), realcell(0.5), realcell(1.5)}, {2, 2}), 0, shared);
         EXPECT_EQ(top.type_details & (KINDMASK), HASINTEGER);
         again();
         // FIRST of a nested first element: a nested scalar; FIRST ELEMENT: the value.
-        run(first, vector({nested(integers({1, 2})), integer(3)}), 0, shared);
+        run(firsttop, vector({nested(integers({1, 2})), integer(3)}), 0, shared);
         EXPECT_EQ(top.type_details & (KINDMASK | IS), STRUCTURED | ISSTRUCTURE | ISSCALAR);
         EXPECT_EQ(top.element.depth, 2);
         again();
-        run(first, vector({nested(integers({1, 2})), integer(3)}), FIRST, shared);
+        run(firsttop, vector({nested(integers({1, 2})), integer(3)}), FIRST, shared);
         EXPECT_EQ(numbersof(top), (std::vector<int32_t>{1, 2}));
         EXPECT_EQ(top.type_details, HASINTEGER | ISVECTOR);
         again();
         data polar = octonioncell({1, 2, 3}, _POLAR_);
         polar.head.subdetail = _DEG_;
-        run(first, vector({polar, integer(1)}), 0, shared);
+        run(firsttop, vector({polar, integer(1)}), 0, shared);
         EXPECT_EQ(top.data_pointer->head.subtype, _POLAR_);
         EXPECT_EQ(top.data_pointer->head.subdetail, _DEG_);
         EXPECT_EQ(octonionof(*top.data_pointer).j, 3.0);
@@ -273,7 +273,7 @@ TEST_F(StructuralTest, FirstOfNestedAndMixedValues) {
     // Blank for an empty character vector.
     pointer chars = vector({});
     chars.type_details |= HASASCII;
-    run(first, chars);
+    run(firsttop, chars);
     EXPECT_EQ(top.type_details, ISSCALAR | HASASCII);
     EXPECT_EQ(top.data_pointer->Ascii.character, ' ');
     again();
@@ -281,7 +281,7 @@ TEST_F(StructuralTest, FirstOfNestedAndMixedValues) {
     handle.File.type = HANDLE;
     pointer handles = vector({handle, handle});
     handles.type_details = ISVECTOR | HASFILE;
-    EXPECT_EQ(run(first, handles), "994 - implementation restriction.");
+    EXPECT_EQ(run(firsttop, handles), "994 - implementation restriction.");
     EXPECT_EQ(top.rank, 1) << "the argument stays";
 }
 
@@ -311,7 +311,7 @@ TEST_F(StructuralTest, RestOfEachRank) {
     for (const row& r : rows) {
         for (bool shared : {false, true}) {
             SCOPED_TRACE(std::string(r.what) + (shared ? " shared" : ""));
-            EXPECT_EQ(run(rest, r.make(), r.adverb, shared), "");
+            EXPECT_EQ(run(resttop, r.make(), r.adverb, shared), "");
             EXPECT_EQ(numbersof(top), r.numbers);
             EXPECT_EQ(shapeof(top), r.shape);
             EXPECT_EQ(top.type_details & (IS | CELLKINDS | COMPLEXED | STRUCTURED), r.form);
@@ -336,7 +336,7 @@ TEST_F(StructuralTest, RestRebuildsTheKinds) {
     for (const row& r : rows) {
         for (bool shared : {false, true}) {
             SCOPED_TRACE(std::string(r.what) + (shared ? " shared" : ""));
-            run(rest, vector(r.make()), 0, shared);
+            run(resttop, vector(r.make()), 0, shared);
             EXPECT_EQ(top.type_details & KINDMASK, r.kinds);
             EXPECT_EQ(top.element.depth, r.depth);
             again();
@@ -344,11 +344,11 @@ TEST_F(StructuralTest, RestRebuildsTheKinds) {
     }
     // A nested cell two levels deep (held only here: a copy out of a shared
     // block would take the deep reference that its shallow release leaves).
-    run(rest, vector({integer(1), nested(vector({nested(integers({1}))})), realcell(3)}));
+    run(resttop, vector({integer(1), nested(vector({nested(integers({1}))})), realcell(3)}));
     EXPECT_EQ(top.type_details & KINDMASK, HASREAL | STRUCTURED) << "STRUCTURED is no kind of REST's";
     EXPECT_EQ(top.element.depth, 2);  // the builders give every vector depth 1
     again();
-    run(rest, vector({nested(integers({1}))}));
+    run(resttop, vector({nested(integers({1}))}));
     EXPECT_EQ(top.type_details & (STRUCTURED | ISEMPTY), STRUCTURED | ISEMPTY);
 }
 
