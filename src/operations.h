@@ -173,31 +173,31 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(ENCAPSULATE, unbuilt, encapsulate, nofold)                                            \
     X(DEASCII, unbuilt, deascii, nofold)                                                    \
     X(DECAPSULATE, unbuilt, decapsulate, nofold)                                            \
-    X(RAVEL, unbuilt, none, nofold)                                                         \
-    X(RAVELAXIS, unbuilt, none, nofold)                                                     \
-    X(TABLE, unbuilt, none, nofold)                                                         \
-    X(ENCLOSE, unbuilt, none, nofold)                                                       \
-    X(ENCLOSEAXIS, unbuilt, none, nofold)                                                   \
-    X(DISCLOSE, unbuilt, none, nofold)                                                      \
-    X(DISCLOSEAXIS, unbuilt, none, nofold)                                                  \
-    X(FIRST, unbuilt, none, nofold)                                                         \
-    X(REST, unbuilt, none, nofold)                                                          \
+    X(RAVEL, byaddress, ravel, nofold)                                                      \
+    X(RAVELAXIS, byaddress, inert, nofold)                                                  \
+    X(TABLE, byaddress, inert, nofold)                                                      \
+    X(ENCLOSE, withstate, enclose, nofold)                                                  \
+    X(ENCLOSEAXIS, byaddress, inert, nofold)                                                \
+    X(DISCLOSE, withstate, disclose, nofold)                                                \
+    X(DISCLOSEAXIS, byaddress, inert, nofold)                                               \
+    X(FIRST, withstate, first, nofold)                                                      \
+    X(REST, withstate, rest, nofold)                                                        \
     X(INTERVAL, byaddress, interval, nofold)                                                \
-    X(ENLIST, unbuilt, none, nofold)                                                        \
-    X(GROUP, unbuilt, group, nofold)                                                        \
-    X(GRADEUP, unbuilt, none, nofold)                                                       \
-    X(GRADEDOWN, unbuilt, none, nofold)                                                     \
-    X(MATRIXINVERSE, unbuilt, none, nofold)                                                 \
-    X(FORMAT, unbuilt, none, nofold)                                                        \
+    X(ENLIST, withstate, enlist, nofold)                                                    \
+    X(GROUP, byaddress, group, nofold)                                                      \
+    X(GRADEUP, byaddress, inert, nofold)                                                    \
+    X(GRADEDOWN, byaddress, inert, nofold)                                                  \
+    X(MATRIXINVERSE, byaddress, inert, nofold)                                              \
+    X(FORMAT, byaddress, inert, nofold)                                                     \
     X(ASSEMBLE, withstate, assemble, nofold)                                                \
     X(DISASSEMBLE, withstate, disassemble, nofold)                                          \
-    X(REVERSE, unbuilt, none, nofold)                                                       \
-    X(REVERSEAXIS, unbuilt, none, nofold)                                                   \
-    X(REVERSELASTAXIS, unbuilt, none, nofold)                                               \
-    X(TRANSPOSE, unbuilt, none, nofold)                                                     \
-    X(SHAPE, unbuilt, none, nofold)                                                         \
-    X(RANK, unbuilt, none, nofold)                                                          \
-    X(DEPTH, unbuilt, none, nofold)                                                         \
+    X(REVERSE, byaddress, reverse, nofold)                                                  \
+    X(REVERSEAXIS, byaddress, inert, nofold)                                                \
+    X(REVERSELASTAXIS, byaddress, inert, nofold)                                            \
+    X(TRANSPOSE, byaddress, inert, nofold)                                                  \
+    X(SHAPE, byaddress, shape, nofold)                                                      \
+    X(RANK, byaddress, rankof, nofold)                                                      \
+    X(DEPTH, byaddress, depthof, nofold)                                                    \
     X(SLEEP, unbuilt, none, nofold)                                                         \
     X(WAIT, unbuilt, none, nofold)                                                          \
     X(EXECUTE, withstate, executeinstruction, nofold)                                       \
