@@ -111,7 +111,7 @@ TEST_F(Ordering, RealsAtTheEdgeOfTheTolerance) {
         {R(1), R(1.5), "0110"}, {R(1.5), R(1), "0110"}, {I(1), R(1.5), "0110"},   // |diff| == #CT
         {R(1), R(1.6), "1100"}, {R(1.6), I(1), "0011"},
     });
-    check(0, {{R(1.5), I(1), "0011"}, {R(1), R(ABOVEONE), "1100"}, {C(1e-200, 0), R(1e-200), "1100"}});
+    check(0, {{R(1.5), I(1), "0011"}, {R(1), R(ABOVEONE), "1100"}, {C(1e-200, 0), R(1e-200), "0110"}});  // a magnitude whose square underflows is scaled
     // A negative or NaN #CT leaves the sign of diff.
     check(-1, {{R(1), R(ABOVEONE), "1100"}, {R(1), R(1), "0110"}});
     check(NAN_, {{R(1), R(ABOVEONE), "1100"}, {R(2), R(2), "0110"}});
@@ -121,8 +121,8 @@ TEST_F(Ordering, NaNAndInfinities) {
     check(1e-15, {
         {R(NAN_), I(1), "1001"}, {I(1), R(NAN_), "1001"},
         {R(INF), R(INF), "1001"}, {R(-INF), I(5), "1100"}, {R(INF), I(5), "0011"}, {R(INF), R(1e300), "0011"},
-        {C(1e200, 0), C(2e200, 0), "1001"},     // both magnitudes overflow
-        {C(1e200, 1e200), R(1e300), "0011"},
+        {C(1e200, 0), C(2e200, 0), "1100"},     // magnitudes whose squares overflow are scaled
+        {C(1e200, 1e200), R(1e300), "1100"},
         {C(NAN_, 0), I(0), "1001"},
     });
 }
