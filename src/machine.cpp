@@ -21,6 +21,7 @@
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
+#include "terminal.h"
 #include "tokens.h"
 
 /* The globals of COMMON.h. */
@@ -498,6 +499,16 @@ pointer* execute(level_state* base, bool* failed) {
             case ENDPROCESS:
                 outcome = endprocessing(a, pc);
                 break;
+
+            // The terminal and the clock.
+            case QUOTEDIN: outcome = quotedin(a, pc); break;
+            case OUTPUT: outcome = outputtop(a, pc); break;
+            case PRINT: outcome = printtop(a, pc); break;
+            case WAIT: outcome = waitkey(a, pc); break;
+            case SLEEP: outcome = sleeptop(a, pc); break;
+            case TIME: outcome = juliandate(a, pc); break;
+            case VARIABLES: outcome = listvariables(a, pc); break;
+            case FUNCTIONS: outcome = listfunctions(a, pc); break;
 
             // Everything else is not carried out (yet): the operands stay.
             default:

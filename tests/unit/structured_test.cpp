@@ -8,6 +8,7 @@
 // their bits, so that -0 and NaN count).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "support.h"
 #include "items.h"
 #include "symtab.h"
+#include "system.h"
 
 namespace {
 
@@ -267,6 +269,44 @@ TEST_F(Structured, FunctionsOfEveryHeaderFormReadBack) {
         EXPECT_EQ(structured(*sp), written) << program;
         while (sp > &stack[0][0]) dropreference(sp--);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The clock and the listing, on the same stack.
+TEST_F(Structured, TimeIsAJulianDateOfNow) {
+    const double before = wallclock() / 86400.0 + 2440587.5;
+    run("TIME");
+    const double after = wallclock() / 86400.0 + 2440587.5;
+    ASSERT_EQ(sp, bottom) << errors;
+    EXPECT_EQ(sp->rank, SCALAR);
+    EXPECT_EQ(sp->type_details, uint32_t(ISSCALAR | HASREAL));
+    ASSERT_NE(sp->data_pointer, nullptr);
+    EXPECT_EQ(sp->data_pointer->head.type, REAL);
+    EXPECT_EQ(sp->data_pointer->head.subtype, _JULIANDATE_);
+    EXPECT_GE(sp->data_pointer->Real.number, before);
+    EXPECT_LE(sp->data_pointer->Real.number, after);
+    EXPECT_GT(sp->data_pointer->Real.number, 2460000.0);  // after February 2023
+}
+
+TEST_F(Structured, VariablesListsCharacterVectorsEvenOfOneCharacter) {
+    run("1 @__ SET 2 @__long SET @__never DISCARD VARIABLES");
+    ASSERT_EQ(sp, bottom) << errors;
+    EXPECT_EQ(sp->rank, VECTOR);
+    EXPECT_EQ(sp->element.depth, 2);
+    EXPECT_TRUE(sp->type_details & STRUCTURED);
+    ASSERT_EQ(sp->elements, 2u);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const pointer& name = *static_cast<const pointer*>(sp->data_pointer[i].Subarray.pointer);
+        EXPECT_EQ(name.rank, VECTOR);
+        EXPECT_EQ(name.type_details, uint32_t(ISVECTOR | HASASCII));
+        names.push_back(characters(name));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_", "_long"}));
 }
 
 }  // namespace
