@@ -4,8 +4,10 @@
 // The loop runs the innermost level of the machine's stack of levels. A data
 // cell pushes a copy of its descriptor, a name cell the value bound to its
 // name, an address cell itself; an instruction cell is checked for operands by
-// its class and then handled inline, by a call into an operation, or by one of
-// the handlers of machine_calls.cpp and machine_run.cpp. A handler tells the
+// its class and then called as its row of the table of operations says
+// (operations.h): an operation in its calling form, or the machine's own work
+// in the one switch of `machineword`, whose cases call the handlers of
+// machine_calls.cpp and machine_run.cpp. A handler tells the
 // loop how the cell ended (`cell_outcomes`); a level that ends hands its top
 // to the level below, which then finishes the instruction that called it.
 #include "machine.h"
@@ -15,13 +17,13 @@
 #include <cstring>
 
 #include "COMMON.h"
+#include "elements.h"
 #include "exception.h"
 #include "instructiontiming.h"
-#include "operators.h"
+#include "operations.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
-#include "terminal.h"
 #include "tokens.h"
 
 /* The globals of COMMON.h. */
@@ -44,8 +46,7 @@ unsigned char processor_performance;
 unsigned MHz;
 unsigned char opstime;
 unsigned char just_summary;
-// The file layer owns the path check and may define the switch itself.
-__attribute__((weak)) unsigned char constraindirectories = 1;
+unsigned char constraindirectories = 1;
 
 double tval;
 double prevtime;
@@ -254,24 +255,6 @@ static pointer* localcell(level_state* a, pointer* cell) {
     return a->frame + n;
 }
 
-/* The operations, by token. */
-using monadic_operation = void (*)(pointer*, pointer*, pointer*);
-using dyadic_operation = void (*)(pointer**, pointer*, pointer*);
-
-static const monadic_operation monadics[RANDOM - CONJUGATE + 1] = {
-    conjugate, negative, signum, direction, reciprocal, magnitude, binary, number,
-    polar, deg, rad, cartesian, flooring, ceiling, Truncate, exponential,
-    naturallog, pitimes, factorial, Not, boolean, logical, probably, contradiction,
-    isboolean, islogical, isbinary, isnumber, iscartesian, ispolar, roll, Random,
-};
-
-static const dyadic_operation dyadics[NOTEQUIVALENT - ADD + 1] = {
-    add, subtract, multiply, divide, residue, minimum, maximum, power, logarithm,
-    circular, binomial, And, Or, nand, nor, strongand, strongor, strongnand,
-    strongnor, identical, notidentical, less, notgreater, equivalent, notless,
-    greater, notequivalent,
-};
-
 // Operands needed by each class; the special classes and Modifier are not checked.
 static constexpr unsigned char classneeds[Modifier + 1] = {
     0, 0,           // Neadic_control, Neadic_special
@@ -287,6 +270,222 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
     QUENTH_TOKENS(QUENTH_TOKEN_NEEDS)
 #undef QUENTH_TOKEN_NEEDS
 };
+
+/* Instructions. */
+
+// The machine's own words: control, stack words, calls and names.
+static unsigned char machineword(level_state* a, pointer* pc, uint16_t verb) {
+    switch (verb) {
+    case POSITION:
+        return fail(a, pc, 994);
+
+    // Stack words.
+    case CLEAR:
+        clearlevel(a);
+        return FINISHED;
+    case DISCARD:
+        if (operandsof(a) >= 1) discardtop(a);
+        return FINISHED;
+    case RIGHT:
+        if (operandsof(a) >= 2) righttop(a);
+        return FINISHED;
+    case SWAP:
+        if (operandsof(a) >= 2) swaptop(a);
+        return FINISHED;
+    case DUPLICATE:
+        return duplicatetop(a, pc);
+    case DIP:
+    case DEEP:
+        return dip(a, pc);
+
+    // Names and contexts.
+    case ASSIGN:
+        return assign(a, pc, true);
+    case SET:
+        return assign(a, pc, false);
+    case FORGET:
+        forget(a);
+        return FINISHED;
+    case WIPE:
+        wipe(a);
+        return FINISHED;
+    case CONTEXT:
+        return context(a, pc);
+
+    // Calls and returns.
+    case FUNCTIONEND:
+    case RETURN:
+        return ENDED;
+    case YIELD:
+        return yield(a, pc);
+    case YIELDTO:
+        return yieldto(a, pc);
+
+    // Tracing, stepping, comments and the end of the interpreter.
+    case TRACE:
+    case STEP:
+    case RUN:
+        return switchwatch(a, pc);
+    case NOOP:
+        // A comment is not counted; a label or the word NOOP is.
+        if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
+            operators -= 1.0;
+            return CONTINUED;
+        }
+        return FINISHED;
+    case ENDPROCESS:
+        return endprocessing(a, pc);
+
+    default:  // a row of the table says `machine` and this switch has no case for it
+        return fail(a, pc, 993);
+    }
+}
+
+// An OPERATOR cell: the operand check by class, then the call its row of the
+// table of operations gives.
+static unsigned char instruction(level_state* a, pointer* pc) {
+    uint16_t verb = pc->element.operator_.verb;
+    if (opstime) [[unlikely]] {
+        a->starttime = tval;
+        a->ops = operations;
+    }
+    if (verb >= NUMBER_OF_TOKENS) [[unlikely]]
+        return fail(a, pc, 993);
+    if (operandsof(a) < tokenneeds[verb]) [[unlikely]]
+        return fail(a, pc, 800);
+    const operationentry& operation = operationtable[verb];
+    pointer* top = a->sp;
+    // A dyadic scalar function is not called with an empty operand.
+    if (operation.emptyshortcut) {
+        switch (emptyoperand(top[-1], top[0])) {
+        case emptyside::right:
+            discardtop(a);
+            return FINISHED;
+        case emptyside::left:
+            righttop(a);
+            return FINISHED;
+        case emptyside::neither:
+            break;
+        }
+    }
+    switch (operation.form) {
+    case callingform::inplace:
+        operation.inplace(top, pc, a->quads);
+        return FINISHED;
+    case callingform::byaddress:
+        operation.byaddress(&a->sp, pc, a->quads);
+        return FINISHED;
+    case callingform::twodescriptors:
+        // The operation consumes the top when it succeeds; the machine counts its elements.
+        if (operation.descriptors(top - 1, top, pc)) return FAILED;
+        a->sp = top - 1;
+        operations += static_cast<double>(a->sp->elements);
+        return FINISHED;
+    case callingform::reentrant: {
+        pointer* newtop = operation.reentrant(a, pc);
+        if (!newtop) return FAILED;
+        a->sp = newtop;
+        return FINISHED;
+    }
+    case callingform::withstate:
+        return operation.withstate(a, pc);
+    case callingform::machine:
+        return machineword(a, pc, verb);
+    case callingform::unbuilt:
+        break;
+    }
+    // Not built (yet): the operands stay.
+    return fail(a, pc, 993);
+}
+
+/* The cells that are not instructions or data. Each has passed the gate and
+ * the push check of the loop. */
+
+static unsigned char pushvariable(level_state* a, pointer* pc) {
+    pointer* value = valuecell(pc);
+    if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
+        [[unlikely]] value = lookupvariable(a, pc);
+    if (!value || value->type_details == END) [[unlikely]]
+        return fail(a, pc, 23);
+    pointer* to = ++a->sp;
+    *to = *value;
+    takereference(to);
+    if (to->rank == FUNCTION && to->data_pointer) {
+        // A function runs at once when its code says it is an operator.
+        to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
+        if (to->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+    }
+    return FINISHED;
+}
+
+static unsigned char pushaddress(level_state* a, pointer* pc) {
+    if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
+        valuecell(pc)->type_details == END) [[unlikely]]
+        bindaddress(a, pc);
+    if (!pc->data_pointer) [[unlikely]]
+        return fail(a, pc, 23);
+    *++a->sp = *pc;
+    takereference(a->sp);
+    return FINISHED;
+}
+
+static unsigned char pushlocal(level_state* a, pointer* pc) {
+    pointer* local = localcell(a, pc);
+    if (!local) return FAILED;
+    if (pc->rank == LOCAL_VARIABLE) {
+        if (local->rank == VARIABLE)  // no value has been stored in it yet
+            return fail(a, pc, 23);
+        *++a->sp = *local;
+        takereference(a->sp);
+        return FINISHED;
+    }
+    pointer* to = ++a->sp;
+    *to = pointer{};
+    to->rank = ADDRESS;
+    to->type_details = ISLOCAL | ISADDRESS;
+    to->elements = 1;
+    to->data_pointer = reinterpret_cast<data*>(local);
+    return FINISHED;
+}
+
+static unsigned char namedcell(level_state* a, pointer* pc) {
+    switch (pc->rank) {
+    case VARIABLE:
+        return pushvariable(a, pc);
+    case ADDRESS:
+        return pushaddress(a, pc);
+    case FUNCTION:
+        *++a->sp = *pc;
+        takereference(a->sp);
+        if (pc->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+        return FINISHED;
+    case LOCAL_VARIABLE:
+    case LOCAL_ADDRESS:
+        return pushlocal(a, pc);
+    case LABEL: {
+        pointer* value = valuecell(pc);
+        if (!value || value->type_details == END) return fail(a, pc, 23);
+        if (a->sp > stacktop) [[unlikely]]
+            return fail(a, pc, 806);
+        *++a->sp = *value;
+        takereference(a->sp);
+        return FINISHED;
+    }
+    case UNUSED:
+        std::fputs(" Unused type:", stderr);
+        return FAILED;
+    default:  // INVALID, and any rank that names no kind of cell
+        std::fputs(" Unusable symbol:", stderr);
+        return FAILED;
+    }
+}
+
+// The kinds of cell that push: data cells (rank 0 and up) and these. A label
+// looks its value up before it checks for room.
+static constexpr bool pushes(int32_t rank) {
+    return rank >= 0 || rank == VARIABLE || rank == ADDRESS || rank == FUNCTION || rank == LOCAL_VARIABLE ||
+           rank == LOCAL_ADDRESS;
+}
 
 /* The loop. */
 
@@ -304,351 +503,25 @@ pointer* execute(level_state* base, bool* failed) {
             watchcell(a, pc);
         operators += 1.0;
 
-        if (pc->rank >= 0) [[likely]] {
-            // A data cell.
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
+        if (pc->rank == OPERATOR) {
+            outcome = instruction(a, pc);
+        } else {
+            // What every other kind shares: the gate of a conditional cell
+            // (not for a function written in the program) and the push check.
+            const int32_t rank = pc->rank;
+            if ((pc->type_details & CONDITIONAL) && rank != FUNCTION) [[unlikely]]
                 if ((outcome = gate(a, pc)) != RUNCELL) goto after;
-            if (a->sp > stacktop) [[unlikely]] {
+            if (pushes(rank) && a->sp > stacktop) [[unlikely]] {
                 outcome = fail(a, pc, 806);
                 goto after;
             }
-            pushdata(++a->sp, pc);
-            if (opstime) [[unlikely]]
-                tval = wallclock();
-            continue;
-        }
-
-        switch (pc->rank) {
-        case OPERATOR: {
-            uint16_t verb = pc->element.operator_.verb;
-            if (opstime) [[unlikely]] {
-                a->starttime = tval;
-                a->ops = operations;
+            if (rank >= 0) [[likely]] {
+                pushdata(++a->sp, pc);
+                if (opstime) [[unlikely]]
+                    tval = wallclock();
+                continue;
             }
-            if (verb >= NUMBER_OF_TOKENS) [[unlikely]] {
-                outcome = fail(a, pc, 993);
-                break;
-            }
-            if (operandsof(a) < tokenneeds[verb]) [[unlikely]] {
-                outcome = fail(a, pc, 800);
-                break;
-            }
-            pointer* top = a->sp;
-            switch (verb) {
-            // Monadic scalar functions rewrite the top in place. Integers are
-            // already whole: FLOOR, CEILING and TRUNCATE leave them as they are.
-            case FLOOR:
-            case CEILING:
-            case TRUNCATE:
-                if ((top->type_details & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER) {
-                    outcome = FINISHED;
-                    break;
-                }
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case PROBABLY:
-            case ROLL:
-            case RANDOM:
-                top->type_details |= ISPROBABLE;
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case CONJUGATE: case NEGATIVE: case SIGNUM: case DIRECTION: case RECIPROCAL:
-            case MAGNITUDE: case BINARY: case NUMBER: case POLAR: case DEG: case RAD:
-            case CARTESIAN: case EXPONENTIAL: case NATURALLOG: case PITIMES: case FACTORIAL:
-            case NOT: case BOOLEAN: case LOGICAL: case CONTRADICTION: case ISBOOLEAN:
-            case ISLOGICAL: case ISBINARY: case ISNUMBER: case ISCARTESIAN: case ISPOLAR:
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case POSITION:
-                outcome = fail(a, pc, 994);
-                break;
-
-            // Dyadic scalar functions: an empty argument is the other one's result.
-            case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM:
-            case MAXIMUM: case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND:
-            case OR: case NAND: case NOR: case STRONGAND: case STRONGOR: case STRONGNAND:
-            case STRONGNOR: case IDENTICAL: case NOTIDENTICAL: case LESS: case NOTGREATER:
-            case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
-                if (top->type_details & ISEMPTY) [[unlikely]]
-                    discardtop(a);
-                else if ((top - 1)->type_details & ISEMPTY) [[unlikely]]
-                    righttop(a);
-                else
-                    dyadics[verb - ADD](&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-
-            // Operations on the top, through the address of the stack pointer.
-            case REDUCE:
-                reduce(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case REDUCELASTAXIS:
-                reducelastaxis(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case INTERVAL:
-                interval(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case ENASCII:
-                enascii(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case ENCAPSULATE:
-                encapsulate(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case DEASCII:
-                deascii(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case DECAPSULATE:
-                decapsulate(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case GROUP:
-                group(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case RESHAPE:
-                // reshape consumes the shape on top when it succeeds.
-                if (reshape(top - 1, top, pc)) {
-                    outcome = FAILED;
-                    break;
-                }
-                a->sp = top - 1;
-                operations += static_cast<double>(a->sp->elements);
-                outcome = FINISHED;
-                break;
-
-            // Stack words.
-            case CLEAR:
-                clearlevel(a);
-                outcome = FINISHED;
-                break;
-            case DISCARD:
-                if (operandsof(a) >= 1) discardtop(a);
-                outcome = FINISHED;
-                break;
-            case RIGHT:
-                if (operandsof(a) >= 2) righttop(a);
-                outcome = FINISHED;
-                break;
-            case SWAP:
-                if (operandsof(a) >= 2) swaptop(a);
-                outcome = FINISHED;
-                break;
-            case DUPLICATE:
-                outcome = duplicatetop(a, pc);
-                break;
-            case DIP:
-            case DEEP:
-                outcome = dip(a, pc);
-                break;
-
-            // Names and contexts.
-            case ASSIGN:
-                outcome = assign(a, pc, true);
-                break;
-            case SET:
-                outcome = assign(a, pc, false);
-                break;
-            case FORGET:
-                forget(a);
-                outcome = FINISHED;
-                break;
-            case WIPE:
-                wipe(a);
-                outcome = FINISHED;
-                break;
-            case CONTEXT:
-                outcome = context(a, pc);
-                break;
-
-            // Calls and returns.
-            case FUNCTIONEND:
-            case RETURN:
-                outcome = ENDED;
-                break;
-            case YIELD:
-                outcome = yield(a, pc);
-                break;
-            case YIELDTO:
-                outcome = yieldto(a, pc);
-                break;
-
-            // Tracing, stepping, comments and the end of the interpreter.
-            case TRACE:
-            case STEP:
-            case RUN:
-                outcome = switchwatch(a, pc);
-                break;
-            case NOOP:
-                // A comment is not counted; a label or the word NOOP is.
-                if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
-                    operators -= 1.0;
-                    outcome = CONTINUED;
-                } else {
-                    outcome = FINISHED;
-                }
-                break;
-            case ENDPROCESS:
-                outcome = endprocessing(a, pc);
-                break;
-
-            // The terminal and the clock.
-            case QUOTEDIN: outcome = quotedin(a, pc); break;
-            case OUTPUT: outcome = outputtop(a, pc); break;
-            case PRINT: outcome = printtop(a, pc); break;
-            case WAIT: outcome = waitkey(a, pc); break;
-            case SLEEP: outcome = sleeptop(a, pc); break;
-            case TIME: outcome = juliandate(a, pc); break;
-            case VARIABLES: outcome = listvariables(a, pc); break;
-            case FUNCTIONS: outcome = listfunctions(a, pc); break;
-
-            // Everything else is not carried out (yet): the operands stay.
-            default:
-                outcome = fail(a, pc, 993);
-                break;
-            }
-            break;
-        }
-
-        case VARIABLE: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            pointer* value = valuecell(pc);
-            if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
-                [[unlikely]] value = lookupvariable(a, pc);
-            if (!value || value->type_details == END) [[unlikely]] {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            pointer* to = ++a->sp;
-            *to = *value;
-            takereference(to);
-            outcome = FINISHED;
-            if (to->rank == FUNCTION && to->data_pointer) {
-                // A function runs at once when its code says it is an operator.
-                to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
-                if (to->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
-            }
-            break;
-        }
-
-        case ADDRESS:
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
-                valuecell(pc)->type_details == END) [[unlikely]]
-                bindaddress(a, pc);
-            if (!pc->data_pointer) [[unlikely]] {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            *++a->sp = *pc;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-
-        case FUNCTION:
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            *++a->sp = *pc;
-            takereference(a->sp);
-            outcome = FINISHED;
-            if (pc->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
-            break;
-
-        case LOCAL_VARIABLE: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            pointer* local = localcell(a, pc);
-            if (!local) {
-                outcome = FAILED;
-                break;
-            }
-            if (local->rank == VARIABLE) {  // no value has been stored in it yet
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            *++a->sp = *local;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-        }
-
-        case LOCAL_ADDRESS: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            pointer* local = localcell(a, pc);
-            if (!local) {
-                outcome = FAILED;
-                break;
-            }
-            pointer* to = ++a->sp;
-            *to = pointer{};
-            to->rank = ADDRESS;
-            to->type_details = ISLOCAL | ISADDRESS;
-            to->elements = 1;
-            to->data_pointer = reinterpret_cast<data*>(local);
-            outcome = FINISHED;
-            break;
-        }
-
-        case LABEL: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            pointer* value = valuecell(pc);
-            if (!value || value->type_details == END) {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            *++a->sp = *value;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-        }
-
-        case UNUSED:
-            if (pc->type_details & CONDITIONAL)
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            std::fputs(" Unused type:", stderr);
-            outcome = FAILED;
-            break;
-
-        default:  // INVALID, and any rank that names no kind of cell
-            if (pc->type_details & CONDITIONAL)
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            std::fputs(" Unusable symbol:", stderr);
-            outcome = FAILED;
-            break;
+            outcome = namedcell(a, pc);
         }
 
     after:

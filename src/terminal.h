@@ -12,15 +12,11 @@
 #define QUENTH_TERMINAL_H
 
 #include "machine.h"
+#include "operations.h"
 
-unsigned char quotedin(level_state* a, pointer* pc);      // a line of standard input
-unsigned char outputtop(level_state* a, pointer* pc);     // OUTPUT: display the top
-unsigned char printtop(level_state* a, pointer* pc);      // PRINT: display and pop it
-unsigned char waitkey(level_state* a, pointer* pc);       // WAIT: one byte of input
-unsigned char sleeptop(level_state* a, pointer* pc);      // SLEEP: pause, pop the time
-unsigned char juliandate(level_state* a, pointer* pc);    // TIME: push the Julian date
-unsigned char listvariables(level_state* a, pointer* pc); // VARIABLES
-unsigned char listfunctions(level_state* a, pointer* pc); // FUNCTIONS
+// The instructions (quotedin, outputtop, printtop, waitkey, sleeptop,
+// juliandate, listvariables, listfunctions) are declared by their rows in
+// operations.h.
 
 // One byte of standard input, as getc, but a user interrupt ends the wait:
 // it is raised (a jump) instead of being held until a byte arrives. Bytes the
