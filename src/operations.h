@@ -91,10 +91,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
 /* The table. */
 #define QUENTH_OPERATIONS(X) \
     X(INPUT, withstate, input, nofold)                                                      \
-    X(QUOTEDIN, unbuilt, none, nofold)                                                      \
-    X(TIME, unbuilt, none, nofold)                                                          \
-    X(VARIABLES, unbuilt, none, nofold)                                                     \
-    X(FUNCTIONS, unbuilt, none, nofold)                                                     \
+    X(QUOTEDIN, withstate, quotedin, nofold)                                                \
+    X(TIME, withstate, juliandate, nofold)                                                  \
+    X(VARIABLES, withstate, listvariables, nofold)                                          \
+    X(FUNCTIONS, withstate, listfunctions, nofold)                                          \
     X(POSITION, machine, position, nofold)                                                  \
     X(CONJUGATE, inplace, conjugate, nofold, vec_conjugate)                                 \
     X(NEGATIVE, inplace, negative, nofold, vec_negative)                                    \
@@ -161,8 +161,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(POW10, unbuilt, none, nofold)                                                         \
     X(LD, unbuilt, none, nofold)                                                            \
     X(LOG, unbuilt, none, nofold)                                                           \
-    X(OUTPUT, unbuilt, none, nofold)                                                        \
-    X(PRINT, unbuilt, none, nofold)                                                         \
+    X(OUTPUT, withstate, outputtop, nofold)                                                 \
+    X(PRINT, withstate, printtop, nofold)                                                   \
     X(READ, unbuilt, none, nofold)                                                          \
     X(TEXTREAD, unbuilt, none, nofold)                                                      \
     X(SAVE, unbuilt, none, nofold)                                                          \
@@ -198,8 +198,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(SHAPE, byaddress, shape, nofold)                                                      \
     X(RANK, byaddress, rankof, nofold)                                                      \
     X(DEPTH, byaddress, depthof, nofold)                                                    \
-    X(SLEEP, unbuilt, none, nofold)                                                         \
-    X(WAIT, unbuilt, none, nofold)                                                          \
+    X(SLEEP, withstate, sleeptop, nofold)                                                   \
+    X(WAIT, withstate, waitkey, nofold)                                                     \
     X(EXECUTE, withstate, executeinstruction, nofold)                                       \
     X(LOOP, unbuilt, none, nofold)                                                          \
     X(RESULT, unbuilt, none, nofold)                                                        \
