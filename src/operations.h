@@ -217,7 +217,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
     X(POWER, unbuilt, power, rightfold(numbersonly), vec_power)                             \
     X(LOGARITHM, unbuilt, logarithm, rightfold(numbersonly), vec_logarithm)                 \
-    X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
+    X(CIRCULAR, byaddress, circular, rightfold(numbersonly), vec_circular)                  \
     X(BINOMIAL, unbuilt, binomial, rightfold(numbersonly), vec_binomial)                    \
     X(AND, unbuilt, And, leftfold(numbersonly), vec_and)                                    \
     X(OR, unbuilt, Or, leftfold(numbersonly), vec_or)                                       \

@@ -240,10 +240,17 @@ TEST_F(Circular, OperandBlocksAreWrittenOnlyWhenNothingElseHoldsThem) {
         if (shared & 2) righthold = share(right);
         result = call(circular, left, right);
         data* expected = !(shared & 1) ? left.data_pointer : !(shared & 2) ? right.data_pointer : nullptr;
-        if (expected) EXPECT_EQ(result.data_pointer, expected) << shared;
-        else EXPECT_TRUE(result.data_pointer != left.data_pointer && result.data_pointer != right.data_pointer);
-        if (shared & 1) EXPECT_EQ(describe(lefthold), "(R0.5 R1.5)");
-        if (shared & 2) EXPECT_EQ(describe(righthold), "(I1 I2)");
+        if (expected) {
+            EXPECT_EQ(result.data_pointer, expected) << shared;
+        } else {
+            EXPECT_TRUE(result.data_pointer != left.data_pointer && result.data_pointer != right.data_pointer);
+        }
+        if (shared & 1) {
+            EXPECT_EQ(describe(lefthold), "(R0.5 R1.5)");
+        }
+        if (shared & 2) {
+            EXPECT_EQ(describe(righthold), "(I1 I2)");
+        }
         drop(result);
         drop(lefthold);
         drop(righthold);
