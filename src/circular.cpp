@@ -250,7 +250,7 @@ void circularcall::run() {
     // other kinds; they are refused before anything is touched.
     if (left.rank < 0 || right.rank < 0) [[unlikely]]
         raise(17);
-    if (isempty(right) || isempty(left)) [[unlikely]] {
+    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
         keepnonempty(spp);
         return;
     }
