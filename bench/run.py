@@ -97,6 +97,7 @@ def quenth_programs():
         "B3r": (real, repeat("r SUM DISCARD", 10), 10, 1000000),
         "B4": ("", repeat(f"{million} DISCARD", 10), 10, 1000000),
         "B5": (small, repeat("c d + DISCARD", 200), 200, 10000),
+        "B9": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
     }
 
 
@@ -111,6 +112,7 @@ def aplus_programs():
         "B3r": (real, repeat("e := +/ r", 10)),
         "B4": ("", repeat("e := iota 1000000", 10)),
         "B5": (small, repeat("e := c + d", 200)),
+        "B9": (real, repeat("e := 1 pi r", 10)),
     }
 
 

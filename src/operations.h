@@ -217,7 +217,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
     X(POWER, byaddress, power, rightfold(numbersonly), vec_power)                           \
     X(LOGARITHM, byaddress, logarithm, rightfold(numbersonly), vec_logarithm)               \
-    X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
+    X(CIRCULAR, byaddress, circular, rightfold(numbersonly), vec_circular)                  \
     X(BINOMIAL, byaddress, binomial, rightfold(numbersonly), vec_binomial)                  \
     X(AND, byaddress, And, leftfold(numbersonly), vec_and)                                  \
     X(OR, byaddress, Or, leftfold(numbersonly), vec_or)                                     \
