@@ -424,6 +424,29 @@ pointer* execute(level_state* base, bool* failed) {
                 outcome = FINISHED;
                 break;
 
+            // Joins and selections: an error keeps the operands.
+            case CATENATE:
+                outcome = catenate(&a->sp, pc, a->quads) ? FAILED : FINISHED;
+                break;
+            case COMPRESS:
+                outcome = compress(&a->sp, pc, a->quads) ? FAILED : FINISHED;
+                break;
+            case COMPRESSLASTAXIS:
+                outcome = compresslastaxis(&a->sp, pc, a->quads) ? FAILED : FINISHED;
+                break;
+            case REPLICATE:
+                outcome = replicate(&a->sp, pc, a->quads) ? FAILED : FINISHED;
+                break;
+            case DEAL:
+                outcome = deal(&a->sp, pc, a->quads) ? FAILED : FINISHED;
+                break;
+            // Checked for their two operands, and otherwise left alone.
+            case CATENATEAXIS: case CATENATELASTAXIS: case LAMINATE: case PARTITION: case PARTITIONAXIS:
+            case PICK: case DROP: case DROPAXIS: case TAKE: case TAKEAXIS: case WITHOUT: case INDEXOF:
+            case MEMBER: case GRADEUPCOLLATING: case GRADEDOWNCOLLATING:
+                outcome = FINISHED;
+                break;
+
             // Stack words.
             case CLEAR:
                 clearlevel(a);

@@ -95,6 +95,15 @@ void group(pointer** spp, pointer* pc, pointer* quads);
 // RESHAPE: left the value, right the shape; 0 when done, 1 after an error.
 int reshape(pointer* left, pointer* right, pointer* pc);
 
+// CATENATE, COMPRESS, COMPRESSLASTAXIS, REPLICATE and DEAL: left argument
+// below the top, right argument on top, the result in the left slot; 0 when
+// done, 1 after reporting an error with both operands kept.
+int catenate(pointer** spp, pointer* pc, pointer* quads);
+int compress(pointer** spp, pointer* pc, pointer* quads);
+int compresslastaxis(pointer** spp, pointer* pc, pointer* quads);
+int replicate(pointer** spp, pointer* pc, pointer* quads);
+int deal(pointer** spp, pointer* pc, pointer* quads);
+
 // ENLIST and MATCH support.
 unsigned enlist1(pointer* newp, pointer* point, unsigned sum);
 data* enlist2(data* to, data* from, unsigned elems);
