@@ -142,16 +142,18 @@ int compress(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc,
 int compresslastaxis(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, true); }
 
 // REPLICATE: the count (left) of 1 keeps the data (right); any other count
-// empties it. A count that is neither single nor of integers does nothing.
+// empties it. A count that is neither single nor of integers, or that has no
+// first cell to read, does nothing.
 int replicate(pointer** spp, pointer*, pointer*) {
     pointer* value = *spp;
     pointer* count = value - 1;
-    if (count->rank < SCALAR || !(count->type_details & (ISSCALAR | ISONEELEMENT | HASINTEGER))) {
+    if (count->rank < SCALAR || !count->data_pointer ||
+        !(count->type_details & (ISSCALAR | ISONEELEMENT | HASINTEGER))) {
         operations += static_cast<double>(value->elements);
         return 0;
     }
     const data* first = count->data_pointer;
-    if (first && first->head.type == INTEGER && first->Integer.number == 1) {
+    if (first->head.type == INTEGER && first->Integer.number == 1) {
         dereferencepoint(count);
         *count = *value;
     } else {
