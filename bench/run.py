@@ -174,6 +174,25 @@ def main():
                                                                        peak_kb // 1024, steady_ref))
     aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
     print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - |" % (startup * 1e3, aplus_text, peak // 1024))
+    front_end_rows(quenth, have_aplus)
+
+
+def front_end_rows(quenth, have_aplus):
+    """Rows timed as whole processes: the work is the interpreter's own loop
+    over many short programs, so nothing is subtracted. B8 is 2*10^6 scalar
+    additions written as 5,000 programs of 400 words each; A+ runs the same
+    additions as one interpreted loop."""
+    programs = ("1" + " 1 +" * 400 + " DISCARD .\n") * 5000
+    checked([quenth, "-q"], programs, "quenth")
+    measures = [lambda: timed([quenth, "-q"], programs)[0]]
+    if have_aplus:
+        a_program = "$mode ascii\ns := 0\n(2000000) do s := s + 1\n$off\n"
+        checked(["a+"], a_program, "aplus")
+        measures.append(lambda: timed(["a+"], a_program)[0])
+    results = interleaved(measures)
+    aplus_text = "%.2fx" % (results[0] / results[1]) if have_aplus else "-"
+    print("| B8: 2*10^6 scalar additions in 5,000 programs, whole process | %.3f s | - | - | %s | - | - |"
+          % (results[0], aplus_text))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,10 @@
 // are required; a missing rule for another type makes that type refused, with
 // 994 in a mixed array, and in a homogeneous one 991 for the hypercomplex types
 // and 994 for the rest. `static constexpr bool reads_ct = true;` has #CT
-// normalised and read into QuadCT at entry, `reads_io` reads #IO into QuadIO.
+// normalised and read into QuadCT at entry, `reads_io` reads #IO into QuadIO;
+// `keeps_integers` leaves a value of integers alone untouched (FLOOR and the
+// other roundings) and `marks_probable` marks the result ISPROBABLE (PROBABLY,
+// ROLL, RANDOM), both for the instruction's own value only.
 //
 // What a rule must respect:
 // - In place, the argument and the result are the same cell (and, for an
@@ -380,6 +383,10 @@ template <class F>
 concept reads_ct = requires { requires F::reads_ct; };
 template <class F>
 concept reads_io = requires { requires F::reads_io; };
+template <class F>
+concept keeps_integers = requires { requires F::keeps_integers; };
+template <class F>
+concept marks_probable = requires { requires F::marks_probable; };
 
 // The rule of the hypercomplex type of N components: oncomplex, onquaternion
 // or onoctonion when the policy has it, else its onhyper<N> when it has one
@@ -402,7 +409,7 @@ template <class F, int N>
 concept has_hyper_rule = !std::is_null_pointer_v<decltype(hyperrule<F, N>())>;
 
 template <class F>
-void MONADICS(pointer* sp, pointer* pc, pointer* quads);
+void monadicvalue(pointer* sp, pointer* pc, pointer* quads);
 
 // The rule on one cell, with the cell's name carried over when the result
 // stays NAMED (a new data block takes a reference of its own) and released
@@ -447,7 +454,7 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     *copy = *oldholder;
     if (c.newalloc) referencepoint(copy);
     try {
-        MONADICS<F>(copy, c.pc, c.quads);
+        monadicvalue<F>(copy, c.pc, c.quads);
     } catch (ErrorJump&) {
         if (reuse)
             *oldholder = *copy;   // the same block and reference, flags that describe its cells
@@ -564,8 +571,9 @@ inline void abandon(monadic_context& c, data* dtp, uint32_t elements) {
     c.sp->type_details = rebuiltdetails(c.sp->type_details, bits, elements);
 }
 
+// One value, the top or a nested one, rewritten by the rules of F.
 template <class F>
-void MONADICS(pointer* sp, pointer* pc, pointer* quads) {
+void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     monadic_context c{sp, pc, quads, 0.0, 0, 0, 0};
     if constexpr (reads_ct<F>) c.QuadCT = normalisect(quads);
     if constexpr (reads_io<F>) c.QuadIO = readio(quads);
@@ -606,6 +614,19 @@ void MONADICS(pointer* sp, pointer* pc, pointer* quads) {
     }
     sp->data_pointer = dtp;
     operations += elements;
+}
+
+// The function on the top of the stack. Two rules of a function hold for the
+// instruction as a whole, not for a nested value again:
+// - keeps_integers: integers are already whole; a value of integers alone
+//   (no other kind, no nesting) stays exactly as it is, with nothing counted;
+// - marks_probable: the result is marked ISPROBABLE, whatever its cells.
+template <class F>
+void MONADICS(pointer* sp, pointer* pc, pointer* quads) {
+    if constexpr (keeps_integers<F>)
+        if ((sp->type_details & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER) return;
+    if constexpr (marks_probable<F>) sp->type_details |= ISPROBABLE;
+    monadicvalue<F>(sp, pc, quads);
 }
 
 #endif

@@ -34,59 +34,12 @@
 #include "structures.h"
 #include "tokens.h"
 
-/* The functions a reduction folds, by token: the one table. */
-
-enum class Inline : uint8_t {
-    Never,      // always through the dyadic function
-    Add,        // inline unless the argument is nested (STRUCTURED)
-    Uniform,    // inline when the argument is neither COMPLEXED nor STRUCTURED
-};
-
-struct reductionentry {
-    dyadicfunction function;    // null: the token cannot be folded (error 79)
-    Fold fold;
-    bool refusescharacters;     // error 75 for HASASCII or HASUNICODE
-    Inline inlined;
-};
-
-inline constexpr uint32_t FIRSTREDUCIBLE = ADD, LASTREDUCIBLE = NOTEQUIVALENT;
-
-inline constexpr reductionentry reductionfunctions[LASTREDUCIBLE - FIRSTREDUCIBLE + 1] = {
-    {add, Fold::LeftToRight, true, Inline::Add},                // ADD
-    {subtract, Fold::RightToLeft, true, Inline::Uniform},       // SUBTRACT
-    {multiply, Fold::RightToLeft, true, Inline::Uniform},       // MULTIPLY
-    {divide, Fold::RightToLeft, true, Inline::Uniform},         // DIVIDE
-    {residue, Fold::RightToLeft, true, Inline::Never},          // RESIDUE
-    {minimum, Fold::RightToLeft, false, Inline::Never},         // MINIMUM
-    {maximum, Fold::RightToLeft, false, Inline::Never},         // MAXIMUM
-    {power, Fold::RightToLeft, true, Inline::Never},            // POWER
-    {logarithm, Fold::RightToLeft, true, Inline::Never},        // LOGARITHM
-    {circular, Fold::RightToLeft, true, Inline::Never},         // CIRCULAR
-    {binomial, Fold::RightToLeft, true, Inline::Never},         // BINOMIAL
-    {And, Fold::LeftToRight, true, Inline::Never},              // AND
-    {Or, Fold::LeftToRight, true, Inline::Never},               // OR
-    {nullptr, Fold::LeftToRight, false, Inline::Never},         // NAND: not reducible
-    {nullptr, Fold::LeftToRight, false, Inline::Never},         // NOR: not reducible
-    {strongand, Fold::LeftToRight, true, Inline::Never},        // STRONGAND
-    {strongor, Fold::LeftToRight, true, Inline::Never},         // STRONGOR
-    {strongnand, Fold::LeftToRight, true, Inline::Never},       // STRONGNAND
-    {strongnor, Fold::LeftToRight, true, Inline::Never},        // STRONGNOR
-    {identical, Fold::RightToLeft, false, Inline::Never},       // IDENTICAL
-    {notidentical, Fold::RightToLeft, false, Inline::Never},    // NOTIDENTICAL
-    {less, Fold::RightToLeft, false, Inline::Never},            // LESS
-    {notgreater, Fold::RightToLeft, false, Inline::Never},      // NOTGREATER
-    {equivalent, Fold::RightToLeft, false, Inline::Never},      // EQUIVALENT
-    {notless, Fold::RightToLeft, false, Inline::Never},         // NOTLESS
-    {greater, Fold::LeftToRight, false, Inline::Never},         // GREATER
-    {notequivalent, Fold::RightToLeft, false, Inline::Never},   // NOTEQUIVALENT
-};
-static_assert(NOTEQUIVALENT - ADD == 26 && NAND - ADD == 13 && NOR - ADD == 14 &&
-              GREATER - ADD == 25 && CIRCULAR - ADD == 9);
-
-inline const reductionentry* reductionfunction(uint32_t token) {
-    if (token < FIRSTREDUCIBLE || token > LASTREDUCIBLE) return nullptr;
-    const reductionentry* entry = &reductionfunctions[token - FIRSTREDUCIBLE];
-    return entry->function ? entry : nullptr;
+/* The function a reduction folds: the row of its token in the table of
+ * operations, or null when the token names no function the reductions fold
+ * (error 79). A row that folds may not be built yet: its function is null. */
+inline const operationentry* reductionfunction(uint32_t token) {
+    if (token >= uint32_t(NUMBER_OF_TOKENS) || !operationtable[token].role.folds) return nullptr;
+    return &operationtable[token];
 }
 
 /* Hypercomplex arithmetic on W components, real part first. */
@@ -504,10 +457,11 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
     if (sp->type_details & ISADDRESS) exceptionthrow(145, spp, pc);
     if (sp->rank <= 0) return;  // a scalar is its own reduction (and a code cell is no array)
 
-    const reductionentry* entry = reductionfunction(pc->element.operator_.adverb);
+    const operationentry* entry = reductionfunction(pc->element.operator_.adverb);
     if (!entry) exceptionthrow(79, spp, pc);
     const uint32_t details = sp->type_details;
-    if (entry->refusescharacters && (details & (HASASCII | HASUNICODE))) exceptionthrow(75, spp, pc);
+    const reductionrole& role = entry->role;
+    if (role.refusescharacters && (details & (HASASCII | HASUNICODE))) exceptionthrow(75, spp, pc);
 
     const uint32_t rank = uint32_t(sp->rank);
     const data* shape = sp->shape_pointer;
@@ -543,21 +497,24 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
     // A single run lies in adjacent cells along either axis.
     const bool adjacent = Axis::stride(work.cycles) == 1 || work.cycles == 1;
 
+    const bool inlined = (role.inlined == Inline::Add && !nested) || (role.inlined == Inline::Uniform && !mixed);
+    if (!inlined && !entry->byaddress) exceptionthrow(993, spp, pc);  // the function is not built yet
+
     work.result = static_cast<data*>(getblockraw(size_t(work.cycles) * sizeof(data)));
     try {
-        if (entry->inlined == Inline::Add && !nested) {
+        if (role.inlined == Inline::Add && !nested) {
             if (details & COMPLEXED) foldmixedsum(work, adjacent, Axis::stride(work.cycles));
             else folduniform<AddStep>(work, adjacent, elements);
-        } else if (entry->inlined == Inline::Uniform && !mixed) {
+        } else if (role.inlined == Inline::Uniform && !mixed) {
             switch (token) {
             case SUBTRACT: folduniform<SubtractStep>(work, adjacent, elements); break;
             case MULTIPLY: folduniform<MultiplyStep>(work, adjacent, elements); break;
             default: folduniform<DivideStep>(work, adjacent, elements); break;
             }
-        } else if (entry->fold == Fold::LeftToRight) {
-            foldbyfunction<Axis, Fold::LeftToRight>(work, entry->function);
+        } else if (role.fold == Fold::LeftToRight) {
+            foldbyfunction<Axis, Fold::LeftToRight>(work, entry->byaddress);
         } else {
-            foldbyfunction<Axis, Fold::RightToLeft>(work, entry->function);
+            foldbyfunction<Axis, Fold::RightToLeft>(work, entry->byaddress);
         }
         installresult<Axis>(sp, work.cycles, work.result, withcomplexed(work.Has, work.cycles));
     } catch (const ErrorJump&) {

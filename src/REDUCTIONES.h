@@ -29,15 +29,11 @@
 
 #include "COMMON.h"
 #include "exception.h"
+#include "operations.h"
 #include "refderef.h"
 #include "structures.h"
 
 using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
-
-enum class Fold : uint8_t {
-    LeftToRight,    // ((x0 f x1) f x2) ... f x(L-1)
-    RightToLeft,    // x0 f (x1 f (... f x(L-1)))
-};
 
 // REDUCE: run j is the L cells j*L ... j*L + L - 1.
 struct FirstAxis {

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "COMMON.h"
-#include "cellcopies.h"
 #include "operators.h"
 #include "selections.h"
 
@@ -31,7 +30,10 @@ bool joinablerun(uint32_t kind) { return kind >= ASCII && kind <= OCTONION; }
 int unjoinable(const pointer* value) {
     if (!value->data_pointer || value->elements == 0) return 0;
     if (homogeneous(value)) return joinablerun(value->data_pointer->head.type) ? 0 : 991;
-    return allcells(value->data_pointer, value->elements, false, joinable) ? 0 : 994;
+    const data* cells = value->data_pointer;
+    for (uint32_t k = 0; k < value->elements; ++k)
+        if (!joinable(cells[k].head.type)) return 994;
+    return 0;
 }
 
 // The shape block of the joined vector: the left argument's own when nobody
@@ -59,9 +61,7 @@ uint32_t joinedflags(uint32_t left, uint32_t right) {
     return details | ISVECTOR;
 }
 
-}  // namespace
-
-int catenate(pointer** spp, pointer* pc, pointer*) {
+int joined(pointer** spp, pointer* pc, pointer*) {
     pointer* right = *spp;
     pointer* left = right - 1;
 
@@ -95,7 +95,7 @@ int catenate(pointer** spp, pointer* pc, pointer*) {
         left->data_pointer = static_cast<data*>(resizeblock(left->data_pointer, size_t(count) * sizeof(data)));
     } else {
         data* block = static_cast<data*>(getblockraw(size_t(count) * sizeof(data)));
-        copycells(block, left->data_pointer, left->elements, homogeneous(left));
+        copycells(block, left->data_pointer, left->elements);
         dropcells(left);
         left->data_pointer = block;
     }
@@ -103,7 +103,7 @@ int catenate(pointer** spp, pointer* pc, pointer*) {
     shape->Integer.number = static_cast<int32_t>(count);
     left->shape_pointer = shape;
     left->rank = VECTOR;
-    copycells(left->data_pointer + left->elements, right->data_pointer, right->elements, homogeneous(right));
+    copycells(left->data_pointer + left->elements, right->data_pointer, right->elements);
     left->elements = count;
     left->type_details = joinedflags(left->type_details, right->type_details);
     const int16_t depth = right->element.depth > 1 ? right->element.depth : 1;
@@ -115,3 +115,11 @@ int catenate(pointer** spp, pointer* pc, pointer*) {
     operations += static_cast<double>(count);
     return 0;
 }
+
+}  // namespace
+
+unsigned char catenate(level_state* level, pointer* pc) { return onlevel(joined, level, pc); }
+
+// The axis forms of catenation and their neighbours in the instruction set:
+// checked for their two operands, and otherwise left alone.
+unsigned char leftalone(level_state*, pointer*) { return FINISHED; }

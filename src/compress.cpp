@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "COMMON.h"
-#include "cellcopies.h"
 #include "operators.h"
 #include "selections.h"
 
@@ -35,6 +34,10 @@ void keptruns(const data* selector, uint32_t length, uint32_t unit, uint32_t cel
         }
     }
 }
+
+// The kinds a kept cell may have: a handle owns its stream, which no copy
+// may close a second time, and the undeclared kinds have no rule.
+bool keepable(uint32_t kind) { return (kind >= SUBARRAY && kind <= OCTONION) || int32_t(kind) < 0; }
 
 uint32_t positives(const data* selector, uint32_t length) {
     uint32_t kept = 0;
@@ -88,7 +91,8 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
     const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
     bool copyablecells = true;
     keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
-        if (copyablecells) copyablecells = allcopyable(cells + first, count, homogeneous);
+        const uint32_t checked = homogeneous ? 1 : count;  // homogeneous: the first cell stands for all
+        for (uint32_t k = 0; k < checked && copyablecells; ++k) copyablecells = keepable(cells[first + k].head.type);
     });
     if (!copyablecells) return refuse(994, spp, pc);
 
@@ -111,7 +115,7 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
         data* block = static_cast<data*>(getblockraw(size_t(kept) * sizeof(data)));
         data* to = block;
         keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
-            copycells(to, cells + first, count, homogeneous);
+            copycells(to, cells + first, count);
             to += count;
         });
         result.data_pointer = block;
@@ -135,16 +139,14 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
     return 0;
 }
 
-}  // namespace
+int alongrows(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, false); }
 
-int compress(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, false); }
-
-int compresslastaxis(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, true); }
+int alonglastaxis(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, true); }
 
 // REPLICATE: the count (left) of 1 keeps the data (right); any other count
 // empties it. A count that is neither single nor of integers, or that has no
 // first cell to read, does nothing.
-int replicate(pointer** spp, pointer*, pointer*) {
+int replicated(pointer** spp, pointer*, pointer*) {
     pointer* value = *spp;
     pointer* count = value - 1;
     if (count->rank < SCALAR || !count->data_pointer ||
@@ -169,3 +171,11 @@ int replicate(pointer** spp, pointer*, pointer*) {
     operations += static_cast<double>(count->elements);
     return 0;
 }
+
+}  // namespace
+
+unsigned char compress(level_state* level, pointer* pc) { return onlevel(alongrows, level, pc); }
+
+unsigned char compresslastaxis(level_state* level, pointer* pc) { return onlevel(alonglastaxis, level, pc); }
+
+unsigned char replicate(level_state* level, pointer* pc) { return onlevel(replicated, level, pc); }

@@ -40,7 +40,7 @@ bool single(const pointer* value) {
 }
 
 // The range and the count a deal is made of: 0, or the error to report.
-int dealt(const pointer* range, const pointer* count, double tolerance, int64_t& n, int64_t& k) {
+int dealing(const pointer* range, const pointer* count, double tolerance, int64_t& n, int64_t& k) {
     const data* r = range->data_pointer;
     const data* c = count->data_pointer;
     if ((range->type_details & count->type_details & HASINTEGER) && r->head.type == INTEGER &&
@@ -85,9 +85,7 @@ void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
     release(taken);
 }
 
-}  // namespace
-
-int deal(pointer** spp, pointer* pc, pointer* quads) {
+int dealt(pointer** spp, pointer* pc, pointer* quads) {
     pointer* range = *spp;
     pointer* count = range - 1;
     const pointer exchanged = *range;
@@ -95,7 +93,7 @@ int deal(pointer** spp, pointer* pc, pointer* quads) {
     *count = exchanged;
     if (!single(range) || !single(count)) return refuse(42, spp, pc);
     int64_t n = 0, k = 0;
-    if (int error = dealt(range, count, comparisontolerance(quads), n, k)) return refuse(error, spp, pc);
+    if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, spp, pc);
     if (k > n) return refuse(43, spp, pc);
 
     // Nothing is refused from here on.
@@ -124,3 +122,7 @@ int deal(pointer** spp, pointer* pc, pointer* quads) {
     operations += static_cast<double>(dealtcount);
     return 0;
 }
+
+}  // namespace
+
+unsigned char deal(level_state* level, pointer* pc) { return onlevel(dealt, level, pc); }

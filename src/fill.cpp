@@ -49,7 +49,7 @@ int readsource(compilation& c) {
         return byte;
     }
     if (!c.stream) return ENDOFINPUT;
-    int byte = std::getc(c.stream);
+    int byte = getc_unlocked(c.stream);
     return byte == EOF ? ENDOFINPUT : byte;
 }
 
@@ -89,15 +89,22 @@ void giveback(compilation& c) {
 
 }  // namespace
 
-int peek(compilation& c, size_t offset) {
+// Reads on to the end of the line that holds the byte wanted, so that the
+// scanner goes to the source once a line rather than once a byte; a line is
+// all that a terminal has delivered, so this never waits for more than the
+// old way did. What is read and not used is handed back by giveback.
+int readahead(compilation& c, size_t offset) {
     while (c.look.size() - c.head <= offset) {
         if (c.atend) return ENDOFINPUT;
-        int byte = readsource(c);
+        int byte;
+        while ((byte = readsource(c)) != ENDOFINPUT) {
+            c.look.push_back(static_cast<char>(byte));
+            if (byte == '\n' || byte == 0) break;
+        }
         if (byte == ENDOFINPUT) {
             c.atend = true;
-            return ENDOFINPUT;
+            if (c.look.size() - c.head <= offset) return ENDOFINPUT;
         }
-        c.look.push_back(static_cast<char>(byte));
     }
     return static_cast<unsigned char>(c.look[c.head + offset]);
 }
@@ -122,9 +129,6 @@ void echo(compilation& c) {
     advance(c, 1);
 }
 
-bool blankbyte(int byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
-bool digitbyte(int byte) { return byte >= '0' && byte <= '9'; }
-bool letterbyte(int byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
 size_t countdigits(compilation& c, size_t offset) {
     size_t count = 0;
@@ -162,7 +166,10 @@ void finish(compilation& c, pointer* cell) {
         ++c.pc;
         return;
     }
-    exception(807, nullptr, cell);
+    // A program longer than its area is reported once; the cells beyond it
+    // are dropped until the end mark.
+    if (!c.overflowed) exception(807, nullptr, cell);
+    c.overflowed = true;
     discard(cell);
 }
 

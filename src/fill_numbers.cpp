@@ -94,19 +94,23 @@ size_t component(compilation& c, size_t offset, bool& integral) {
     return at - offset;
 }
 
-// A first component and then, in the order of separators and each at most
-// once, a separator letter with its component. Returns the length; the
-// parts found are recorded in match.
-size_t hypercomplex(compilation& c, size_t offset, const char* separators, number& match) {
-    bool integral;
-    size_t length = component(c, offset, integral);
-    if (!length) return 0;
+// A first component, of length first (0: none), and then, in the order of
+// separators and each at most once, a separator letter with its component.
+// Returns the length; the parts found are recorded in match.
+size_t hypercomplex(compilation& c, size_t offset, size_t first, const char* separators, number& match) {
+    if (!first) return 0;
     match.start[0] = offset;
-    match.size[0] = length;
-    size_t at = offset + length;
+    match.size[0] = first;
+    size_t at = offset + first;
+    bool integral;
     for (int part = 1; separators[part - 1]; ++part) {
         match.size[part] = 0;
-        if (peek(c, at) != static_cast<unsigned char>(separators[part - 1])) continue;
+        int byte = peek(c, at);
+        if (byte < separators[0] || byte > 'v') {  // no separator follows
+            for (int rest = part + 1; separators[rest - 1]; ++rest) match.size[rest] = 0;
+            break;
+        }
+        if (byte != static_cast<unsigned char>(separators[part - 1])) continue;
         if (size_t size = component(c, at + 1, integral)) {
             match.start[part] = at + 1;
             match.size[part] = size;
@@ -114,6 +118,20 @@ size_t hypercomplex(compilation& c, size_t offset, const char* separators, numbe
         }
     }
     return at - offset;
+}
+
+// Whether a literal can begin with byte: a component (sign, digit, point,
+// NaN, an infinity), a prefix of the cartesian or polar forms, or a binary
+// form.
+bool literalstart(int byte) {
+    switch (byte) {
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '-': case 0xAF: case '.': case 'N': case 'n': case 'I': case 'i': case '#': case 'r': case 'd':
+    case '`':
+        return true;
+    default:
+        return false;
+    }
 }
 
 size_t countbits(compilation& c, size_t offset) {
@@ -135,6 +153,19 @@ uint32_t binaryvalue(const std::string& bits, size_t limit, int warning) {
     uint32_t value = 0;
     for (char digit : significant) value = value * 2 + (digit == '1' ? 1 : 0);
     return value;
+}
+
+// The value of an integer literal: short runs of digits directly (exact,
+// as the decimal conversion gives them), the rest by the conversion.
+double integervalue(const std::string& text) {
+    size_t at = text[0] == '-' ? 1 : 0;
+    if (text.size() - at <= 9) {
+        int32_t value = 0;
+        size_t i = at;
+        for (; i < text.size() && digitbyte(text[i]); ++i) value = value * 10 + (text[i] - '0');
+        if (i == text.size()) return at ? -static_cast<double>(value) : value;
+    }
+    return std::strtod(text.c_str(), nullptr);
 }
 
 double convert(const std::string& text, const number& match, int part) {
@@ -236,6 +267,20 @@ size_t matchbinarycharacter(compilation& c) {
 }
 
 number matchnumber(compilation& c, bool invector) {
+    int lead = peek(c, 0);
+    if (!literalstart(lead)) return number{};
+    // Digits followed by none of the bytes that continue a longer form
+    // (a fraction, an exponent, a binary mark, a separator) are an integer.
+    if (digitbyte(lead)) {
+        size_t digits = countdigits(c, 0);
+        int next = peek(c, digits);
+        if (next != '.' && next != 'E' && next != 'e' && next != '#' && !(next >= 'i' && next <= 'v')) {
+            number plain{};
+            plain.form = literal::integer;
+            plain.length = plain.size[0] = digits;
+            return plain;
+        }
+    }
     number best{};
     auto consider = [&](literal form, size_t length, const number& parts) {
         if (length > best.length) {
@@ -251,19 +296,23 @@ number matchnumber(compilation& c, bool invector) {
     if (!invector)
         if (size_t length = matchbinarycharacter(c)) consider(literal::binarycharacter, length, none);
 
+    // The plain form's component is also the first component of the
+    // cartesian and polar forms written without a prefix.
     bool integral;
-    if (size_t length = component(c, 0, integral)) {
+    size_t plainlength = component(c, 0, integral);
+    if (plainlength) {
         number plain{};
         plain.start[0] = 0;
-        plain.size[0] = length;
-        consider(integral ? literal::integer : literal::real, length, plain);
+        plain.size[0] = plainlength;
+        consider(integral ? literal::integer : literal::real, plainlength, plain);
     }
+    auto first = [&](size_t at) { return at == 0 ? plainlength : component(c, at, integral); };
 
     number cartesian{};
     size_t at = 0;
     if (peek(c, at) == '#') cartesian.hash = true, ++at;
     if (peek(c, at) == 'r') cartesian.r = true, ++at;
-    if (size_t length = hypercomplex(c, at, "ijklmno", cartesian)) {
+    if (size_t length = hypercomplex(c, at, first(at), "ijklmno", cartesian)) {
         bool i = cartesian.size[1], jk = cartesian.size[2] || cartesian.size[3];
         bool lmno = cartesian.size[4] || cartesian.size[5] || cartesian.size[6] || cartesian.size[7];
         literal form = lmno ? literal::octonion : jk ? literal::quaternion : i ? literal::complex : literal::none;
@@ -275,7 +324,7 @@ number matchnumber(compilation& c, bool invector) {
         at = 0;
         if (peek(c, at) == 'd') polar.degrees = true, ++at;
         if (peek(c, at) == 'r') polar.r = true, ++at;
-        if (size_t length = hypercomplex(c, at, "pqrstuv", polar)) {
+        if (size_t length = hypercomplex(c, at, first(at), "pqrstuv", polar)) {
             bool p = polar.size[1], qr = polar.size[2] || polar.size[3];
             bool stuv = polar.size[4] || polar.size[5] || polar.size[6] || polar.size[7];
             literal form = stuv ? literal::polaroctonion
@@ -313,7 +362,7 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
     case literal::none:
         return;
     case literal::integer: {
-        double value = std::strtod(text.c_str(), nullptr);
+        double value = integervalue(text);
         if (std::fabs(value) <= MAXLONG) {
             element(c, vector, cell, HASINTEGER, INTEGER, _NUMBER_, 0)->Integer.number = static_cast<int32_t>(value);
         } else {

@@ -77,6 +77,7 @@ struct compilation {
     pointer* pctop;
     uint32_t reserve;
     pointer sink;               // overflow cell of the current area
+    bool overflowed;            // a cell went to the sink (807 reported)
 
     // Scopes: the caller's chain, the current chain, and how many scopes the
     // top level pushed for its private names.
@@ -103,14 +104,21 @@ struct compilation {
 // The compilation `fixsign` and the writers work for.
 extern compilation* active;
 
-// Input.
-int peek(compilation& c, size_t offset);
+// Input. `peek` gives the byte offset places after the scanner's position,
+// reading from the source only when the look-ahead is too short.
+int readahead(compilation& c, size_t offset);
+inline int peek(compilation& c, size_t offset) {
+    size_t at = c.head + offset;
+    if (at < c.look.size()) [[likely]]
+        return static_cast<unsigned char>(c.look[at]);
+    return readahead(c, offset);
+}
 void advance(compilation& c, size_t count);
 void consume(compilation& c, size_t count);     // advance, keeping the bytes as `word`
 void echo(compilation& c);                      // the default action: the byte goes to stdout
-bool blankbyte(int byte);                        // space, tab, carriage return, newline
-bool digitbyte(int byte);
-bool letterbyte(int byte);
+inline bool blankbyte(int byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+inline bool digitbyte(int byte) { return byte >= '0' && byte <= '9'; }
+inline bool letterbyte(int byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 size_t countdigits(compilation& c, size_t offset);
 void fixsign(std::string& text);
 

@@ -25,6 +25,7 @@ inline double towardzero(double x) { return x >= 0.0 ? std::floor(x) : std::ceil
 template <bool Up>
 struct wholerules {
     static constexpr bool reads_ct = true;
+    static constexpr bool keeps_integers = true;
     static constexpr double sign = Up ? -1.0 : 1.0;
 
     static uint32_t oninteger(monadic_context&, data* a, data* r) {

@@ -4,8 +4,10 @@
 // The loop runs the innermost level of the machine's stack of levels. A data
 // cell pushes a copy of its descriptor, a name cell the value bound to its
 // name, an address cell itself; an instruction cell is checked for operands by
-// its class and then handled inline, by a call into an operation, or by one of
-// the handlers of machine_calls.cpp and machine_run.cpp. A handler tells the
+// its class and then called as its row of the table of operations says
+// (operations.h): an operation in its calling form, or the machine's own work
+// in the one switch of `machineword`, whose cases call the handlers of
+// machine_calls.cpp and machine_run.cpp. A handler tells the
 // loop how the cell ended (`cell_outcomes`); a level that ends hands its top
 // to the level below, which then finishes the instruction that called it.
 #include "machine.h"
@@ -17,7 +19,7 @@
 #include "COMMON.h"
 #include "exception.h"
 #include "instructiontiming.h"
-#include "operators.h"
+#include "operations.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
@@ -43,8 +45,7 @@ unsigned char processor_performance;
 unsigned MHz;
 unsigned char opstime;
 unsigned char just_summary;
-// The file layer owns the path check and may define the switch itself.
-__attribute__((weak)) unsigned char constraindirectories = 1;
+unsigned char constraindirectories = 1;
 
 double tval;
 double prevtime;
@@ -253,24 +254,6 @@ static pointer* localcell(level_state* a, pointer* cell) {
     return a->frame + n;
 }
 
-/* The operations, by token. */
-using monadic_operation = void (*)(pointer*, pointer*, pointer*);
-using dyadic_operation = void (*)(pointer**, pointer*, pointer*);
-
-static const monadic_operation monadics[RANDOM - CONJUGATE + 1] = {
-    conjugate, negative, signum, direction, reciprocal, magnitude, binary, number,
-    polar, deg, rad, cartesian, flooring, ceiling, Truncate, exponential,
-    naturallog, pitimes, factorial, Not, boolean, logical, probably, contradiction,
-    isboolean, islogical, isbinary, isnumber, iscartesian, ispolar, roll, Random,
-};
-
-static const dyadic_operation dyadics[NOTEQUIVALENT - ADD + 1] = {
-    add, subtract, multiply, divide, residue, minimum, maximum, power, logarithm,
-    circular, binomial, And, Or, nand, nor, strongand, strongor, strongnand,
-    strongnor, identical, notidentical, less, notgreater, equivalent, notless,
-    greater, notequivalent,
-};
-
 // Operands needed by each class; the special classes and Modifier are not checked.
 static constexpr unsigned char classneeds[Modifier + 1] = {
     0, 0,           // Neadic_control, Neadic_special
@@ -286,6 +269,132 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
     QUENTH_TOKENS(QUENTH_TOKEN_NEEDS)
 #undef QUENTH_TOKEN_NEEDS
 };
+
+/* Instructions. */
+
+// The machine's own words: control, stack words, calls and names.
+static unsigned char machineword(level_state* a, pointer* pc, uint16_t verb) {
+    switch (verb) {
+    case POSITION:
+        return fail(a, pc, 994);
+
+    // Stack words.
+    case CLEAR:
+        clearlevel(a);
+        return FINISHED;
+    case DISCARD:
+        if (operandsof(a) >= 1) discardtop(a);
+        return FINISHED;
+    case RIGHT:
+        if (operandsof(a) >= 2) righttop(a);
+        return FINISHED;
+    case SWAP:
+        if (operandsof(a) >= 2) swaptop(a);
+        return FINISHED;
+    case DUPLICATE:
+        return duplicatetop(a, pc);
+    case DIP:
+    case DEEP:
+        return dip(a, pc);
+
+    // Names and contexts.
+    case ASSIGN:
+        return assign(a, pc, true);
+    case SET:
+        return assign(a, pc, false);
+    case FORGET:
+        forget(a);
+        return FINISHED;
+    case WIPE:
+        wipe(a);
+        return FINISHED;
+    case CONTEXT:
+        return context(a, pc);
+
+    // Calls and returns.
+    case FUNCTIONEND:
+    case RETURN:
+        return ENDED;
+    case YIELD:
+        return yield(a, pc);
+    case YIELDTO:
+        return yieldto(a, pc);
+
+    // Tracing, stepping, comments and the end of the interpreter.
+    case TRACE:
+    case STEP:
+    case RUN:
+        return switchwatch(a, pc);
+    case NOOP:
+        // A comment is not counted; a label or the word NOOP is.
+        if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
+            operators -= 1.0;
+            return CONTINUED;
+        }
+        return FINISHED;
+    case ENDPROCESS:
+        return endprocessing(a, pc);
+
+    default:  // a row of the table says `machine` and this switch has no case for it
+        return fail(a, pc, 993);
+    }
+}
+
+// An OPERATOR cell: the operand check by class, then the call its row of the
+// table of operations gives.
+static unsigned char instruction(level_state* a, pointer* pc) {
+    uint16_t verb = pc->element.operator_.verb;
+    if (opstime) [[unlikely]] {
+        a->starttime = tval;
+        a->ops = operations;
+    }
+    if (verb >= NUMBER_OF_TOKENS) [[unlikely]]
+        return fail(a, pc, 993);
+    if (operandsof(a) < tokenneeds[verb]) [[unlikely]]
+        return fail(a, pc, 800);
+    const operationentry& operation = operationtable[verb];
+    pointer* top = a->sp;
+    // A dyadic scalar function is not called with an empty operand: the
+    // other operand is the result.
+    if (operation.emptyshortcut) {
+        if (top->type_details & ISEMPTY) [[unlikely]] {
+            discardtop(a);
+            return FINISHED;
+        }
+        if ((top - 1)->type_details & ISEMPTY) [[unlikely]] {
+            righttop(a);
+            return FINISHED;
+        }
+    }
+    switch (operation.form) {
+    case callingform::inplace:
+        operation.inplace(top, pc, a->quads);
+        return FINISHED;
+    case callingform::byaddress:
+        operation.byaddress(&a->sp, pc, a->quads);
+        return FINISHED;
+    case callingform::twodescriptors:
+        // The operation consumes the top when it succeeds; the machine counts its elements.
+        if (operation.descriptors(top - 1, top, pc)) return FAILED;
+        a->sp = top - 1;
+        operations += static_cast<double>(a->sp->elements);
+        return FINISHED;
+    case callingform::reentrant: {
+        pointer* newtop = operation.reentrant(a, pc);
+        if (!newtop) return FAILED;
+        a->sp = newtop;
+        return FINISHED;
+    }
+    case callingform::withstate:
+        return operation.withstate(a, pc);
+    case callingform::machine:
+        return machineword(a, pc, verb);
+    case callingform::unbuilt:
+        break;
+    }
+    // Not built (yet): the operands stay.
+    return fail(a, pc, 993);
+}
 
 /* The loop. */
 
@@ -318,217 +427,9 @@ pointer* execute(level_state* base, bool* failed) {
         }
 
         switch (pc->rank) {
-        case OPERATOR: {
-            uint16_t verb = pc->element.operator_.verb;
-            if (opstime) [[unlikely]] {
-                a->starttime = tval;
-                a->ops = operations;
-            }
-            if (verb >= NUMBER_OF_TOKENS) [[unlikely]] {
-                outcome = fail(a, pc, 993);
-                break;
-            }
-            if (operandsof(a) < tokenneeds[verb]) [[unlikely]] {
-                outcome = fail(a, pc, 800);
-                break;
-            }
-            pointer* top = a->sp;
-            switch (verb) {
-            // Monadic scalar functions rewrite the top in place. Integers are
-            // already whole: FLOOR, CEILING and TRUNCATE leave them as they are.
-            case FLOOR:
-            case CEILING:
-            case TRUNCATE:
-                if ((top->type_details & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER) {
-                    outcome = FINISHED;
-                    break;
-                }
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case PROBABLY:
-            case ROLL:
-            case RANDOM:
-                top->type_details |= ISPROBABLE;
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case CONJUGATE: case NEGATIVE: case SIGNUM: case DIRECTION: case RECIPROCAL:
-            case MAGNITUDE: case BINARY: case NUMBER: case POLAR: case DEG: case RAD:
-            case CARTESIAN: case EXPONENTIAL: case NATURALLOG: case PITIMES: case FACTORIAL:
-            case NOT: case BOOLEAN: case LOGICAL: case CONTRADICTION: case ISBOOLEAN:
-            case ISLOGICAL: case ISBINARY: case ISNUMBER: case ISCARTESIAN: case ISPOLAR:
-                monadics[verb - CONJUGATE](top, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case POSITION:
-                outcome = fail(a, pc, 994);
-                break;
-
-            // Dyadic scalar functions: an empty argument is the other one's result.
-            case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM:
-            case MAXIMUM: case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND:
-            case OR: case NAND: case NOR: case STRONGAND: case STRONGOR: case STRONGNAND:
-            case STRONGNOR: case IDENTICAL: case NOTIDENTICAL: case LESS: case NOTGREATER:
-            case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
-                if (top->type_details & ISEMPTY) [[unlikely]]
-                    discardtop(a);
-                else if ((top - 1)->type_details & ISEMPTY) [[unlikely]]
-                    righttop(a);
-                else
-                    dyadics[verb - ADD](&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-
-            // Operations on the top, through the address of the stack pointer.
-            case REDUCE:
-                reduce(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case REDUCELASTAXIS:
-                reducelastaxis(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case INTERVAL:
-                interval(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case ENASCII:
-                enascii(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case ENCAPSULATE:
-                encapsulate(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case DEASCII:
-                deascii(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case DECAPSULATE:
-                decapsulate(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case GROUP:
-                group(&a->sp, pc, a->quads);
-                outcome = FINISHED;
-                break;
-            case RESHAPE:
-                // reshape consumes the shape on top when it succeeds.
-                if (reshape(top - 1, top, pc)) {
-                    outcome = FAILED;
-                    break;
-                }
-                a->sp = top - 1;
-                operations += static_cast<double>(a->sp->elements);
-                outcome = FINISHED;
-                break;
-
-            // Joins and selections: an error keeps the operands.
-            case CATENATE:
-                outcome = catenate(&a->sp, pc, a->quads) ? FAILED : FINISHED;
-                break;
-            case COMPRESS:
-                outcome = compress(&a->sp, pc, a->quads) ? FAILED : FINISHED;
-                break;
-            case COMPRESSLASTAXIS:
-                outcome = compresslastaxis(&a->sp, pc, a->quads) ? FAILED : FINISHED;
-                break;
-            case REPLICATE:
-                outcome = replicate(&a->sp, pc, a->quads) ? FAILED : FINISHED;
-                break;
-            case DEAL:
-                outcome = deal(&a->sp, pc, a->quads) ? FAILED : FINISHED;
-                break;
-            // Checked for their two operands, and otherwise left alone.
-            case CATENATEAXIS: case CATENATELASTAXIS: case LAMINATE: case PARTITION: case PARTITIONAXIS:
-            case PICK: case DROP: case DROPAXIS: case TAKE: case TAKEAXIS: case WITHOUT: case INDEXOF:
-            case MEMBER: case GRADEUPCOLLATING: case GRADEDOWNCOLLATING:
-                outcome = FINISHED;
-                break;
-
-            // Stack words.
-            case CLEAR:
-                clearlevel(a);
-                outcome = FINISHED;
-                break;
-            case DISCARD:
-                if (operandsof(a) >= 1) discardtop(a);
-                outcome = FINISHED;
-                break;
-            case RIGHT:
-                if (operandsof(a) >= 2) righttop(a);
-                outcome = FINISHED;
-                break;
-            case SWAP:
-                if (operandsof(a) >= 2) swaptop(a);
-                outcome = FINISHED;
-                break;
-            case DUPLICATE:
-                outcome = duplicatetop(a, pc);
-                break;
-            case DIP:
-            case DEEP:
-                outcome = dip(a, pc);
-                break;
-
-            // Names and contexts.
-            case ASSIGN:
-                outcome = assign(a, pc, true);
-                break;
-            case SET:
-                outcome = assign(a, pc, false);
-                break;
-            case FORGET:
-                forget(a);
-                outcome = FINISHED;
-                break;
-            case WIPE:
-                wipe(a);
-                outcome = FINISHED;
-                break;
-            case CONTEXT:
-                outcome = context(a, pc);
-                break;
-
-            // Calls and returns.
-            case FUNCTIONEND:
-            case RETURN:
-                outcome = ENDED;
-                break;
-            case YIELD:
-                outcome = yield(a, pc);
-                break;
-            case YIELDTO:
-                outcome = yieldto(a, pc);
-                break;
-
-            // Tracing, stepping, comments and the end of the interpreter.
-            case TRACE:
-            case STEP:
-            case RUN:
-                outcome = switchwatch(a, pc);
-                break;
-            case NOOP:
-                // A comment is not counted; a label or the word NOOP is.
-                if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
-                    operators -= 1.0;
-                    outcome = CONTINUED;
-                } else {
-                    outcome = FINISHED;
-                }
-                break;
-            case ENDPROCESS:
-                outcome = endprocessing(a, pc);
-                break;
-
-            // Everything else is not carried out (yet): the operands stay.
-            default:
-                outcome = fail(a, pc, 993);
-                break;
-            }
+        case OPERATOR:
+            outcome = instruction(a, pc);
             break;
-        }
 
         case VARIABLE: {
             if (pc->type_details & CONDITIONAL) [[unlikely]]

@@ -19,6 +19,8 @@ namespace {
 // Characters and integers are decided by their truth; every degree is
 // realised at random and its result marked _PROBABLE_, whatever its subtype.
 struct probably_rules {
+    static constexpr bool marks_probable = true;
+
     static uint32_t onascii(monadic_context&, data* a, data* r) {
         return putinteger(r, a->Ascii.character > 32, _BOOLEAN_, 0);
     }

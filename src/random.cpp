@@ -8,6 +8,7 @@ inline double scaled(double x) { return x * (monadicdraw() / number_scale); }
 
 struct random_rules {
     static constexpr bool reads_io = true;
+    static constexpr bool marks_probable = true;
 
     static uint32_t onascii(monadic_context&, data* a, data* r) { return putrandomcharacter(a, r); }
     static uint32_t oninteger(monadic_context&, data* a, data* r) {

@@ -79,6 +79,20 @@ constexpr bool MEDIUMREGION = false;
 #else
 constexpr bool MEDIUMREGION = true;
 #endif
+// Small blocks (a scalar's element cell, a short name) are made and dropped
+// by the hundred in every program; those freed are kept on one list and
+// handed out again, which costs far less than the allocator's own bins once
+// a program frees more of them than its thread cache holds. Every small
+// block is allocated with SMALLBLOCK bytes, so that any block on the list
+// serves any small request. (The sanitizer build keeps plain malloc, so that
+// its guard zones stay on every block.)
+constexpr bool SMALLLIST = MEDIUMREGION;
+constexpr size_t SMALLBLOCK = 64;               // header included
+constexpr size_t SMALLKEPT = size_t(1) << 16;   // blocks kept at most
+struct smallblock { smallblock* next; };
+smallblock* smallfree = nullptr;
+size_t smallcount = 0;
+
 constexpr size_t REGION = size_t(256) << 20;    // address space reserved
 constexpr size_t SLOT = size_t(64) << 10;       // the step of the smallest classes
 constexpr uint32_t SLOTS = REGION / SLOT;
@@ -241,6 +255,15 @@ void* makeblock(size_t bytes, bool zero) {
         } else {
             base = static_cast<char*>(freshlarge(size, zero));
         }
+    } else if (SMALLLIST && total <= SMALLBLOCK) {
+        if (smallfree) {
+            base = reinterpret_cast<char*>(smallfree);
+            smallfree = smallfree->next;
+            --smallcount;
+        } else {
+            base = static_cast<char*>(std::malloc(SMALLBLOCK));
+        }
+        if (base && zero) std::memset(base + HEADER, 0, bytes);
     } else {
         base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
     }
@@ -287,6 +310,13 @@ void freeblock(void* block) {
         return;
     }
     size_t usable = malloc_usable_size(base);
+    if (SMALLLIST && usable >= SMALLBLOCK && usable < 2 * SMALLBLOCK && smallcount < SMALLKEPT) {
+        smallblock* kept = reinterpret_cast<smallblock*>(base);
+        kept->next = smallfree;
+        smallfree = kept;
+        ++smallcount;
+        return;
+    }
     if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
     std::free(base);
 }
@@ -300,6 +330,12 @@ void trimblocks() {
         }
     }
     recycledbytes = 0;
+    while (smallfree) {
+        smallblock* next = smallfree->next;
+        std::free(smallfree);
+        smallfree = next;
+    }
+    smallcount = 0;
 }
 
 long liveblocks() {

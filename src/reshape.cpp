@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cellcopies.h"
 #include "exception.h"
 #include "operators.h"
 #include "refderef.h"
@@ -117,6 +116,61 @@ void convertshape(pointer* right) {
 }
 
 /* The cells. */
+
+constexpr uint32_t CODECELL = static_cast<uint32_t>(FUNCTION);  // first word of a function cell
+
+bool copyable(uint32_t kind) {
+    return (kind >= SUBARRAY && kind <= OCTONION) || kind == CODECELL;
+}
+
+bool plainkind(uint32_t kind) { return kind >= ASCII && kind <= QUATERNION; }
+
+// A name that a copied cell shares: a code cell's name slot is not one.
+bool copiesname(const data* cell) { return cell->head.type != CODECELL && ownsname(cell); }
+
+// The first n cells of `cells` can all be copied: for homogeneous data the
+// first cell stands for all.
+bool allcopyable(const data* cells, uint32_t n, bool homogeneous) {
+    if (n == 0) return true;
+    if (homogeneous) return copyable(cells->head.type);
+    for (uint32_t k = 0; k < n; ++k)
+        if (!copyable(cells[k].head.type)) return false;
+    return true;
+}
+
+// Copies one cell into a place of its own: an octonion gets a copy of its
+// components, a nested value or a function a reference, a name a reference.
+void copycell(data* to, const data* from) {
+    *to = *from;
+    switch (from->head.type) {
+    case OCTONION: {
+        octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        const octonion* components = static_cast<const octonion*>(from->Subarray.pointer);
+        *own = components ? *components : octonion{};
+        to->Subarray.pointer = own;
+        break;
+    }
+    case SUBARRAY:
+    case CODECELL:
+        referencedataelems(to, 1);
+        break;
+    default:
+        break;
+    }
+    if (copiesname(to)) reference(to->Integer.name_pointer);
+}
+
+// Copies n cells; homogeneous data of the plain kinds moves as one run.
+void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
+    if (n == 0) return;
+    if (homogeneous && plainkind(from->head.type)) {
+        std::memcpy(to, from, size_t(n) * sizeof(data));
+        for (uint32_t k = 0; k < n; ++k)
+            if (copiesname(to + k)) reference(to[k].Integer.name_pointer);
+        return;
+    }
+    for (uint32_t k = 0; k < n; ++k) copycell(to + k, from + k);
+}
 
 // A copy of n cells in a new block of `size` cells.
 data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {

@@ -12,6 +12,7 @@ inline double rolled(double x) {
 
 struct roll_rules {
     static constexpr bool reads_io = true;
+    static constexpr bool marks_probable = true;
 
     static uint32_t onascii(monadic_context&, data* a, data* r) { return putrandomcharacter(a, r); }
     static uint32_t oninteger(monadic_context&, data* a, data* r) {

@@ -5,6 +5,8 @@
 namespace {
 
 struct truncate_rules {
+    static constexpr bool keeps_integers = true;
+
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
         return putinteger(r, a->Integer.number, a->head.subtype, a->head.subdetail & PROPAG);
     }

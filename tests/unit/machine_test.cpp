@@ -617,9 +617,10 @@ TEST_F(Machine, ForgottenNamesHaveNoMeaningForCompiledCells) {
 /* Level-0 runs. */
 
 TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
-    // GROUP always reports 994 and jumps; the levels above the run are abandoned.
-    pointer f = function(2, 1, {op(GROUP)});
-    program({integer(1), integer(2), integer(3), f, op(YIELDTO)});
+    // ADD of two vectors of different lengths reports 17 and jumps; the
+    // levels above the run are abandoned.
+    pointer f = function(2, 1, {op(ADD)});
+    program({integer(1), vector({1, 2}), vector({1, 2, 3}), f, op(YIELDTO)});
     std::string shown = runshown();
     EXPECT_NE(errors, "");
     EXPECT_EQ(shown, "\nException processing:...");
@@ -632,17 +633,17 @@ TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
 }
 
 TEST_F(Machine, AJumpFromALevelOnTheRunsOwnFrameKeepsThatLevelsTop) {
-    // The neadic function clears the run's operands and pushes two of its
-    // own before GROUP jumps: the run's top is the function's, not the one
+    // The neadic function clears the run's operands and pushes four of its
+    // own before ADD jumps: the run's top is the function's, not the one
     // recorded before the call, whose cells are gone.
-    pointer f = function(-1, 0, {op(CLEAR), integer(3), integer(4), op(GROUP)});
+    pointer f = function(-1, 0, {op(CLEAR), integer(3), integer(4), vector({1, 2}), vector({1, 2, 3}), op(ADD)});
     program({integer(1), integer(2), integer(9), f, op(DIP)});
     std::string shown = runshown();
     EXPECT_EQ(shown, "\nException processing:...");
     EXPECT_EQ(depth, 0u);
-    ASSERT_EQ(count(), 2);
-    EXPECT_EQ(number(sp[-1]), 3);
-    EXPECT_EQ(number(sp[0]), 4);
+    ASSERT_EQ(count(), 4);
+    EXPECT_EQ(number(sp[-3]), 3);
+    EXPECT_EQ(number(sp[-2]), 4);
     // The 9 that DIP set aside was released with the abandoned level.
     EXPECT_EQ(blockcount(area[2].data_pointer), 1);
 }
@@ -657,7 +658,7 @@ TEST_F(Machine, ALevelZeroRunDisplaysTheTop) {
 }
 
 TEST_F(Machine, ABadTopIsDiscardedAfterAnInterruptOrExhaustedStorage) {
-    program({vector({1, 2, 3}), integer(1), op(GROUP)});
+    program({vector({1, 2, 3}), vector({1, 2}), op(ADD)});
     A_Problem = 1;
     std::string shown = runshown();
     EXPECT_EQ(shown, "\nException processing:...\n-- - Discarding the bad TOS value...\n");

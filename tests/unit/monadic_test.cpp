@@ -392,7 +392,6 @@ TEST_F(MonadicRules, ReciprocalExponentialLogarithm) {
 
 TEST_F(MonadicRules, Rounding) {
     table({
-        {flooring, Int(7, _BINARY_, NAMED), Int(7, _BINARY_, NAMED)},
         {flooring, Real(2.7), Int(2)},
         {flooring, Real(-2.5, _LOGICAL_, FIXED), Int(-3, _LOGICAL_)},
         {flooring, Real(3e9), Real(3e9)},
@@ -413,7 +412,6 @@ TEST_F(MonadicRules, Rounding) {
         {ceiling, Cx(1.2, -1.3), Cx(1, -1)},
         {ceiling, Quat(0.5, 0.5, 0.5, 0.5), Quat(0, 1, 1, 1)},
 
-        {Truncate, Int(-4, _BOOLEAN_, _r_), Int(-4, _BOOLEAN_)},
         {Truncate, Real(-2.7), Int(-2)},
         {Truncate, Real(2.7), Int(2)},
         {Truncate, Real(-5e9), Real(-5e9)},
@@ -421,6 +419,31 @@ TEST_F(MonadicRules, Rounding) {
         {Truncate, Cx(-1.5, 2.5), Cx(-1, 2)},
         {Truncate, Octo({-0.5, 0.5, 1.5, -1.5, 0, 0, 0, 9.9}), Octo({-0.0, 0, 1, -1, 0, 0, 0, 9})},
     });
+}
+
+// Integers are already whole: a value of integers alone is left exactly as it
+// came (its block, its flags, its cells' qualifiers) and nothing is counted;
+// in a mixed array the integer cells go through the rule like the others.
+TEST_F(MonadicRules, RoundingLeavesAValueOfIntegersAlone) {
+    for (monadic f : {flooring, ceiling, Truncate}) {
+        pointer held = vectorof({Int(-4, _BOOLEAN_, _r_), Int(7, _BINARY_)});
+        pointer copy = held;
+        referencepoint(&copy);
+        operations = 0;
+        run(f, copy);
+        EXPECT_EQ(top().data_pointer, held.data_pointer);
+        EXPECT_EQ(top().type_details, held.type_details);
+        EXPECT_TRUE(matches(top().data_pointer[0], Int(-4, _BOOLEAN_, _r_)));
+        EXPECT_EQ(operations, 0.0);
+        drop();
+
+        pointer mixed = vectorof({Int(-4, _BOOLEAN_, _r_), Real(2.5)});
+        run(f, mixed);
+        EXPECT_TRUE(matches(top().data_pointer[0], Int(-4, _BOOLEAN_, f == Truncate ? 0 : _r_)));
+        EXPECT_EQ(operations, 2.0);
+        drop();
+        dereferencepoint(&held);
+    }
 }
 
 TEST_F(MonadicRules, PiTimesAndFactorial) {

@@ -10,6 +10,7 @@
 
 #include "COMMON.h"
 #include "context.h"
+#include "machine.h"
 #include "operators.h"
 #include "refderef.h"
 #include "values.h"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace testvalues;
 
-using operation = int (*)(pointer**, pointer*, pointer*);
+using operation = stateoperation*;
 
 std::vector<int32_t> shapeof(const pointer& p) {
     std::vector<int32_t> cells;
@@ -64,15 +65,19 @@ protected:
     int run(operation op, pointer left, pointer right) {
         slots[0] = left;
         slots[1] = right;
-        top = &slots[1];
+        level_state level{};
+        level.sp = &slots[1];
+        level.quads = quads[0];
         testing::internal::CaptureStderr();
-        int failed = op(&top, &cell, quads[0]);
+        const unsigned char outcome = op(&level, &cell);
         std::string text = testing::internal::GetCapturedStderr();
-        if (!failed) {
+        top = level.sp;
+        if (outcome == FINISHED) {
             EXPECT_EQ(text, "");
             if (top == &slots[0]) slots[1] = pointer{};
             return 0;
         }
+        EXPECT_EQ(outcome, FAILED);
         EXPECT_EQ(top, &slots[1]) << "a refusal keeps both operands";
         return std::stoi(text.substr(1));
     }
@@ -148,7 +153,7 @@ TEST_F(SelectionTest, CatenateSharedAndInPlaceAgree) {
         EXPECT_EQ(octonionof(slots[0].data_pointer[1]).i, 6.0);
         if (share) {
             EXPECT_NE(slots[0].data_pointer, keep.data_pointer);
-            EXPECT_NE(slots[0].data_pointer[1].Subarray.pointer, keep.data_pointer[1].Subarray.pointer);
+            EXPECT_EQ(blockcount(keep.data_pointer[1].Subarray.pointer), 2) << "the components, shared";
             EXPECT_EQ(keep.elements, 3u);
             EXPECT_EQ(shapeof(keep), (std::vector<int32_t>{3}));
             again();  // the result goes first: the shared value must survive it

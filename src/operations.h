@@ -1,0 +1,456 @@
+// operations.h: the one table of operations, keyed by token.
+//
+// QUENTH_OPERATIONS has one row per token, in the order of QUENTH_TOKENS (a
+// compile-time check below holds the two lists to each other):
+//
+//     X(token, form, operation, role[, hook])
+//
+//   form       how the machine calls the operation (`callingform`); `unbuilt`
+//              for a token that has no operation yet, which the machine reports
+//              as error 993 with its operands left on the stack, and `machine`
+//              for the machine's own work (control, stack words, calls, names),
+//              a case of the one switch in machine.cpp
+//   operation  the function; for `unbuilt` and `machine` rows only a name for
+//              the reader, never compiled
+//   role       what the reductions do with the function (`reductionrole`)
+//   hook       the idle vector-coprocessor hook, for the scalar functions
+//
+// The table also declares every operation and every hook it names, with the
+// type its form gives: an operation is declared nowhere else. So a function
+// the table does not name has no declaration and fails the build
+// (-Werror=missing-declarations); a function the table names but nobody
+// defines fails the link; a definition of another type, a static one, or one
+// whose row still says `unbuilt` does not compile or does not link.
+#ifndef QUENTH_OPERATIONS_H
+#define QUENTH_OPERATIONS_H
+
+#include <cstdint>
+#include <type_traits>
+
+#include "structures.h"
+#include "tokens.h"
+
+struct level_state;
+
+/* The calling forms. In every form pc is the current instruction cell (for
+ * reports, and for the reductions the function to fold in its adverb) and
+ * quads the level's row of system-variable cells. */
+enum class callingform : uint8_t {
+    unbuilt,        // not built: error 993, the operands stay
+    machine,        // the machine's own switch
+    inplace,        // rewrites the top descriptor in place (the monadic scalar functions)
+    byaddress,      // works through the address of the stack pointer: a dyadic function leaves
+                    // its result below the old top and lowers the top by one cell
+    twodescriptors, // left (below the top) and right (the top): 0 when done, the right consumed
+                    // and the left holding the result; 1 after reporting, both as they were
+    reentrant,      // runs nested levels of the machine (`machine` at the level + 1) and
+                    // returns the new top, or null after reporting: the level's error exit
+    withstate,      // works on the level itself (its frame, its level, its code, its last
+                    // CHECK, the current cell) and returns how the cell ends (cell_outcomes)
+};
+
+using inplaceoperation = void(pointer* top, pointer* pc, pointer* quads);
+using byaddressoperation = void(pointer** spp, pointer* pc, pointer* quads);
+using descriptorsoperation = int(pointer* left, pointer* right, pointer* pc);
+using reentrantoperation = pointer*(level_state* level, pointer* pc);
+using stateoperation = unsigned char(level_state* level, pointer* pc);
+
+// The idle coprocessor hooks: the function's arguments and a processor number.
+using monadichook = void(pointer* sp, pointer* pc, pointer* quads, uint32_t this_processor);
+using dyadichook = void(pointer** spp, pointer* pc, pointer* quads, uint32_t this_processor);
+
+/* The roles in the reductions. */
+enum class Fold : uint8_t {
+    LeftToRight,    // ((x0 f x1) f x2) ... f x(L-1)
+    RightToLeft,    // x0 f (x1 f (... f x(L-1)))
+};
+
+enum class Inline : uint8_t {
+    Never,      // always through the dyadic function
+    Add,        // inline unless the argument is nested (STRUCTURED)
+    Uniform,    // inline when the argument is neither COMPLEXED nor STRUCTURED
+};
+
+struct reductionrole {
+    bool folds = false;             // false: a reduction of the function is error 79
+    Fold fold = Fold::LeftToRight;
+    bool refusescharacters = false; // error 75 for an argument with HASASCII or HASUNICODE
+    Inline inlined = Inline::Never;
+};
+
+inline constexpr bool numbersonly = true;   // refusescharacters
+inline constexpr bool anycells = false;
+inline constexpr reductionrole nofold{};
+constexpr reductionrole leftfold(bool refusescharacters, Inline inlined = Inline::Never) {
+    return {true, Fold::LeftToRight, refusescharacters, inlined};
+}
+constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inline::Never) {
+    return {true, Fold::RightToLeft, refusescharacters, inlined};
+}
+
+/* The table. */
+#define QUENTH_OPERATIONS(X) \
+    X(INPUT, unbuilt, none, nofold)                                                         \
+    X(QUOTEDIN, unbuilt, none, nofold)                                                      \
+    X(TIME, unbuilt, none, nofold)                                                          \
+    X(VARIABLES, unbuilt, none, nofold)                                                     \
+    X(FUNCTIONS, unbuilt, none, nofold)                                                     \
+    X(POSITION, machine, position, nofold)                                                  \
+    X(CONJUGATE, inplace, conjugate, nofold, vec_conjugate)                                 \
+    X(NEGATIVE, inplace, negative, nofold, vec_negative)                                    \
+    X(SIGNUM, inplace, signum, nofold, vec_signum)                                          \
+    X(DIRECTION, inplace, direction, nofold, vec_direction)                                 \
+    X(RECIPROCAL, inplace, reciprocal, nofold, vec_reciprocal)                              \
+    X(MAGNITUDE, inplace, magnitude, nofold, vec_magnitude)                                 \
+    X(BINARY, inplace, binary, nofold, vec_binary)                                          \
+    X(NUMBER, inplace, number, nofold, vec_number)                                          \
+    X(POLAR, inplace, polar, nofold, vec_polar)                                             \
+    X(DEG, inplace, deg, nofold, vec_deg)                                                   \
+    X(RAD, inplace, rad, nofold, vec_rad)                                                   \
+    X(CARTESIAN, inplace, cartesian, nofold, vec_cartesian)                                 \
+    X(FLOOR, inplace, flooring, nofold, vec_flooring)                                       \
+    X(CEILING, inplace, ceiling, nofold, vec_ceiling)                                       \
+    X(TRUNCATE, inplace, Truncate, nofold, vec_Truncate)                                    \
+    X(EXPONENTIAL, inplace, exponential, nofold, vec_exponential)                           \
+    X(NATURALLOG, inplace, naturallog, nofold, vec_naturallog)                              \
+    X(PITIMES, inplace, pitimes, nofold, vec_pitimes)                                       \
+    X(FACTORIAL, inplace, factorial, nofold, vec_factorial)                                 \
+    X(NOT, inplace, Not, nofold, vec_not)                                                   \
+    X(BOOLEAN, inplace, boolean, nofold, vec_boolean)                                       \
+    X(LOGICAL, inplace, logical, nofold, vec_logical)                                       \
+    X(PROBABLY, inplace, probably, nofold, vec_probably)                                    \
+    X(CONTRADICTION, inplace, contradiction, nofold, vec_contradiction)                     \
+    X(ISBOOLEAN, inplace, isboolean, nofold, vec_isboolean)                                 \
+    X(ISLOGICAL, inplace, islogical, nofold, vec_islogical)                                 \
+    X(ISBINARY, inplace, isbinary, nofold, vec_isbinary)                                    \
+    X(ISNUMBER, inplace, isnumber, nofold, vec_isnumber)                                    \
+    X(ISCARTESIAN, inplace, iscartesian, nofold, vec_iscartesian)                           \
+    X(ISPOLAR, inplace, ispolar, nofold, vec_ispolar)                                       \
+    X(ROLL, inplace, roll, nofold, vec_roll)                                                \
+    X(RANDOM, inplace, Random, nofold, vec_Random)                                          \
+    X(SIN, unbuilt, none, nofold)                                                           \
+    X(COSIN, unbuilt, none, nofold)                                                         \
+    X(TAN, unbuilt, none, nofold)                                                           \
+    X(COTAN, unbuilt, none, nofold)                                                         \
+    X(SECANS, unbuilt, none, nofold)                                                        \
+    X(COSEC, unbuilt, none, nofold)                                                         \
+    X(ASIN, unbuilt, none, nofold)                                                          \
+    X(ACOSIN, unbuilt, none, nofold)                                                        \
+    X(ATAN, unbuilt, none, nofold)                                                          \
+    X(ACOTAN, unbuilt, none, nofold)                                                        \
+    X(ASEC, unbuilt, none, nofold)                                                          \
+    X(ACOSEC, unbuilt, none, nofold)                                                        \
+    X(SINH, unbuilt, none, nofold)                                                          \
+    X(COSINH, unbuilt, none, nofold)                                                        \
+    X(TANH, unbuilt, none, nofold)                                                          \
+    X(COTANH, unbuilt, none, nofold)                                                        \
+    X(SECH, unbuilt, none, nofold)                                                          \
+    X(COSECH, unbuilt, none, nofold)                                                        \
+    X(ASINH, unbuilt, none, nofold)                                                         \
+    X(ACOSINH, unbuilt, none, nofold)                                                       \
+    X(ATANH, unbuilt, none, nofold)                                                         \
+    X(ACOTANH, unbuilt, none, nofold)                                                       \
+    X(ASECH, unbuilt, none, nofold)                                                         \
+    X(ACOSECH, unbuilt, none, nofold)                                                       \
+    X(SQUARE, unbuilt, none, nofold)                                                        \
+    X(CUBE, unbuilt, none, nofold)                                                          \
+    X(SQRT, unbuilt, none, nofold)                                                          \
+    X(CBRT, unbuilt, none, nofold)                                                          \
+    X(POW2, unbuilt, none, nofold)                                                          \
+    X(POWE, unbuilt, none, nofold)                                                          \
+    X(POW10, unbuilt, none, nofold)                                                         \
+    X(LD, unbuilt, none, nofold)                                                            \
+    X(LOG, unbuilt, none, nofold)                                                           \
+    X(OUTPUT, unbuilt, none, nofold)                                                        \
+    X(PRINT, unbuilt, none, nofold)                                                         \
+    X(READ, unbuilt, none, nofold)                                                          \
+    X(TEXTREAD, unbuilt, none, nofold)                                                      \
+    X(SAVE, unbuilt, none, nofold)                                                          \
+    X(LOAD, unbuilt, none, nofold)                                                          \
+    X(DUMPSTACK, unbuilt, none, nofold)                                                     \
+    X(REMEMBER, unbuilt, none, nofold)                                                      \
+    X(ENASCII, unbuilt, enascii, nofold)                                                    \
+    X(ENCAPSULATE, unbuilt, encapsulate, nofold)                                            \
+    X(DEASCII, unbuilt, deascii, nofold)                                                    \
+    X(DECAPSULATE, unbuilt, decapsulate, nofold)                                            \
+    X(RAVEL, unbuilt, none, nofold)                                                         \
+    X(RAVELAXIS, unbuilt, none, nofold)                                                     \
+    X(TABLE, unbuilt, none, nofold)                                                         \
+    X(ENCLOSE, unbuilt, none, nofold)                                                       \
+    X(ENCLOSEAXIS, unbuilt, none, nofold)                                                   \
+    X(DISCLOSE, unbuilt, none, nofold)                                                      \
+    X(DISCLOSEAXIS, unbuilt, none, nofold)                                                  \
+    X(FIRST, unbuilt, none, nofold)                                                         \
+    X(REST, unbuilt, none, nofold)                                                          \
+    X(INTERVAL, byaddress, interval, nofold)                                                \
+    X(ENLIST, unbuilt, none, nofold)                                                        \
+    X(GROUP, unbuilt, group, nofold)                                                        \
+    X(GRADEUP, unbuilt, none, nofold)                                                       \
+    X(GRADEDOWN, unbuilt, none, nofold)                                                     \
+    X(MATRIXINVERSE, unbuilt, none, nofold)                                                 \
+    X(FORMAT, unbuilt, none, nofold)                                                        \
+    X(ASSEMBLE, unbuilt, none, nofold)                                                      \
+    X(DISASSEMBLE, unbuilt, none, nofold)                                                   \
+    X(REVERSE, unbuilt, none, nofold)                                                       \
+    X(REVERSEAXIS, unbuilt, none, nofold)                                                   \
+    X(REVERSELASTAXIS, unbuilt, none, nofold)                                               \
+    X(TRANSPOSE, unbuilt, none, nofold)                                                     \
+    X(SHAPE, unbuilt, none, nofold)                                                         \
+    X(RANK, unbuilt, none, nofold)                                                          \
+    X(DEPTH, unbuilt, none, nofold)                                                         \
+    X(SLEEP, unbuilt, none, nofold)                                                         \
+    X(WAIT, unbuilt, none, nofold)                                                          \
+    X(EXECUTE, unbuilt, none, nofold)                                                       \
+    X(LOOP, unbuilt, none, nofold)                                                          \
+    X(RESULT, unbuilt, none, nofold)                                                        \
+    X(REEVAL, unbuilt, none, nofold)                                                        \
+    X(OPER, unbuilt, none, nofold)                                                          \
+    X(AT, unbuilt, none, nofold)                                                            \
+    X(GET, unbuilt, none, nofold)                                                           \
+    X(DO, unbuilt, none, nofold)                                                            \
+    X(ADD, byaddress, add, leftfold(numbersonly, Inline::Add), vec_add)                     \
+    X(SUBTRACT, byaddress, subtract, rightfold(numbersonly, Inline::Uniform), vec_subtract) \
+    X(MULTIPLY, byaddress, multiply, rightfold(numbersonly, Inline::Uniform), vec_multiply) \
+    X(DIVIDE, byaddress, divide, rightfold(numbersonly, Inline::Uniform), vec_divide)       \
+    X(RESIDUE, byaddress, residue, rightfold(numbersonly), vec_residue)                     \
+    X(MINIMUM, byaddress, minimum, rightfold(anycells), vec_minimum)                        \
+    X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
+    X(POWER, unbuilt, power, rightfold(numbersonly), vec_power)                             \
+    X(LOGARITHM, unbuilt, logarithm, rightfold(numbersonly), vec_logarithm)                 \
+    X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
+    X(BINOMIAL, unbuilt, binomial, rightfold(numbersonly), vec_binomial)                    \
+    X(AND, unbuilt, And, leftfold(numbersonly), vec_and)                                    \
+    X(OR, unbuilt, Or, leftfold(numbersonly), vec_or)                                       \
+    X(NAND, unbuilt, nand, nofold, vec_nand)                                                \
+    X(NOR, unbuilt, nor, nofold, vec_nor)                                                   \
+    X(STRONGAND, unbuilt, strongand, leftfold(numbersonly), vec_strongand)                  \
+    X(STRONGOR, unbuilt, strongor, leftfold(numbersonly), vec_strongor)                     \
+    X(STRONGNAND, unbuilt, strongnand, leftfold(numbersonly), vec_strongnand)               \
+    X(STRONGNOR, unbuilt, strongnor, leftfold(numbersonly), vec_strongnor)                  \
+    X(IDENTICAL, unbuilt, identical, rightfold(anycells), vec_identical)                    \
+    X(NOTIDENTICAL, unbuilt, notidentical, rightfold(anycells), vec_notidentical)           \
+    X(LESS, unbuilt, less, rightfold(anycells), vec_less)                                   \
+    X(NOTGREATER, unbuilt, notgreater, rightfold(anycells), vec_notgreater)                 \
+    X(EQUIVALENT, unbuilt, equivalent, rightfold(anycells), vec_equivalent)                 \
+    X(NOTLESS, unbuilt, notless, rightfold(anycells), vec_notless)                          \
+    X(GREATER, unbuilt, greater, leftfold(anycells), vec_greater)                           \
+    X(NOTEQUIVALENT, unbuilt, notequivalent, rightfold(anycells), vec_notequivalent)        \
+    X(WRITE, unbuilt, none, nofold)                                                         \
+    X(APPEND, unbuilt, none, nofold)                                                        \
+    X(TEXTWRITE, unbuilt, none, nofold)                                                     \
+    X(TEXTAPPEND, unbuilt, none, nofold)                                                    \
+    X(OPEN, unbuilt, none, nofold)                                                          \
+    X(CLOSE, unbuilt, none, nofold)                                                         \
+    X(DATAIN, unbuilt, none, nofold)                                                        \
+    X(DATAOUT, unbuilt, none, nofold)                                                       \
+    X(SEEK, unbuilt, none, nofold)                                                          \
+    X(REWIND, unbuilt, none, nofold)                                                        \
+    X(RESHAPE, twodescriptors, reshape, nofold)                                             \
+    X(CATENATE, withstate, catenate, nofold)                                                \
+    X(CATENATEAXIS, withstate, leftalone, nofold)                                           \
+    X(CATENATELASTAXIS, withstate, leftalone, nofold)                                       \
+    X(LAMINATE, withstate, leftalone, nofold)                                               \
+    X(PARTITION, withstate, leftalone, nofold)                                              \
+    X(PARTITIONAXIS, withstate, leftalone, nofold)                                          \
+    X(PICK, withstate, leftalone, nofold)                                                   \
+    X(DROP, withstate, leftalone, nofold)                                                   \
+    X(DROPAXIS, withstate, leftalone, nofold)                                               \
+    X(TAKE, withstate, leftalone, nofold)                                                   \
+    X(TAKEAXIS, withstate, leftalone, nofold)                                               \
+    X(WITHOUT, withstate, leftalone, nofold)                                                \
+    X(INDEXOF, withstate, leftalone, nofold)                                                \
+    X(MEMBER, withstate, leftalone, nofold)                                                 \
+    X(GRADEUPCOLLATING, withstate, leftalone, nofold)                                       \
+    X(GRADEDOWNCOLLATING, withstate, leftalone, nofold)                                     \
+    X(DEAL, withstate, deal, nofold)                                                        \
+    X(FIND, unbuilt, none, nofold)                                                          \
+    X(ENCODE, unbuilt, none, nofold)                                                        \
+    X(DECODE, unbuilt, none, nofold)                                                        \
+    X(MATRIXDIVIDE, unbuilt, none, nofold)                                                  \
+    X(MATCH, unbuilt, none, nofold)                                                         \
+    X(FORMATSPECIFIED, unbuilt, none, nofold)                                               \
+    X(INDEXING, unbuilt, none, nofold)                                                      \
+    X(INDEX, unbuilt, none, nofold)                                                         \
+    X(INDEXAXIS, unbuilt, none, nofold)                                                     \
+    X(EXPAND, unbuilt, none, nofold)                                                        \
+    X(EXPANDAXIS, unbuilt, none, nofold)                                                    \
+    X(EXPANDLASTAXIS, unbuilt, none, nofold)                                                \
+    X(OUTERPRODUCT, unbuilt, none, nofold)                                                  \
+    X(INNERPRODUCT, unbuilt, none, nofold)                                                  \
+    X(SCAN, unbuilt, none, nofold)                                                          \
+    X(SCANAXIS, unbuilt, none, nofold)                                                      \
+    X(SCANLASTAXIS, unbuilt, none, nofold)                                                  \
+    X(REDUCE, byaddress, reduce, nofold)                                                    \
+    X(REDUCEAXIS, unbuilt, none, nofold)                                                    \
+    X(REDUCELASTAXIS, byaddress, reducelastaxis, nofold)                                    \
+    X(REDUCENWISE, unbuilt, none, nofold)                                                   \
+    X(REDUCENWISEAXIS, unbuilt, none, nofold)                                               \
+    X(REDUCENWISELASTAXIS, unbuilt, none, nofold)                                           \
+    X(COMPRESS, withstate, compress, nofold)                                                \
+    X(COMPRESSAXIS, unbuilt, none, nofold)                                                  \
+    X(COMPRESSLASTAXIS, withstate, compresslastaxis, nofold)                                \
+    X(REPLICATE, withstate, replicate, nofold)                                              \
+    X(REPLICATEAXIS, unbuilt, none, nofold)                                                 \
+    X(REPLICATELASTAXIS, unbuilt, none, nofold)                                             \
+    X(ROTATE, unbuilt, none, nofold)                                                        \
+    X(ROTATEAXIS, unbuilt, none, nofold)                                                    \
+    X(ROTATELASTAXIS, unbuilt, none, nofold)                                                \
+    X(TRANSPOSEGENERAL, unbuilt, none, nofold)                                              \
+    X(INTRODUCE, unbuilt, none, nofold)                                                     \
+    X(EXTRODUCE, unbuilt, none, nofold)                                                     \
+    X(MASK, unbuilt, none, nofold)                                                          \
+    X(EACH, unbuilt, none, nofold)                                                          \
+    X(CONTEXT, machine, context, nofold)                                                    \
+    X(ASSIGN, machine, assign, nofold)                                                      \
+    X(SET, machine, assign, nofold)                                                         \
+    X(FORGET, machine, forget, nofold)                                                      \
+    X(IF, unbuilt, none, nofold)                                                            \
+    X(CLEAR, machine, clearlevel, nofold)                                                   \
+    X(DISCARD, machine, discardtop, nofold)                                                 \
+    X(RIGHT, machine, righttop, nofold)                                                     \
+    X(SWAP, machine, swaptop, nofold)                                                       \
+    X(DIP, machine, dip, nofold)                                                            \
+    X(DEEP, machine, dip, nofold)                                                           \
+    X(PEEK, unbuilt, none, nofold)                                                          \
+    X(POKE, unbuilt, none, nofold)                                                          \
+    X(GOTO, unbuilt, none, nofold)                                                          \
+    X(JUMP, unbuilt, none, nofold)                                                          \
+    X(CHECK, unbuilt, none, nofold)                                                         \
+    X(WIPE, machine, wipe, nofold)                                                          \
+    X(DUPLICATE, machine, duplicatetop, nofold)                                             \
+    X(RETURN, machine, leave, nofold)                                                       \
+    X(YIELD, machine, yield, nofold)                                                        \
+    X(YIELDTO, machine, yieldto, nofold)                                                    \
+    X(FUNCTIONEND, machine, leave, nofold)                                                  \
+    X(PARALLEL, unbuilt, none, nofold)                                                      \
+    X(NOOP, machine, noop, nofold)                                                          \
+    X(TRACE, machine, switchwatch, nofold)                                                  \
+    X(STEP, machine, switchwatch, nofold)                                                   \
+    X(RUN, machine, switchwatch, nofold)                                                    \
+    X(ENDPROCESS, machine, endprocessing, nofold)                                           \
+    X(WRAP, unbuilt, none, nofold)                                                          \
+    X(REFLECT, unbuilt, none, nofold)                                                       \
+    X(EXACT, unbuilt, none, nofold)                                                         \
+    X(IF_YES, unbuilt, none, nofold)                                                        \
+    X(IF_NO, unbuilt, none, nofold)                                                         \
+    X(BASIC, unbuilt, none, nofold)                                                         \
+    X(PREVIOUS, unbuilt, none, nofold)                                                      \
+    X(SMALL, unbuilt, none, nofold)                                                         \
+    X(LARGE, unbuilt, none, nofold)                                                         \
+    X(SGIG, unbuilt, none, nofold)                                                          \
+    X(SAIG, unbuilt, none, nofold)                                                          \
+    X(SAIL, unbuilt, none, nofold)                                                          \
+    X(SLIL, unbuilt, none, nofold)                                                          \
+    X(END_OF_TOKENS, unbuilt, none, nofold)
+
+// The operand class of every token, at compile time.
+inline constexpr uint16_t operandclasses[NUMBER_OF_TOKENS] = {
+#define QUENTH_OPERAND_CLASS(name, number, instruction, code, operand_class) operand_class,
+    QUENTH_TOKENS(QUENTH_OPERAND_CLASS)
+#undef QUENTH_OPERAND_CLASS
+};
+
+// A hook's type follows its token's class.
+template <uint16_t Token>
+using hookfor = std::conditional_t<operandclasses[Token] == Monadic_scalar, monadichook, dyadichook>;
+
+// The declarations of the operations and hooks, one per row.
+#define QUENTH_DECLARE_unbuilt(operation)
+#define QUENTH_DECLARE_machine(operation)
+#define QUENTH_DECLARE_inplace(operation) inplaceoperation operation;
+#define QUENTH_DECLARE_byaddress(operation) byaddressoperation operation;
+#define QUENTH_DECLARE_twodescriptors(operation) descriptorsoperation operation;
+#define QUENTH_DECLARE_reentrant(operation) reentrantoperation operation;
+#define QUENTH_DECLARE_withstate(operation) stateoperation operation;
+#define QUENTH_DECLARATION(token, form, operation, role, ...) \
+    QUENTH_DECLARE_##form(operation) __VA_OPT__(hookfor<token> __VA_ARGS__;)
+QUENTH_OPERATIONS(QUENTH_DECLARATION)
+#undef QUENTH_DECLARATION
+
+struct notbuilt {};
+struct bymachine {};
+
+struct operationentry {
+    uint16_t token;
+    callingform form;
+    bool emptyshortcut;     // a dyadic scalar function: an empty operand is the other's result
+    inplaceoperation* inplace;
+    byaddressoperation* byaddress;
+    descriptorsoperation* descriptors;
+    reentrantoperation* reentrant;
+    stateoperation* withstate;
+    reductionrole role;
+    monadichook* monadicvector;
+    dyadichook* dyadicvector;
+    uint16_t hookclass;     // the class whose hook the row names: Monadic_scalar, Dyadic_scalar, 0 none
+};
+
+// One entry; the overloads of `called` take the function by its type.
+struct operationbuilder {
+    operationentry entry{};
+    constexpr operationbuilder(uint16_t token, reductionrole role) {
+        entry.token = token;
+        entry.role = role;
+        entry.emptyshortcut = operandclasses[token] == Dyadic_scalar;
+    }
+    constexpr operationbuilder& called(notbuilt) { return with(callingform::unbuilt); }
+    constexpr operationbuilder& called(bymachine) { return with(callingform::machine); }
+    constexpr operationbuilder& called(inplaceoperation* f) { entry.inplace = f; return with(callingform::inplace); }
+    constexpr operationbuilder& called(byaddressoperation* f) { entry.byaddress = f; return with(callingform::byaddress); }
+    constexpr operationbuilder& called(descriptorsoperation* f) {
+        entry.descriptors = f;
+        return with(callingform::twodescriptors);
+    }
+    constexpr operationbuilder& called(reentrantoperation* f) { entry.reentrant = f; return with(callingform::reentrant); }
+    constexpr operationbuilder& called(stateoperation* f) { entry.withstate = f; return with(callingform::withstate); }
+    constexpr operationbuilder& hook() { return *this; }
+    constexpr operationbuilder& hook(monadichook* h) {
+        entry.monadicvector = h;
+        entry.hookclass = Monadic_scalar;
+        return *this;
+    }
+    constexpr operationbuilder& hook(dyadichook* h) {
+        entry.dyadicvector = h;
+        entry.hookclass = Dyadic_scalar;
+        return *this;
+    }
+    constexpr operationbuilder& with(callingform form) {
+        entry.form = form;
+        return *this;
+    }
+};
+
+#define QUENTH_CALLED_unbuilt(operation) notbuilt{}
+#define QUENTH_CALLED_machine(operation) bymachine{}
+#define QUENTH_CALLED_inplace(operation) operation
+#define QUENTH_CALLED_byaddress(operation) operation
+#define QUENTH_CALLED_twodescriptors(operation) operation
+#define QUENTH_CALLED_reentrant(operation) operation
+#define QUENTH_CALLED_withstate(operation) operation
+#define QUENTH_ENTRY(token, form, operation, role, ...) \
+    operationbuilder(token, role).called(QUENTH_CALLED_##form(operation)).hook(__VA_ARGS__).entry,
+
+inline constexpr operationentry operationtable[NUMBER_OF_TOKENS] = {QUENTH_OPERATIONS(QUENTH_ENTRY)};
+#undef QUENTH_ENTRY
+
+// The first row that breaks a rule of the table, or NUMBER_OF_TOKENS: one row
+// per token in token order; monadic scalar tokens only in place, dyadic scalar
+// ones only by address; reduction roles only for dyadic scalar functions, and
+// hooks only for scalar functions.
+constexpr int firstbadrow() {
+    for (int token = 0; token < NUMBER_OF_TOKENS; ++token) {
+        const operationentry& row = operationtable[token];
+        const uint16_t operands = operandclasses[token];
+        const bool built = row.form != callingform::unbuilt && row.form != callingform::machine;
+        if (row.token != token) return token;
+        if (operands == Monadic_scalar && built && row.form != callingform::inplace) return token;
+        if (operands != Monadic_scalar && row.form == callingform::inplace) return token;
+        if (operands == Dyadic_scalar && built && row.form != callingform::byaddress) return token;
+        if (row.role.folds && operands != Dyadic_scalar) return token;
+        if (row.hookclass && row.hookclass != operands) return token;
+    }
+    return NUMBER_OF_TOKENS;
+}
+static_assert(firstbadrow() == NUMBER_OF_TOKENS, "QUENTH_OPERATIONS: this row breaks a rule of the table");
+
+#endif
