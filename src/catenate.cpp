@@ -67,7 +67,7 @@ int joined(pointer** spp, pointer* pc, pointer*) {
 
     // A value without data gives way to the other one.
     if (!left->data_pointer) {
-        dereferencepoint(right->data_pointer ? left : right);
+        dropreference(right->data_pointer ? left : right);
         if (right->data_pointer) *left = *right;
         *spp = left;
         return 0;

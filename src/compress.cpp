@@ -69,7 +69,7 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
             dereferencepoint(selector);
         } else {
             data* shape = shapeblock(0);
-            dereferencepoint(left);
+            dropreference(left);
             dereferencepoint(selector);
             emptyvector(left, shape, 0);
         }
@@ -132,7 +132,7 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
     result.type_details = details;
     result.Named_Union.Processor_Domain[0] = 0;
     result.Named_Union.Processor_Domain[1] = kept ? kept - 1 : 0;
-    dereferencepoint(left);
+    dropreference(left);
     dereferencepoint(selector);
     *left = result;
     *spp = left;
@@ -162,7 +162,7 @@ int replicated(pointer** spp, pointer*, pointer*) {
         data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
                                                                                      : shapeblock(0);
         shape->Integer.number = 0;
-        dereferencepoint(value);
+        dropreference(value);
         dropcells(count);
         if (shape != count->shape_pointer) release(count->shape_pointer);
         emptyvector(count, shape, 1);

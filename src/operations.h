@@ -267,7 +267,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(ENCODE, unbuilt, none, nofold)                                                        \
     X(DECODE, unbuilt, none, nofold)                                                        \
     X(MATRIXDIVIDE, unbuilt, none, nofold)                                                  \
-    X(MATCH, unbuilt, none, nofold)                                                         \
+    X(MATCH, withstate, matching, nofold)                                                   \
     X(FORMATSPECIFIED, unbuilt, none, nofold)                                               \
     X(INDEXING, unbuilt, none, nofold)                                                      \
     X(INDEX, unbuilt, none, nofold)                                                         \
