@@ -3,7 +3,7 @@
 // Every dyadic scalar function but CIRCULAR is this engine over a policy of its
 // own. The engine takes the two values on top of the stack (right on top),
 // checks that they conform, extends a scalar or one-element operand over the
-// other, runs the element pairs on one of five walks, rebuilds the result's
+// other, runs the element pairs on one of six walks, rebuilds the result's
 // kind flags, writes the result over the left operand's slot and lowers the
 // stack by one cell. Nested elements are combined by pushing the pair above the
 // stack and calling the engine again on the same stack.
@@ -76,9 +76,8 @@
 //     over mixed operands are the plain, generic path: the same rules through
 //     a dispatch per cell (the unit tests hold the two to one answer).
 //   - An empty operand (possible only inside nested values: the machine drops
-//     empty operands before the call) is treated as the machine treats it: an
-//     empty right operand is dropped and the left one is the result, else an
-//     empty left operand is dropped and the right one is the result.
+//     empty operands before the call) follows the one empty-operand rule of
+//     elements.h, as the machine does.
 #ifndef QUENTH_DYADICS_H
 #define QUENTH_DYADICS_H
 
@@ -92,11 +91,12 @@
 #include "MAXLONG.h"
 #include "arithmetics.h"
 #include "cellstores.h"
+#include "elements.h"
 #include "exception.h"
 #include "refderef.h"
 #include "structures.h"
 
-// The five walks, named by what each dispatches first (outer) and then (inner).
+// The six walks, named by what each dispatches first (outer) and then (inner).
 // A walk over a mixed operand asks classify about the outer type alone first
 // (inner ANYTYPE), once per call, and then about every pair.
 enum class arrangement : uint8_t {
@@ -419,8 +419,6 @@ struct dyadiccall {
             raise(outcome == NESTED ? 991 : outcome);
     }
 
-    static bool isempty(const pointer& value) { return value.elements == 0 || (value.type_details & ISEMPTY); }
-
     void run();
     void scalars();
     void arrays();
@@ -728,8 +726,8 @@ void dyadiccall<Policy>::run() {
     // other kinds; they are refused before anything is touched.
     if (left.rank < 0 || right.rank < 0) [[unlikely]]
         raise(17);
-    if (isempty(right) || isempty(left)) [[unlikely]] {
-        const bool rightempty = isempty(right);
+    if (const emptyside empty = emptyoperand(left, right); empty != emptyside::neither) [[unlikely]] {
+        const bool rightempty = empty == emptyside::right;
         pointer kept = rightempty ? left : right;
         owncell(kept);
         dereferencepoint(rightempty ? rightslot : leftslot);

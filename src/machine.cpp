@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "COMMON.h"
+#include "elements.h"
 #include "exception.h"
 #include "instructiontiming.h"
 #include "operations.h"
@@ -354,16 +355,17 @@ static unsigned char instruction(level_state* a, pointer* pc) {
         return fail(a, pc, 800);
     const operationentry& operation = operationtable[verb];
     pointer* top = a->sp;
-    // A dyadic scalar function is not called with an empty operand: the
-    // other operand is the result.
+    // A dyadic scalar function is not called with an empty operand.
     if (operation.emptyshortcut) {
-        if (top->type_details & ISEMPTY) [[unlikely]] {
+        switch (emptyoperand(top[-1], top[0])) {
+        case emptyside::right:
             discardtop(a);
             return FINISHED;
-        }
-        if ((top - 1)->type_details & ISEMPTY) [[unlikely]] {
+        case emptyside::left:
             righttop(a);
             return FINISHED;
+        case emptyside::neither:
+            break;
         }
     }
     switch (operation.form) {
@@ -396,6 +398,95 @@ static unsigned char instruction(level_state* a, pointer* pc) {
     return fail(a, pc, 993);
 }
 
+/* The cells that are not instructions or data. Each has passed the gate and
+ * the push check of the loop. */
+
+static unsigned char pushvariable(level_state* a, pointer* pc) {
+    pointer* value = valuecell(pc);
+    if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
+        [[unlikely]] value = lookupvariable(a, pc);
+    if (!value || value->type_details == END) [[unlikely]]
+        return fail(a, pc, 23);
+    pointer* to = ++a->sp;
+    *to = *value;
+    takereference(to);
+    if (to->rank == FUNCTION && to->data_pointer) {
+        // A function runs at once when its code says it is an operator.
+        to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
+        if (to->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+    }
+    return FINISHED;
+}
+
+static unsigned char pushaddress(level_state* a, pointer* pc) {
+    if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
+        valuecell(pc)->type_details == END) [[unlikely]]
+        bindaddress(a, pc);
+    if (!pc->data_pointer) [[unlikely]]
+        return fail(a, pc, 23);
+    *++a->sp = *pc;
+    takereference(a->sp);
+    return FINISHED;
+}
+
+static unsigned char pushlocal(level_state* a, pointer* pc) {
+    pointer* local = localcell(a, pc);
+    if (!local) return FAILED;
+    if (pc->rank == LOCAL_VARIABLE) {
+        if (local->rank == VARIABLE)  // no value has been stored in it yet
+            return fail(a, pc, 23);
+        *++a->sp = *local;
+        takereference(a->sp);
+        return FINISHED;
+    }
+    pointer* to = ++a->sp;
+    *to = pointer{};
+    to->rank = ADDRESS;
+    to->type_details = ISLOCAL | ISADDRESS;
+    to->elements = 1;
+    to->data_pointer = reinterpret_cast<data*>(local);
+    return FINISHED;
+}
+
+static unsigned char namedcell(level_state* a, pointer* pc) {
+    switch (pc->rank) {
+    case VARIABLE:
+        return pushvariable(a, pc);
+    case ADDRESS:
+        return pushaddress(a, pc);
+    case FUNCTION:
+        *++a->sp = *pc;
+        takereference(a->sp);
+        if (pc->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+        return FINISHED;
+    case LOCAL_VARIABLE:
+    case LOCAL_ADDRESS:
+        return pushlocal(a, pc);
+    case LABEL: {
+        pointer* value = valuecell(pc);
+        if (!value || value->type_details == END) return fail(a, pc, 23);
+        if (a->sp > stacktop) [[unlikely]]
+            return fail(a, pc, 806);
+        *++a->sp = *value;
+        takereference(a->sp);
+        return FINISHED;
+    }
+    case UNUSED:
+        std::fputs(" Unused type:", stderr);
+        return FAILED;
+    default:  // INVALID, and any rank that names no kind of cell
+        std::fputs(" Unusable symbol:", stderr);
+        return FAILED;
+    }
+}
+
+// The kinds of cell that push: data cells (rank 0 and up) and these. A label
+// looks its value up before it checks for room.
+static constexpr bool pushes(int32_t rank) {
+    return rank >= 0 || rank == VARIABLE || rank == ADDRESS || rank == FUNCTION || rank == LOCAL_VARIABLE ||
+           rank == LOCAL_ADDRESS;
+}
+
 /* The loop. */
 
 pointer* execute(level_state* base, bool* failed) {
@@ -412,156 +503,25 @@ pointer* execute(level_state* base, bool* failed) {
             watchcell(a, pc);
         operators += 1.0;
 
-        if (pc->rank >= 0) [[likely]] {
-            // A data cell.
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
+        if (pc->rank == OPERATOR) {
+            outcome = instruction(a, pc);
+        } else {
+            // What every other kind shares: the gate of a conditional cell
+            // (not for a function written in the program) and the push check.
+            const int32_t rank = pc->rank;
+            if ((pc->type_details & CONDITIONAL) && rank != FUNCTION) [[unlikely]]
                 if ((outcome = gate(a, pc)) != RUNCELL) goto after;
-            if (a->sp > stacktop) [[unlikely]] {
+            if (pushes(rank) && a->sp > stacktop) [[unlikely]] {
                 outcome = fail(a, pc, 806);
                 goto after;
             }
-            pushdata(++a->sp, pc);
-            if (opstime) [[unlikely]]
-                tval = wallclock();
-            continue;
-        }
-
-        switch (pc->rank) {
-        case OPERATOR:
-            outcome = instruction(a, pc);
-            break;
-
-        case VARIABLE: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
+            if (rank >= 0) [[likely]] {
+                pushdata(++a->sp, pc);
+                if (opstime) [[unlikely]]
+                    tval = wallclock();
+                continue;
             }
-            pointer* value = valuecell(pc);
-            if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
-                [[unlikely]] value = lookupvariable(a, pc);
-            if (!value || value->type_details == END) [[unlikely]] {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            pointer* to = ++a->sp;
-            *to = *value;
-            takereference(to);
-            outcome = FINISHED;
-            if (to->rank == FUNCTION && to->data_pointer) {
-                // A function runs at once when its code says it is an operator.
-                to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
-                if (to->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
-            }
-            break;
-        }
-
-        case ADDRESS:
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
-                valuecell(pc)->type_details == END) [[unlikely]]
-                bindaddress(a, pc);
-            if (!pc->data_pointer) [[unlikely]] {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            *++a->sp = *pc;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-
-        case FUNCTION:
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            *++a->sp = *pc;
-            takereference(a->sp);
-            outcome = FINISHED;
-            if (pc->type_details & ISOPERATOR) outcome = callfunction(a, pc, CALLFORM);
-            break;
-
-        case LOCAL_VARIABLE: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            pointer* local = localcell(a, pc);
-            if (!local) {
-                outcome = FAILED;
-                break;
-            }
-            if (local->rank == VARIABLE) {  // no value has been stored in it yet
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            *++a->sp = *local;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-        }
-
-        case LOCAL_ADDRESS: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            pointer* local = localcell(a, pc);
-            if (!local) {
-                outcome = FAILED;
-                break;
-            }
-            pointer* to = ++a->sp;
-            *to = pointer{};
-            to->rank = ADDRESS;
-            to->type_details = ISLOCAL | ISADDRESS;
-            to->elements = 1;
-            to->data_pointer = reinterpret_cast<data*>(local);
-            outcome = FINISHED;
-            break;
-        }
-
-        case LABEL: {
-            if (pc->type_details & CONDITIONAL) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            pointer* value = valuecell(pc);
-            if (!value || value->type_details == END) {
-                outcome = fail(a, pc, 23);
-                break;
-            }
-            if (a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
-                break;
-            }
-            *++a->sp = *value;
-            takereference(a->sp);
-            outcome = FINISHED;
-            break;
-        }
-
-        case UNUSED:
-            if (pc->type_details & CONDITIONAL)
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            std::fputs(" Unused type:", stderr);
-            outcome = FAILED;
-            break;
-
-        default:  // INVALID, and any rank that names no kind of cell
-            if (pc->type_details & CONDITIONAL)
-                if ((outcome = gate(a, pc)) != RUNCELL) break;
-            std::fputs(" Unusable symbol:", stderr);
-            outcome = FAILED;
-            break;
+            outcome = namedcell(a, pc);
         }
 
     after:

@@ -219,22 +219,22 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(LOGARITHM, unbuilt, logarithm, rightfold(numbersonly), vec_logarithm)                 \
     X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
     X(BINOMIAL, unbuilt, binomial, rightfold(numbersonly), vec_binomial)                    \
-    X(AND, unbuilt, And, leftfold(numbersonly), vec_and)                                    \
-    X(OR, unbuilt, Or, leftfold(numbersonly), vec_or)                                       \
-    X(NAND, unbuilt, nand, nofold, vec_nand)                                                \
-    X(NOR, unbuilt, nor, nofold, vec_nor)                                                   \
-    X(STRONGAND, unbuilt, strongand, leftfold(numbersonly), vec_strongand)                  \
-    X(STRONGOR, unbuilt, strongor, leftfold(numbersonly), vec_strongor)                     \
-    X(STRONGNAND, unbuilt, strongnand, leftfold(numbersonly), vec_strongnand)               \
-    X(STRONGNOR, unbuilt, strongnor, leftfold(numbersonly), vec_strongnor)                  \
-    X(IDENTICAL, unbuilt, identical, rightfold(anycells), vec_identical)                    \
-    X(NOTIDENTICAL, unbuilt, notidentical, rightfold(anycells), vec_notidentical)           \
+    X(AND, byaddress, And, leftfold(numbersonly), vec_and)                                  \
+    X(OR, byaddress, Or, leftfold(numbersonly), vec_or)                                     \
+    X(NAND, byaddress, nand, nofold, vec_nand)                                              \
+    X(NOR, byaddress, nor, nofold, vec_nor)                                                 \
+    X(STRONGAND, byaddress, strongand, leftfold(numbersonly), vec_strongand)                \
+    X(STRONGOR, byaddress, strongor, leftfold(numbersonly), vec_strongor)                   \
+    X(STRONGNAND, byaddress, strongnand, leftfold(numbersonly), vec_strongnand)             \
+    X(STRONGNOR, byaddress, strongnor, leftfold(numbersonly), vec_strongnor)                \
+    X(IDENTICAL, byaddress, identical, rightfold(anycells), vec_identical)                  \
+    X(NOTIDENTICAL, byaddress, notidentical, rightfold(anycells), vec_notidentical)         \
     X(LESS, unbuilt, less, rightfold(anycells), vec_less)                                   \
     X(NOTGREATER, unbuilt, notgreater, rightfold(anycells), vec_notgreater)                 \
-    X(EQUIVALENT, unbuilt, equivalent, rightfold(anycells), vec_equivalent)                 \
+    X(EQUIVALENT, byaddress, equivalent, rightfold(anycells), vec_equivalent)               \
     X(NOTLESS, unbuilt, notless, rightfold(anycells), vec_notless)                          \
     X(GREATER, unbuilt, greater, leftfold(anycells), vec_greater)                           \
-    X(NOTEQUIVALENT, unbuilt, notequivalent, rightfold(anycells), vec_notequivalent)        \
+    X(NOTEQUIVALENT, byaddress, notequivalent, rightfold(anycells), vec_notequivalent)      \
     X(WRITE, unbuilt, none, nofold)                                                         \
     X(APPEND, unbuilt, none, nofold)                                                        \
     X(TEXTWRITE, unbuilt, none, nofold)                                                     \

@@ -1,0 +1,15 @@
+// and.cpp: AND, the smaller of two truth degrees element by element.
+//
+// Hypercomplex results are _NUMBER_. A real beside a quaternion is its clamped
+// degree in both orders, as beside every other type.
+#include "truthdegrees.h"
+
+#include "operators.h"
+
+struct conjunction : truthdegrees<conjunction> {
+    static constexpr characterrules characters = characterrules::pairs;
+    static constexpr uint16_t hypercomplexsubtype = _NUMBER_;
+    static double combine(double a, double b) { return smallerdegree(a, b); }
+};
+
+void And(pointer** spp, pointer* pc, pointer* quads) { DYADICS<conjunction>(spp, pc, quads); }

@@ -1,0 +1,15 @@
+// nand.cpp: NAND, one minus the smaller of two truth degrees element by element.
+//
+// Hypercomplex results are truth degrees component by component, _LOGICAL_.
+// The reductions do not fold NAND.
+#include "truthdegrees.h"
+
+#include "operators.h"
+
+struct negatedconjunction : truthdegrees<negatedconjunction> {
+    static constexpr characterrules characters = characterrules::pairs;
+    static constexpr uint16_t hypercomplexsubtype = _LOGICAL_;
+    static double combine(double a, double b) { return 1.0 - smallerdegree(a, b); }
+};
+
+void nand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedconjunction>(spp, pc, quads); }

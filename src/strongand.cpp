@@ -1,0 +1,11 @@
+// strongand.cpp: STRONGAND, the bounded conjunction max(0, a + b - 1) of two
+// truth degrees element by element.
+#include "truthdegrees.h"
+
+#include "operators.h"
+
+struct strongconjunction : strongdegrees<strongconjunction> {
+    static double combine(double a, double b) { return boundedconjunction(a, b); }
+};
+
+void strongand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<strongconjunction>(spp, pc, quads); }

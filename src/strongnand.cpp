@@ -1,0 +1,11 @@
+// strongnand.cpp: STRONGNAND, 1 - max(0, a + b - 1) of two truth degrees
+// element by element.
+#include "truthdegrees.h"
+
+#include "operators.h"
+
+struct negatedstrongconjunction : strongdegrees<negatedstrongconjunction> {
+    static double combine(double a, double b) { return 1.0 - boundedconjunction(a, b); }
+};
+
+void strongnand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedstrongconjunction>(spp, pc, quads); }

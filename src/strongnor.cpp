@@ -1,0 +1,11 @@
+// strongnor.cpp: STRONGNOR, 1 - min(1, a + b) of two truth degrees element by
+// element.
+#include "truthdegrees.h"
+
+#include "operators.h"
+
+struct negatedstrongdisjunction : strongdegrees<negatedstrongdisjunction> {
+    static double combine(double a, double b) { return 1.0 - boundedsum(a, b); }
+};
+
+void strongnor(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedstrongdisjunction>(spp, pc, quads); }
