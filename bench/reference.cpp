@@ -3,8 +3,9 @@
 // subdetail as well as its value into a result block that was already touched.
 // Its time is the limit that the cell layout itself sets.
 //
-// Usage: reference NAME  (B1 ... B5, CAT, COMPRESS); prints the seconds per operation.
+// Usage: reference NAME  (B1 ... B5, CAT, COMPRESS, SIN); prints the seconds per operation.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +97,7 @@ double seconds_per_operation(int operations, Work work) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|CAT|COMPRESS\n");
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|CAT|COMPRESS|SIN\n");
         return 2;
     }
     const char* name = argv[1];
@@ -146,6 +147,17 @@ int main(int argc, char** argv) {
             size_t kept = 0;
             for (size_t i = 0; i < million; ++i)
                 if (keep[i].integer > 0) out[kept++] = a[i];
+        });
+    } else if (!std::strcmp(name, "SIN")) {
+        auto a = reals(million);
+        std::vector<Cell> out(million);
+        seconds = seconds_per_operation(10, [&] {
+            for (size_t i = 0; i < a.size(); ++i) {
+                out[i].type = REAL;
+                out[i].subtype = 8;
+                out[i].subdetail = 0;
+                out[i].real = std::sin(a[i].real);
+            }
         });
     } else {
         std::fprintf(stderr, "unknown benchmark %s\n", name);

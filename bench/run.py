@@ -99,6 +99,7 @@ def quenth_programs():
         "B5": (small, repeat("c d + DISCARD", 200), 200, 10000),
         "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
         "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
+        "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
     }
 
 
@@ -115,6 +116,7 @@ def aplus_programs():
         "B5": (small, repeat("e := c + d", 200)),
         "CAT": (ints, repeat("e := a, b", 10)),
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
+        "SIN": (real, repeat("e := 1 pi r", 10)),
     }
 
 

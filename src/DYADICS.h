@@ -69,7 +69,7 @@
 //     so that the operands themselves are never overwritten. A nested value
 //     is pushed with one reference on its data and shape blocks, which the
 //     call gives back; a number rides in the permanent scalaricus cell.
-//   - #CT is read at entry through comparisontolerance (arithmetics.h), which
+//   - #CT is read at entry through comparisontolerance (elements.h), which
 //     reads only a REAL or INTEGER cell that is there.
 //   - The type of a homogeneous operand is looked at once per call; its loop
 //     then runs the pair's rule on every cell with no type test. The walks
@@ -225,14 +225,6 @@ struct dyadicdefaults {
     }
 };
 
-// The refusal of one element pair by its rule (a character times a number
-// that is not a boolean, say): the engine catches it, gives back what the call
-// holds, reports the number with the call's stack pointer and cell, and jumps.
-struct elementrefusal {
-    int number;
-};
-[[noreturn]] inline void refuseelement(int number) { throw elementrefusal{number}; }
-
 // A policy that combines two INTEGER cells exactly and leaves the bound to the engine.
 template <class Policy>
 concept widensintegers = requires(int32_t left, int32_t right) {
@@ -354,7 +346,7 @@ inline bool ownsanything(const data& cell) {
         dropcontents(out);
     uint16_t subtype, subdetail;
     resultqualifiers(out, qualified, inplace, subtype, subdetail);
-    if (static_cast<uint64_t>(exact + MAXLONG) <= uint64_t(2) * MAXLONG) [[likely]] {
+    if (withinintegerbound(exact)) [[likely]] {
         storehead(out, INTEGER, subtype, subdetail);
         storeword(out, static_cast<uint32_t>(exact));
         has |= HASINTEGER;
@@ -386,16 +378,166 @@ inline bool withcellpair(uint32_t left, uint32_t right, F&& f) {
     return withcelltype(left, [&](auto L) { return withcelltype(right, [&](auto R) { return f(L, R); }); });
 }
 
+/* What the scalar engines share around their walks: the nested pairs pushed
+ * above the stack, the result's kind flags, the release of an operand's data,
+ * and what an error or an empty operand leaves. The dyadic engine and
+ * CIRCULAR (circular.cpp) both run on them. */
+
+using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
+
+// The frame of one call as far as its nested pairs go: the caller's stack
+// pointer and cell, and a working stack pointer that starts at the right
+// operand's slot and rises by the operands pushed for a nested pair.
+struct nestedframe {
+    pointer** spp;
+    pointer* pc;
+    pointer* quads;
+    pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
+    int pushed = 0;                 // descriptors above sp's base that hold references of ours
+
+    [[noreturn]] void raise(int number) { exceptionthrow(number, spp, pc); }
+
+    // Pushes one operand of a nested pair: a nested value as a copy of its
+    // descriptor, a number as a scalar carried by the permanent scalaricus cell.
+    // The copy takes one reference on the data block and the shape block, not
+    // a deep one: the call releases it, and the release of a block that is
+    // still shared is shallow, so a deep reference would never be given back.
+    // The count it holds keeps the call from writing the value in place, and
+    // the value's data block owns its nested cells for both holders. A scalar's
+    // copy also references its cell's name, as every copy of a scalar does:
+    // the call's release of a shared scalar gives that reference back.
+    // A push is refused (806) when the top is already above stacktop, so the
+    // highest cell written is the spare one just above it.
+    void pushoperand(const data& cell, uint32_t kinds) {
+        if (sp > stacktop) [[unlikely]]
+            exceptionthrow(806, &sp, pc);
+        pointer* slot = sp + 1;
+        if (cell.head.type == SUBARRAY) {
+            const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
+            if (!nested) [[unlikely]]
+                raise(991);
+            if (nested->rank < 0) [[unlikely]]
+                raise(17);
+            *slot = *nested;
+            reference(slot->data_pointer);
+            reference(slot->shape_pointer);
+            if (slot->rank == SCALAR && slot->data_pointer && ownsname(slot->data_pointer))
+                reference(slot->data_pointer->Integer.name_pointer);
+        } else {
+            *slot = summation;
+            slot->rank = SCALAR;
+            slot->elements = 1;
+            slot->type_details = ISSCALAR | (kinds & HAS);
+            if (&cell != scalaricus) *scalaricus = cell;  // a call on a pushed scalar pushes it again
+            slot->data_pointer = scalaricus;
+        }
+        sp = slot;
+        ++pushed;
+    }
+
+    // A nested pair: function applied to the two cells pushed above the top,
+    // left first, its result hung on the result cell through a new
+    // nested-value block. inplace: out is an operand's cell, whose contents
+    // the result replaces.
+    void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
+                    uint32_t rightkinds, data& out, bool inplace) {
+        pushoperand(leftcell, leftkinds);
+        pushoperand(rightcell, rightkinds);
+        function(&sp, pc, quads);   // consumes both; the result is left at sp
+        pushed = 1;
+        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+        *holder = *sp;
+        pushed = 0;
+        if (inplace && ownsanything(out)) dropcontents(out);
+        out.head.type = SUBARRAY;
+        out.head.subtype = _GENERIC_;
+        out.head.subdetail = MUTABLE;
+        out.Subarray.pointer = holder;
+        out.Subarray.name_pointer = nullptr;
+        --sp;
+    }
+
+    // The error path: gives back what the pushed operands hold.
+    void releasepushed() {
+        for (; pushed > 0; --pushed, --sp) dereferencepoint(sp);
+    }
+};
+
+// The result's kind flags from the kinds written: COMPLEXED when more than
+// one kind occurs among more than one element; ISPROBABLE when an operand
+// (operandflags: the OR of their type_details) had it.
+inline void setresultkinds(pointer& result, uint32_t has, uint32_t operandflags) {
+    uint32_t kinds = withcomplexed(has, result.elements);
+    if (kinds & STRUCTURED) kinds |= ISSTRUCTURE;
+    result.type_details =
+        (result.type_details & ~(uint32_t(HAS) | uint32_t(COMPLEXED))) | kinds | (operandflags & ISPROBABLE);
+}
+
+// A number pushed for a nested pair lives in the shared scalaricus cell,
+// which the next push overwrites; kept as a result, it gets a block of its
+// own (and an octonion block of its own, and no name).
+inline void owncell(pointer& kept) {
+    if (kept.data_pointer != scalaricus) return;
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    *block = *scalaricus;
+    if (block->head.type == OCTONION) {
+        void* octonionblock = getblockraw(sizeof(octonion));
+        std::memcpy(octonionblock, block->Subarray.pointer, sizeof(octonion));
+        block->Subarray.pointer = octonionblock;
+    }
+    if (block->head.type != QUATERNION) block->Integer.name_pointer = nullptr;
+    block->head.subdetail = static_cast<uint16_t>(block->head.subdetail & ~NAMED);
+    kept.data_pointer = block;
+    kept.type_details = (kept.type_details & ~uint32_t(HAS)) | kindbit(block->head.type);
+}
+
+// Drops one reference to an operand's data block, with what its cells own
+// when it was the last, and frees it then; the shape block is settled by the
+// caller.
+inline void releasedata(const pointer& operand) {
+    pointer copy = operand;
+    copy.shape_pointer = nullptr;
+    dereferencepoint(&copy);
+}
+
+// An empty operand (possible only inside nested values: the machine drops
+// empty operands before the call) is treated as the machine treats it: an
+// empty right operand is dropped and the left one is the result, else an
+// empty left operand is dropped and the right one is the result.
+inline void keepnonempty(pointer** spp) {
+    pointer* rightslot = *spp;
+    pointer* leftslot = rightslot - 1;
+    const bool rightempty = emptyoperand(*leftslot, *rightslot) == emptyside::right;
+    pointer kept = rightempty ? *leftslot : *rightslot;
+    owncell(kept);
+    dereferencepoint(rightempty ? rightslot : leftslot);
+    *leftslot = kept;
+    *spp = leftslot;
+}
+
+// The error path of a call's result: a new block (fresh) is given back with
+// what its finished cells [first, done) own; an operand block reused in place
+// (the one of takenslot) keeps the results written so far, so its descriptor
+// learns their kinds.
+inline void abandonresult(data* fresh, pointer* takenslot, const data* first, const data* done) {
+    if (fresh) {
+        for (data* cell = fresh; cell < done; ++cell)
+            if (ownsanything(*cell)) dropcontents(*cell);
+        release(fresh);
+    } else if (takenslot && done > first) {
+        uint32_t kinds = 0;
+        for (const data* cell = first; cell < done; ++cell)
+            kinds |= cell->head.type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE) : kindbit(cell->head.type);
+        takenslot->type_details |= kinds | (takenslot->elements > 1 ? uint32_t(COMPLEXED) : 0u);
+    }
+}
+
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads);
 
 // One call of the engine: the working values of the frame and the walks.
 template <class Policy>
-struct dyadiccall {
-    pointer** spp;
-    pointer* pc;
-    pointer* quads;
-    pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
+struct dyadiccall : nestedframe {
     pointer* leftslot;
     pointer* rightslot;
     pointer left, right;            // the operands as they came
@@ -409,10 +551,7 @@ struct dyadiccall {
     data* dtp = nullptr;            // the first result cell
     uint32_t elems = 0;
     uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
-    int pushed = 0;                 // descriptors above sp's base that hold references of ours
     double QuadCT = DEFAULTCT;
-
-    [[noreturn]] void raise(int number) { exceptionthrow(number, spp, pc); }
 
     void check(int outcome) {
         if (outcome != APPLY) [[unlikely]]
@@ -620,96 +759,14 @@ struct dyadiccall {
         resultp = out;
     }
 
-    // Pushes one operand of a nested pair: a nested value as a copy of its
-    // descriptor, a number as a scalar carried by the permanent scalaricus cell.
-    // The copy takes one reference on the data block and the shape block, not
-    // a deep one: the call releases it, and the release of a block that is
-    // still shared is shallow, so a deep reference would never be given back.
-    // The count it holds keeps the call from writing the value in place, and
-    // the value's data block owns its nested cells for both holders. A scalar's
-    // copy also references its cell's name, as every copy of a scalar does:
-    // the call's release of a shared scalar gives that reference back.
-    void pushoperand(const data& cell, uint32_t kinds) {
-        if (sp > stacktop) [[unlikely]]
-            exceptionthrow(806, &sp, pc);
-        pointer* slot = sp + 1;
-        if (cell.head.type == SUBARRAY) {
-            const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
-            if (!nested) [[unlikely]]
-                raise(991);
-            if (nested->rank < 0) [[unlikely]]
-                raise(17);
-            *slot = *nested;
-            reference(slot->data_pointer);
-            reference(slot->shape_pointer);
-            if (slot->rank == SCALAR && slot->data_pointer && ownsname(slot->data_pointer))
-                reference(slot->data_pointer->Integer.name_pointer);
-        } else {
-            *slot = summation;
-            slot->rank = SCALAR;
-            slot->elements = 1;
-            slot->type_details = ISSCALAR | (kinds & HAS);
-            if (&cell != scalaricus) *scalaricus = cell;  // a call on a pushed scalar pushes it again
-            slot->data_pointer = scalaricus;
-        }
-        sp = slot;
-        ++pushed;
-    }
-
-    // A nested pair: the function applied to the two values, its result hung
-    // on the result cell through a new nested-value block.
+    // A nested pair: the function applied to the two values (nestedframe).
     void nested(const data& leftcell, const data& rightcell, data& out, uint32_t leftkinds, uint32_t rightkinds) {
-        pushoperand(leftcell, leftkinds);
-        pushoperand(rightcell, rightkinds);
-        DYADICS<Policy>(&sp, pc, quads);   // consumes both; the result is left at sp
-        pushed = 1;
-        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
-        *holder = *sp;
-        pushed = 0;
-        if (!newalloc && ownsanything(out)) dropcontents(out);
-        out.head.type = SUBARRAY;
-        out.head.subtype = _GENERIC_;
-        out.head.subdetail = MUTABLE;
-        out.Subarray.pointer = holder;
-        out.Subarray.name_pointer = nullptr;
+        nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out, !newalloc);
         Has |= STRUCTURED;
-        --sp;
     }
 
-    // The result's kind flags from the kinds written: COMPLEXED when more than
-    // one kind occurs among more than one element.
     void setkinds(pointer& result) const {
-        uint32_t kinds = Has;
-        if (result.elements > 1 && std::popcount(kinds & 0x7F00u) > 1) kinds |= COMPLEXED;
-        if (kinds & STRUCTURED) kinds |= ISSTRUCTURE;
-        result.type_details = (result.type_details & ~(uint32_t(HAS) | uint32_t(COMPLEXED))) | kinds |
-                              ((left.type_details | right.type_details) & ISPROBABLE);
-    }
-
-    // A number pushed for a nested pair lives in the shared scalaricus cell,
-    // which the next push overwrites; kept as a result, it gets a block of its
-    // own (and an octonion block of its own, and no name).
-    static void owncell(pointer& kept) {
-        if (kept.data_pointer != scalaricus) return;
-        data* block = static_cast<data*>(getblockraw(sizeof(data)));
-        *block = *scalaricus;
-        if (block->head.type == OCTONION) {
-            void* octonionblock = getblockraw(sizeof(octonion));
-            std::memcpy(octonionblock, block->Subarray.pointer, sizeof(octonion));
-            block->Subarray.pointer = octonionblock;
-        }
-        if (block->head.type != QUATERNION) block->Integer.name_pointer = nullptr;
-        block->head.subdetail = static_cast<uint16_t>(block->head.subdetail & ~NAMED);
-        kept.data_pointer = block;
-        kept.type_details = (kept.type_details & ~uint32_t(HAS)) | kindbit(block->head.type);
-    }
-
-    // Drops one reference to an operand's data block, with what its cells own
-    // when it was the last; the shape block is settled by the caller.
-    static void releasedata(const pointer& operand) {
-        pointer copy = operand;
-        copy.shape_pointer = nullptr;
-        dereferencepoint(&copy);
+        setresultkinds(result, Has, left.type_details | right.type_details);
     }
 };
 
@@ -726,13 +783,8 @@ void dyadiccall<Policy>::run() {
     // other kinds; they are refused before anything is touched.
     if (left.rank < 0 || right.rank < 0) [[unlikely]]
         raise(17);
-    if (const emptyside empty = emptyoperand(left, right); empty != emptyside::neither) [[unlikely]] {
-        const bool rightempty = empty == emptyside::right;
-        pointer kept = rightempty ? left : right;
-        owncell(kept);
-        dereferencepoint(rightempty ? rightslot : leftslot);
-        *leftslot = kept;
-        *spp = leftslot;
+    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
+        keepnonempty(spp);
         return;
     }
     if (!left.data_pointer || !right.data_pointer) [[unlikely]]
@@ -884,17 +936,8 @@ void dyadiccall<Policy>::finisharrays() {
 // place keeps the results written so far, so its descriptor learns their kinds.
 template <class Policy>
 void dyadiccall<Policy>::abandon() {
-    for (; pushed > 0; --pushed, --sp) dereferencepoint(sp);
-    if (newalloc && dtp) {
-        for (data* cell = dtp; cell < resultp; ++cell)
-            if (ownsanything(*cell)) dropcontents(*cell);
-        release(dtp);
-    } else if (takenslot && resultp > dtp) {
-        uint32_t kinds = 0;
-        for (const data* cell = dtp; cell < resultp; ++cell)
-            kinds |= cell->head.type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE) : kindbit(cell->head.type);
-        takenslot->type_details |= kinds | (takenslot->elements > 1 ? uint32_t(COMPLEXED) : 0u);
-    }
+    releasepushed();
+    abandonresult(newalloc ? dtp : nullptr, takenslot, dtp, resultp);
 }
 
 // The engine: one call of a dyadic scalar function.

@@ -45,6 +45,7 @@
 #include <type_traits>
 
 #include "COMMON.h"
+#include "elements.h"
 #include "exception.h"
 #include "math.h"
 #include "refderef.h"
@@ -65,7 +66,6 @@ struct monadic_context {
 // Constants and small numeric helpers shared by the rules.
 
 inline constexpr double monadic_pi = 3.141592653589793;
-inline constexpr int32_t integer_limit = 1073741823;   // rounded reals beyond stay REAL
 
 // A cosine or a sine this small is the rounding of an exact zero.
 inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
@@ -93,8 +93,7 @@ inline double monadicdraw() { return static_cast<double>(::random()); }
 // type_details with the element kinds replaced by Has; more than one kind
 // among two or more elements makes the value mixed.
 inline uint32_t rebuiltdetails(uint32_t details, uint32_t Has, uint32_t elements) {
-    if (elements > 1 && std::popcount(Has & 0x7F00u) > 1) Has |= COMPLEXED;
-    return (details & ~(0xFF00u | HASFILE | COMPLEXED)) | Has;
+    return (details & ~(0xFF00u | HASFILE | COMPLEXED)) | withcomplexed(Has, elements);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,12 +171,6 @@ inline void dropocto(monadic_context& c, data* argument) {
         release(block);
     }
 }
-
-// Hypercomplex values as plain arrays of their N components.
-template <int N>
-struct hyper {
-    double x[N];
-};
 
 template <int N>
 inline constexpr uint32_t hypertype = N == 2 ? COMPLEX : N == 4 ? QUATERNION : OCTONION;
@@ -291,7 +284,8 @@ inline data defaultct(char* name) {
     return cell;
 }
 
-// Normalises the #CT cell into a REAL truth degree and returns its value. The
+// Normalises the #CT cell into a REAL truth degree and returns its value, the
+// value comparisontolerance (elements.h) reads from the cell from then on. The
 // cell is rewritten in place only when the slot alone holds its block; a
 // shared block (a variable assigned to #CT, a constant) is left to its other
 // holders and the slot gets a one-cell block of its own, so that no other

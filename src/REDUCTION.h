@@ -44,16 +44,12 @@ inline const operationentry* reductionfunction(uint32_t token) {
 
 /* Hypercomplex arithmetic on W components, real part first. */
 
-template <int W>
-struct hyper {
-    double c[W];
-};
 
 // a times b, every component summed from left to right as written.
 template <int W>
 inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
-    const double* x = a.c;
-    const double* y = b.c;
+    const double* x = a.x;
+    const double* y = b.x;
     if constexpr (W == 1) {
         return {{x[0] * y[0]}};
     } else if constexpr (W == 2) {
@@ -90,16 +86,16 @@ inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
 template <int W>
 inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) {
-        return {{a.c[0] / b.c[0]}};
+        return {{a.x[0] / b.x[0]}};
     } else {
         hyper<W> conjugate = b;
-        double norm = b.c[0] * b.c[0];
+        double norm = b.x[0] * b.x[0];
         for (int k = 1; k < W; ++k) {
-            conjugate.c[k] = -b.c[k];
-            norm += b.c[k] * b.c[k];
+            conjugate.x[k] = -b.x[k];
+            norm += b.x[k] * b.x[k];
         }
         hyper<W> x = product(a, conjugate);
-        for (int k = 0; k < W; ++k) x.c[k] /= norm;
+        for (int k = 0; k < W; ++k) x.x[k] /= norm;
         return x;
     }
 }
@@ -162,7 +158,7 @@ struct ComplexCells {
     }
     static uint32_t write(data* cell, const number& value) {
         *cell = genericcell(COMPLEX);
-        cell->Complex.number = {value.c[0], value.c[1]};
+        cell->Complex.number = {value.x[0], value.x[1]};
         return HASCOMPLEX;
     }
 };
@@ -175,7 +171,7 @@ struct QuaternionCells {
     }
     static uint32_t write(data* cell, const number& value) {
         *cell = genericcell(QUATERNION);
-        cell->Quaternion.number = {value.c[0], value.c[1], value.c[2], value.c[3]};
+        cell->Quaternion.number = {value.x[0], value.x[1], value.x[2], value.x[3]};
         return HASQUATERNION;
     }
 };
@@ -190,8 +186,8 @@ inline hyper<8> readoctonion(const data* cell) {
 // A new OCTONION cell with a block of its own.
 inline uint32_t writeoctonion(data* cell, const hyper<8>& value) {
     octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
-    *own = {value.c[0], value.c[1], value.c[2], value.c[3],
-            value.c[4], value.c[5], value.c[6], value.c[7]};
+    *own = {value.x[0], value.x[1], value.x[2], value.x[3],
+            value.x[4], value.x[5], value.x[6], value.x[7]};
     *cell = genericcell(OCTONION);
     cell->Subarray.pointer = own;
     return HASOCTONION;
@@ -204,14 +200,18 @@ struct OctonionCells {
 };
 
 /* The four inline operations. `step` folds the cell x into the accumulator:
- * addition as acc + x (left to right), the others as x op acc (right to left). */
+ * addition as acc + x (left to right), the others as x op acc (right to left).
+ * A real step follows its function's rules, so that a vector reduces to the
+ * same number whether it is folded here or pair by pair through the function:
+ * a zero factor makes +0 whatever the other factor is (inf and NaN included),
+ * and NaN divided by NaN is 1. */
 
 struct AddStep {
     static constexpr Fold fold = Fold::LeftToRight;
     template <class N>
     static void step(N& acc, const N& x) {
         if constexpr (std::is_arithmetic_v<N>) acc = acc + x;
-        else for (size_t k = 0; k < std::size(acc.c); ++k) acc.c[k] = acc.c[k] + x.c[k];
+        else for (size_t k = 0; k < std::size(acc.x); ++k) acc.x[k] = acc.x[k] + x.x[k];
     }
 };
 
@@ -220,7 +220,7 @@ struct SubtractStep {
     template <class N>
     static void step(N& acc, const N& x) {
         if constexpr (std::is_arithmetic_v<N>) acc = x - acc;
-        else for (size_t k = 0; k < std::size(acc.c); ++k) acc.c[k] = x.c[k] - acc.c[k];
+        else for (size_t k = 0; k < std::size(acc.x); ++k) acc.x[k] = x.x[k] - acc.x[k];
     }
 };
 
@@ -228,7 +228,7 @@ struct MultiplyStep {
     static constexpr Fold fold = Fold::RightToLeft;
     template <class N>
     static void step(N& acc, const N& x) {
-        if constexpr (std::is_arithmetic_v<N>) acc = x * acc;
+        if constexpr (std::is_arithmetic_v<N>) acc = x == 0 || acc == 0 ? N(0) : x * acc;
         else acc = product(x, acc);
     }
 };
@@ -237,7 +237,7 @@ struct DivideStep {
     static constexpr Fold fold = Fold::RightToLeft;
     template <class N>
     static void step(N& acc, const N& x) {
-        if constexpr (std::is_arithmetic_v<N>) acc = x / acc;
+        if constexpr (std::is_arithmetic_v<N>) acc = std::isnan(x) && std::isnan(acc) ? N(1) : x / acc;
         else acc = quotient(x, acc);
     }
 };
@@ -346,23 +346,23 @@ void folduniform(reductionwork& work, bool adjacent, uint32_t elements) {
 
 inline void addmixedcell(hyper<8>& sum, const data* cell, reductionwork& work) {
     switch (cell->head.type) {
-    case INTEGER: sum.c[0] += cell->Integer.number; return;
-    case REAL: sum.c[0] += cell->Real.number; return;
+    case INTEGER: sum.x[0] += cell->Integer.number; return;
+    case REAL: sum.x[0] += cell->Real.number; return;
     case COMPLEX:
-        sum.c[0] += cell->Complex.number.real;
-        sum.c[1] += cell->Complex.number.imaginary;
+        sum.x[0] += cell->Complex.number.real;
+        sum.x[1] += cell->Complex.number.imaginary;
         return;
     case QUATERNION: {
         const quaternion_number& q = cell->Quaternion.number;
-        sum.c[0] += q.real;
-        sum.c[1] += q.i;
-        sum.c[2] += q.j;
-        sum.c[3] += q.k;
+        sum.x[0] += q.real;
+        sum.x[1] += q.i;
+        sum.x[2] += q.j;
+        sum.x[3] += q.k;
         return;
     }
     case OCTONION: {
         hyper<8> o = readoctonion(cell);
-        for (int k = 0; k < 8; ++k) sum.c[k] += o.c[k];
+        for (int k = 0; k < 8; ++k) sum.x[k] += o.x[k];
         return;
     }
     case SUBARRAY: exceptionthrow(991, &work.sp, work.pc);
@@ -372,7 +372,7 @@ inline void addmixedcell(hyper<8>& sum, const data* cell, reductionwork& work) {
 
 // A test for nonzero is true for NaN; -0.0 counts as zero.
 inline uint32_t writemixedsum(data* cell, const hyper<8>& sum) {
-    const double* c = sum.c;
+    const double* c = sum.x;
     if (c[4] != 0.0 || c[5] != 0.0 || c[6] != 0.0 || c[7] != 0.0) return writeoctonion(cell, sum);
     if (c[2] != 0.0 || c[3] != 0.0) return QuaternionCells::write(cell, {{c[0], c[1], c[2], c[3]}});
     if (c[1] != 0.0) return ComplexCells::write(cell, {{c[0], c[1]}});

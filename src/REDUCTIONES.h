@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "COMMON.h"
+#include "elements.h"
 #include "exception.h"
 #include "operations.h"
 #include "refderef.h"
@@ -68,14 +69,6 @@ struct reductionwork {
     uint32_t writtento;     // what they point to; a failed fold releases just these
     uint32_t Has;           // element kinds of the result cells
 };
-
-// COMPLEXED belongs to a value of more than one element and more than one kind.
-inline uint32_t withcomplexed(uint32_t Has, uint32_t elements) {
-    constexpr uint32_t KINDS =
-        HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
-    if (elements > 1 && __builtin_popcount(Has & KINDS) > 1) Has |= COMPLEXED;
-    return Has;
-}
 
 // Releases the result block of a failed reduction: the written cells with what
 // they own, then the block. The cells not written are made to own nothing.

@@ -16,25 +16,10 @@
 
 #include <cstdint>
 
+#include "elements.h"
 #include "structures.h"
 
-// The comparison tolerance: the value of the #CT cell, slot QUADCT of the
-// system variables, as a real. #CT can be assigned anything, so it is read with
-// care: a REAL or INTEGER first cell gives its value; no system variables, no
-// data block or a cell of any other type gives the default 1e-15.
-inline constexpr double DEFAULTCT = 1e-15;
-
-inline double comparisontolerance(const pointer* quads) {
-    if (!quads) return DEFAULTCT;
-    const pointer& ct = quads[QUADCT];
-    if (ct.rank < 0 || ct.elements == 0 || !ct.data_pointer) return DEFAULTCT;
-    const data& cell = ct.data_pointer[0];
-    switch (cell.head.type) {
-    case REAL: return cell.Real.number;
-    case INTEGER: return cell.Integer.number;
-    default: return DEFAULTCT;
-    }
-}
+// The comparison tolerance (comparisontolerance) is read as elements.h says.
 
 // The qualifiers a rule gives its result cell. When `given` is false the cell
 // keeps what it had: the operand cell's own subtype and subdetail (without

@@ -1,5 +1,6 @@
 // direction.cpp: DIRECTION, the unit value in the direction of each number.
 #include "MONADICS.h"
+#include "math.h"
 #include "operators.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct direction_rules {
             // The octonion is rebuilt and loses its name; the other two keep the cell's.
             return puthyper<N>(c, a, r, h, _POLAR_, N == 8 ? uint16_t(subdetail & NOTNAMED) : subdetail);
         }
-        double m = std::sqrt(sumofsquares(h));
+        double m = magnitudeof(h.x, N);
         for (int k = 0; k < N; ++k) h.x[k] /= m;
         uint16_t resultsubtype;
         if constexpr (N == 8)

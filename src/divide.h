@@ -58,7 +58,7 @@ struct division : dyadicdefaults<division> {
         } else if constexpr (L <= REAL && R <= REAL) {
             return realresult(numberof<L>(left) / numberof<R>(right));
         } else {
-            return resultof(quotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
+            return resultof(scaledquotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
         }
     }
 };

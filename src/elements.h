@@ -1,11 +1,70 @@
 // elements.h: the element helpers that the monadic template, the dyadic
-// engine and the reductions share.
+// engine and the reductions share: the hypercomplex value type, the kind-flag
+// rebuild, the integer bound, the refusal of an element, the reading of #CT
+// and the empty-operand rule. An engine never writes its own copy of these.
 #ifndef QUENTH_ELEMENTS_H
 #define QUENTH_ELEMENTS_H
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
+#include "MAXLONG.h"
 #include "structures.h"
+
+/* A hypercomplex value as a plain array of its N components, real part first
+ * (N = 1, 2, 4 or 8). */
+template <int N>
+struct hyper {
+    double x[N];
+};
+
+/* The kind flags. COMPLEXED belongs to a value of more than one element with
+ * more than one element kind among them. */
+inline constexpr uint32_t ELEMENTKINDS =
+    HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+static_assert(ELEMENTKINDS == 0x7F00u);
+
+inline uint32_t withcomplexed(uint32_t Has, uint32_t elements) {
+    if (elements > 1 && std::popcount(Has & ELEMENTKINDS) > 1) Has |= COMPLEXED;
+    return Has;
+}
+
+/* The integer bound: an INTEGER lies within plus or minus MAXLONG; a whole
+ * result beyond it is REAL. */
+inline bool withinintegerbound(double x) { return std::fabs(x) <= MAXLONG; }
+inline bool withinintegerbound(int64_t x) { return static_cast<uint64_t>(x + MAXLONG) <= uint64_t(2) * MAXLONG; }
+
+/* The refusal of one element by its rule (a character times a number that is
+ * not a boolean, say): the engine that runs the rule catches it, gives back
+ * what the call holds, reports the number with the call's stack pointer and
+ * cell, and jumps. */
+struct elementrefusal {
+    int number;
+};
+[[noreturn]] inline void refuseelement(int number) { throw elementrefusal{number}; }
+
+/* #CT. There is one reading of the tolerance: comparisontolerance, the REAL
+ * (or INTEGER) value of the #CT cell as it stands, or the default 1e-15 when
+ * there is no such cell. The monadic functions that use #CT (FLOOR, CEILING,
+ * FACTORIAL) first normalise the cell itself in place (normalisect,
+ * MONADICS.h: clamped to [0, 1], a cell of another kind replaced by the
+ * default), so that every later reading sees the normalised value; the dyadic
+ * functions and the reductions read the cell as it stands, without
+ * rewriting anything: a dyadic operation never changes a system variable. */
+inline constexpr double DEFAULTCT = 1e-15;
+
+inline double comparisontolerance(const pointer* quads) {
+    if (!quads) return DEFAULTCT;
+    const pointer& ct = quads[QUADCT];
+    if (ct.rank < 0 || ct.elements == 0 || !ct.data_pointer) return DEFAULTCT;
+    const data& cell = ct.data_pointer[0];
+    switch (cell.head.type) {
+    case REAL: return cell.Real.number;
+    case INTEGER: return cell.Integer.number;
+    default: return DEFAULTCT;
+    }
+}
 
 /* The empty-operand rule of the dyadic scalar functions, for the machine's
  * instruction and for a nested pair of the engine alike: when the right

@@ -812,6 +812,17 @@ void fixsign() {
     if (scanner::active) scanner::fixsign(scanner::active->word);
 }
 
+int keptbyte(FILE* stream) {
+    for (auto& k : scanner::kept) {
+        if (k.stream != stream || k.characters.empty()) continue;
+        int byte = static_cast<unsigned char>(k.characters[0]);
+        k.characters.erase(0, 1);
+        if (k.characters.empty()) k.stream = nullptr;
+        return byte;
+    }
+    return EOF;
+}
+
 int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, unsigned char** vector,
              int flags) {
     using namespace scanner;

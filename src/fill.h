@@ -31,6 +31,11 @@
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
 
+// The next byte that a compilation read ahead from stream and kept for the
+// next one (a stream that cannot seek back), or EOF when none is kept. A reader
+// of such a stream outside the compiler takes these first.
+int keptbyte(FILE* stream);
+
 // Set by "::": the next word compiled through `oper` is the built-in
 // instruction even when the scope chain gives its text a meaning. It carries
 // over from one compilation to the next until a word uses it.

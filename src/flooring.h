@@ -7,7 +7,7 @@
 // A rounded real is an INTEGER when it fits the integer range, else it stays
 // REAL (so do NaN and the infinities).
 inline uint32_t putrounded(data* r, double rounded, uint16_t subtype, uint16_t subdetail) {
-    if (std::fabs(rounded) <= integer_limit)
+    if (withinintegerbound(rounded))
         return putinteger(r, static_cast<int32_t>(rounded), subtype, subdetail);
     return putreal(r, rounded, subtype, subdetail);
 }

@@ -6,8 +6,9 @@
 // commute (and octonion products do not associate), so the order is part of
 // every function's meaning. A quotient is division on the right,
 // a / b = a * conj(b) / |b|^2, the numerators divided one by one by the plain
-// sum of squares of the divisor's components: no scaling against overflow, no
-// reciprocal, no test of the norm.
+// sum of squares of the divisor's components, with no reciprocal and no test
+// of the norm. Only where that plain form overflows or underflows although
+// the quotient is representable does `scaledquotient` scale the operands.
 //
 // An operand of a lower type takes part with the components it has: a term
 // that would need a missing component is never formed. So a real times an
@@ -21,7 +22,8 @@
 // `quotient` leave out every term holding a k component that compares equal
 // to 0.0 (the form multiplication and division use: against a zero k an
 // infinite or NaN k of the other operand is never met); `fullproduct` and
-// `fullquotient` always form all terms (the form the reductions fold with).
+// `fullquotient` always form all terms (the form of the reductions' inline
+// folds, which REDUCTION.h still writes out over its hyper values).
 // For finite operands the two agree up to the sign of a zero.
 //
 // Every function reads all of its operands before it returns its result, so
@@ -29,8 +31,12 @@
 #ifndef QUENTH_HYPERCOMPLEX_H
 #define QUENTH_HYPERCOMPLEX_H
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "arithmetics.h"
 #include "structures.h"
@@ -205,6 +211,72 @@ inline auto numberof(const data& cell) {
     else {
         static_assert(Type == OCTONION, "a numeric cell type");
         return octonionof(cell);
+    }
+}
+
+/* Quotients that the plain form loses: the divisor's sum of squares beyond
+ * the range of normal doubles (1i1 / 1e200i1e200 would be 0, 1i1 / 1e-200i0
+ * infinite), or a numerator that overflows. The operands are then scaled by
+ * powers of two to magnitudes near 1, which changes no digit, divided, and
+ * the quotient scaled back once. Every other quotient is the plain one. */
+
+template <class T>
+constexpr int partcount = sizeof(T) / sizeof(double);
+
+template <class T>
+inline void readparts(const T& value, double* parts) {
+    if constexpr (std::is_same_v<T, double>) parts[0] = value;
+    else std::memcpy(parts, &value, sizeof value);
+}
+
+template <class T>
+inline T scaledby(const T& value, int exponent) {
+    double parts[partcount<T>];
+    readparts(value, parts);
+    for (double& part : parts) part = std::ldexp(part, exponent);
+    T scaled;
+    if constexpr (std::is_same_v<T, double>) scaled = parts[0];
+    else std::memcpy(&scaled, parts, sizeof scaled);
+    return scaled;
+}
+
+// The exponent of the largest part, or INT_MIN when a part is zero-only,
+// infinite or NaN (such operands are left to the plain form).
+template <class T>
+inline int largestexponent(const T& value, bool& finite) {
+    double parts[partcount<T>];
+    readparts(value, parts);
+    double largest = 0.0;
+    finite = true;
+    for (double part : parts) {
+        if (!std::isfinite(part)) finite = false;
+        largest = std::fmax(largest, std::fabs(part));
+    }
+    return largest > 0.0 ? std::ilogb(largest) : INT_MIN;
+}
+
+template <class A, class B>
+inline auto scaledquotient(const A& a, const B& b) {
+    auto plain = quotient(a, b);
+    if constexpr (std::is_same_v<B, double>) {
+        return plain;  // a real divisor has no sum of squares
+    } else {
+        double parts[partcount<B>];
+        readparts(b, parts);
+        double norm = 0.0;
+        for (double part : parts) norm += part * part;
+        double result[partcount<decltype(plain)>];
+        readparts(plain, result);
+        bool overflowed = false;
+        for (double part : result) overflowed |= !std::isfinite(part);
+        if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed) [[likely]]
+            return plain;
+        bool afinite, bfinite;
+        const int ea = largestexponent(a, afinite), eb = largestexponent(b, bfinite);
+        if (!afinite || !bfinite || eb == INT_MIN) return plain;  // IEEE decides
+        if (ea == INT_MIN) return plain;                          // a zero dividend
+        auto scaled = quotient(scaledby(a, -ea), scaledby(b, -eb));
+        return scaledby(scaled, ea - eb);
     }
 }
 

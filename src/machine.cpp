@@ -499,6 +499,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = ENDED;
             goto leave;
         }
+    governed:  // a governed instruction comes back here, from the level's copy of its cell
         if (a->trace | a->step | Trace | Step) [[unlikely]]
             watchcell(a, pc);
         operators += 1.0;
@@ -537,7 +538,11 @@ pointer* execute(level_state* base, bool* failed) {
                 restorecell(a, pc);
             continue;
         case CONTINUED:
+            a->ifyesno = 0;
             continue;
+        case GOVERNED:  // a modifier cell lets the instruction it governs run
+            pc = &a->governed;
+            goto governed;
         case ENTERED:
             a = levels[depth - 1];
             continue;
@@ -562,7 +567,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = resumecaller(a, callee);
             if (outcome != FAILED) break;
         }
-        pc = a->pc;
+        pc = a->ifyesno ? &a->governed : a->pc;
         if (opstime) [[unlikely]] {
             if (pc->rank == OPERATOR)
                 timeinstruction(a, pc);

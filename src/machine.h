@@ -76,7 +76,7 @@ struct level_state {
     unsigned level;             // 0 for a top-level or step-mode line
     unsigned pushes;            // scopes this level pushed on its chain, popped at its end
     int32_t truth;              // the last CHECK: -1 none, 0 false, 1 true
-    uint16_t ifyesno;           // the modifier token while a cell is rewritten by it
+    uint16_t ifyesno;           // the modifier token while its instruction runs from `governed`
     unsigned char trace;        // TRACE or STEP ran at this level: trace lines
     unsigned char step;         // STEP ran at this level: the step prompt
     unsigned char shared;       // runs on its caller's frame: its end never collapses it
@@ -87,6 +87,7 @@ struct level_state {
     pointer function;           // CALLED, DIPPED: the function value, released after the call
     pointer held;               // DIPPED: the value set aside, put back after the call
     pointer* areas;             // PRIVATEAREAS areas of MAXINSTRUCTIONS cells, made on first use
+    pointer governed;           // the instruction a modifier cell runs, rewritten from a copy of it
 };
 
 // The trace and step switches of every level (TRACEALL, STEPALL, RUNALL).
@@ -119,6 +120,7 @@ enum cell_outcomes : unsigned char {
     FAILED,         // reported: the level takes its error exit
     ENTERED,        // a level was pushed: the loop goes on in it
     ENDED,          // the level ends (end cell, FUNCTIONEND, ...), its top in sp
+    GOVERNED,       // a modifier cell: the instruction it governs runs now, from `governed`
 };
 
 extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive

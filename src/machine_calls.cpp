@@ -178,6 +178,7 @@ static data* copycode(const pointer* function) {
 
 unsigned char yield(level_state* a, pointer* pc) {
     if (a->ifyesno) restorecell(a, pc);
+    pc = a->pc;  // the stored cell, also when a modifier governs this YIELD
     pointer* top = a->sp;
     if (operandsof(a) < 1 || top->rank != FUNCTION || !top->data_pointer) return ENDED;
     // The function on top gets a code block of its own, with the state of

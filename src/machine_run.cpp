@@ -133,7 +133,7 @@ unsigned char endprocessing(level_state* a, pointer* pc) {
 /* Tracing and stepping. */
 
 static void traceline(level_state* a, pointer* pc) {
-    std::printf("\nTrace (%2d:%3d)", static_cast<int>(a->level), static_cast<int>(pc - a->instructions + 1));
+    std::printf("\nTrace (%2d:%3d)", static_cast<int>(a->level), static_cast<int>(a->pc - a->instructions + 1));
     if (!a->step) std::printf(" [%2d]", static_cast<int>(operandsof(a)));
     if (pc->rank == SCALAR) {
         dump(stdout, ":\t . SCALAR:\t", *pc);
@@ -227,10 +227,6 @@ void timeinstruction(level_state* a, pointer* pc) {
     record.sum_xx += elapsed * elapsed;
 }
 
-// Puts back a cell that an IF_YES or IF_NO modifier rewrote for one step.
-void restorecell(level_state* a, pointer* pc) {
-    pc->elements = pc->element.operator_.adverb;
-    pc->element.operator_.adverb = pc->element.operator_.verb;
-    pc->element.operator_.verb = a->ifyesno;
-    a->ifyesno = 0;
-}
+// Ends the step of an instruction that a modifier cell governs. It ran from
+// the level's copy of the cell, so the stored cell has nothing to put back.
+void restorecell(level_state* a, pointer*) { a->ifyesno = 0; }

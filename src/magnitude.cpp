@@ -1,5 +1,6 @@
 // magnitude.cpp: MAGNITUDE.
 #include "MONADICS.h"
+#include "math.h"
 #include "operators.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct magnitude_rules {
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = readhyper<N>(a);
-        double m = a->head.subtype == _POLAR_ ? h.x[0] : std::sqrt(sumofsquares(h));
+        double m = a->head.subtype == _POLAR_ ? h.x[0] : magnitudeof(h.x, N);
         if constexpr (N == 8) dropocto(c, a);
         return putreal(r, m, _NUMBER_, a->head.subdetail & NOTNAMED);
     }

@@ -2,6 +2,8 @@
 // factorials and binomial coefficients).
 #include "math.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,13 +173,36 @@ double contradict_o(data* cell) {
 }
 
 // ---------------------------------------------------------------------------
+// Magnitudes.
+
+double magnitudeof(const double* x, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += x[k] * x[k];
+    if (sum >= DBL_MIN && sum <= DBL_MAX) [[likely]]
+        return std::sqrt(sum);
+    double biggest = 0.0;
+    for (int k = 0; k < n; ++k) biggest = std::max(biggest, std::fabs(x[k]));
+    if (!(biggest > 0.0) || std::isinf(biggest)) return std::sqrt(sum);  // zero, NaN or infinite parts
+    const int exponent = std::ilogb(biggest);
+    double scaled = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double part = std::ldexp(x[k], -exponent);
+        scaled += part * part;
+    }
+    return std::ldexp(std::sqrt(scaled), exponent);
+}
+
+// ---------------------------------------------------------------------------
 // The real factorial.
 //
-// The argument is stepped by one into (-1, 1], where a rational approximation
-// gives x!, and the steps are multiplied back as a scale. Beyond |n| = 1000
-// the steps cannot change the IEEE result any more (it is an infinity or a
-// signed 0), and past 2^53 a step of one no longer changes n at all, so the
-// result is given without stepping there.
+// A rational approximation gives x! to the last few places for x in (0, 1].
+// A larger argument is stepped down by one into (0, 1], a negative one up,
+// and the steps are multiplied back as a scale; an argument in (0, 1) is
+// taken as it is (stepping it down would put it next to the pole at -1,
+// where the approximation loses every digit). 170! is the largest finite
+// factorial: beyond 171 the result is +inf and below -171 a signed 0, given
+// without stepping, so that no loop runs more than 171 steps (past 2^53 a
+// step of one would no longer change n at all).
 
 namespace {
 constexpr double gamaaa = -0.7567002385928;
@@ -187,7 +212,7 @@ constexpr double gamccc = -10.3125739380508;
 constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.3447351061687,
                               -1421.6453534644902, 4597.142440656356, 7194.088849193596};
 constexpr double gameee = 0.886226925452758;
-constexpr double factorlimit = 1000.0;
+constexpr double factorlimit = 171.0;
 }  // namespace
 
 double factor(double n) {
@@ -201,8 +226,8 @@ double factor(double n) {
             return -0.0;
         }
         if (n < -factorlimit) {
-            // |p| has overflowed long before x reaches (0, 1); its sign is
-            // that of floor(-n) negative factors.
+            // The scale has overflowed long before x reaches (0, 1); the sign
+            // is that of floor(-n) negative factors.
             return std::fmod(std::floor(-n), 2.0) == 0.0 ? 0.0 : -0.0;
         }
         x = n;
@@ -212,6 +237,9 @@ double factor(double n) {
             p = p * x;
         }
         scale = 1.0 / p;
+    } else if (n < 1.0) {
+        x = n;
+        scale = 1.0;
     } else {
         if (n > factorlimit) return HUGE_VAL;
         double p = n;

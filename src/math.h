@@ -34,6 +34,12 @@ double contradict_c(data* cell);
 double contradict_q(data* cell);
 double contradict_o(data* cell);
 
+// The Euclidean norm of n components, their squares summed in order. Where
+// that sum overflows or underflows although the norm itself is representable,
+// the components are first scaled by a power of two, so that 1e200i1e200 has
+// the magnitude 1.414213562e200; every other norm is the plain square root.
+double magnitudeof(const double* x, int n);
+
 // n! (gamma of n + 1); aplerr 36 for a negative integer.
 double factor(double n);
 // a!b = b! / (a! (b - a)!); aplerr 40 for unsupported values.

@@ -25,7 +25,8 @@
 /* What minimum, maximum and residue share. */
 
 // The signed magnitude by which a pair with a hypercomplex value is ordered:
-// the magnitude, unscaled (a part beyond about 1e154 makes it infinite), with
+// the magnitude, its squares added from the real part up (and scaled where
+// they would overflow or underflow), with
 // the sign of the first part that is not zero; 0 for a zero value; a NaN part
 // gives NaN. Parts are taken as stored, whatever the subtype says.
 template <uint32_t Type>
@@ -37,11 +38,16 @@ inline double orderingkey(const data& cell) {
     } else if constexpr (Type == COMPLEX) {
         const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
         const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
-        return sign * std::sqrt(re * re + im * im);
-    } else {
-        static_assert(Type == QUATERNION, "octonions have no ordering here");
+        const double parts[2] = {re, im};
+        return sign * magnitudeof(parts, 2);
+    } else if constexpr (Type == QUATERNION) {
         const quaternion_number& q = cell.Quaternion.number;
-        return csgnquat(q.real, q.i, q.j, q.k) * std::sqrt(((q.real * q.real + q.i * q.i) + q.j * q.j) + q.k * q.k);
+        const double parts[4] = {q.real, q.i, q.j, q.k};
+        return csgnquat(q.real, q.i, q.j, q.k) * magnitudeof(parts, 4);
+    } else {
+        static_assert(Type == OCTONION, "a numeric cell type");
+        const octonion& o = octonionof(cell);
+        return csgnocto(o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o) * magnitudeof(&o.real, 8);
     }
 }
 
@@ -88,7 +94,8 @@ inline double realof(const data& cell) {
 }
 
 // The refusals of a function that leaves some hypercomplex types out (minimum
-// the octonions; maximum and residue quaternions and octonions too). They
+// the octonions; maximum, residue, power, logarithm and binomial quaternions
+// and octonions too), and the character grid of the ordering comparisons. They
 // differ from the engine's default grid where these functions have always
 // differed from addition:
 //   - two homogeneous arrays: an unimplemented right argument is 162; an

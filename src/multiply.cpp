@@ -6,23 +6,6 @@
 
 namespace {
 
-// The stack pointer and cell of the innermost running call, for the report of
-// error 149: an element rule sees only its two cells. Each call saves the
-// outer call's pair and puts it back on every way out, a jump included.
-struct multiplycall {
-    pointer** spp;
-    pointer* pc;
-};
-multiplycall current{nullptr, nullptr};
-
-struct callscope {
-    multiplycall outer;
-    callscope(pointer** spp, pointer* pc) : outer(current) { current = {spp, pc}; }
-    ~callscope() { current = outer; }
-    callscope(const callscope&) = delete;
-    callscope& operator=(const callscope&) = delete;
-};
-
 bool isboolean(const data& cell) { return cell.Integer.number == 0 || cell.Integer.number == 1; }
 
 bool conformable(const pointer& left, const pointer& right) {
@@ -64,10 +47,7 @@ void checkbooleans(pointer** spp, pointer* pc) {
 
 }  // namespace
 
-[[noreturn]] void refusecharacterproduct() { exceptionthrow(149, current.spp, current.pc); }
-
 void multiply(pointer** spp, pointer* pc, pointer* quads) {
-    callscope scope(spp, pc);
     checkbooleans(spp, pc);
     DYADICS<multiplication>(spp, pc, quads);
 }

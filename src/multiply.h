@@ -23,7 +23,7 @@
 
 // Refuses a character times a non-boolean integer (error 149) for the call of
 // `multiply` that is running; never returns.
-[[noreturn]] void refusecharacterproduct();
+
 
 struct multiplication : dyadicdefaults<multiplication> {
     static constexpr uint32_t reject = ISADDRESS | HASUNICODE;
@@ -37,7 +37,7 @@ struct multiplication : dyadicdefaults<multiplication> {
     // A character times a boolean.
     static elementresult character(unsigned char letter, int32_t factor) {
         if (factor != 0 && factor != 1) [[unlikely]]
-            refusecharacterproduct();
+            refuseelement(149);
         elementresult v;
         v.type = ASCII;
         v.qualified = keepqualifiers;

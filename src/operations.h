@@ -90,11 +90,11 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
 
 /* The table. */
 #define QUENTH_OPERATIONS(X) \
-    X(INPUT, unbuilt, none, nofold)                                                         \
-    X(QUOTEDIN, unbuilt, none, nofold)                                                      \
-    X(TIME, unbuilt, none, nofold)                                                          \
-    X(VARIABLES, unbuilt, none, nofold)                                                     \
-    X(FUNCTIONS, unbuilt, none, nofold)                                                     \
+    X(INPUT, withstate, input, nofold)                                                      \
+    X(QUOTEDIN, withstate, quotedin, nofold)                                                \
+    X(TIME, withstate, juliandate, nofold)                                                  \
+    X(VARIABLES, withstate, listvariables, nofold)                                          \
+    X(FUNCTIONS, withstate, listfunctions, nofold)                                          \
     X(POSITION, machine, position, nofold)                                                  \
     X(CONJUGATE, inplace, conjugate, nofold, vec_conjugate)                                 \
     X(NEGATIVE, inplace, negative, nofold, vec_negative)                                    \
@@ -161,8 +161,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(POW10, unbuilt, none, nofold)                                                         \
     X(LD, unbuilt, none, nofold)                                                            \
     X(LOG, unbuilt, none, nofold)                                                           \
-    X(OUTPUT, unbuilt, none, nofold)                                                        \
-    X(PRINT, unbuilt, none, nofold)                                                         \
+    X(OUTPUT, withstate, outputtop, nofold)                                                 \
+    X(PRINT, withstate, printtop, nofold)                                                   \
     X(READ, unbuilt, none, nofold)                                                          \
     X(TEXTREAD, unbuilt, none, nofold)                                                      \
     X(SAVE, unbuilt, none, nofold)                                                          \
@@ -173,34 +173,34 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(ENCAPSULATE, unbuilt, encapsulate, nofold)                                            \
     X(DEASCII, unbuilt, deascii, nofold)                                                    \
     X(DECAPSULATE, unbuilt, decapsulate, nofold)                                            \
-    X(RAVEL, unbuilt, none, nofold)                                                         \
-    X(RAVELAXIS, unbuilt, none, nofold)                                                     \
-    X(TABLE, unbuilt, none, nofold)                                                         \
-    X(ENCLOSE, unbuilt, none, nofold)                                                       \
-    X(ENCLOSEAXIS, unbuilt, none, nofold)                                                   \
-    X(DISCLOSE, unbuilt, none, nofold)                                                      \
-    X(DISCLOSEAXIS, unbuilt, none, nofold)                                                  \
-    X(FIRST, unbuilt, none, nofold)                                                         \
-    X(REST, unbuilt, none, nofold)                                                          \
+    X(RAVEL, byaddress, ravel, nofold)                                                      \
+    X(RAVELAXIS, byaddress, inert, nofold)                                                  \
+    X(TABLE, byaddress, inert, nofold)                                                      \
+    X(ENCLOSE, withstate, enclose, nofold)                                                  \
+    X(ENCLOSEAXIS, byaddress, inert, nofold)                                                \
+    X(DISCLOSE, withstate, disclose, nofold)                                                \
+    X(DISCLOSEAXIS, byaddress, inert, nofold)                                               \
+    X(FIRST, withstate, first, nofold)                                                      \
+    X(REST, withstate, rest, nofold)                                                        \
     X(INTERVAL, byaddress, interval, nofold)                                                \
-    X(ENLIST, unbuilt, none, nofold)                                                        \
-    X(GROUP, unbuilt, group, nofold)                                                        \
-    X(GRADEUP, unbuilt, none, nofold)                                                       \
-    X(GRADEDOWN, unbuilt, none, nofold)                                                     \
-    X(MATRIXINVERSE, unbuilt, none, nofold)                                                 \
-    X(FORMAT, unbuilt, none, nofold)                                                        \
-    X(ASSEMBLE, unbuilt, none, nofold)                                                      \
-    X(DISASSEMBLE, unbuilt, none, nofold)                                                   \
-    X(REVERSE, unbuilt, none, nofold)                                                       \
-    X(REVERSEAXIS, unbuilt, none, nofold)                                                   \
-    X(REVERSELASTAXIS, unbuilt, none, nofold)                                               \
-    X(TRANSPOSE, unbuilt, none, nofold)                                                     \
-    X(SHAPE, unbuilt, none, nofold)                                                         \
-    X(RANK, unbuilt, none, nofold)                                                          \
-    X(DEPTH, unbuilt, none, nofold)                                                         \
-    X(SLEEP, unbuilt, none, nofold)                                                         \
-    X(WAIT, unbuilt, none, nofold)                                                          \
-    X(EXECUTE, unbuilt, none, nofold)                                                       \
+    X(ENLIST, withstate, enlist, nofold)                                                    \
+    X(GROUP, byaddress, group, nofold)                                                      \
+    X(GRADEUP, byaddress, inert, nofold)                                                    \
+    X(GRADEDOWN, byaddress, inert, nofold)                                                  \
+    X(MATRIXINVERSE, byaddress, inert, nofold)                                              \
+    X(FORMAT, byaddress, inert, nofold)                                                     \
+    X(ASSEMBLE, withstate, assemble, nofold)                                                \
+    X(DISASSEMBLE, withstate, disassemble, nofold)                                          \
+    X(REVERSE, byaddress, reverse, nofold)                                                  \
+    X(REVERSEAXIS, byaddress, inert, nofold)                                                \
+    X(REVERSELASTAXIS, byaddress, inert, nofold)                                            \
+    X(TRANSPOSE, byaddress, inert, nofold)                                                  \
+    X(SHAPE, byaddress, shape, nofold)                                                      \
+    X(RANK, byaddress, rankof, nofold)                                                      \
+    X(DEPTH, byaddress, depthof, nofold)                                                    \
+    X(SLEEP, withstate, sleeptop, nofold)                                                   \
+    X(WAIT, withstate, waitkey, nofold)                                                     \
+    X(EXECUTE, withstate, executeinstruction, nofold)                                       \
     X(LOOP, unbuilt, none, nofold)                                                          \
     X(RESULT, unbuilt, none, nofold)                                                        \
     X(REEVAL, unbuilt, none, nofold)                                                        \
@@ -215,10 +215,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(RESIDUE, byaddress, residue, rightfold(numbersonly), vec_residue)                     \
     X(MINIMUM, byaddress, minimum, rightfold(anycells), vec_minimum)                        \
     X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
-    X(POWER, unbuilt, power, rightfold(numbersonly), vec_power)                             \
-    X(LOGARITHM, unbuilt, logarithm, rightfold(numbersonly), vec_logarithm)                 \
-    X(CIRCULAR, unbuilt, circular, rightfold(numbersonly), vec_circular)                    \
-    X(BINOMIAL, unbuilt, binomial, rightfold(numbersonly), vec_binomial)                    \
+    X(POWER, byaddress, power, rightfold(numbersonly), vec_power)                           \
+    X(LOGARITHM, byaddress, logarithm, rightfold(numbersonly), vec_logarithm)               \
+    X(CIRCULAR, byaddress, circular, rightfold(numbersonly), vec_circular)                  \
+    X(BINOMIAL, byaddress, binomial, rightfold(numbersonly), vec_binomial)                  \
     X(AND, byaddress, And, leftfold(numbersonly), vec_and)                                  \
     X(OR, byaddress, Or, leftfold(numbersonly), vec_or)                                     \
     X(NAND, byaddress, nand, nofold, vec_nand)                                              \
@@ -229,11 +229,11 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(STRONGNOR, byaddress, strongnor, leftfold(numbersonly), vec_strongnor)                \
     X(IDENTICAL, byaddress, identical, rightfold(anycells), vec_identical)                  \
     X(NOTIDENTICAL, byaddress, notidentical, rightfold(anycells), vec_notidentical)         \
-    X(LESS, unbuilt, less, rightfold(anycells), vec_less)                                   \
-    X(NOTGREATER, unbuilt, notgreater, rightfold(anycells), vec_notgreater)                 \
+    X(LESS, byaddress, less, rightfold(anycells), vec_less)                                 \
+    X(NOTGREATER, byaddress, notgreater, rightfold(anycells), vec_notgreater)               \
     X(EQUIVALENT, byaddress, equivalent, rightfold(anycells), vec_equivalent)               \
-    X(NOTLESS, unbuilt, notless, rightfold(anycells), vec_notless)                          \
-    X(GREATER, unbuilt, greater, leftfold(anycells), vec_greater)                           \
+    X(NOTLESS, byaddress, notless, rightfold(anycells), vec_notless)                        \
+    X(GREATER, byaddress, greater, leftfold(anycells), vec_greater)                         \
     X(NOTEQUIVALENT, byaddress, notequivalent, rightfold(anycells), vec_notequivalent)      \
     X(WRITE, unbuilt, none, nofold)                                                         \
     X(APPEND, unbuilt, none, nofold)                                                        \
@@ -304,7 +304,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(ASSIGN, machine, assign, nofold)                                                      \
     X(SET, machine, assign, nofold)                                                         \
     X(FORGET, machine, forget, nofold)                                                      \
-    X(IF, unbuilt, none, nofold)                                                            \
+    X(IF, withstate, conditional, nofold)                                                   \
     X(CLEAR, machine, clearlevel, nofold)                                                   \
     X(DISCARD, machine, discardtop, nofold)                                                 \
     X(RIGHT, machine, righttop, nofold)                                                     \
@@ -314,8 +314,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(PEEK, unbuilt, none, nofold)                                                          \
     X(POKE, unbuilt, none, nofold)                                                          \
     X(GOTO, unbuilt, none, nofold)                                                          \
-    X(JUMP, unbuilt, none, nofold)                                                          \
-    X(CHECK, unbuilt, none, nofold)                                                         \
+    X(JUMP, withstate, jump, nofold)                                                        \
+    X(CHECK, withstate, check, nofold)                                                      \
     X(WIPE, machine, wipe, nofold)                                                          \
     X(DUPLICATE, machine, duplicatetop, nofold)                                             \
     X(RETURN, machine, leave, nofold)                                                       \
@@ -331,8 +331,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(WRAP, unbuilt, none, nofold)                                                          \
     X(REFLECT, unbuilt, none, nofold)                                                       \
     X(EXACT, unbuilt, none, nofold)                                                         \
-    X(IF_YES, unbuilt, none, nofold)                                                        \
-    X(IF_NO, unbuilt, none, nofold)                                                         \
+    X(IF_YES, withstate, modifiercell, nofold)                                              \
+    X(IF_NO, withstate, modifiercell, nofold)                                               \
     X(BASIC, unbuilt, none, nofold)                                                         \
     X(PREVIOUS, unbuilt, none, nofold)                                                      \
     X(SMALL, unbuilt, none, nofold)                                                         \

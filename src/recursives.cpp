@@ -41,15 +41,19 @@ void checkstackroom() {
 }
 
 /* Copies of cells that keep their references. */
-void sharecells(data* to, const data* from, uint32_t n) {
-    if (n == 0) return;
-    std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));
-    for (data* cell = to, *end = to + n; cell != end; ++cell) {
+void sharereferences(data* cells, uint32_t n) {
+    for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
         const int32_t kind = static_cast<int32_t>(cell->head.type);
         if (kind == OCTONION) reference(cell->Subarray.pointer);
         else if (kind == SUBARRAY || kind < 0) referencedataelems(cell, 1);  // nested values, code and name cells
         if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) reference(cell->Integer.name_pointer);
     }
+}
+
+void sharecells(data* to, const data* from, uint32_t n) {
+    if (n == 0) return;
+    std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));
+    sharereferences(to, n);
 }
 
 /* ENLIST. */

@@ -65,6 +65,8 @@ inline bool samereal(double a, double b) { return a == b || (a != a && b != b); 
 // and the originals may be released independently. Handles are copied as they
 // stand: their stream is not counted, so callers keep them out.
 void sharecells(data* to, const data* from, uint32_t n);
+// The references that n cells just copied whole from a block that stays need.
+void sharereferences(data* cells, uint32_t n);
 
 // Reports 806 and jumps when the C stack has less room left than one more
 // level of a recursive walk may need. Called at the head of each level.

@@ -3,9 +3,9 @@
 //
 // - Integers and reals: x - m * floor(x / m), so a result is 0 or has the sign
 //   of m. Two INTEGER cells are reduced exactly in 64-bit integers (the
-//   smallest integer modulo -1 is 0, not an overflow); any other pair in
-//   64-bit reals, where IEEE arithmetic decides infinities and NaNs, with no
-//   tolerance and no snapping to 0 or m. A zero modulus (-0.0 too) leaves x as
+//   smallest integer modulo -1 is 0, not an overflow); any other pair exactly
+//   in 64-bit reals (`realresidue`), where IEEE arithmetic decides infinities
+//   and NaNs, with no tolerance and no snapping to 0 or m. A zero modulus (-0.0 too) leaves x as
 //   it is, in its own type: no division by zero is ever made.
 // - With a COMPLEX operand: x - m * floor(x / m) with the complex floor that
 //   raises the part with the larger fraction when the two fractions add up to
@@ -39,6 +39,21 @@ inline elementresult complexresult(double re, double im) {
     return resultof(complex_number{re, im}, numberqualifiers);
 }
 
+// x - m * floor(x / m) for reals, m not zero. For finite operands it is
+// computed exactly: the remainder of fmod, moved into the sign of m; the
+// product formula loses every digit once x / m passes 2^53. A zero result is
+// +0, as the formula gives it. Infinite and NaN operands keep the formula,
+// whose IEEE results decide them.
+inline double realresidue(double x, double m) {
+    if (std::isfinite(x) && std::isfinite(m)) [[likely]] {
+        double r = std::fmod(x, m);
+        if (r == 0.0) return 0.0;
+        if ((r < 0.0) != (m < 0.0)) r += m;
+        return r;
+    }
+    return x - std::floor(x / m) * m;
+}
+
 struct residuation : restrictedgrid<residuation> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
     static constexpr bool commutative = false;
@@ -64,7 +79,7 @@ struct residuation : restrictedgrid<residuation> {
             const double m = realof<R>(right);
             if (m == 0.0) return copyof<L>(left);
             const double x = realof<L>(left);
-            return realresult(x - std::floor(x / m) * m);
+            return realresult(realresidue(x, m));
         } else if constexpr (L == COMPLEX && R == COMPLEX) {
             const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
             const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;

@@ -64,10 +64,57 @@ const char* namekindprefix(uint16_t kind) {
     }
 }
 
+bool identifierbyte(unsigned char byte, bool first) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' ||
+           (!first && byte >= '0' && byte <= '9');
+}
+
+bool isidentifier(const char* name) {
+    if (!identifierbyte(static_cast<unsigned char>(name[0]), true)) return false;
+    for (const char* byte = name + 1; *byte; ++byte)
+        if (!identifierbyte(static_cast<unsigned char>(*byte), false)) return false;
+    return true;
+}
+
+// Whether "@" and the name read back as an unprefixed address of that name:
+// no other form of the address state may claim its start, and no byte of it
+// may end a name or be skipped inside one.
+bool plainaddressname(const char* name) {
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (first == 0 || first == '\n' || first == 0x02) return false;
+    if ((first == '_' || first == '$' || first == '.' || first == '%') &&
+        identifierbyte(static_cast<unsigned char>(name[1]), true))
+        return false;
+    if (first == '&') {
+        const char* digits = name + 1;
+        if (*digits == '-' || static_cast<unsigned char>(*digits) == 0xAF) ++digits;
+        if (*digits >= '0' && *digits <= '9') return false;
+    }
+    for (const char* byte = name; *byte; ++byte)
+        if (std::strchr("\x03\t\n\r .;\"()|", *byte)) return false;
+    return true;
+}
+
 // The 1-based number of a numbered local (its data cell holds the number - 1).
 long localnumber(const pointer& cell) {
     return cell.data_pointer ? static_cast<long>(cell.data_pointer->Integer.number) + 1 : 0;
 }
+
+}  // namespace
+
+void writeaddress(FILE* stream, uint16_t kind, const char* name) {
+    const char* prefix = kind == SAIG ? "_" : kind == SAIL ? "$" : kind == SLIL ? "." : "";
+    if (*prefix ? isidentifier(name) : plainaddressname(name)) {
+        std::fprintf(stream, " @%s%s", prefix, name);
+        return;
+    }
+    // The quoted form drops a leading prefix byte as the prefix it is: a
+    // global name that begins with one is quoted as a global address.
+    if (!*prefix && (name[0] == '_' || name[0] == '$' || name[0] == '.')) prefix = "_";
+    std::fprintf(stream, " @\x02%s%s\x03", prefix, name);
+}
+
+namespace {
 
 void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike) {
     const unsigned verb = cell.element.operator_.verb;
@@ -160,7 +207,7 @@ void writefunction(FILE* stream, const pointer& function, int func) {
         case 1: std::fputs(" MONADIC", stream); break;
         case 2: std::fputs(" DYADIC", stream); break;
         case 3: std::fputs(" TRIADIC", stream); break;
-        default: std::fprintf(stream, " ARGS %d", arguments); break;
+        default: std::fprintf(stream, " ARGS %d FUNCTION", arguments); break;
         }
         std::fputc('\n', stream);
         indent(stream, func + 1);
@@ -177,17 +224,24 @@ void writefunction(FILE* stream, const pointer& function, int func) {
     indent(stream, func);
 }
 
-void writecodecell(FILE* stream, const pointer& cell, int func, bool sourcelike) {
+// Source-like, a numbered local is written as the compiler reads it ("&1");
+// a nested display keeps the display's name ("L1").
+void writecodecell(FILE* stream, const pointer& cell, int func, int structured) {
+    const bool sourcelike = structured || func > 0;
     const char* name = orempty(cell.shape_pointer);
     switch (cell.rank) {
     case LOCAL_VARIABLE:
-        std::fprintf(stream, sourcelike ? " L%ld" : " . LOCAL VARIABLE:\tL%ld", localnumber(cell));
+        std::fprintf(stream, structured ? " &%ld" : sourcelike ? " L%ld" : " . LOCAL VARIABLE:\tL%ld",
+                     localnumber(cell));
         break;
     case LOCAL_ADDRESS:
-        std::fprintf(stream, sourcelike ? " @L%ld" : " . LOCAL ADDRESS:\tL%ld", localnumber(cell));
+        std::fprintf(stream, structured ? " @&%ld" : sourcelike ? " @L%ld" : " . LOCAL ADDRESS:\tL%ld",
+                     localnumber(cell));
         break;
     case ADDRESS:
-        if (sourcelike) {
+        if (structured) {
+            writeaddress(stream, cell.element.adverb, name);
+        } else if (sourcelike) {
             std::fprintf(stream, " @%s", name);
         } else {
             std::fputs(cell.type_details & ISOPERATOR ? " . OPERATOR" : " .", stream);
@@ -202,7 +256,8 @@ void writecodecell(FILE* stream, const pointer& cell, int func, bool sourcelike)
             indent(stream, func);
             std::fputs(" . VARIABLE:\t", stream);
         }
-        std::fputs(namekindprefix(cell.element.adverb), stream);
+        // A name private to its level (".x") has no kind of its own.
+        std::fputs(structured && cell.element.adverb == 1 ? " ." : namekindprefix(cell.element.adverb), stream);
         std::fputs(name, stream);
         break;
     case LABEL:
@@ -293,7 +348,39 @@ struct ElementWriter {
     const char* partformat() const { return structured ? "%.18lg" : "%.10lg"; }
 };
 
-bool integral(double x) { return x == std::floor(x); }
+// A negative zero is no whole number here: it stays a real, which keeps its
+// sign, and only the display shows it as the integer 0.
+bool negativezero(double x) { return x == 0 && std::signbit(x); }
+bool integral(double x) { return x == std::floor(x) && !negativezero(x); }
+
+// A real as the compiler reads it back: NaN without the sign that the
+// compiler would take for a word of its own, and a negative zero with a
+// decimal point, since "-0" is the integer 0.
+void writerealtext(FILE* stream, const char* format, double x, bool structured) {
+    if (structured && std::isnan(x))
+        std::fputs("nan", stream);
+    else if (structured && x == 0 && std::signbit(x))
+        std::fputs("-0.0", stream);
+    else
+        std::fprintf(stream, format, x);
+}
+
+// The text of an angle in degrees that the compiler turns back into exactly
+// the stored radians (it divides by 180 first, then multiplies by pi): the
+// converted angle, or the nearest double to it that does.
+double degreesof(double radians) {
+    constexpr double pi = 3.141592653589793;
+    const double degrees = radians / pi * 180.0;
+    if (!std::isfinite(degrees) || degrees / 180.0 * pi == radians) return degrees;
+    double below = degrees, above = degrees;
+    for (int step = 0; step < 8; ++step) {
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+        if (below / 180.0 * pi == radians) return below;
+        if (above / 180.0 * pi == radians) return above;
+    }
+    return degrees;
+}
 
 // Cell rewrites of the normalisation. The cell is rebuilt from zero, so no
 // bytes of the old payload (a quaternion's j part lies where other cells keep
@@ -351,38 +438,38 @@ void writereal(ElementWriter& w, const data& cell) {
     const double x = cell.Real.number;
     if (const char* name = cellname(cell))
         std::fprintf(w.stream, " %s", name);
-    else if (w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && integral(x))
+    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && integral(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x)))
         std::fprintf(w.stream, " %ld", static_cast<long>(x));
-    else
-        std::fprintf(w.stream, w.realformat(), x);
+    else {
+        std::fputc(' ', w.stream);
+        writerealtext(w.stream, w.partformat(), x, w.structured);
+    }
 }
 
 // A hypercomplex number: its parts up to the last one that is not 0, with the
-// letters of its form; polar angles in degrees when the cell says so.
+// letters of its form; polar angles in degrees when the cell says so. The
+// structured form writes as many parts as the compiler needs to read the
+// kind back (a complex number its second part, a quaternion its third, an
+// octonion its fifth), and the "d" of degrees before the "r".
 void writehypercomplex(ElementWriter& w, const data& cell, const double* parts, int count) {
     FILE* stream = w.stream;
+    const bool polar = cell.head.subtype == _POLAR_;
+    int last = count - 1;
+    while (last > 0 && parts[last] == 0 && !(w.structured && std::signbit(parts[last]))) --last;
+    if (w.structured && last < count / 2) last = count / 2;
+    const bool degrees = polar && (cell.head.subdetail & _DEG_) && last > 0;
     std::fputc(' ', stream);
     if (w.structured && cell.head.subtype == _NUMBER_) std::fputc('#', stream);
+    if (w.structured && degrees) std::fputc('d', stream);
     if (cell.head.subdetail & _r_) std::fputc('r', stream);
-    int last = count - 1;
-    while (last > 0 && parts[last] == 0) --last;
+    if (!w.structured && degrees) std::fputc('d', stream);
     const char* format = w.partformat();
-    if (cell.head.subtype == _POLAR_) {
-        static const char angleletters[] = "pqrstuv";
-        const bool degrees = (cell.head.subdetail & _DEG_) && last > 0;
-        if (degrees) std::fputc('d', stream);
-        std::fprintf(stream, format, parts[0]);
-        for (int k = 1; k <= last; ++k) {
-            std::fputc(angleletters[k - 1], stream);
-            std::fprintf(stream, format, degrees ? parts[k] / 3.141592653589793 * 180.0 : parts[k]);
-        }
-    } else {
-        static const char partletters[] = "ijklmno";
-        std::fprintf(stream, format, parts[0]);
-        for (int k = 1; k <= last; ++k) {
-            std::fputc(partletters[k - 1], stream);
-            std::fprintf(stream, format, parts[k]);
-        }
+    const char* letters = polar ? "pqrstuv" : "ijklmno";
+    writerealtext(stream, format, parts[0], w.structured);
+    for (int k = 1; k <= last; ++k) {
+        std::fputc(letters[k - 1], stream);
+        const double part = !degrees ? parts[k] : w.structured ? degreesof(parts[k]) : parts[k] / 3.141592653589793 * 180.0;
+        writerealtext(stream, format, part, w.structured);
     }
 }
 
@@ -515,23 +602,65 @@ void writeelements(ElementWriter& w, data* cells, uint32_t count, RowBreaks& row
     }
 }
 
-// A homogeneous character value: the characters themselves, quoted in the
-// structured form.
-void writecharacters(FILE* stream, const data* cells, uint32_t count, int structured, RowBreaks& rows) {
+// A homogeneous character value in display form: the characters themselves.
+void writecharacters(FILE* stream, const data* cells, uint32_t count, RowBreaks& rows) {
     for (uint32_t i = 0; i < count; ++i) {
         if (i) rows.before(stream, i);
         const data& cell = cells[i];
-        if (cell.head.type == UNI_CODE) {
+        if (cell.head.type == UNI_CODE)
             std::fprintf(stream, "%X", cell.Unicode.character);
-        } else if (structured && cell.head.subtype == _BINARY_) {
-            std::fputs("`0#", stream);
-            writebits(stream, cell.Ascii.character, 8);
-            std::fputc('`', stream);
-        } else {
+        else
             std::fputc(cell.Ascii.character, stream);
-        }
         if ((i + 1) % 100 == 0) flushpoint(stream);
     }
+}
+
+// A byte that a string cannot hold as it is: the compiler skips '"' and NUL
+// inside one.
+bool unquotable(const data& cell) {
+    return cell.head.type == ASCII && cell.head.subtype != _BINARY_ &&
+           (cell.Ascii.character == '"' || cell.Ascii.character == 0);
+}
+
+void writebinarycharacter(FILE* stream, unsigned char character) {
+    std::fputs("`0#", stream);
+    writebits(stream, character, 8);
+    std::fputc('`', stream);
+}
+
+// A homogeneous character value in structured form: a string, its quotes
+// doubled. A text holding a '"' or a NUL is written as a vector of quoted
+// characters instead, which holds them as they are; only when it also holds a
+// newline, which a quoted character cannot, do those bytes go into the string
+// as binary characters. A vector of one character is a vector of one quoted
+// character, since a one-character string is a scalar (a newline alone: the
+// string reshaped to one element).
+void writestring(FILE* stream, const pointer& point) {
+    const data* cells = point.data_pointer;
+    const uint32_t count = point.elements;
+    bool unquotables = false, newlines = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        unquotables = unquotables || unquotable(cells[i]);
+        newlines = newlines || (cells[i].head.type == ASCII && cells[i].Ascii.character == '\n');
+    }
+    const bool characters = (unquotables || count == 1) && !newlines && point.rank > 0;
+    std::fputs(characters ? " (" : " '", stream);
+    for (uint32_t i = 0; i < count; ++i) {
+        const data& cell = cells[i];
+        if (characters) std::fputs(" '", stream);
+        if (cell.head.type == UNI_CODE)
+            std::fprintf(stream, "%X", cell.Unicode.character);
+        else if (cell.head.subtype == _BINARY_ || (!characters && unquotable(cell)))
+            writebinarycharacter(stream, cell.Ascii.character);
+        else if (cell.Ascii.character == '\'')
+            std::fputs("''", stream);
+        else
+            std::fputc(cell.Ascii.character, stream);
+        if (characters) std::fputc('\'', stream);
+        if ((i + 1) % 100 == 0) flushpoint(stream);
+    }
+    std::fputs(characters ? " )" : "'", stream);
+    if (!characters && point.rank == 1 && count == 1) std::fputs(" [ 1 ]", stream);
 }
 
 // The shape of an array of rank 2 or more, and the condition of a
@@ -569,14 +698,16 @@ void writevalue(FILE* stream, const pointer& point, int func, int structured) {
     const bool mixed = details & (COMPLEXED | STRUCTURED);
     RowBreaks rows(point, structured == 0);
     if ((details & HASASCII) && !mixed) {
-        if (structured)
-            std::fputs(" '", stream);
-        else if (func > 0)
-            std::fputc(' ', stream);
-        writecharacters(stream, cells, point.elements, structured, rows);
-        if (structured) std::fputc('\'', stream);
+        if (structured) {
+            writestring(stream, point);
+        } else {
+            if (func > 0) std::fputc(' ', stream);
+            writecharacters(stream, cells, point.elements, rows);
+        }
     } else {
-        const bool parenthesised = sourcelike && point.element.depth != 0;
+        // An array is parenthesised whatever depth its maker recorded: its
+        // elements would read back as separate values.
+        const bool parenthesised = sourcelike && (point.element.depth != 0 || (structured && point.rank > 0));
         if (parenthesised) std::fputs(" (", stream);
         ElementWriter w{stream, func, structured, mixed, point.rank == SCALAR};
         const uint32_t kind = (mixed || point.elements == 0) ? 0 : cells[0].head.type;
@@ -592,18 +723,30 @@ void writevalue(FILE* stream, const pointer& point, int func, int structured) {
     flushpoint(stream);
 }
 
+// An empty value. The display shows a full stop; the structured form is
+// the empty constant of its kind, since a full stop would end the program
+// that reads it back.
+void writeempty(FILE* stream, const pointer& point, int func, int structured) {
+    if (structured) {
+        std::fputs(point.type_details & HASASCII ? " ''" : " ()", stream);
+        writesuffixes(stream, point);
+    } else {
+        indent(stream, func);
+        std::fputs(".\n", stream);
+    }
+}
+
 }  // namespace
 
 void disass(FILE* stream, const char* what, pointer point, int func, int structured) {
     std::fputs(orempty(what), stream);
     if (point.type_details & ISEMPTY) {
-        indent(stream, func);
-        std::fputs(".\n", stream);
+        writeempty(stream, point, func, structured);
         PrintOut = 0;
         return;
     }
     if (point.rank < 0) {
-        writecodecell(stream, point, func, structured || func > 0);
+        writecodecell(stream, point, func, structured);
         flushpoint(stream);
         return;
     }

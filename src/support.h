@@ -29,6 +29,7 @@
 #ifndef QUENTH_SUPPORT_H
 #define QUENTH_SUPPORT_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "structures.h"
@@ -39,6 +40,10 @@
 void disass(FILE* stream, const char* what, pointer point, int func, int structured);
 // Display form of one descriptor, with PrintOut set around it.
 void dump(FILE* stream, const char* what, pointer point);
+// An address in structured form, " @" and the name with the prefix of its
+// kind (SAIG "_", SAIL "$", SLIL "."), or quoted between the bytes 2 and 3
+// when the plain form would not read back as the same name.
+void writeaddress(FILE* stream, uint16_t kind, const char* name);
 // Structured form of the stack cells from stack up to sp, one a line, then ".\n".
 void dumpstack(FILE* stream, pointer* stack, pointer* sp);
 

@@ -979,7 +979,6 @@ TEST(FillConstants, Shapes) {
     compiled program = compile("(1 2 3 4 5 6)[2 3] 'abcdef' [3 2] (1 (2 3 4 5)[2 2] 6) (7 8)[] .");
     ASSERT_EQ(program.count, 5);
     const pointer& matrix = program[0];
-    if (program.err.find("993") != std::string::npos) GTEST_SKIP() << "reshape not built";
     EXPECT_EQ(matrix.rank, 2);
     EXPECT_EQ(matrix.shape_pointer[0].Integer.number, 2);
     EXPECT_EQ(matrix.shape_pointer[1].Integer.number, 3);

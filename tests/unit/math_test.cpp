@@ -175,10 +175,32 @@ TEST(KernelFactor, TheApproximationAndItsScale) {
     EXPECT_EQ(factor(1), 1.0);
     EXPECT_TRUE(near(factor(2.5), 3.75 * gameee, 1e-15));
     EXPECT_TRUE(near(factor(-0.5), 1.772453850905516, 1e-15));
-    // The approximation itself at x = -0.5, not the exact 0.886226925452758.
-    EXPECT_TRUE(near(factor(0.5), 0.886226926737754, 1e-15));
+    EXPECT_EQ(factor(0.5), 0.886226925452758);  // sqrt(pi) / 2
     EXPECT_TRUE(near(factor(-1.5), -2 * 1.772453850905516, 1e-15));
     EXPECT_TRUE(near(factor(170), 7.257415615307994e306, 1e-14));
+}
+
+// Between 0 and 1 the factorial is evaluated where its approximation holds,
+// not stepped down next to the pole at -1. Near 0, n! = 1 - gamma n +
+// (gamma^2 / 2 + pi^2 / 12) n^2 - (gamma^3 / 6 + gamma pi^2 / 12 + zeta(3) / 3) n^3; elsewhere Gamma(n + 1) of the library
+// and the recurrence n! = n (n - 1)! give the reference.
+TEST(KernelFactor, AccurateBetweenZeroAndOne) {
+    constexpr double euler = 0.5772156649015329, zeta3 = 1.2020569031595942;
+    for (double n : {1e-300, 1e-10, 1e-5}) {
+        double series = 1.0 - euler * n + (euler * euler / 2 + pi * pi / 12) * n * n -
+                        (euler * euler * euler / 6 + euler * pi * pi / 12 + zeta3 / 3) * n * n * n;
+        EXPECT_TRUE(near(factor(n), series, 4e-16)) << n;
+    }
+    for (double n : {0.001, 0.05, 0.25, 0.5, 0.75, 0.999}) {
+        EXPECT_TRUE(near(factor(n), std::tgamma(n + 1), 1e-15)) << n;
+        EXPECT_TRUE(near(factor(n + 1), (n + 1) * factor(n), 1e-15)) << n;
+    }
+    double worst = 0;
+    for (int i = 1; i < 1000; ++i) {
+        double n = i / 1000.0;
+        worst = std::fmax(worst, std::fabs(factor(n) - std::tgamma(n + 1)) / std::tgamma(n + 1));
+    }
+    EXPECT_LT(worst, 1e-15);
 }
 
 TEST(KernelFactor, NegativeIntegersAreRefused) {
@@ -197,8 +219,9 @@ TEST(KernelFactor, ReturnsForEveryArgument) {
     struct {
         double n, expected;
     } cases[] = {
-        {171, inf}, {1e20, inf}, {1e300, inf}, {inf, inf}, {-inf, -inf},
-        {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
+        {171, inf}, {171.5, inf}, {1e20, inf}, {1e300, inf}, {inf, inf}, {-inf, -inf},
+        {-171.5, -0.0}, {-172.5, 0.0}, {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
+        {9007199254740992.0, inf},
     };
     for (auto& c : cases) {
         double result = factor(c.n);

@@ -32,35 +32,35 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 // ---------------------------------------------------------------------------
 // Cells described by value, built afresh for every run.
 
-struct spec {
+struct cellspec {
     uint32_t type;
     double x[8];
     uint16_t subtype;
     uint16_t subdetail;
 };
 
-spec Int(int32_t n, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+cellspec Int(int32_t n, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
     return {INTEGER, {double(n)}, subtype, subdetail};
 }
-spec Real(double v, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+cellspec Real(double v, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
     return {REAL, {v}, subtype, subdetail};
 }
-spec Char(unsigned char c, uint16_t subtype = _GENERIC_, uint16_t subdetail = 0) {
+cellspec Char(unsigned char c, uint16_t subtype = _GENERIC_, uint16_t subdetail = 0) {
     return {ASCII, {double(c)}, subtype, subdetail};
 }
-spec Cx(double re, double im, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+cellspec Cx(double re, double im, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
     return {COMPLEX, {re, im}, subtype, subdetail};
 }
-spec Quat(double r, double i, double j, double k, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+cellspec Quat(double r, double i, double j, double k, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
     return {QUATERNION, {r, i, j, k}, subtype, subdetail};
 }
-spec Octo(std::array<double, 8> x, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    spec s{OCTONION, {}, subtype, subdetail};
+cellspec Octo(std::array<double, 8> x, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    cellspec s{OCTONION, {}, subtype, subdetail};
     std::memcpy(s.x, x.data(), sizeof s.x);
     return s;
 }
 
-data make(const spec& s) {
+data make(const cellspec& s) {
     data cell{};
     cell.head.type = s.type;
     cell.head.subtype = s.subtype;
@@ -106,7 +106,7 @@ bool samereal(double actual, double expected) {
     return std::fabs(actual - expected) <= 1e-13 * std::fabs(expected);
 }
 
-::testing::AssertionResult matches(const data& cell, const spec& e) {
+::testing::AssertionResult matches(const data& cell, const cellspec& e) {
     auto failure = [&]() {
         return ::testing::AssertionFailure() << "type " << cell.head.type << " subtype " << cell.head.subtype
                                              << " subdetail " << cell.head.subdetail << ", expected type "
@@ -166,9 +166,9 @@ pointer makevalue(const std::vector<data>& cells, bool scalar = false) {
     return p;
 }
 
-pointer vectorof(std::initializer_list<spec> specs) {
+pointer vectorof(std::initializer_list<cellspec> specs) {
     std::vector<data> cells;
-    for (const spec& s : specs) cells.push_back(make(s));
+    for (const cellspec& s : specs) cells.push_back(make(s));
     return makevalue(cells);
 }
 
@@ -239,7 +239,7 @@ protected:
 
     void drop() { dereferencepoint(&top()); }
 
-    void setct(const spec& s) {
+    void setct(const cellspec& s) {
         dereferencepoint(&quads[QUADCT]);
         quads[QUADCT] = namedscalar(make(s), "#CT");
     }
@@ -248,7 +248,7 @@ protected:
     // One element rule checked on every path on the same data: a scalar and
     // a vector rewritten in place, the vector again through the mixed
     // (generic) walk, and a shared vector, which must come back untouched.
-    void check(monadic f, const spec& argument, const spec& expected) {
+    void check(monadic f, const cellspec& argument, const cellspec& expected) {
         SCOPED_TRACE(::testing::Message() << "argument type " << argument.type << " [" << argument.x[0]
                                           << ", " << argument.x[1] << "] subtype " << argument.subtype);
         uint32_t kind = kindof(expected.type);
@@ -291,7 +291,7 @@ protected:
 
 struct rulecase {
     monadic f;
-    spec argument, expected;
+    cellspec argument, expected;
 };
 
 // ---------------------------------------------------------------------------
@@ -459,7 +459,7 @@ TEST_F(MonadicRules, PiTimesAndFactorial) {
         {factorial, Int(13), Real(6227020800.0)},
         {factorial, Real(4), Real(24)},
         {factorial, Real(2.5), Real(3.75 * 0.886226925452758)},
-        {factorial, Real(0.5), Real(0.886226926737754)},
+        {factorial, Real(0.5), Real(0.886226925452758)},
         {factorial, Real(-1.5), Real(-3.544907701811032)},
         {factorial, Real(1e20), Real(inf)},
         {factorial, Cx(3, 1e-16, _POLAR_), Cx(6, 0)},
@@ -616,7 +616,7 @@ TEST_F(MonadicRules, Converters) {
 TEST_F(MonadicTemplate, Refusals) {
     struct {
         monadic f;
-        spec argument;
+        cellspec argument;
         int homogeneous, mixed;
     } cases[] = {
         {conjugate, Char('a'), 994, 994},   {negative, Char('a'), 164, 164},
@@ -857,7 +857,7 @@ TEST_F(MonadicTemplate, NamesOfNamedCells) {
 
 TEST_F(MonadicTemplate, TheToleranceCellIsNormalised) {
     struct {
-        spec cell;
+        cellspec cell;
         double value;
         uint16_t subtype;
     } cases[] = {
@@ -928,10 +928,10 @@ TEST_F(MonadicTemplate, APushedToleranceKeepsItsValue) {
 }
 
 TEST_F(MonadicTemplate, TheToleranceSteersTheHypercomplexFloor) {
-    spec point = Quat(0.3, 0.3, 0.2, 0.1);   // fractional parts add up to 0.9
+    cellspec point = Quat(0.3, 0.3, 0.2, 0.1);   // fractional parts add up to 0.9
     struct {
-        spec tolerance;
-        spec floor, ceiling;
+        cellspec tolerance;
+        cellspec floor, ceiling;
     } cases[] = {
         {Real(1e-15, _LOGICAL_), Quat(0, 0, 0, 0), Quat(1, 1, 1, 0)},
         {Real(0.2, _LOGICAL_), Quat(1, 0, 0, 0), Quat(1, 1, 1, 0)},

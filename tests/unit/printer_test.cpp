@@ -253,7 +253,7 @@ TEST_F(Printer, Scalars) {
         {"real", scalar(realcell(2.5)), " 2.5", " 2.5"},
         {"a third: 10 and 18 digits", scalar(realcell(1.0 / 3)), " 0.3333333333", " 0.333333333333333315"},
         {"integral real", scalar(realcell(2.0)), " 2", " 2"},
-        {"negative zero is the integer 0", scalar(realcell(-0.0)), " 0", " 0"},
+        {"negative zero displays as the integer 0 and is written with its sign", scalar(realcell(-0.0)), " 0", " -0.0"},
         {"large real", scalar(realcell(1e20)), " 1e+20", " 1e+20"},
         {"real past the integer bound", scalar(realcell(1073741824.5)), " 1073741824", " 1073741824.5"},
         {"true", scalar(integer(1, _BOOLEAN_)), " T", " T"},
@@ -274,18 +274,18 @@ TEST_F(Printer, Hypercomplex) {
     expectall({
         {"complex", scalar(complexcell(3, 4)), " 3i4", " 3i4"},
         {"complex number", scalar(complexcell(3, 4, _NUMBER_)), " 3i4", " #3i4"},
-        {"complex, zero imaginary part", scalar(complexcell(2, 0)), " 2", " 2"},
+        {"complex, zero imaginary part", scalar(complexcell(2, 0)), " 2", " 2i0"},
         {"complex, zero real part", scalar(complexcell(0, 1)), " 0i1", " 0i1"},
         {"quaternion: inner zeros written", scalar(quaternioncell(1, 0, 2, 0)), " 1i0j2", " 1i0j2"},
-        {"quaternion, real only", scalar(quaternioncell(1, 0, 0, 0)), " 1", " 1"},
+        {"quaternion, real only", scalar(quaternioncell(1, 0, 0, 0)), " 1", " 1i0j0"},
         {"polar in degrees", scalar(complexcell(2, half, _POLAR_, _DEG_)), " d2p90", " d2p90"},
         {"polar in radians", scalar(complexcell(2, half, _POLAR_)), " 2p1.570796327", " 2p1.57079632679489656"},
-        {"polar, zero angle", scalar(complexcell(2, 0, _POLAR_, _DEG_)), " 2", " 2"},
-        {"polar with r", scalar(rdeg), " rd2p90", " rd2p90"},
+        {"polar, zero angle", scalar(complexcell(2, 0, _POLAR_, _DEG_)), " 2", " d2p0"},
+        {"polar with r", scalar(rdeg), " rd2p90", " dr2p90"},
         {"polar quaternion", scalar(quaternioncell(1, 3.141592653589793, 0, 0, _POLAR_)), " 1p3.141592654",
-         " 1p3.14159265358979312"},
+         " 1p3.14159265358979312q0"},
         {"octonion", scalar(octonioncell({1, 0, 0, 0, 0, 0, 0, 3})), " 1i0j0k0l0m0n0o3", " 1i0j0k0l0m0n0o3"},
-        {"polar octonion", scalar(octonioncell({2, 0, 0.5}, _POLAR_)), " 2p0q0.5", " 2p0q0.5"},
+        {"polar octonion", scalar(octonioncell({2, 0, 0.5}, _POLAR_)), " 2p0q0.5", " 2p0q0.5r0s0"},
     });
 }
 
@@ -306,7 +306,7 @@ TEST_F(Printer, Arrays) {
         {"character matrix", value({3, 2}, {character('a'), character('b'), character('c'), character('d'),
                                             character('e'), character('f')}),
          "abc\ndef", " 'abcdef' [ 3 2 ]"},
-        {"a quote is written once", string("it's"), "it's", " 'it's'"},
+        {"a quote is written twice in the structured form", string("it's"), "it's", " 'it''s'"},
     });
 }
 
@@ -331,7 +331,7 @@ TEST_F(Printer, MixedAndNestedValues) {
 TEST_F(Printer, EmptyValuesAndValuesWithoutData) {
     pointer empty = value({0}, {});
     EXPECT_EQ(displaytext(empty), ".\n");
-    EXPECT_EQ(structuredtext(empty), ".\n");
+    EXPECT_EQ(structuredtext(empty), " ()");
     EXPECT_EQ(displaytext(empty, 2), "      .\n");
     pointer nodata = value({3}, integers(1, 3));
     nodata.data_pointer = nullptr;
@@ -437,10 +437,10 @@ TEST_F(Printer, CodeCells) {
         {"scope name", namecell(VARIABLE, ISVARIABLE, "x", SLIL), " . VARIABLE:\t .x", "\n .x"},
         {"unprefixed address", namecell(ADDRESS, ISADDRESS | ISOPERATOR, "x", SGIG), " . OPERATOR ADDRESS:\tx",
          " @x"},
-        {"address", namecell(ADDRESS, ISADDRESS, "x", SAIL), " . ADDRESS:\tx", " @x"},
+        {"address", namecell(ADDRESS, ISADDRESS, "x", SAIL), " . ADDRESS:\tx", " @$x"},
         {"label", namecell(LABEL, ISADDRESS, "%L", 1), " . LABEL:\t%L", "\n @%L"},
-        {"numbered local", local(LOCAL_VARIABLE, 0), " . LOCAL VARIABLE:\tL1", " L1"},
-        {"numbered local address", local(LOCAL_ADDRESS, 1), " . LOCAL ADDRESS:\tL2", " @L2"},
+        {"numbered local", local(LOCAL_VARIABLE, 0), " . LOCAL VARIABLE:\tL1", " &1"},
+        {"numbered local address", local(LOCAL_ADDRESS, 1), " . LOCAL ADDRESS:\tL2", " @&2"},
         {"unused", namecell(UNUSED, 0, "", 0), " . Unused name!\n", " . Unused name!\n"},
         {"invalid", namecell(INVALID, 0, "", 0), " . Unused symbol!\n", " . Unused symbol!\n"},
     });
@@ -461,7 +461,7 @@ TEST_F(Printer, Functions) {
     EXPECT_EQ(structuredtext(function(-1, 0, nullptr, {})), "\n : ;\n");
     EXPECT_EQ(structuredtext(function(2, 0, "DYADIC", {operation(ADD, "+")}, ISOPERATOR)),
               "\n DYADIC\n    + ; OPERATOR\n");
-    EXPECT_EQ(structuredtext(function(5, 1, "VARS 1 ARGS 5 FUNCTION", {})), "\n VARS 1 ARGS 5\n    ;\n");
+    EXPECT_EQ(structuredtext(function(5, 1, "VARS 1 ARGS 5 FUNCTION", {})), "\n VARS 1 ARGS 5 FUNCTION\n    ;\n");
     EXPECT_EQ(structuredtext(function(0, 0, "NILADIC", {})), "\n NILADIC\n    ;\n");
     const pointer inner = function(0, 0, "NILADIC", {scalar(integer(1))});
     EXPECT_EQ(structuredtext(function(0, 0, "NILADIC", {inner})),

@@ -649,7 +649,6 @@ TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
     // SUM of the nested vector (1 2) (3 4) calls add once.
     pointer argument = vector({nested(integers({1, 2})), nested(integers({3, 4}))});
     std::string error = run(reduce, ADD, argument);
-    if (error == "993 - instruction ignored -- not implemented yet.") GTEST_SKIP() << "add is not built yet";
     ASSERT_EQ(error, "");
     EXPECT_EQ(stack[0].rank, 0);
     ASSERT_EQ(top().head.type, SUBARRAY);

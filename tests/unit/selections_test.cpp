@@ -61,6 +61,13 @@ protected:
         }
     }
 
+    // A second holder of the value's blocks, given back by dereferencepoint:
+    // only the blocks are counted, the cells inside stay the last holder's.
+    static void holdtoo(pointer* value) {
+        reference(value->shape_pointer);
+        reference(value->data_pointer);
+    }
+
     // Runs the operation on left and right; returns the error number, or 0.
     int run(operation op, pointer left, pointer right) {
         slots[0] = left;
@@ -147,7 +154,7 @@ TEST_F(SelectionTest, CatenateSharedAndInPlaceAgree) {
         pointer left = vector({integer(1), octonioncell({5, 6}), nested(integers({7}))});
         left.type_details |= COMPLEXED;
         pointer keep = left;
-        if (share) referencepoint(&keep);
+        if (share) holdtoo(&keep);
         ASSERT_EQ(run(catenate, left, three()), 0);
         EXPECT_EQ(typesof(slots[0]), (std::vector<uint32_t>{INTEGER, OCTONION, SUBARRAY, INTEGER, INTEGER, INTEGER}));
         EXPECT_EQ(octonionof(slots[0].data_pointer[1]).i, 6.0);
@@ -239,7 +246,7 @@ TEST_F(SelectionTest, CompressFormFlagsAndNestedCells) {
     pointer source = vector({nested(integers({2, 3})), octonioncell({1, 2}), integer(4)});
     source.element.depth = 2;
     pointer keep = source;
-    referencepoint(&keep);
+    holdtoo(&keep);
     ASSERT_EQ(run(compress, source, integers({1, 0, 0})), 0);
     EXPECT_EQ(slots[0].type_details, ISVECTOR | ISONEELEMENT | STRUCTURED | ISSTRUCTURE);
     EXPECT_EQ(slots[0].element.depth, 2);

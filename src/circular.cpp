@@ -1,0 +1,360 @@
+// circular.cpp: CIRCULAR, the trigonometric, hyperbolic and root functions.
+//
+// The left operand holds the values, the right one (on top) the selectors,
+// INTEGER cells from -7 to 7 (circular.h). CIRCULAR is not a policy of the
+// dyadic engine, since its right operand chooses the function rather than
+// taking part in it, but it runs on the engine's frame for nested pairs, its
+// cell writers and its release rules (DYADICS.h). One call checks the operands,
+// extends a scalar-like operand over the other, chooses the result storage
+// (an operand block held only by its operand, else a new one) and hands the
+// elements to one of five kernels:
+//
+//   circular_LvRs    homogeneous values, one selector: one loop per selector
+//                    and value type, chosen once per call
+//   circular_LvcRs   mixed or nested values (or a nested selector), one selector
+//   circular_LsRvs   one value, many selectors
+//   circular_LvcRvs  two arrays of one shape, the values mixed or nested
+//   circular_LvRvs   two arrays of one shape, the values homogeneous
+//
+// Every kernel writes each element through circularstep (circular.h); a
+// nested value or a nested selector array is taken through a whole CIRCULAR
+// on operands pushed above the top (nestedframe::nestedpair).
+//
+// What must hold:
+//   - The operand slots stay as they came until the call completes; an error
+//     leaves both operands on the stack with valid references. An operand
+//     block reused in place keeps the results written before the error, and
+//     its descriptor learns their kinds; a new result block and the operands
+//     pushed for a nested pair are given back.
+//   - Each element's inputs are read before its result cell is written (the
+//     result cell may be the value's or the selector's own).
+//   - A data block is written in place only when its count is 1, an octonion
+//     block only when its own count is 1 too (storeresult).
+//   - The selector is checked (85) before the value's type is (994) in every
+//     kernel but circular_LsRvs, which checks its one value first.
+#include "circular.h"
+
+#include "COMMON.h"
+#include "operators.h"
+
+namespace {
+
+struct circularcall : nestedframe {
+    pointer* leftslot;
+    pointer* rightslot;
+    pointer left, right;            // the operands as they came
+    uint32_t compatibility = 0;
+    bool rightscalar = false;       // scalar path: the right operand is the scalar
+    bool newalloc = false;          // the result has a new block
+    pointer* takenslot = nullptr;   // the slot whose block receives the result in place
+    data* addvp = nullptr;          // the first value cell
+    data* addp = nullptr;           // the first selector cell
+    data* dtp = nullptr;            // the first result cell
+    data* resultp = nullptr;        // on the error path: the first result cell not done
+    uint32_t elems = 0;
+    uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
+
+    void run();
+    void scalars();
+    void arrays();
+    void finish(pointer& result);
+
+    void freshresult() {
+        resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
+        newalloc = true;
+    }
+    void takeover(data* block, pointer* slot) {
+        resultp = block;
+        takenslot = slot;
+    }
+
+    // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
+    int32_t selectorof(const data& cell) {
+        if (cell.head.type != INTEGER || static_cast<uint32_t>(cell.Integer.number + 7) > 14) [[unlikely]]
+            raise(85);
+        return cell.Integer.number;
+    }
+
+    // One element whose value type is known only here.
+    template <int S>
+    void anyvalue(const data& value, const data& selector, data& out) {
+        if (value.head.type == SUBARRAY) {
+            nestedpair(circular, value, left.type_details, selector, right.type_details, out, !newalloc);
+            Has |= STRUCTURED;
+        } else if (!withnumbertype(value.head.type,
+                                   [&](auto T) { circularstep<S, decltype(T)::value>(value, out, !newalloc, Has); }))
+            [[unlikely]] {
+            raise(994);
+        }
+    }
+
+    // A nested selector array: the value taken through all of it. A value
+    // that is neither a number nor nested is 994, as with a single selector.
+    void nestedselectors(const data& value, const data& selector, data& out) {
+        if (value.head.type != SUBARRAY && !isnumbertype(value.head.type)) [[unlikely]]
+            raise(994);
+        nestedpair(circular, value, left.type_details, selector, right.type_details, out, !newalloc);
+        Has |= STRUCTURED;
+    }
+
+    /* The kernels. Each writes elems result cells from resultp on and returns
+     * the kinds it wrote. */
+
+    enum class writing { inplace, fresh, streamed };
+
+    // Selector S on every cell of a homogeneous array of type T.
+    template <int S, uint32_t T, writing Writing>
+    void homogeneousloop() {
+        const data* value = addvp;
+        data* out = resultp;
+        uint32_t has = 0;
+        uint32_t n = elems;
+        do {
+            if constexpr (T == OCTONION) resultp = out;  // its block may be refused (27)
+            if constexpr (Writing == writing::streamed) {
+                data cell;
+                std::memset(&cell, 0, sizeof cell);
+                circularstep<S, T>(*value, cell, false, has);
+                streamcell(*out, cell);
+            } else {
+                circularstep<S, T>(*value, *out, Writing == writing::inplace, has);
+            }
+            ++value;
+            ++out;
+        } while (--n);
+        if constexpr (Writing == writing::streamed) streamed();
+        Has |= has;
+        resultp = out;
+    }
+
+    uint32_t circular_LvRs() {
+        const int32_t selector = selectorof(*addp);
+        const uint32_t type = addvp->head.type;
+        if (type == SUBARRAY) return circular_LvcRs();
+        if (!isnumbertype(type)) [[unlikely]]
+            raise(994);
+        withselector(selector, [&](auto S) {
+            withnumbertype(type, [&](auto T) {
+                constexpr int s = decltype(S)::value;
+                constexpr uint32_t t = decltype(T)::value;
+                if (!newalloc) return homogeneousloop<s, t, writing::inplace>();
+                // Fresh numbers too large for the caches are streamed past them.
+                if constexpr (t == INTEGER || t == REAL)
+                    if (size_t(elems) * sizeof(data) >= STREAMBYTES) return homogeneousloop<s, t, writing::streamed>();
+                homogeneousloop<s, t, writing::fresh>();
+            });
+        });
+        return Has;
+    }
+
+    uint32_t circular_LvcRs() {
+        const data& selector = *addp;
+        const data* value = addvp;
+        data* out = resultp;
+        uint32_t n = elems;
+        if (selector.head.type == SUBARRAY) {
+            do {
+                resultp = out;
+                nestedselectors(*value++, selector, *out++);
+            } while (--n);
+        } else {
+            withselector(selectorof(selector), [&](auto S) {
+                do {
+                    resultp = out;
+                    anyvalue<decltype(S)::value>(*value++, selector, *out++);
+                } while (--n);
+            });
+        }
+        resultp = out;
+        return Has;
+    }
+
+    // Each value with the selector at its position (values: the one value
+    // stays when ValueMoves is false). A nested selector array is taken
+    // through a nested pair where Nestedselectors allows it, else it is 85.
+    template <uint32_t T, bool ValueMoves, bool Nestedselectors>
+    void selectorloop() {
+        const data* value = addvp;
+        const data* selector = addp;
+        data* out = resultp;
+        uint32_t n = elems;
+        do {
+            resultp = out;
+            if (Nestedselectors && selector->head.type == SUBARRAY) {
+                nestedselectors(*value, *selector, *out);
+            } else {
+                const int32_t s = selectorof(*selector);
+                if constexpr (T == SUBARRAY) {
+                    withselector(s, [&](auto S) { anyvalue<decltype(S)::value>(*value, *selector, *out); });
+                } else {
+                    withselector(s, [&](auto S) { circularstep<decltype(S)::value, T>(*value, *out, !newalloc, Has); });
+                }
+            }
+            if constexpr (ValueMoves) ++value;
+            ++selector;
+            ++out;
+        } while (--n);
+        resultp = out;
+    }
+
+    // A value loop by the first value cell's type, once per call.
+    template <bool ValueMoves, bool Nestedselectors>
+    void byvaluetype(uint32_t type) {
+        if (type == SUBARRAY) return selectorloop<SUBARRAY, ValueMoves, Nestedselectors>();
+        if (!withnumbertype(type, [&](auto T) { selectorloop<decltype(T)::value, ValueMoves, Nestedselectors>(); }))
+            [[unlikely]]
+            raise(994);
+    }
+
+    uint32_t circular_LsRvs() {
+        byvaluetype<false, true>(addvp->head.type);
+        return Has;
+    }
+
+    uint32_t circular_LvRvs() {
+        if (addp->head.type != INTEGER) [[unlikely]]
+            raise(85);
+        byvaluetype<true, false>(addvp->head.type);
+        return Has;
+    }
+
+    uint32_t circular_LvcRvs() {
+        const data* value = addvp;
+        const data* selector = addp;
+        data* out = resultp;
+        uint32_t n = elems;
+        do {
+            resultp = out;
+            if (selector->head.type == SUBARRAY)
+                nestedselectors(*value, *selector, *out);
+            else
+                withselector(selectorof(*selector),
+                             [&](auto S) { anyvalue<decltype(S)::value>(*value, *selector, *out); });
+            ++value;
+            ++selector;
+            ++out;
+        } while (--n);
+        resultp = out;
+        return Has;
+    }
+};
+
+void circularcall::run() {
+    rightslot = *spp;
+    leftslot = rightslot - 1;
+    sp = rightslot;
+    left = *leftslot;
+    right = *rightslot;
+
+    // Cells that are not values (functions, names, labels) have blocks of
+    // other kinds; they are refused before anything is touched.
+    if (left.rank < 0 || right.rank < 0) [[unlikely]]
+        raise(17);
+    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
+        keepnonempty(spp);
+        return;
+    }
+    if (!left.data_pointer || !right.data_pointer) [[unlikely]]
+        raise(991);
+
+    compatibility = left.type_details | right.type_details;
+    if (left.rank == right.rank) compatibility |= SAMERANK;
+    if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & (ISADDRESS | HASASCII | HASUNICODE)))
+        [[unlikely]]
+        raise(17);
+
+    try {
+        if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();
+        else arrays();
+    } catch (...) {
+        releasepushed();
+        abandonresult(newalloc ? dtp : nullptr, takenslot, dtp, resultp);
+        throw;
+    }
+}
+
+// One selector for many values, or one value for many selectors.
+void circularcall::scalars() {
+    rightscalar = right.type_details & (ISSCALAR | ISONEELEMENT);
+    pointer* arrayslot = rightscalar ? leftslot : rightslot;
+    const pointer& scalar = rightscalar ? right : left;
+    const pointer& array = rightscalar ? left : right;
+    addvp = left.data_pointer;
+    addp = right.data_pointer;
+    elems = array.elements;
+
+    if (blockcount(array.data_pointer) == 1) takeover(array.data_pointer, arrayslot);
+    else freshresult();
+    dtp = resultp;
+
+    if (!rightscalar) circular_LsRvs();
+    else if (compatibility & (COMPLEXED | STRUCTURED)) circular_LvcRs();
+    else circular_LvRs();
+
+    pointer result = array;
+    bool shapemoved = false;
+    // A true scalar value with a one-element vector of selectors becomes a
+    // one-element vector on the selectors' shape block.
+    if (rightscalar && (right.type_details & ISONEELEMENT) && (left.type_details & ISSCALAR)) {
+        result.shape_pointer = right.shape_pointer;
+        result.type_details = (result.type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT;
+        result.rank = 1;
+        result.element.depth = 1;
+        shapemoved = true;
+    }
+    finish(result);
+
+    if (!shapemoved) {
+        pointer copy = scalar;
+        release(copy.shape_pointer);
+    }
+    releasedata(scalar);
+    if (newalloc) releasedata(array);
+}
+
+// Two arrays of one shape, paired by position.
+void circularcall::arrays() {
+    if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
+        raise(17);
+    for (int32_t axis = right.rank - 1; axis >= 0; --axis)
+        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
+            raise(17);
+
+    elems = right.elements;
+    addvp = left.data_pointer;
+    addp = right.data_pointer;
+    if (blockcount(addvp) == 1) takeover(addvp, leftslot);
+    else if (blockcount(addp) == 1) takeover(addp, rightslot);
+    else freshresult();
+    dtp = resultp;
+
+    if (left.type_details & (COMPLEXED | STRUCTURED)) circular_LvcRvs();
+    else circular_LvRvs();
+
+    pointer result = right;
+    finish(result);
+
+    pointer leftcopy = left;
+    release(leftcopy.shape_pointer);
+    if (takenslot != leftslot) releasedata(left);
+    if (takenslot != rightslot) releasedata(right);
+}
+
+// The result descriptor over the left slot, the count of the work, the pop.
+void circularcall::finish(pointer& result) {
+    setresultkinds(result, Has, compatibility);
+    result.data_pointer = dtp;
+    *leftslot = result;
+    *spp = leftslot;
+    operations += static_cast<double>(result.elements);
+}
+
+}  // namespace
+
+void circular(pointer** spp, pointer* pc, pointer* quads) {
+    circularcall call{};
+    call.spp = spp;
+    call.pc = pc;
+    call.quads = quads;
+    call.run();
+}

@@ -1,0 +1,239 @@
+// circular.h: the element formulas of CIRCULAR.
+//
+// The selector (-7 ... 7, `circulars`) names one of fifteen functions. Each has
+// a real form, for INTEGER and REAL values, and a complex form, for COMPLEX
+// values and for the first two components of QUATERNION and OCTONION values.
+// The complex forms are written out here rather than taken from <complex>:
+// their branches on and near the real axis and their signed zeros are this
+// system's own (a negligible imaginary part counts as none, and the inverse
+// cosines keep a non-negative real part).
+//
+// No domain is checked: NaNs and infinities come as the library gives them.
+// Every result cell is a _NUMBER_ with subdetail 0, in place or in a new
+// block alike; the components of a QUATERNION or OCTONION value beyond the
+// first two pass through unchanged.
+#ifndef QUENTH_CIRCULAR_H
+#define QUENTH_CIRCULAR_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "DYADICS.h"
+#include "hypercomplex.h"
+#include "structures.h"
+
+namespace circularformulas {
+
+inline constexpr double pi = 3.141592653589793;
+inline constexpr double ZEROED = 1e-15;   // sines and cosines below it are 0
+
+// A value lost beside 1.0: from -2^-54 to 2^-53, never a NaN.
+inline bool negligible(double v) { return v + 1.0 == 1.0; }
+
+inline double zeroed(double v) { return std::fabs(v) < ZEROED ? 0.0 : v; }
+
+// The logarithm, its angle pi or 0 when the imaginary part is negligible.
+inline complex_number logarithm(double x, double y) {
+    const double angle = negligible(y) ? (x < 0.0 ? pi : 0.0) : std::atan2(y, x);
+    return {std::log(std::sqrt(x * x + y * y)), angle};
+}
+
+// The principal square root, exact on the axes.
+inline complex_number root(double x, double y) {
+    if (negligible(y)) return x > 0.0 ? complex_number{std::sqrt(x), 0.0} : complex_number{0.0, std::sqrt(-x)};
+    if (negligible(x)) {
+        if (y > 0.0) {
+            const double s = std::sqrt(y * 0.5);
+            return {s, s};
+        }
+        const double s = std::sqrt(y * -0.5);
+        return {s, -s};
+    }
+    const double magnitude = std::sqrt(std::sqrt(x * x + y * y));
+    const double theta = std::atan2(y, x) * 0.5;
+    return {zeroed(std::cos(theta)) * magnitude, zeroed(std::sin(theta)) * magnitude};
+}
+
+inline complex_number root(const complex_number& z) { return root(z.real, z.imaginary); }
+inline complex_number logarithm(const complex_number& z) { return logarithm(z.real, z.imaginary); }
+
+// -i times l.
+inline complex_number timesminusi(const complex_number& l) { return {l.imaginary, -l.real}; }
+
+// The inverse cosines keep a real part of at least 0, and a zero real part
+// with a non-negative imaginary part.
+inline complex_number nonnegative(complex_number r) {
+    if (r.real < 0.0) return {-r.real, -r.imaginary};
+    if (negligible(r.real)) return {0.0, std::fabs(r.imaginary)};
+    return r;
+}
+
+// z z - 1, z z + 1 and 1 - z z.
+inline complex_number squareplus(double a, double b, double one) { return {a * a - b * b + one, a * b + b * a}; }
+inline complex_number oneminussquare(double a, double b) { return {1.0 - (a * a - b * b), -(a * b + b * a)}; }
+
+// z + sqrt(z z + one).
+inline complex_number plusroot(double a, double b, double one) {
+    const complex_number s = root(squareplus(a, b, one));
+    return {s.real + a, s.imaginary + b};
+}
+
+inline complex_number sine(double a, double b) { return {std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b)}; }
+inline complex_number cosine(double a, double b) {
+    return {std::cos(a) * std::cosh(b), -(std::sin(a) * std::sinh(b))};
+}
+inline complex_number hyperbolicsine(double a, double b) {
+    return {std::sinh(a) * std::cos(b), std::cosh(a) * std::sin(b)};
+}
+inline complex_number hyperboliccosine(double a, double b) {
+    return {std::cosh(a) * std::cos(b), std::sinh(a) * std::sin(b)};
+}
+
+}  // namespace circularformulas
+
+// The real function of selector S.
+template <int S>
+inline double circularreal(double x) {
+    using namespace circularformulas;
+    if constexpr (S == _ATANH) return std::atanh(x);
+    else if constexpr (S == _ACOSH) return std::acosh(x);
+    else if constexpr (S == _ASINH) return std::asinh(x);
+    else if constexpr (S == _SQRTX2m1) return std::sqrt(x * x + -1.0);
+    else if constexpr (S == _ATAN) return std::atan(x);
+    else if constexpr (S == _ACOS) return std::acos(x);
+    else if constexpr (S == _ASIN) return std::asin(x);
+    else if constexpr (S == _SQRT1mX2) return std::sqrt(1.0 - x * x);
+    else if constexpr (S == _SIN) return zeroed(std::sin(x));
+    else if constexpr (S == _COS) return zeroed(std::cos(x));
+    else if constexpr (S == _TAN) return std::tan(x);
+    else if constexpr (S == _SQRTX2p1) return std::sqrt(x * x + 1.0);
+    else if constexpr (S == _SINH) return std::sinh(x);
+    else if constexpr (S == _COSH) return std::cosh(x);
+    else {
+        static_assert(S == _TANH, "a selector from -7 to 7");
+        return std::tanh(x);
+    }
+}
+
+// The complex function of selector S.
+template <int S>
+inline complex_number circularcomplex(const complex_number& z) {
+    using namespace circularformulas;
+    const double a = z.real, b = z.imaginary;
+    if constexpr (S == _ATANH) {
+        const complex_number up = logarithm(a + 1.0, b), down = logarithm(1.0 - a, -b);
+        return {(up.real - down.real) * 0.5, (up.imaginary - down.imaginary) * 0.5};
+    } else if constexpr (S == _ACOSH) {
+        return nonnegative(logarithm(plusroot(a, b, -1.0)));
+    } else if constexpr (S == _ASINH) {
+        return logarithm(plusroot(a, b, 1.0));
+    } else if constexpr (S == _SQRTX2m1) {
+        // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z.
+        const double up = a + 1.0;
+        if (negligible(up * up + b * b)) return {0.0, 0.0};
+        const complex_number s = root(quotient(complex_number{a - 1.0, b}, complex_number{up, b}));
+        return {up * s.real - b * s.imaginary, up * s.imaginary + b * s.real};
+    } else if constexpr (S == _ATAN) {
+        // -i log sqrt((1 + i z) / (1 - i z))
+        const complex_number t = root(quotient(complex_number{1.0 - b, a}, complex_number{b + 1.0, -a}));
+        return timesminusi(logarithm(t));
+    } else if constexpr (S == _ACOS) {
+        return nonnegative(timesminusi(logarithm(plusroot(a, b, -1.0))));
+    } else if constexpr (S == _ASIN) {
+        // -i log(sqrt(1 - z z) + i z)
+        const complex_number s = root(oneminussquare(a, b));
+        return timesminusi(logarithm(s.real - b, s.imaginary + a));
+    } else if constexpr (S == _SQRT1mX2) {
+        return root(oneminussquare(a, b));
+    } else if constexpr (S == _SIN) {
+        return sine(a, b);
+    } else if constexpr (S == _COS) {
+        return cosine(a, b);
+    } else if constexpr (S == _TAN) {
+        return quotient(sine(a, b), cosine(a, b));
+    } else if constexpr (S == _SQRTX2p1) {
+        return root(squareplus(a, b, 1.0));
+    } else if constexpr (S == _SINH) {
+        return hyperbolicsine(a, b);
+    } else if constexpr (S == _COSH) {
+        return hyperboliccosine(a, b);
+    } else {
+        static_assert(S == _TANH, "a selector from -7 to 7");
+        return quotient(hyperbolicsine(a, b), hyperboliccosine(a, b));
+    }
+}
+
+// The result of selector S on a value cell of numeric type T: REAL for
+// INTEGER and REAL, else the value's type with its first two components
+// replaced. Every component is read before the caller writes anything.
+template <int S, uint32_t T>
+inline elementresult circularresult(const data& value) {
+    elementresult v;
+    v.qualified = numberqualifiers;
+    if constexpr (T == INTEGER || T == REAL) {
+        v.type = REAL;
+        v.part[0] = circularreal<S>(numberof<T>(value));
+    } else {
+        v.type = T;
+        if constexpr (T == COMPLEX) {
+            std::memcpy(v.part, &value.Complex.number, sizeof(complex_number));
+        } else if constexpr (T == QUATERNION) {
+            std::memcpy(v.part, &value.Quaternion.number, sizeof(quaternion_number));
+        } else {
+            static_assert(T == OCTONION, "a numeric cell type");
+            std::memcpy(v.part, &octonionof(value), sizeof(octonion));
+        }
+        const complex_number z = circularcomplex<S>(complex_number{v.part[0], v.part[1]});
+        v.part[0] = z.real;
+        v.part[1] = z.imaginary;
+    }
+    return v;
+}
+
+// The one step of every kernel: selector S on one value cell, written into
+// out (an operand's cell when inplace, whose contents the result replaces).
+template <int S, uint32_t T>
+[[gnu::always_inline]] inline void circularstep(const data& value, data& out, bool inplace, uint32_t& has) {
+    storeresult(out, circularresult<S, T>(value), inplace, has);
+}
+
+// Calls f with the selector as a compile-time constant; the selector is
+// one of -7 ... 7.
+template <class F>
+inline void withselector(int32_t selector, F&& f) {
+    switch (selector) {
+    case _ATANH: return f(std::integral_constant<int, _ATANH>{});
+    case _ACOSH: return f(std::integral_constant<int, _ACOSH>{});
+    case _ASINH: return f(std::integral_constant<int, _ASINH>{});
+    case _SQRTX2m1: return f(std::integral_constant<int, _SQRTX2m1>{});
+    case _ATAN: return f(std::integral_constant<int, _ATAN>{});
+    case _ACOS: return f(std::integral_constant<int, _ACOS>{});
+    case _ASIN: return f(std::integral_constant<int, _ASIN>{});
+    case _SQRT1mX2: return f(std::integral_constant<int, _SQRT1mX2>{});
+    case _SIN: return f(std::integral_constant<int, _SIN>{});
+    case _COS: return f(std::integral_constant<int, _COS>{});
+    case _TAN: return f(std::integral_constant<int, _TAN>{});
+    case _SQRTX2p1: return f(std::integral_constant<int, _SQRTX2p1>{});
+    case _SINH: return f(std::integral_constant<int, _SINH>{});
+    case _COSH: return f(std::integral_constant<int, _COSH>{});
+    default: return f(std::integral_constant<int, _TANH>{});
+    }
+}
+
+// Calls f with a numeric cell type as a compile-time constant; false for any
+// other type.
+template <class F>
+inline bool withnumbertype(uint32_t type, F&& f) {
+    switch (type) {
+    case INTEGER: f(std::integral_constant<uint32_t, INTEGER>{}); return true;
+    case REAL: f(std::integral_constant<uint32_t, REAL>{}); return true;
+    case COMPLEX: f(std::integral_constant<uint32_t, COMPLEX>{}); return true;
+    case QUATERNION: f(std::integral_constant<uint32_t, QUATERNION>{}); return true;
+    case OCTONION: f(std::integral_constant<uint32_t, OCTONION>{}); return true;
+    default: return false;
+    }
+}
+
+#endif

@@ -1,0 +1,162 @@
+// first.cpp: FIRST and FIRST ELEMENT.
+//
+// FIRST takes the first major cell along the last axis (shape cell rank - 1,
+// the slowest): of a vector its first element as a scalar, of a matrix its
+// first row. FIRST ELEMENT (the modifier FIRST) sees every value as the vector
+// of its cells. An empty value gives its prototype: a blank for characters, 0
+// otherwise.
+#include <cstring>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "machine.h"
+#include "recursives.h"
+#include "refderef.h"
+#include "structural.h"
+#include "tokens.h"
+
+namespace {
+
+bool refuse(pointer* top, pointer* pc) {
+    exception(994, &top, pc);
+    return true;
+}
+
+// Takes cell 0 out of the top's data block and releases the block: a block
+// held only here gives its cell up (cell 0 is left owning nothing); a shared
+// one keeps its cell, and the cell returned takes references of its own. An
+// octonion's components go into a block of their own either way.
+data takefirst(pointer* top) {
+    data* cells = top->data_pointer;
+    data cell = cells[0];
+    if (blockcount(cells) == 1) {
+        cells[0] = data{};
+        cells[0].Integer.type = INTEGER;
+    } else if (cell.head.type == OCTONION) {
+        octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        const octonion* parts = static_cast<const octonion*>(cell.Subarray.pointer);
+        *own = parts ? *parts : octonion{};
+        cell.Subarray.pointer = own;
+        if (ownsname(&cell)) reference(cell.Integer.name_pointer);
+    } else {
+        sharereferences(&cell, 1);
+    }
+    pointer old = *top;
+    old.shape_pointer = nullptr;
+    dereferencepoint(&old);
+    return cell;
+}
+
+// The prototype of an empty value, as a scalar.
+void prototype(pointer* top) {
+    const bool characters = top->type_details & HASASCII;
+    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    if (characters) {
+        cell->Ascii.type = ASCII;
+        cell->Ascii.character = ' ';
+    } else {
+        cell->Integer.type = INTEGER;
+        cell->Integer.subtype = _NUMBER_;
+    }
+    pointer old = *top;
+    dereferencepoint(&old);
+    *top = pointer{};
+    top->type_details = ISSCALAR | (characters ? HASASCII : HASINTEGER);
+    top->elements = 1;
+    top->data_pointer = cell;
+}
+
+// The vector path: the first cell as a scalar, or for FIRST ELEMENT of a
+// nested first cell, its value.
+bool firstcell(pointer* top, pointer* pc, bool element) {
+    if ((top->type_details & ISEMPTY) || top->elements == 0 || !top->data_pointer) {
+        prototype(top);
+        return false;
+    }
+    const data& head = top->data_pointer[0];
+    if (element && nestedvalue(&head) && (top->type_details & STRUCTURED)) {
+        const pointer* holder = static_cast<const pointer*>(head.Subarray.pointer);
+        pointer inner = *holder;
+        if (blockcount(top->data_pointer) == 1 && blockcount(holder) == 1) {
+            // Held only here: the nested value's references move to the top.
+            release(top->data_pointer[0].Subarray.pointer);
+            top->data_pointer[0] = data{};
+            top->data_pointer[0].Integer.type = INTEGER;
+        } else {
+            takereference(&inner);
+        }
+        dropreference(top);
+        *top = inner;
+        return false;
+    }
+    if (head.head.type < SUBARRAY || head.head.type > OCTONION) return refuse(top, pc);
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    const uint32_t others = top->type_details & ~(KINDMASK | IS);
+    *block = takefirst(top);
+    release(top->shape_pointer);
+    int16_t depth = 0;
+    const uint32_t kinds = kindsof(block, 1, depth);
+    *top = pointer{};
+    top->type_details = others | ISSCALAR | kinds;
+    top->element.depth = depth;
+    top->elements = 1;
+    top->data_pointer = block;
+    return false;
+}
+
+// The major cell of an array of rank 2 or more.
+bool firstrow(pointer* top, pointer* pc) {
+    const uint32_t rank = uint32_t(top->rank);
+    const uint32_t last = uint32_t(top->shape_pointer[rank - 1].Integer.number);
+    const uint32_t count = last ? top->elements / last : 0;
+    data* cells = top->data_pointer;
+    const bool shared = blockcount(cells) != 1;
+    const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
+    // A copy is refused before anything changes.
+    if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1))) return refuse(top, pc);
+
+    data* shape = static_cast<data*>(getblockraw(size_t(rank - 1) * sizeof(data)));
+    std::memcpy(static_cast<void*>(shape), top->shape_pointer, size_t(rank - 1) * sizeof(data));
+    data* kept = shared ? static_cast<data*>(getblockraw(size_t(count) * sizeof(data))) : nullptr;
+    release(top->shape_pointer);
+    top->shape_pointer = shape;
+    top->rank = int32_t(rank - 1);
+    const uint32_t old = top->elements;
+    top->elements = count;
+    top->Named_Union.Processor_Domain[1] = top->Named_Union.Processor_Domain[0] + count - 1;
+    top->element.depth = 1;
+    if (count == 1) top->type_details |= ISONEELEMENT;
+
+    if (!shared) {
+        releasecells(cells, count, old - count, top->type_details);
+        top->data_pointer = static_cast<data*>(resizeblock(cells, size_t(count) * sizeof(data)));
+        if (!mixed) return false;
+        int16_t depth = 1;
+        const uint32_t kinds = kindsof(top->data_pointer, count, depth);
+        top->type_details = withcomplexed((top->type_details & ~KINDMASK) | kinds, CELLKINDS | STRUCTURED);
+        top->element.depth = depth;
+        return false;
+    }
+
+    sharecells(kept, cells, count);
+    int16_t depth = 1;
+    // Homogeneous cells are all of the first one's kind.
+    const uint32_t kinds = kindsof(kept, mixed || kept->head.type == SUBARRAY ? count : 1, depth);
+    top->type_details = withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, CELLKINDS | STRUCTURED);
+    top->element.depth = depth;
+    release(top->data_pointer);
+    top->data_pointer = kept;
+    operations += count;
+    return false;
+}
+
+}  // namespace
+
+bool firsttop(pointer* top, pointer* pc) {
+    if (top->rank <= 0) return false;  // a scalar is its own first; code has no cells
+    // FIRST ELEMENT sees the value as the vector of its cells.
+    const bool element = pc->element.operator_.adverb == FIRST;
+    if (element || (top->type_details & ISEMPTY) || top->rank == 1 || top->elements == 0)
+        return firstcell(top, pc, element);
+    return firstrow(top, pc);
+}

@@ -1,0 +1,67 @@
+// logarithm.h: the element rules of logarithm, the policy of `logarithm` on
+// the dyadic engine, and the complex logarithm that power shares with it.
+//
+// The left operand is the base, the right one the argument, whichever is the
+// scalar: the result is log(argument) / log(base).
+// - Two integers or reals: the REAL quotient of their natural logarithms,
+//   with the IEEE values for 0, negatives, infinities, NaN and base 1 (no
+//   complex result for a negative real). It keeps the qualifiers of the cell
+//   it overwrites.
+// - With a COMPLEX operand: the complex quotient of the logarithms (the real
+//   one of a real operand), always COMPLEX, _NUMBER_ with subdetail 0.
+// - Quaternions and octonions are refused (994, or 162 as the grid says);
+//   characters and addresses at the entry (17). Not commutative.
+#ifndef QUENTH_LOGARITHM_H
+#define QUENTH_LOGARITHM_H
+
+#include <cmath>
+
+#include "hypercomplex.h"
+#include "minimum.h"
+
+inline constexpr double PI = 3.141592653589793;
+
+// An imaginary part too small to change 1.0 counts as zero in an angle.
+inline bool negligible(double x) { return x + 1.0 == 1.0; }
+
+// The angle of x + yi: beside the real axis, pi on its negative side (never
+// -pi) and 0 elsewhere, a NaN x included.
+inline double angleof(double x, double y) { return negligible(y) ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x); }
+
+// The natural logarithm of x + yi: log |z| (the squares added in this order,
+// then the root) and the angle.
+inline complex_number complexlog(double x, double y) { return {std::log(std::sqrt(x * x + y * y)), angleof(x, y)}; }
+
+struct logarithms : restrictedgrid<logarithms> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr bool commutative = false;
+    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
+    static constexpr characterrules characters = characterrules::none;
+
+    template <uint32_t L, uint32_t R>
+    static elementresult rule(const data& left, const data& right, double) {
+        if constexpr (L <= REAL && R <= REAL) {
+            return realresult(std::log(realof<R>(right)) / std::log(realof<L>(left)));
+        } else if constexpr (L <= REAL) {
+            // A real base: the product over the square, not a division by a.
+            const double a = std::log(realof<L>(left));
+            const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
+            return resultof(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)}, numberqualifiers);
+        } else {
+            const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
+            const double norm = base.real * base.real + base.imaginary * base.imaginary;
+            if constexpr (R <= REAL) {
+                const double a = std::log(realof<R>(right));
+                return resultof(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
+                                numberqualifiers);
+            } else {
+                const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
+                return resultof(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
+                                               (w.imaginary * base.real - w.real * base.imaginary) / norm},
+                                numberqualifiers);
+            }
+        }
+    }
+};
+
+#endif

@@ -1,0 +1,197 @@
+// machine_conditions.cpp: conditional execution: CHECK, IF, JUMP and the
+// modifier cells IF_YES and IF_NO, rows of the table of operations.
+//
+// CHECK sets the truth of its own level (`level_state::truth`): -1 before
+// any CHECK, then 0 or 1. A truth degree strictly between 0 and 1 is decided
+// by a draw from the process's one generator.
+//
+// A modifier cell governs the instruction it was compiled from. When that
+// instruction is to run, the level runs it from a copy of the cell
+// (`level_state::governed`) rewritten into the plain instruction, and the
+// stored cell is never changed: a recursive call that meets the same cell,
+// an error exit or a jump out of the governed instruction all leave the
+// program as it was compiled. `ifyesno` tells that the current instruction
+// runs from the copy.
+//
+// The modifier cell ends with GOVERNED when the instruction it governs is to
+// run: the machine then dispatches `governed` as the current cell.
+#include "machine.h"
+
+#include <cstdlib>
+
+#include "exception.h"
+#include "machine_nested.h"
+#include "math.h"
+#include "operations.h"
+#include "probably.h"
+#include "refderef.h"
+#include "tokens.h"
+
+/* Truth degrees. PROBABLE_R decides a degree: 0 or less is false, 1 or more
+ * true, anything between (and a NaN, which is false) by a draw. */
+
+// CHECK draws once for every real degree, the certain ones too, so that the
+// draws it takes do not depend on the degree.
+static int32_t checkdegree(double degree) {
+    if (degree <= 0.0 || degree >= 1.0) ::random();
+    return PROBABLE_R(degree);
+}
+
+// IF draws only for a degree strictly between 0 and 1, or a NaN.
+static bool drawn(double degree) { return !(degree <= 0.0 || degree >= 1.0); }
+
+/* CHECK: the truth of this level from the value on top, which is dropped. */
+
+unsigned char check(level_state* a, pointer* pc) {
+    pointer* top = a->sp;
+    uint32_t flags = top->type_details;
+    int32_t truth;
+    if (flags & (ISSCALAR | ISONEELEMENT)) {
+        data* cell = top->data_pointer;
+        switch (cell ? cell->head.type : 0) {
+        case INTEGER:
+            truth = cell->Integer.number > 0;
+            break;
+        case REAL:
+            truth = checkdegree(cell->Real.number);
+            break;
+        case COMPLEX:
+            truth = checkdegree(1.0 - contradict_c(cell));
+            break;
+        case QUATERNION:
+            truth = checkdegree(1.0 - contradict_q(cell));
+            break;
+        case OCTONION:
+            truth = checkdegree(1.0 - contradict_o(cell));
+            break;
+        default:
+            exception(804, &a->sp, pc);
+            return FAILED;
+        }
+    } else {
+        truth = flags & ISEMPTY ? 0 : 1;
+    }
+    a->truth = truth;
+    discardtop(a);
+    return FINISHED;
+}
+
+/* IF: the value below the condition stays, or becomes an empty vector. */
+
+// Empties value in place: its data goes, its shape block stays when it is its
+// own, and it becomes an empty vector of depth 1.
+static void emptyvalue(pointer* value) {
+    data* shape = value->rank > 0 && value->shape_pointer && blockcount(value->shape_pointer) == 1
+                      ? value->shape_pointer
+                      : nullptr;
+    if (!shape) shape = static_cast<data*>(getblock(sizeof(data)));  // may jump: nothing changed yet
+    pointer old = *value;
+    if (old.shape_pointer == shape) old.shape_pointer = nullptr;
+    dropreference(&old);
+    shape[0].Integer.type = INTEGER;
+    shape[0].Integer.subtype = _NUMBER_;
+    shape[0].Integer.number = 0;
+    *value = pointer{};
+    value->rank = VECTOR;
+    value->type_details = ISEMPTY | ISVECTOR;
+    value->shape_pointer = shape;
+    value->element.depth = 1;
+}
+
+unsigned char conditional(level_state* a, pointer* pc) {
+    swaptop(a);
+    pointer* condition = a->sp;
+    uint32_t flags = condition->type_details;
+    data* cell = condition->data_pointer;
+    if (!(flags & (ISSCALAR | ISONEELEMENT))) {
+        exception(801, &a->sp, pc);
+        return FAILED;
+    }
+    bool truth;
+    bool random = false;
+    if (cell && cell->head.type == INTEGER) {
+        truth = cell->Integer.number > 0;
+    } else if (cell && cell->head.type == REAL) {
+        random = drawn(cell->Real.number);
+        truth = PROBABLE_R(cell->Real.number);
+    } else {
+        exception(802, &a->sp, pc);
+        return FAILED;
+    }
+    discardtop(a);
+    if (!truth) emptyvalue(a->sp);
+    // A value kept or emptied by a draw is a random result.
+    if (random) a->sp->type_details |= ISPROBABLE;
+    return FINISHED;
+}
+
+/* JUMP: on at cell n of the running code (the first cell is 1), or, with 0,
+ * the end of the level; an empty vector does nothing. */
+
+// The target's cell number, or -1 when it names none.
+static long jumptarget(const pointer* target) {
+    const data* cell = target->data_pointer;
+    if (!cell || !target->elements || cell->head.type != INTEGER) return -1;
+    long n = cell->Integer.number;
+    if (target->rank == SCALAR) return n >= 0 ? n : -1;
+    return target->rank >= 1 && n > 0 ? n : -1;
+}
+
+// Whether cell n lies within the running code: no end cell comes before it
+// (the end cell itself may be the target, and ends the level).
+static bool withincode(const level_state* a, long n) {
+    for (long i = 0; i < n - 1; ++i)
+        if (a->instructions[i].type_details == END) return false;
+    return true;
+}
+
+unsigned char jump(level_state* a, pointer* pc) {
+    pointer* target = a->sp;
+    if ((target->type_details & (ISEMPTY | ISVECTOR)) == (ISEMPTY | ISVECTOR)) {
+        discardtop(a);
+        return FINISHED;
+    }
+    long n = jumptarget(target);
+    if (n < 0 || !withincode(a, n)) {
+        exception(138, &a->sp, pc);
+        return FAILED;
+    }
+    discardtop(a);
+    if (n == 0) return ENDED;
+    a->pc = a->instructions + (n - 2);  // the loop steps on to cell n
+    return FINISHED;
+}
+
+/* IF_YES and IF_NO. */
+
+// The modifier of a cell that follows a function definition: it acts on the
+// function the definition pushed.
+constexpr uint16_t FUNCTIONKIND = 0xFFFB;
+
+unsigned char modifiercell(level_state* a, pointer* pc) {
+    uint16_t token = pc->element.operator_.verb;
+    if (a->truth < 0) {
+        exception(token == IF_YES ? 147 : 148, &a->sp, pc);
+        return FAILED;
+    }
+    bool skip = token == IF_YES ? a->truth == 0 : a->truth == 1;
+    if (pc->element.operator_.adverb == FUNCTIONKIND) {
+        if (operandsof(a) < 1) {
+            if (skip) return FINISHED;
+            exception(800, &a->sp, pc);
+            return FAILED;
+        }
+        if (skip) {
+            discardtop(a);
+            return FINISHED;
+        }
+        return executeinstruction(a, pc);
+    }
+    if (skip) return FINISHED;
+    pointer& governed = a->governed;
+    governed = *pc;
+    governed.element.operator_.verb = pc->element.operator_.adverb;
+    governed.element.operator_.adverb = static_cast<uint16_t>(pc->elements);
+    a->ifyesno = token;
+    return GOVERNED;
+}

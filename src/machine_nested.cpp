@@ -1,0 +1,276 @@
+// machine_nested.cpp: nested compilation: the compile bracket, the nested run
+// and the program-by-program loop, and the instructions INPUT, EXECUTE,
+// ASSEMBLE and DISASSEMBLE.
+#include "machine_nested.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "fill.h"
+#include "fillflags.h"
+#include "operations.h"
+#include "refderef.h"
+#include "support.h"
+#include "tokens.h"
+
+/* The compile bracket and the nested run. */
+
+int32_t compilenested(level_state* a, pointer* area, FILE* stream, unsigned char** text, int flags) {
+    setsignalsreading();
+    int32_t count = fill(area, a->variables, a->quads, stream, text, flags);
+    setsignalsrunning();
+    return count;
+}
+
+void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe) {
+    try {
+        a->sp = machine(area, a->variables, frame, subframe, a->sp, a->quads, a->level + 1);
+    } catch (const ErrorJump&) {
+        releaseprogram(area);
+        throw;
+    }
+    if (opstime) {
+        a->starttime += duration;
+        a->ops = operations;
+    }
+    releaseprogram(area);
+}
+
+// A program read from a stream that ends the reading: one that begins with
+// ENDPROCESS, or the lone end cell the compiler writes at the end of input.
+static bool endsreading(const pointer* area) {
+    if (area[0].type_details == END) return area[0].element.operator_.verb == ENDPROCESS;
+    return area[0].rank == OPERATOR && area[0].element.operator_.verb == ENDPROCESS;
+}
+
+void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length) {
+    pointer* area = privatearea(a, which);
+    const unsigned char* end = text ? text + length : nullptr;
+    unsigned char* position = text;
+    for (;;) {
+        int32_t count = compilenested(a, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
+        if (count == 0) {
+            releaseprogram(area);
+            if (text || !stream || std::feof(stream) || std::ferror(stream)) return;
+            continue;
+        }
+        if (!text && endsreading(area)) {
+            releaseprogram(area);
+            return;
+        }
+        runnested(a, area, a->frame, a->subframe);
+        if (text && position >= end) return;
+    }
+}
+
+/* Character values. */
+
+// A value the compiler can read: characters only, of rank 0 or 1.
+static bool simplecharacters(const pointer* value) {
+    uint32_t flags = value->type_details;
+    return (flags & HASASCII) && !(flags & (COMPLEXED | STRUCTURED)) && (value->rank == SCALAR || value->rank == VECTOR);
+}
+
+// The characters of a simple character value in storage order, then a blank,
+// a full stop and a NUL: the blank and the full stop end the last program.
+// A plain allocation, freed by the caller.
+static unsigned char* textbuffer(const pointer* value, size_t* length) {
+    size_t count = value->data_pointer ? value->elements : 0;
+    unsigned char* text = static_cast<unsigned char*>(std::malloc(count + 3));
+    if (!text) exceptionjump(27);
+    for (size_t i = 0; i < count; ++i) text[i] = value->data_pointer[i].Ascii.character;
+    std::memcpy(text + count, " .", 3);
+    *length = count;
+    return text;
+}
+
+// Writes into cell the character value of count bytes: an empty vector, a
+// scalar for one byte, else a vector. Storage is taken before cell is
+// written, so that exhausted storage (27) leaves the cell as it was.
+static void charactervalue(pointer* cell, const char* bytes, size_t count) {
+    data* shape = count == 1 ? nullptr : static_cast<data*>(getblock(sizeof(data)));
+    data* cells = nullptr;
+    if (count) {
+        try {
+            cells = static_cast<data*>(getblock(count * sizeof(data)));
+        } catch (const ErrorJump&) {
+            release(shape);
+            throw;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            cells[i].Ascii.type = ASCII;
+            cells[i].Ascii.character = static_cast<unsigned char>(bytes[i]);
+        }
+    }
+    *cell = pointer{};
+    cell->elements = static_cast<uint32_t>(count);
+    cell->data_pointer = cells;
+    if (count == 1) {
+        cell->rank = SCALAR;
+        cell->type_details = ISSCALAR | HASASCII;
+        return;
+    }
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    shape->Integer.number = static_cast<int32_t>(count);
+    cell->rank = VECTOR;
+    cell->type_details = ISVECTOR | HASASCII | (count ? 0u : uint32_t(ISEMPTY));
+    cell->shape_pointer = shape;
+    cell->element.depth = 1;
+}
+
+/* INPUT: one line of standard input, run above the stack as it is, so that
+ * the line can take as operands only what it pushes itself. */
+
+unsigned char input(level_state* a, pointer* pc) {
+    if (a->sp > stacktop) [[unlikely]] {
+        exception(806, &a->sp, pc);
+        return FAILED;
+    }
+    pointer* first = a->sp + 1;
+    pointer* area = privatearea(a, INPUTAREA);
+    int32_t count = compilenested(a, area, stdin, nullptr, END_AT_EOL);
+    // The end of input met by this line ends the line only: the main loop
+    // reads on, and a terminal may still have more to give.
+    if (std::feof(stdin)) std::clearerr(stdin);
+    if (count > 0)
+        runnested(a, area, first, first);
+    else
+        releaseprogram(area);
+    if (a->sp < first) {
+        scanner::emptyvector(first);
+        a->sp = first;
+    } else if (a->sp > first) {
+        exception(700, &a->sp, pc);
+        pointer* top = a->sp;
+        for (pointer* result = first; result < top; ++result) dropreference(result);
+        *first = *top;
+        a->sp = first;
+    }
+    return FINISHED;
+}
+
+/* EXECUTE: a function value is called; a text is compiled and run program by
+ * program on this level's own frame. */
+
+unsigned char executeinstruction(level_state* a, pointer* pc) {
+    pointer* top = a->sp;
+    if (top->rank == FUNCTION) return callfunction(a, pc, CALLFORM);
+    if (!simplecharacters(top)) {
+        exception(995, &a->sp, pc);
+        return FAILED;
+    }
+    size_t length;
+    unsigned char* text = textbuffer(top, &length);
+    dropreference(a->sp--);
+    try {
+        runprograms(a, EXECUTEAREA, nullptr, text, length);
+    } catch (const ErrorJump&) {
+        std::free(text);
+        throw;
+    }
+    std::free(text);
+    return FINISHED;
+}
+
+/* ASSEMBLE: each program of a text becomes a function value, in a code block
+ * of its own; nothing is run. */
+
+// Turns the n cells compiled at the start of block (the end cell included)
+// into a neadic function without locals: header copy, the program's cells,
+// FUNCTIONEND and the end cell. Returns the function value.
+static pointer programfunction(pointer* block, int32_t n) {
+    pointer function{};
+    function.rank = FUNCTION;
+    function.type_details = ISFUNCTION;
+    function.shape_pointer = reinterpret_cast<data*>(stringdup(":"));
+    function.element.function.arguments = -1;
+    char* closing = stringdup(";");
+    std::memmove(block + 1, block, size_t(n) * sizeof(pointer));
+    pointer* end = block + n;
+    *end = pointer{};
+    end->rank = OPERATOR;
+    end->type_details = ISOPERATOR;
+    end->shape_pointer = reinterpret_cast<data*>(closing);
+    end->element.operator_.verb = FUNCTIONEND;
+    block[n + 1] = pointer{};
+    pointer* code = static_cast<pointer*>(resizeblock(block, (size_t(n) + 2) * sizeof(pointer)));
+    function.data_pointer = reinterpret_cast<data*>(code);
+    function.elements = static_cast<uint32_t>(n) + 1;
+    code[0] = function;
+    return function;
+}
+
+// One program of the text at *position as a function value: the one its
+// leading definition describes, or the whole program made into one. False
+// when the compilation was abandoned.
+static bool assembleone(level_state* a, unsigned char** position, pointer* result) {
+    pointer* block = static_cast<pointer*>(getblock(size_t(MAXINSTRUCTIONS) * sizeof(pointer)));
+    int32_t n = compilenested(a, block, nullptr, position, NORMAL);
+    if (n == 0 || block[0].rank == FUNCTION) {
+        // The definition keeps its own code block; the rest of the program goes.
+        if (n) *result = block[0];
+        releaseprogram(n ? block + 1 : block);
+        freeblock(block);
+        return n != 0;
+    }
+    *result = programfunction(block, n);
+    return true;
+}
+
+unsigned char assemble(level_state* a, pointer* pc) {
+    if (!simplecharacters(a->sp)) {
+        exception(981, &a->sp, pc);
+        return FAILED;
+    }
+    size_t length;
+    unsigned char* text = textbuffer(a->sp, &length);
+    dropreference(a->sp--);
+    unsigned char* position = text;
+    try {
+        // An empty text is one empty program, as its appended full stop says.
+        do {
+            if (a->sp > stacktop) [[unlikely]]
+                exceptionthrow(806, &a->sp, pc);
+            pointer function;
+            if (!assembleone(a, &position, &function)) break;
+            *++a->sp = function;
+        } while (position < text + length);
+    } catch (const ErrorJump&) {
+        std::free(text);
+        throw;
+    }
+    std::free(text);
+    return FINISHED;
+}
+
+/* DISASSEMBLE: the structured text of the top, captured whole in memory. */
+
+unsigned char disassemble(level_state* a, pointer* pc) {
+    char* bytes = nullptr;
+    size_t count = 0;
+    FILE* stream = open_memstream(&bytes, &count);
+    if (!stream) {
+        exception(711, &a->sp, pc);
+        return FAILED;
+    }
+    try {
+        PrintOut = 1;
+        disass(stream, "", *a->sp, 0, 1);
+        PrintOut = 0;
+        std::fclose(stream);
+        stream = nullptr;
+        pointer text;
+        charactervalue(&text, bytes, count);
+        dropreference(a->sp);
+        *a->sp = text;
+    } catch (const ErrorJump&) {
+        if (stream) std::fclose(stream);
+        std::free(bytes);
+        throw;
+    }
+    std::free(bytes);
+    return FINISHED;
+}

@@ -1,0 +1,54 @@
+// machine_nested.h: compiling while a program runs.
+//
+// INPUT, EXECUTE and ASSEMBLE (and the file readers READ and LOAD) call the
+// compiler again on a private area of the running level and run what it
+// wrote one level deeper. The pieces they share:
+//
+//   compilenested   one compilation, with the reading signal state around it
+//   runnested       one nested run of a compiled area, then its release
+//   runprograms     both, one program at a time, over a text or a stream:
+//                   the step a file reader needs
+//
+// A machine check inside a nested run ends only the nested level; its top
+// comes back and the instruction goes on. An operation's jump passes through
+// to the innermost recovery point: on the way the area being run is released
+// (and EXECUTE's text buffer freed), so that nothing it owns is lost.
+#ifndef QUENTH_MACHINE_NESTED_H
+#define QUENTH_MACHINE_NESTED_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "machine.h"
+
+// Compiles one program into area from *text (when text is given) or from
+// stream: interrupt and quit are ignored while the compiler reads, and caught
+// again when it returns. Returns fill's count: 0 when it abandoned the
+// compilation (BREAK, exhausted storage, a caught fault).
+int32_t compilenested(level_state* a, pointer* area, FILE* stream, unsigned char** text, int flags);
+
+// Runs the program in area one level deeper than a, with the given frame and
+// subframe, from a's top, and makes the returned top a's top. The time and
+// the operations of the nested run are not charged to a's instruction. The
+// area is released afterwards, also when a jump passes through.
+void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe);
+
+// Compiles and runs, program by program, on a's own frame and subframe (the
+// programs work on a's operands as if they stood in a's code), using a's
+// private area `which` (EXECUTEAREA, READAREA, ...).
+//   text given: the programs of text, whose own characters are the first
+//     length bytes (the caller appends " ." and a NUL); it stops when the
+//     text position reaches the end of those characters, or when a
+//     compilation is abandoned (the rest of the text is dropped, since the
+//     same piece would be abandoned again).
+//   text null: the programs of stream, up to its end or up to a program that
+//     begins with ENDPROCESS (which is not run); a program whose compilation
+//     is abandoned is not run and reading goes on after it.
+void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length);
+
+// INPUT, EXECUTE, ASSEMBLE and DISASSEMBLE are rows of the table of
+// operations (operations.h), which declares them: `input`,
+// `executeinstruction`, `assemble` and `disassemble`.
+
+#endif

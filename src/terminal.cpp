@@ -1,0 +1,201 @@
+// terminal.cpp: QUOTEDIN, OUTPUT, PRINT, WAIT, SLEEP, TIME, VARIABLES and
+// FUNCTIONS.
+#include "terminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "fill.h"
+#include "listing.h"
+#include "refderef.h"
+#include "support.h"
+#include "system.h"
+
+namespace {
+
+// The handlers of interrupt and quit restart an interrupted read; while the
+// terminal is waited for, they must end it instead.
+struct UnrestartedSignals {
+    struct sigaction interrupt, quit;
+    UnrestartedSignals() {
+        unrestart(SIGINT, interrupt);
+        unrestart(SIGQUIT, quit);
+    }
+    ~UnrestartedSignals() {
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGQUIT, &quit, nullptr);
+    }
+    static void unrestart(int signal, struct sigaction& old) {
+        sigaction(signal, nullptr, &old);
+        struct sigaction now = old;
+        now.sa_flags &= ~SA_RESTART;
+        sigaction(signal, &now, nullptr);
+    }
+};
+
+data* shapecell(uint32_t length) {
+    data* shape = static_cast<data*>(getblock(sizeof(data)));
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    shape->Integer.number = static_cast<int32_t>(length);
+    return shape;
+}
+
+// The empty vector VARIABLES and FUNCTIONS start from.
+void pushempty(level_state* a) {
+    data* shape = shapecell(0);
+    pointer* top = ++a->sp;
+    *top = pointer{};
+    top->rank = VECTOR;
+    top->type_details = ISVECTOR | ISEMPTY;
+    top->shape_pointer = shape;
+}
+
+bool pushlimit(level_state* a, pointer* pc) {
+    if (a->sp <= stacktop) return true;
+    exception(806, &a->sp, pc);
+    return false;
+}
+
+unsigned char listnames(level_state* a, pointer* pc, char type) {
+    if (!pushlimit(a, pc)) return FAILED;
+    pushempty(a);
+    list_symbols(&a->sp, a->variables->symbol_table, type);
+    return FINISHED;
+}
+
+}  // namespace
+
+int terminalbyte() {
+    int kept = keptbyte(stdin);
+    if (kept != EOF) return kept;
+    for (;;) {
+        int byte;
+        {
+            UnrestartedSignals waiting;
+            byte = std::getc(stdin);
+        }
+        if (byte != EOF || !std::ferror(stdin) || errno != EINTR) return byte;
+        std::clearerr(stdin);
+        pollinterrupt();  // an interrupt jumps; any other signal goes on waiting
+    }
+}
+
+unsigned char quotedin(level_state* a, pointer* pc) {
+    if (!pushlimit(a, pc)) return FAILED;
+    std::fflush(stdout);
+    // The line is read first and becomes a value only when it is complete, so
+    // that an interrupt leaves nothing half-built on the stack.
+    std::string line;
+    for (int byte; (byte = terminalbyte()) != EOF && byte != '\n';) line += static_cast<char>(byte);
+    const uint32_t length = static_cast<uint32_t>(line.size());
+    pointer value{};
+    value.type_details = HASASCII;
+    value.elements = length;
+    if (length) {
+        value.data_pointer = static_cast<data*>(getblock(length * sizeof(data)));
+        for (uint32_t i = 0; i < length; ++i) {
+            value.data_pointer[i].Ascii.type = ASCII;
+            value.data_pointer[i].Ascii.character = static_cast<unsigned char>(line[i]);
+        }
+    }
+    if (length == 1) {
+        value.rank = SCALAR;
+        value.type_details |= ISSCALAR;
+    } else {
+        try {
+            value.shape_pointer = shapecell(length);
+        } catch (const ErrorJump&) {
+            release(value.data_pointer);
+            throw;
+        }
+        value.rank = VECTOR;
+        value.type_details |= ISVECTOR | (length ? 0u : uint32_t(ISEMPTY));
+        value.element.depth = 1;
+    }
+    *++a->sp = value;
+    return FINISHED;
+}
+
+unsigned char outputtop(level_state* a, pointer*) {
+    dump(stdout, "\n", *a->sp);
+    std::fflush(stdout);
+    return FINISHED;
+}
+
+unsigned char printtop(level_state* a, pointer* pc) {
+    outputtop(a, pc);
+    discardtop(a);
+    return FINISHED;
+}
+
+unsigned char waitkey(level_state*, pointer*) {
+    std::fflush(stdout);
+    std::fputs("\nWaiting... press ENTER to continue: ", stderr);
+    std::fflush(stderr);
+    terminalbyte();
+    return FINISHED;
+}
+
+// Sleeps for the time on top: whole seconds, then microseconds. An interrupt
+// ends the pause and is raised; another signal only shortens the current step,
+// which then goes on for the time left.
+unsigned char sleeptop(level_state* a, pointer* pc) {
+    pointer* top = a->sp;
+    if (!top->data_pointer || !top->elements || (top->type_details & ISEMPTY)) return FINISHED;
+    const data& first = top->data_pointer[0];
+    double seconds;
+    if (first.head.type == INTEGER)
+        seconds = first.Integer.number;
+    else if (first.head.type == REAL)
+        seconds = first.Real.number;
+    else
+        return FINISHED;
+    if (seconds < 0) {
+        exception(949, &a->sp, pc);
+        return FAILED;
+    }
+    std::fflush(stdout);
+    // A NaN sleeps not at all; a time beyond the counter's reach sleeps as long
+    // as it can count.
+    if (std::isnan(seconds)) seconds = 0;
+    if (seconds > 4294967295.0) seconds = 4294967295.0;
+    const double whole = std::floor(seconds);
+    timespec left{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1000000) * 1000};
+    while (left.tv_sec || left.tv_nsec) {
+        timespec request = left;
+        if (nanosleep(&request, &left) == 0) break;
+        if (errno != EINTR) break;
+        pollinterrupt();
+    }
+    discardtop(a);
+    return FINISHED;
+}
+
+unsigned char juliandate(level_state* a, pointer* pc) {
+    if (!pushlimit(a, pc)) return FAILED;
+    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    tval = wallclock();
+    cell->Real.type = REAL;
+    cell->Real.subtype = _JULIANDATE_;
+    cell->Real.number = tval / 86400.0 + 2440587.5;
+    pointer* top = ++a->sp;
+    *top = pointer{};
+    top->rank = SCALAR;
+    top->type_details = ISSCALAR | HASREAL;
+    top->elements = 1;
+    top->data_pointer = cell;
+    return FINISHED;
+}
+
+unsigned char listvariables(level_state* a, pointer* pc) { return listnames(a, pc, '_'); }
+unsigned char listfunctions(level_state* a, pointer* pc) { return listnames(a, pc, '.'); }

@@ -1,0 +1,312 @@
+// structured_test.cpp: the structured text of every kind of value reads back
+// as the value it was written from.
+//
+// Each row is a program that leaves a value; the value is written in
+// structured form, the text is compiled and run again, and the two values
+// must agree field by field: rank, shape, depth, element count, the kind
+// flags, and every cell's type, subtype, qualifiers and payload (reals by
+// their bits, so that -0 and NaN count).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "COMMON.h"
+#include "context.h"
+#include "exception.h"
+#include "fill.h"
+#include "machine.h"
+#include "refderef.h"
+#include "support.h"
+#include "items.h"
+#include "symtab.h"
+#include "system.h"
+
+namespace {
+
+std::string bits(double x) {
+    if (std::isnan(x)) return "nan";  // any NaN, whatever its sign
+    uint64_t word;
+    std::memcpy(&word, &x, sizeof word);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g/%016llx", x, static_cast<unsigned long long>(word));
+    return text;
+}
+
+std::string layout(const pointer& v);
+
+std::string celllayout(const data& c) {
+    uint16_t subtype = c.head.subtype;
+    // What an operation leaves as _GENERIC_ a literal marks _NUMBER_; the text
+    // of a plain number cannot tell them apart.
+    if ((c.head.type == INTEGER || c.head.type == REAL) && subtype == _GENERIC_) subtype = _NUMBER_;
+    std::string s = "{t" + std::to_string(c.head.type) + " s" + std::to_string(subtype) + " d" +
+                    std::to_string(c.head.subdetail) + " ";
+    switch (c.head.type) {
+    case INTEGER: s += std::to_string(c.Integer.number); break;
+    case REAL: s += bits(c.Real.number); break;
+    case COMPLEX: s += bits(c.Complex.number.real) + "," + bits(c.Complex.number.imaginary); break;
+    case QUATERNION:
+        for (double p : {c.Quaternion.number.real, c.Quaternion.number.i, c.Quaternion.number.j, c.Quaternion.number.k})
+            s += bits(p) + ",";
+        break;
+    case OCTONION: {
+        const double* p = &static_cast<const octonion*>(c.Subarray.pointer)->real;
+        for (int k = 0; k < 8; ++k) s += bits(p[k]) + ",";
+        break;
+    }
+    case ASCII: s += std::to_string(c.Ascii.character); break;
+    case SUBARRAY: s += layout(*static_cast<const pointer*>(c.Subarray.pointer)); break;
+    default: break;
+    }
+    if ((c.head.subdetail & NAMED) && c.head.type != QUATERNION && c.Integer.name_pointer)
+        s += std::string(" name ") + c.Integer.name_pointer;
+    return s + "}";
+}
+
+// What a value is made of; the kind and form flags, not the bookkeeping ones.
+std::string layout(const pointer& v) {
+    constexpr uint32_t kinds = uint32_t(HAS) | COMPLEXED | STRUCTURED | ISSCALAR | ISVECTOR | ISEMPTY;
+    std::string s = "rank " + std::to_string(v.rank) + " flags " + std::to_string(v.type_details & kinds) +
+                    " depth " + std::to_string(v.element.depth) + " n " + std::to_string(v.elements);
+    if (v.rank > 0 && v.shape_pointer) {
+        s += " shape";
+        for (int a = 0; a < v.rank; ++a) s += " " + std::to_string(v.shape_pointer[a].Integer.number);
+    }
+    if (v.rank == FUNCTION) {
+        s += " args " + std::to_string(v.element.function.arguments) + " locals " +
+             std::to_string(v.element.function.locals);
+        return s;
+    }
+    if (v.data_pointer && v.rank >= 0)
+        for (uint32_t i = 0; i < v.elements; ++i) s += " " + celllayout(v.data_pointer[i]);
+    return s;
+}
+
+std::string structured(const pointer& v) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    pointer copy = v;
+    disass(stream, "", copy, 0, 1);
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+class Structured : public ::testing::Test {
+protected:
+    pointer area[MAXINSTRUCTIONS];
+    pointer* bottom = &stack[0][1];
+    pointer* sp = &stack[0][0];
+    std::string errors;
+
+    static void SetUpTestSuite() { setupcontextzero(); }
+
+    void SetUp() override {
+        std::memset(area, 0, sizeof area);
+        stacktop = stacktops[0];
+        endprocess = 0;
+    }
+    void TearDown() override {
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+
+    // Compiles and runs one program on the stack, read from a file as READ
+    // and LOAD read it (a text in memory would end at a NUL).
+    void run(const std::string& text) {
+        std::string program = text + " .";
+        FILE* file = std::tmpfile();
+        std::fwrite(program.data(), 1, program.size(), file);
+        std::rewind(file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
+            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 1);
+        releaseprogram(area);
+        std::fclose(file);
+        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Structured, EveryKindOfValueReadsBack) {
+    const char* const programs[] = {
+        "5", "-7", "1073741823", "2.5", "1E300", "0.1", "-2.5E-300", "1E20", "T", "(T F T)",
+        "0#101", "(0#101 3)",
+        "0.0 NEGATIVE", "(1.5 -0.0)",
+        "'a'", "'hello'", "'it''s'", "''''", "'''a'''", "'a\"b'", "'line\nbreak'", "'\x04'", "'x\x04y'",
+        "(1 2 3)", "(5)", "()", "''", "(1 2.5)", "(1 'ab' 'c')", "(1 (2 3) 4)", "((1 2) (3 (4 5)))",
+        "(1 () 2)", "('' 'a')", "(1 2 3 4 5 6)[3 2]", "'abcdef'[3 2]", "(1 (2 3 4 5)[2 2] 6)",
+        "3i4", "0i1", "1i0j2", "1i2j3k4", "1i2j3k4l5m6n7o8", "(1 3i4 'x')", "(3i4 1i2j3k4)",
+        "#PI", "(#PI 1)", "#3i4",
+        "2p1", "d2p90", "r2p1", "dr2p90", "2p1q2r3", "(d2p90 2p1)",
+        "1E308 10 MULTIPLY", "1E308 10 MULTIPLY NEGATIVE", "1E308 10 MULTIPLY DUPLICATE SUBTRACT",
+        "nan", "(nan inf)", "naninan", "-infi0",
+        "3i0", "#3i0", "1j0", "1i0j0k0l0", "2p0", "d2p0", "2p0q0r0s0", "d2p0q45r0", "(3i0 1j0 1)",
+        "() [ 0 3 ]", "'' [ 0 2 ]", "'a' [ 1 ]", "(1.5 2.5) [ 2 1 ]",
+    };
+    for (const char* program : programs) {
+        run(program);
+        EXPECT_EQ(sp, bottom) << program << ": " << errors;
+        if (sp == bottom) {
+            const std::string first = layout(*sp);
+            const std::string text = structured(*sp);
+            run(text);
+            EXPECT_EQ(sp, bottom + 1) << program << " written as [" << text << "]: " << errors;
+            if (sp == bottom + 1) {
+                EXPECT_EQ(layout(*sp), first) << program << " written as [" << text << "]";
+                EXPECT_EQ(structured(*sp), text) << program;
+            }
+        }
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using testitems::A;
+using testitems::I;
+using testitems::N;
+using testitems::vec;
+
+std::string characters(const pointer& v) {
+    std::string s;
+    for (uint32_t i = 0; i < v.elements; ++i) s += static_cast<char>(v.data_pointer[i].Ascii.character);
+    return s;
+}
+
+pointer text(const std::string& characters) {
+    std::vector<testitems::item> items;
+    for (char c : characters) items.push_back(A(static_cast<unsigned char>(c)));
+    return vec(items);
+}
+
+// Values that no literal makes: texts with the bytes a string cannot hold,
+// a vector whose maker recorded no depth, nested one-element texts.
+TEST_F(Structured, ValuesBuiltByOperationsReadBack) {
+    pointer emptytext = text("");
+    emptytext.type_details |= HASASCII;
+    pointer nested = vec({I(1), N(emptytext)});
+    nested.element.depth = 2;
+    pointer onecharacter = vec({I(1), N(text("a"))});
+    onecharacter.element.depth = 2;
+    const std::vector<std::pair<const char*, pointer>> values = {
+        {"a quote mark", text("say \"hi\"")},
+        {"a NUL", text(std::string("x\0y", 3))},
+        {"a quoted character", text("'\"'")},
+        {"a one-character vector", text("a")},
+        {"a nested one-character vector", onecharacter},
+        {"a newline alone", text("\n")},
+        {"a nested empty text", nested},
+    };
+    for (const auto& [what, built] : values) {
+        *++sp = built;
+        const std::string first = layout(*sp);
+        const std::string written = structured(*sp);
+        run(written);
+        ASSERT_EQ(sp, bottom + 1) << what << " written as [" << written << "]: " << errors;
+        EXPECT_EQ(layout(*sp), first) << what << " written as [" << written << "]";
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+}
+
+// A vector whose maker recorded no depth is still written in parentheses,
+// so that its elements do not read back as separate values.
+TEST_F(Structured, AVectorWithoutDepthReadsBackAsOneVector) {
+    *++sp = testitems::integers({1, 2, 3});
+    sp->element.depth = 0;
+    const std::string written = structured(*sp);
+    EXPECT_EQ(written, " ( 1 2 3 )");
+    run(written);
+    ASSERT_EQ(sp, bottom + 1) << errors;
+    EXPECT_EQ(sp->elements, 3u);
+}
+
+// A text that holds both a newline and a byte a string skips keeps its bytes,
+// the skipped ones as binary characters.
+TEST_F(Structured, ATextWithNewlinesAndQuoteMarksKeepsItsBytes) {
+    *++sp = text("a\"\nb");
+    const std::string written = structured(*sp);
+    EXPECT_EQ(written, " 'a`0#00100010`\nb'");
+    run(written);
+    ASSERT_EQ(sp, bottom + 1) << errors;
+    EXPECT_EQ(characters(*sp), "a\"\nb");
+}
+
+TEST_F(Structured, FunctionsOfEveryHeaderFormReadBack) {
+    const char* const programs[] = {
+        ": 1 ADD ;",
+        "FUNCTION 2 MULTIPLY ;",
+        "NILADIC 'it''s' () ;",
+        "MONADIC 1 ADD ;",
+        "VARS 2 DYADIC @&1 SET @&2 SET &1 &2 SUBTRACT ;",
+        "TRIADIC @$a SET @_b SET @.c SET @d SET $a _b .c d ;",
+        "ARGS 5 FUNCTION DISCARD ;",
+        "VARS 1 ARGS 4 FUNCTION @&1 SET &1 ;",
+        "MONADIC MONADIC 2 ADD ; ;",
+        "MONADIC %L 1 @%L ;",
+        "NILADIC 1 OPERATOR ;",
+    };
+    for (const char* program : programs) {
+        run(program);
+        ASSERT_EQ(sp, bottom) << program << ": " << errors;
+        ASSERT_EQ(sp->rank, FUNCTION) << program;
+        const std::string written = structured(*sp);
+        const int arguments = sp->element.function.arguments, locals = sp->element.function.locals;
+        run(written);
+        ASSERT_EQ(sp, bottom + 1) << program << " written as [" << written << "]: " << errors;
+        ASSERT_EQ(sp->rank, FUNCTION) << program << " written as [" << written << "]";
+        EXPECT_EQ(sp->element.function.arguments, arguments) << program;
+        EXPECT_EQ(sp->element.function.locals, locals) << program;
+        EXPECT_EQ(structured(*sp), written) << program;
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The clock and the listing, on the same stack.
+TEST_F(Structured, TimeIsAJulianDateOfNow) {
+    const double before = wallclock() / 86400.0 + 2440587.5;
+    run("TIME");
+    const double after = wallclock() / 86400.0 + 2440587.5;
+    ASSERT_EQ(sp, bottom) << errors;
+    EXPECT_EQ(sp->rank, SCALAR);
+    EXPECT_EQ(sp->type_details, uint32_t(ISSCALAR | HASREAL));
+    ASSERT_NE(sp->data_pointer, nullptr);
+    EXPECT_EQ(sp->data_pointer->head.type, REAL);
+    EXPECT_EQ(sp->data_pointer->head.subtype, _JULIANDATE_);
+    EXPECT_GE(sp->data_pointer->Real.number, before);
+    EXPECT_LE(sp->data_pointer->Real.number, after);
+    EXPECT_GT(sp->data_pointer->Real.number, 2460000.0);  // after February 2023
+}
+
+TEST_F(Structured, VariablesListsCharacterVectorsEvenOfOneCharacter) {
+    run("1 @__ SET 2 @__long SET @__never DISCARD VARIABLES");
+    ASSERT_EQ(sp, bottom) << errors;
+    EXPECT_EQ(sp->rank, VECTOR);
+    EXPECT_EQ(sp->element.depth, 2);
+    EXPECT_TRUE(sp->type_details & STRUCTURED);
+    ASSERT_EQ(sp->elements, 2u);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const pointer& name = *static_cast<const pointer*>(sp->data_pointer[i].Subarray.pointer);
+        EXPECT_EQ(name.rank, VECTOR);
+        EXPECT_EQ(name.type_details, uint32_t(ISVECTOR | HASASCII));
+        names.push_back(characters(name));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_", "_long"}));
+}
+
+}  // namespace
