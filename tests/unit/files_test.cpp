@@ -158,4 +158,37 @@ TEST_F(Files, AWorkspaceKeepsThePermissionsOfTheOldOne) {
     EXPECT_NE(contents("old").find(" 3\n"), std::string::npos);
 }
 
+// An operation's error jumps out of the programs of READ and LOAD to the
+// recovery point of the level-0 run; the file they read is closed on the way.
+TEST_F(Files, AJumpOutOfReadOrLoadClosesTheFile) {
+    {
+        std::ofstream bad("bad");
+        bad << "1 .\n'a' 1 ADD .\n2 .\n";
+    }
+    auto descriptors = [] {
+        int count = 0;
+        FILE* listing = popen("ls /proc/$PPID/fd | wc -l", "r");
+        if (!listing || std::fscanf(listing, "%d", &count) != 1) count = -1;
+        if (listing) pclose(listing);
+        return count;
+    };
+    const int before = descriptors();
+    for (int i = 0; i < 20; ++i) {
+        const std::string program = i % 2 ? "'bad' READ ." : "'bad' LOAD .";
+        FILE* file = std::tmpfile();
+        std::fwrite(program.data(), 1, program.size(), file);
+        std::rewind(file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        // A level-0 run is the recovery point the jump reaches.
+        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
+            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
+        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        releaseprogram(area);
+        std::fclose(file);
+        EXPECT_NE(errors.find("17 - "), std::string::npos) << errors;
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
 }  // namespace
