@@ -3,7 +3,7 @@
 // subdetail as well as its value into a result block that was already touched.
 // Its time is the limit that the cell layout itself sets.
 //
-// Usage: reference NAME  (B1 ... B5, CAT, COMPRESS, SIN); prints the seconds per operation.
+// Usage: reference NAME  (B1 ... B5, B7, CAT, COMPRESS, SIN); prints the seconds per operation.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -97,7 +97,7 @@ double seconds_per_operation(int operations, Work work) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|CAT|COMPRESS|SIN\n");
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|COMPRESS|SIN\n");
         return 2;
     }
     const char* name = argv[1];
@@ -117,6 +117,13 @@ int main(int argc, char** argv) {
             int64_t sum = 0;
             for (const Cell& c : a) sum += c.integer;
             sink = static_cast<double>(sum);
+        });
+    } else if (!std::strcmp(name, "B7")) {
+        auto a = integers(million);
+        seconds = seconds_per_operation(10, [&] {
+            int32_t largest = a[0].integer;
+            for (const Cell& c : a) largest = c.integer > largest ? c.integer : largest;
+            sink = largest;
         });
     } else if (!std::strcmp(name, "B3r")) {
         auto a = reals(million);

@@ -358,6 +358,20 @@ inline bool ownsanything(const data& cell) {
     out.Integer.name_pointer = nullptr;
 }
 
+// The element rule of the pair <L, R> on two cells, stored over out: the
+// exact integer combination with the engine's step beyond the bound, or the
+// rule's value. Every walk of the engine and the fold of plain runs
+// (DYADICFOLDS.h) apply a pair through it.
+template <class Policy, uint32_t L, uint32_t R>
+[[gnu::always_inline]] inline void applyrule(const data& leftcell, const data& rightcell, data& out, bool inplace,
+                                             uint32_t& has, double QuadCT) {
+    if constexpr (L == INTEGER && R == INTEGER && widensintegers<Policy>)
+        storewidened(out, Policy::integers(leftcell.Integer.number, rightcell.Integer.number),
+                     Policy::widenedqualifiers, inplace, has);
+    else
+        storeresult(out, Policy::template rule<L, R>(leftcell, rightcell, QuadCT), inplace, has);
+}
+
 // Calls f with the cell type as a compile-time constant, for the types that
 // element rules exist for; false for any other type.
 template <class F>
@@ -579,11 +593,7 @@ struct dyadiccall : nestedframe {
     template <uint32_t L, uint32_t R>
     [[gnu::always_inline]] void apply(const data& leftcell, const data& rightcell, data& out, bool inplace,
                                       uint32_t& has) {
-        if constexpr (L == INTEGER && R == INTEGER && widensintegers<Policy>)
-            storewidened(out, Policy::integers(leftcell.Integer.number, rightcell.Integer.number),
-                         Policy::widenedqualifiers, inplace, has);
-        else
-            storeresult(out, Policy::template rule<L, R>(leftcell, rightcell, QuadCT), inplace, has);
+        applyrule<Policy, L, R>(leftcell, rightcell, out, inplace, has, QuadCT);
     }
 
     // The rule of a pair whose types are known only at run time.

@@ -4,8 +4,10 @@
 // `reduction<Axis>` is the whole of both operations: reduce.cpp instantiates
 // it along shape cell 0, reducelastaxis.cpp along the last shape cell. It
 // checks the argument and the function, folds (inline for addition,
-// subtraction, multiplication and division of plain numbers, otherwise through
-// the dyadic function, REDUCTIONES.h) and only then rewrites the top of the
+// subtraction, multiplication and division of plain numbers; by the other
+// functions' own element rules for homogeneous characters, integers and reals,
+// DYADICFOLDS.h; otherwise through the dyadic function pair by pair,
+// REDUCTIONES.h) and only then rewrites the top of the
 // stack into the result, one rank lower. Until that last step the argument
 // stays on the stack exactly as it was, so a failure anywhere leaves it intact.
 //
@@ -511,6 +513,10 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
             case MULTIPLY: folduniform<MultiplyStep>(work, adjacent, elements); break;
             default: folduniform<DivideStep>(work, adjacent, elements); break;
             }
+        } else if (!mixed && entry->runs &&
+                   entry->runs(work, Axis::runstep(work.iterations), Axis::stride(work.cycles),
+                               role.fold == Fold::LeftToRight)) {
+            // folded by the function's own rules
         } else if (role.fold == Fold::LeftToRight) {
             foldbyfunction<Axis, Fold::LeftToRight>(work, entry->byaddress);
         } else {

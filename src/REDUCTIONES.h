@@ -42,6 +42,7 @@ struct FirstAxis {
     static data* runstart(data* first, uint32_t run, uint32_t length, uint32_t) {
         return first + size_t(run) * length;
     }
+    static size_t runstep(uint32_t length) { return length; }  // from one run's first cell to the next's
     static size_t stride(uint32_t) { return 1; }
     // The result's shape cells: the argument's cells 1 ... r-1.
     static uint32_t keptfrom() { return 1; }
@@ -51,6 +52,7 @@ struct FirstAxis {
 struct LastAxis {
     static uint32_t axis(const pointer* value) { return uint32_t(value->rank) - 1; }
     static data* runstart(data* first, uint32_t run, uint32_t, uint32_t) { return first + run; }
+    static size_t runstep(uint32_t) { return 1; }
     static size_t stride(uint32_t runs) { return runs; }
     // The result's shape cells: the argument's cells 0 ... r-2.
     static uint32_t keptfrom() { return 0; }

@@ -1,6 +1,7 @@
 // add.cpp: ADD, the sum of two values element by element.
 #include "add.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void add(pointer** spp, pointer* pc, pointer* quads) { DYADICS<addition>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(add, addition)

@@ -4,6 +4,7 @@
 // degree in both orders, as beside every other type.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct conjunction : truthdegrees<conjunction> {
@@ -12,4 +13,4 @@ struct conjunction : truthdegrees<conjunction> {
     static double combine(double a, double b) { return smallerdegree(a, b); }
 };
 
-void And(pointer** spp, pointer* pc, pointer* quads) { DYADICS<conjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(And, conjunction)

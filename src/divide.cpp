@@ -1,6 +1,7 @@
 // divide.cpp: DIVIDE, the left value divided by the right one element by element.
 #include "divide.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void divide(pointer** spp, pointer* pc, pointer* quads) { DYADICS<division>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(divide, division)

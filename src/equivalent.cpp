@@ -1,6 +1,7 @@
 // equivalent.cpp: EQUIVALENT, tolerant equality element by element.
 #include "equivalence.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void equivalent(pointer** spp, pointer* pc, pointer* quads) { DYADICS<equivalence>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(equivalent, equivalence)

@@ -1,6 +1,7 @@
 // greater.cpp: GREATER, whether the left value lies above the right one by more than #CT, element by element.
 #include "ordering.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void greater(pointer** spp, pointer* pc, pointer* quads) { DYADICS<ordering<relation::greater>>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(greater, ordering<relation::greater>)

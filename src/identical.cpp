@@ -1,6 +1,7 @@
 // identical.cpp: IDENTICAL, exact identity element by element.
 #include "identity.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void identical(pointer** spp, pointer* pc, pointer* quads) { DYADICS<identity>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(identical, identity)

@@ -1,6 +1,7 @@
 // less.cpp: LESS, whether the left value lies below the right one by more than #CT, element by element.
 #include "ordering.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void less(pointer** spp, pointer* pc, pointer* quads) { DYADICS<ordering<relation::less>>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(less, ordering<relation::less>)

@@ -1,6 +1,7 @@
 // maximum.cpp: MAXIMUM, the larger of two values, element by element on the dyadic engine.
 #include "maximum.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void maximum(pointer** spp, pointer* pc, pointer* quads) { DYADICS<maximization>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(maximum, maximization)

@@ -2,6 +2,7 @@
 #include "multiply.h"
 
 #include "exception.h"
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 namespace {
@@ -50,4 +51,9 @@ void checkbooleans(pointer** spp, pointer* pc) {
 void multiply(pointer** spp, pointer* pc, pointer* quads) {
     checkbooleans(spp, pc);
     DYADICS<multiplication>(spp, pc, quads);
+}
+
+// The runs reach the rule of two numbers only: a reduction refuses characters.
+bool multiplyruns(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright) {
+    return foldruns<multiplication>(work, runstep, cellstep, lefttoright);
 }

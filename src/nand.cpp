@@ -4,6 +4,7 @@
 // The reductions do not fold NAND.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct negatedconjunction : truthdegrees<negatedconjunction> {
@@ -12,4 +13,4 @@ struct negatedconjunction : truthdegrees<negatedconjunction> {
     static double combine(double a, double b) { return 1.0 - smallerdegree(a, b); }
 };
 
-void nand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedconjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(nand, negatedconjunction)

@@ -4,6 +4,7 @@
 // The reductions do not fold NOR.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct negateddisjunction : truthdegrees<negateddisjunction> {
@@ -12,4 +13,4 @@ struct negateddisjunction : truthdegrees<negateddisjunction> {
     static double combine(double a, double b) { return 1.0 - largerdegree(a, b); }
 };
 
-void nor(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negateddisjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(nor, negateddisjunction)

@@ -1,6 +1,7 @@
 // notequivalent.cpp: NOTEQUIVALENT, tolerant inequality element by element.
 #include "equivalence.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void notequivalent(pointer** spp, pointer* pc, pointer* quads) { DYADICS<nonequivalence>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(notequivalent, nonequivalence)

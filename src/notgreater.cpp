@@ -1,6 +1,7 @@
 // notgreater.cpp: NOTGREATER, whether the left value lies no more than #CT above the right one, element by element.
 #include "ordering.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void notgreater(pointer** spp, pointer* pc, pointer* quads) { DYADICS<ordering<relation::notgreater>>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(notgreater, ordering<relation::notgreater>)

@@ -1,6 +1,7 @@
 // notidentical.cpp: NOTIDENTICAL, exact non-identity element by element.
 #include "identity.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void notidentical(pointer** spp, pointer* pc, pointer* quads) { DYADICS<nonidentity>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(notidentical, nonidentity)

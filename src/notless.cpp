@@ -1,6 +1,7 @@
 // notless.cpp: NOTLESS, whether the left value lies no more than #CT below the right one, element by element.
 #include "ordering.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void notless(pointer** spp, pointer* pc, pointer* quads) { DYADICS<ordering<relation::notless>>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(notless, ordering<relation::notless>)

@@ -10,6 +10,10 @@
 //              as error 993 with its operands left on the stack, and `machine`
 //              for the machine's own work (control, stack words, calls, names),
 //              a case of the one switch in machine.cpp
+//              `dyadicscalar` is a dyadic scalar function on the dyadic engine:
+//              called by address, with the fold of its reductions over plain
+//              runs beside it (the function's name followed by `runs`, which
+//              QUENTH_DYADIC_SCALAR in DYADICFOLDS.h defines with the function)
 //   operation  the function; for `unbuilt` and `machine` rows only a name for
 //              the reader, never compiled
 //   role       what the reductions do with the function (`reductionrole`)
@@ -49,9 +53,18 @@ enum class callingform : uint8_t {
                     // CHECK, the current cell) and returns how the cell ends (cell_outcomes)
 };
 
+struct reductionwork;
+
 using inplaceoperation = void(pointer* top, pointer* pc, pointer* quads);
 using byaddressoperation = void(pointer** spp, pointer* pc, pointer* quads);
 using descriptorsoperation = int(pointer* left, pointer* right, pointer* pc);
+// The fold of a reduction's runs by a dyadic scalar function's own element
+// rules, for a homogeneous argument: run j starts runstep * j cells after the
+// first, its cells cellstep apart. True when every run is folded and its
+// result written; false, with nothing written, when the runs must go through
+// the function pair by pair (a kind the fold does not take, or a pair that the
+// function refuses, so that the function reports it).
+using runsoperation = bool(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright);
 using reentrantoperation = pointer*(level_state* level, pointer* pc);
 using stateoperation = unsigned char(level_state* level, pointer* pc);
 
@@ -208,33 +221,33 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(AT, unbuilt, none, nofold)                                                            \
     X(GET, unbuilt, none, nofold)                                                           \
     X(DO, unbuilt, none, nofold)                                                            \
-    X(ADD, byaddress, add, leftfold(numbersonly, Inline::Add), vec_add)                     \
-    X(SUBTRACT, byaddress, subtract, rightfold(numbersonly, Inline::Uniform), vec_subtract) \
-    X(MULTIPLY, byaddress, multiply, rightfold(numbersonly, Inline::Uniform), vec_multiply) \
-    X(DIVIDE, byaddress, divide, rightfold(numbersonly, Inline::Uniform), vec_divide)       \
-    X(RESIDUE, byaddress, residue, rightfold(numbersonly), vec_residue)                     \
-    X(MINIMUM, byaddress, minimum, rightfold(anycells), vec_minimum)                        \
-    X(MAXIMUM, byaddress, maximum, rightfold(anycells), vec_maximum)                        \
-    X(POWER, byaddress, power, rightfold(numbersonly), vec_power)                           \
-    X(LOGARITHM, byaddress, logarithm, rightfold(numbersonly), vec_logarithm)               \
+    X(ADD, dyadicscalar, add, leftfold(numbersonly, Inline::Add), vec_add)                  \
+    X(SUBTRACT, dyadicscalar, subtract, rightfold(numbersonly, Inline::Uniform), vec_subtract) \
+    X(MULTIPLY, dyadicscalar, multiply, rightfold(numbersonly, Inline::Uniform), vec_multiply) \
+    X(DIVIDE, dyadicscalar, divide, rightfold(numbersonly, Inline::Uniform), vec_divide)    \
+    X(RESIDUE, dyadicscalar, residue, rightfold(numbersonly), vec_residue)                  \
+    X(MINIMUM, dyadicscalar, minimum, rightfold(anycells), vec_minimum)                     \
+    X(MAXIMUM, dyadicscalar, maximum, rightfold(anycells), vec_maximum)                     \
+    X(POWER, dyadicscalar, power, rightfold(numbersonly), vec_power)                        \
+    X(LOGARITHM, dyadicscalar, logarithm, rightfold(numbersonly), vec_logarithm)            \
     X(CIRCULAR, byaddress, circular, rightfold(numbersonly), vec_circular)                  \
-    X(BINOMIAL, byaddress, binomial, rightfold(numbersonly), vec_binomial)                  \
-    X(AND, byaddress, And, leftfold(numbersonly), vec_and)                                  \
-    X(OR, byaddress, Or, leftfold(numbersonly), vec_or)                                     \
-    X(NAND, byaddress, nand, nofold, vec_nand)                                              \
-    X(NOR, byaddress, nor, nofold, vec_nor)                                                 \
-    X(STRONGAND, byaddress, strongand, leftfold(numbersonly), vec_strongand)                \
-    X(STRONGOR, byaddress, strongor, leftfold(numbersonly), vec_strongor)                   \
-    X(STRONGNAND, byaddress, strongnand, leftfold(numbersonly), vec_strongnand)             \
-    X(STRONGNOR, byaddress, strongnor, leftfold(numbersonly), vec_strongnor)                \
-    X(IDENTICAL, byaddress, identical, rightfold(anycells), vec_identical)                  \
-    X(NOTIDENTICAL, byaddress, notidentical, rightfold(anycells), vec_notidentical)         \
-    X(LESS, byaddress, less, rightfold(anycells), vec_less)                                 \
-    X(NOTGREATER, byaddress, notgreater, rightfold(anycells), vec_notgreater)               \
-    X(EQUIVALENT, byaddress, equivalent, rightfold(anycells), vec_equivalent)               \
-    X(NOTLESS, byaddress, notless, rightfold(anycells), vec_notless)                        \
-    X(GREATER, byaddress, greater, leftfold(anycells), vec_greater)                         \
-    X(NOTEQUIVALENT, byaddress, notequivalent, rightfold(anycells), vec_notequivalent)      \
+    X(BINOMIAL, dyadicscalar, binomial, rightfold(numbersonly), vec_binomial)               \
+    X(AND, dyadicscalar, And, leftfold(numbersonly), vec_and)                               \
+    X(OR, dyadicscalar, Or, leftfold(numbersonly), vec_or)                                  \
+    X(NAND, dyadicscalar, nand, nofold, vec_nand)                                           \
+    X(NOR, dyadicscalar, nor, nofold, vec_nor)                                              \
+    X(STRONGAND, dyadicscalar, strongand, leftfold(numbersonly), vec_strongand)             \
+    X(STRONGOR, dyadicscalar, strongor, leftfold(numbersonly), vec_strongor)                \
+    X(STRONGNAND, dyadicscalar, strongnand, leftfold(numbersonly), vec_strongnand)          \
+    X(STRONGNOR, dyadicscalar, strongnor, leftfold(numbersonly), vec_strongnor)             \
+    X(IDENTICAL, dyadicscalar, identical, rightfold(anycells), vec_identical)               \
+    X(NOTIDENTICAL, dyadicscalar, notidentical, rightfold(anycells), vec_notidentical)      \
+    X(LESS, dyadicscalar, less, rightfold(anycells), vec_less)                              \
+    X(NOTGREATER, dyadicscalar, notgreater, rightfold(anycells), vec_notgreater)            \
+    X(EQUIVALENT, dyadicscalar, equivalent, rightfold(anycells), vec_equivalent)            \
+    X(NOTLESS, dyadicscalar, notless, rightfold(anycells), vec_notless)                     \
+    X(GREATER, dyadicscalar, greater, leftfold(anycells), vec_greater)                      \
+    X(NOTEQUIVALENT, dyadicscalar, notequivalent, rightfold(anycells), vec_notequivalent)   \
     X(WRITE, withstate, writefile, nofold)                                                  \
     X(APPEND, withstate, appendfile, nofold)                                                \
     X(TEXTWRITE, withstate, textwrite, nofold)                                              \
@@ -359,6 +372,7 @@ using hookfor = std::conditional_t<operandclasses[Token] == Monadic_scalar, mona
 #define QUENTH_DECLARE_machine(operation)
 #define QUENTH_DECLARE_inplace(operation) inplaceoperation operation;
 #define QUENTH_DECLARE_byaddress(operation) byaddressoperation operation;
+#define QUENTH_DECLARE_dyadicscalar(operation) byaddressoperation operation; runsoperation operation##runs;
 #define QUENTH_DECLARE_twodescriptors(operation) descriptorsoperation operation;
 #define QUENTH_DECLARE_reentrant(operation) reentrantoperation operation;
 #define QUENTH_DECLARE_withstate(operation) stateoperation operation;
@@ -369,6 +383,10 @@ QUENTH_OPERATIONS(QUENTH_DECLARATION)
 
 struct notbuilt {};
 struct bymachine {};
+struct dyadicscalarpair {
+    byaddressoperation* function;
+    runsoperation* runs;
+};
 
 struct operationentry {
     uint16_t token;
@@ -376,6 +394,7 @@ struct operationentry {
     bool emptyshortcut;     // a dyadic scalar function: an empty operand is the other's result
     inplaceoperation* inplace;
     byaddressoperation* byaddress;
+    runsoperation* runs;    // a dyadic scalar function's fold of plain runs, or null
     descriptorsoperation* descriptors;
     reentrantoperation* reentrant;
     stateoperation* withstate;
@@ -397,6 +416,10 @@ struct operationbuilder {
     constexpr operationbuilder& called(bymachine) { return with(callingform::machine); }
     constexpr operationbuilder& called(inplaceoperation* f) { entry.inplace = f; return with(callingform::inplace); }
     constexpr operationbuilder& called(byaddressoperation* f) { entry.byaddress = f; return with(callingform::byaddress); }
+    constexpr operationbuilder& called(dyadicscalarpair f) {
+        entry.runs = f.runs;
+        return called(f.function);
+    }
     constexpr operationbuilder& called(descriptorsoperation* f) {
         entry.descriptors = f;
         return with(callingform::twodescriptors);
@@ -424,6 +447,7 @@ struct operationbuilder {
 #define QUENTH_CALLED_machine(operation) bymachine{}
 #define QUENTH_CALLED_inplace(operation) operation
 #define QUENTH_CALLED_byaddress(operation) operation
+#define QUENTH_CALLED_dyadicscalar(operation) dyadicscalarpair{operation, operation##runs}
 #define QUENTH_CALLED_twodescriptors(operation) operation
 #define QUENTH_CALLED_reentrant(operation) operation
 #define QUENTH_CALLED_withstate(operation) operation

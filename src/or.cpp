@@ -12,6 +12,7 @@
 // Hypercomplex results are _NUMBER_.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct disjunction : truthdegrees<disjunction> {
@@ -39,4 +40,4 @@ struct disjunction : truthdegrees<disjunction> {
     }
 };
 
-void Or(pointer** spp, pointer* pc, pointer* quads) { DYADICS<disjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(Or, disjunction)

@@ -1,6 +1,7 @@
 // residue.cpp: RESIDUE, the left value modulo the right one, element by element.
 #include "residue.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void residue(pointer** spp, pointer* pc, pointer* quads) { DYADICS<residuation>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(residue, residuation)

@@ -2,10 +2,11 @@
 // truth degrees element by element.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct strongconjunction : strongdegrees<strongconjunction> {
     static double combine(double a, double b) { return boundedconjunction(a, b); }
 };
 
-void strongand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<strongconjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(strongand, strongconjunction)

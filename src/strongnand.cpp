@@ -2,10 +2,11 @@
 // element by element.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct negatedstrongconjunction : strongdegrees<negatedstrongconjunction> {
     static double combine(double a, double b) { return 1.0 - boundedconjunction(a, b); }
 };
 
-void strongnand(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedstrongconjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(strongnand, negatedstrongconjunction)

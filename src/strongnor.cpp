@@ -2,10 +2,11 @@
 // element.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct negatedstrongdisjunction : strongdegrees<negatedstrongdisjunction> {
     static double combine(double a, double b) { return 1.0 - boundedsum(a, b); }
 };
 
-void strongnor(pointer** spp, pointer* pc, pointer* quads) { DYADICS<negatedstrongdisjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(strongnor, negatedstrongdisjunction)

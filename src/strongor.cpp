@@ -2,10 +2,11 @@
 // element by element.
 #include "truthdegrees.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
 struct strongdisjunction : strongdegrees<strongdisjunction> {
     static double combine(double a, double b) { return boundedsum(a, b); }
 };
 
-void strongor(pointer** spp, pointer* pc, pointer* quads) { DYADICS<strongdisjunction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(strongor, strongdisjunction)

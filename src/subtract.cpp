@@ -1,6 +1,7 @@
 // subtract.cpp: SUBTRACT, the left value minus the right one element by element.
 #include "subtract.h"
 
+#include "DYADICFOLDS.h"
 #include "operators.h"
 
-void subtract(pointer** spp, pointer* pc, pointer* quads) { DYADICS<subtraction>(spp, pc, quads); }
+QUENTH_DYADIC_SCALAR(subtract, subtraction)

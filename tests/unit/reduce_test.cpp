@@ -7,6 +7,7 @@
 // dyadic functions are built yet.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -82,6 +83,41 @@ void testminus(pointer** spp, pointer*, pointer*) {
 }
 
 void testfails(pointer** spp, pointer* pc, pointer*) { exceptionthrow(993, spp, pc); }
+
+// A result cell as a string of what a reader of it can see: its type and value.
+std::string seen(const data& cell) {
+    char text[160];
+    switch (cell.head.type) {
+    case ASCII: std::snprintf(text, sizeof text, "A %d", cell.Ascii.character); break;
+    case INTEGER: std::snprintf(text, sizeof text, "I %d", cell.Integer.number); break;
+    case REAL: std::snprintf(text, sizeof text, "R %a", cell.Real.number); break;
+    case COMPLEX:
+        std::snprintf(text, sizeof text, "C %a %a", cell.Complex.number.real, cell.Complex.number.imaginary);
+        break;
+    case QUATERNION: {
+        const quaternion_number& q = cell.Quaternion.number;
+        std::snprintf(text, sizeof text, "Q %a %a %a %a", q.real, q.i, q.j, q.k);
+        break;
+    }
+    case OCTONION: {
+        const octonion& o = octonionof(cell);
+        std::snprintf(text, sizeof text, "O %a %a %a %a %a %a %a %a", o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o);
+        break;
+    }
+    default: std::snprintf(text, sizeof text, "type %u", cell.head.type);
+    }
+    std::string shown = text;
+    // Every NaN reads the same, whatever its sign and payload.
+    for (size_t at; (at = shown.find("-nan")) != std::string::npos;) shown.replace(at, 4, "nan");
+    return shown;
+}
+
+struct foldoutcome {
+    bool folded = false;
+    std::vector<std::string> cells;
+    uint32_t Has = 0;
+    double operations = 0;
+};
 
 class ReduceTest : public ::testing::Test {
 protected:
@@ -175,6 +211,57 @@ protected:
         resultblock = work.result;
         return "";
     }
+    // Folds a fresh value of the cells and shape along Axis, by the function's
+    // fold of plain runs (fast) or through the function pair by pair; `folded`
+    // is false when the fast fold gave up or the function refused.
+    template <class Axis>
+    foldoutcome foldboth(const operationentry& entry, const std::vector<data>& cells, const std::vector<int32_t>& shape,
+                         bool fast) {
+        stack[0] = value(cells, shape);
+        cell.element.operator_.adverb = entry.token;
+        reductionwork work{};
+        work.sp = stack;
+        work.pc = &cell;
+        work.quads = quadcells;
+        work.first = stack[0].data_pointer;
+        work.iterations = uint32_t(shape[Axis::axis(&stack[0])]);
+        work.cycles = stack[0].elements / work.iterations;
+        work.result = static_cast<data*>(getblockraw(work.cycles * sizeof(data)));
+        operations = 0;
+        foldoutcome outcome;
+        testing::internal::CaptureStderr();
+        try {
+            if (fast) {
+                outcome.folded = entry.runs(work, Axis::runstep(work.iterations), Axis::stride(work.cycles),
+                                            entry.role.fold == Fold::LeftToRight);
+            } else {
+                if (entry.role.fold == Fold::LeftToRight) foldbyfunction<Axis, Fold::LeftToRight>(work, entry.byaddress);
+                else foldbyfunction<Axis, Fold::RightToLeft>(work, entry.byaddress);
+                outcome.folded = true;
+            }
+        } catch (const ErrorJump&) {
+            outcome.folded = false;
+            // a function that refused leaves its operands above the top
+            dereferencepoint(&stack[1]);
+            dereferencepoint(&stack[2]);
+            stack[1] = stack[2] = pointer{};
+        }
+        testing::internal::GetCapturedStderr();
+        if (outcome.folded) {
+            for (uint32_t j = 0; j < work.cycles; ++j) outcome.cells.push_back(seen(work.result[j]));
+            outcome.Has = work.Has;
+            outcome.operations = operations;
+            work.writtenfrom = 0;
+            work.writtento = work.cycles;
+        } else {
+            work.writtenfrom = work.writtento = 0;
+        }
+        discardresult(work);
+        dereferencepoint(&stack[0]);
+        stack[0] = pointer{};
+        return outcome;
+    }
+
     std::vector<data> result;   // the cells of the fold's result block,
     data* resultblock = nullptr;  // which lives until drop()
     uint32_t Has = 0;
@@ -657,5 +744,62 @@ TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
     EXPECT_EQ(sum->data_pointer[1].Integer.number, 6);
     EXPECT_EQ(operations, 2 + 2);
 }
+
+// ---------------------------------------------------------------------------
+// The fold of plain runs by a function's own rules gives the fold through the
+// function: the same cells, kinds and operation count where the function
+// succeeds, and no answer of its own where the function refuses.
+
+TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
+    auto ints = [](std::initializer_list<int32_t> numbers) {
+        std::vector<data> cells;
+        for (int32_t n : numbers) cells.push_back(integer(n));
+        return cells;
+    };
+    auto reals = [](std::initializer_list<double> numbers) {
+        std::vector<data> cells;
+        for (double x : numbers) cells.push_back(realcell(x));
+        return cells;
+    };
+    auto chars = [](const char* text) {
+        std::vector<data> cells;
+        for (const char* c = text; *c; ++c) cells.push_back(character(static_cast<unsigned char>(*c)));
+        return cells;
+    };
+    const double inf = INFINITY;
+    const std::vector<std::vector<data>> arguments = {
+        ints({3, 1, 4, 1, 5, 9, 2, 6}), ints({2147483647, 1, 1, -2}), ints({-2147483647, -1, -1, 0}),
+        ints({0, 1, 1, 0}), ints({1, 1, 1, 1}), ints({0, 0}), ints({-2, 3, 0, 5}), ints({7}),
+        reals({1.5, -0.25, 3, 0.5}), reals({NAN, 1, 2, NAN}), reals({inf, -inf, 0, 2}), reals({-0.0, 0.0}),
+        reals({1, 1 + 1e-15, 1 - 1e-15, 1}), reals({0.5, 0.25, 1, 0.75}), reals({-8, 1.0 / 3, 2, -0.5}),
+        reals({2.5}), chars("hello, w"), chars("ba"), chars("z"),
+    };
+    int folded = 0;
+    for (const operationentry& entry : operationtable) {
+        if (!entry.runs || !entry.role.folds) continue;
+        for (const std::vector<data>& cells : arguments) {
+            std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
+            if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
+            for (const std::vector<int32_t>& shape : shapes) {
+                SCOPED_TRACE(std::string(Instructions[entry.token]) + " of " + seen(cells[0]) + ", rank " +
+                             std::to_string(shape.size()));
+                for (int axis = 0; axis < 2; ++axis) {
+                    foldoutcome fast = axis ? foldboth<LastAxis>(entry, cells, shape, true)
+                                            : foldboth<FirstAxis>(entry, cells, shape, true);
+                    foldoutcome slow = axis ? foldboth<LastAxis>(entry, cells, shape, false)
+                                            : foldboth<FirstAxis>(entry, cells, shape, false);
+                    EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
+                    if (!fast.folded || !slow.folded) continue;
+                    ++folded;
+                    EXPECT_EQ(fast.cells, slow.cells) << "axis " << axis;
+                    EXPECT_EQ(fast.Has, slow.Has) << "axis " << axis;
+                    EXPECT_EQ(fast.operations, slow.operations) << "axis " << axis;
+                }
+            }
+        }
+    }
+    EXPECT_GT(folded, 0);
+}
+
 
 }  // namespace
