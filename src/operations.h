@@ -299,7 +299,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(INTRODUCE, unbuilt, none, nofold)                                                     \
     X(EXTRODUCE, unbuilt, none, nofold)                                                     \
     X(MASK, unbuilt, none, nofold)                                                          \
-    X(EACH, unbuilt, none, nofold)                                                          \
+    X(EACH, reentrant, each, nofold)                                                        \
     X(CONTEXT, machine, context, nofold)                                                    \
     X(ASSIGN, machine, assign, nofold)                                                      \
     X(SET, machine, assign, nofold)                                                         \
