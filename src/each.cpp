@@ -23,14 +23,14 @@
 
 /* The run of a function on one value. */
 
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* quads,
-                   unsigned level) {
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level) {
     unsigned base = depth;
     unsigned nest = nesting;
     try {
-        return machine(code, chain, frame, subframe, subframe, quads, level + 1);
+        return machine(code, chain, frame, subframe, top, quads, level + 1);
     } catch (const ErrorJump&) {
-        pointer* top = depth > base ? levels[depth - 1]->sp : frame - 1;
+        top = depth > base ? levels[depth - 1]->sp : frame - 1;
         for (unsigned i = depth; i-- > base;) {
             level_state* run = levels[i];
             if (run->ifyesno) restorecell(run, run->pc);
@@ -76,19 +76,23 @@ functionrun::~functionrun() {
     if (pushed) poptable(chain);
 }
 
-pointer* functionrun::run(pointer* E) {
-    pointer* subframe = E;
+pointer* functionrun::run(pointer* first, unsigned arguments) {
+    pointer* subframe = first;
     if (locals) {
-        if (E + locals > stacktop + 1) [[unlikely]]
+        if (first + locals + arguments > stacktop + 2) [[unlikely]]
             exceptionthrow(806, nullptr, pc);
-        subframe = E + locals;
-        *subframe = *E;
-        for (pointer* local = E; local < subframe; ++local) {
+        subframe = first + locals;
+        if (arguments) std::memmove(subframe, first, size_t(arguments) * sizeof(pointer));
+        for (pointer* local = first; local < subframe; ++local) {
             *local = pointer{};
             local->rank = VARIABLE;  // unset: nothing to release
         }
     }
-    pointer* top = nestedrun(code + 1, chain, E, subframe, quads, level);
+    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level);
+}
+
+pointer* functionrun::runon(pointer* E) {
+    pointer* top = run(E, 1);
     if (top < E) {
         scanner::emptyvector(E);
         top = E;
@@ -194,7 +198,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             placed = true;
             if (reuse) plaincells(cells, done, 1);  // its contents now belong to E
             placed = false;                          // the run owns E's value now
-            pointer* top = runs.run(E);
+            pointer* top = runs.runon(E);
             placed = true;
             // Values under the topmost stay on the stack below the result.
             E = top;

@@ -29,9 +29,14 @@ public:
     functionrun(const functionrun&) = delete;
     functionrun& operator=(const functionrun&) = delete;
 
+    // Runs the function on the arguments cells first ... first + arguments - 1
+    // (the top; for no arguments first is one above the top) and returns the
+    // top the run left: first - 1 when it left nothing. The locals are slotted
+    // in below the arguments; no room for them: 806 and a jump.
+    pointer* run(pointer* first, unsigned arguments);
     // Runs the function on the value in E, the top; returns the top the run
-    // left, never below E. Stack room for the locals: 806 and a jump.
-    pointer* run(pointer* E);
+    // left, never below E: a run that leaves nothing gets an empty vector in E.
+    pointer* runon(pointer* E);
 
 private:
     pointer* code;
@@ -44,13 +49,13 @@ private:
 };
 
 // Runs code (a body's first cell) as a nested machine one level below
-// `level`, on the frame frame ... subframe, and returns the top it left. When
+// `level`, on the frame frame ... subframe with the top top, and returns the top it left. When
 // an operation's error jumps out of it, the levels it opened are taken down
 // (their scopes popped, the function values and set-aside values of calls
 // released) and every cell from frame up to the innermost top is released
 // before the jump goes on: the run leaves nothing behind.
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* quads,
-                   unsigned level);
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level);
 
 // Whether a run result can be stored as a cell: a data value with its cells.
 bool storable(const pointer* result);

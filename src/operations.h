@@ -201,7 +201,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(SLEEP, withstate, sleeptop, nofold)                                                   \
     X(WAIT, withstate, waitkey, nofold)                                                     \
     X(EXECUTE, withstate, executeinstruction, nofold)                                       \
-    X(LOOP, unbuilt, none, nofold)                                                          \
+    X(LOOP, withstate, loop, nofold)                                                        \
     X(RESULT, unbuilt, none, nofold)                                                        \
     X(REEVAL, unbuilt, none, nofold)                                                        \
     X(OPER, unbuilt, none, nofold)                                                          \
