@@ -101,7 +101,13 @@ def quenth_programs():
         "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
         "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
         "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
+        # B9: 10^5 passes of a small function; the time is per pass.
+        "B9": ("", "0 100000 DYADIC ADD ; LOOP DISCARD\n", 100000, 1),
     }
+
+
+# The rows that the reference loop has no counterpart for.
+UNREFERENCED = {"B9"}
 
 
 def aplus_programs():
@@ -119,6 +125,7 @@ def aplus_programs():
         "CAT": (ints, repeat("e := a, b", 10)),
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
         "SIN": (real, repeat("e := 1 pi r", 10)),
+        "B9": ("s := 0\n", "i := 0\nwhile (i < 100000) { s := s + i; i := i + 1 }\n"),
     }
 
 
@@ -138,7 +145,7 @@ def main():
         checked([quenth, "-q"], thrice, "quenth")
         measures = [lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: timed([quenth, "-q"], build + work + ".\n"),
-                    lambda: float(subprocess.check_output([reference, name]).decode()),
+                    lambda: 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name]).decode()),
                     lambda: timed([quenth, "-q"], thrice)[0]]
         if have_aplus:
             a_build, a_work = aplus_programs()[name]

@@ -214,7 +214,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(SLEEP, withstate, sleeptop, nofold)                                                   \
     X(WAIT, withstate, waitkey, nofold)                                                     \
     X(EXECUTE, withstate, executeinstruction, nofold)                                       \
-    X(LOOP, unbuilt, none, nofold)                                                          \
+    X(LOOP, withstate, loop, nofold)                                                        \
     X(RESULT, unbuilt, none, nofold)                                                        \
     X(REEVAL, unbuilt, none, nofold)                                                        \
     X(OPER, unbuilt, none, nofold)                                                          \
@@ -312,7 +312,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(INTRODUCE, unbuilt, none, nofold)                                                     \
     X(EXTRODUCE, unbuilt, none, nofold)                                                     \
     X(MASK, unbuilt, none, nofold)                                                          \
-    X(EACH, unbuilt, none, nofold)                                                          \
+    X(EACH, reentrant, each, nofold)                                                        \
     X(CONTEXT, machine, context, nofold)                                                    \
     X(ASSIGN, machine, assign, nofold)                                                      \
     X(SET, machine, assign, nofold)                                                         \

@@ -1,0 +1,278 @@
+// each.cpp: EACH, and the run of a function on one value with the storing of
+// its result, which MASK shares (functionruns.h).
+//
+// EACH runs a monadic function on every element of the value below it and
+// gathers the results in the value's shape: a scalar result becomes an
+// element, an array result a nested element. Each element is placed in the
+// argument's own cell E, run on there, and its result stored before the next
+// one is placed. The result is built in the argument's data block when no one
+// else holds it; otherwise in a new block, the argument's being released at
+// the end.
+#include <cstring>
+
+#include "COMMON.h"
+#include "elements.h"
+#include "exception.h"
+#include "fillflags.h"
+#include "functionruns.h"
+#include "machine.h"
+#include "operators.h"
+#include "refderef.h"
+#include "symtab.h"
+#include "tokens.h"
+
+/* The run of a function on one value. */
+
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level) {
+    unsigned base = depth;
+    unsigned nest = nesting;
+    try {
+        return machine(code, chain, frame, subframe, top, quads, level + 1);
+    } catch (const ErrorJump&) {
+        top = depth > base ? levels[depth - 1]->sp : frame - 1;
+        for (unsigned i = depth; i-- > base;) {
+            level_state* run = levels[i];
+            if (run->ifyesno) restorecell(run, run->pc);
+            while (run->pushes) {
+                run->variables = poptable(run->variables);
+                --run->pushes;
+            }
+            if (run->kind != NESTEDRUN) {
+                dropreference(&run->function);
+                run->function = pointer{};
+            }
+            if (run->kind == DIPPED) {
+                dropreference(&run->held);
+                run->held = pointer{};
+            }
+        }
+        depth = base;
+        nesting = nest;
+        for (; top >= frame; --top) dropreference(top);
+        throw;
+    }
+}
+
+functionrun::functionrun(const pointer* function, symtabs* variables, pointer* quads, unsigned level, pointer* pc)
+    : code(reinterpret_cast<pointer*>(function->data_pointer)),
+      chain(variables),
+      quads(quads),
+      level(level),
+      locals(function->element.function.locals),
+      pushed(false),
+      pc(pc) {
+    // Every run is one more nested machine; refuse before the first.
+    if (nesting >= MAXNESTING) [[unlikely]]
+        exceptionthrow(806, nullptr, pc);
+    symbols* table = code[function->elements - 1].Named_Union.ConText;
+    if (table) {
+        chain = pushtable(chain, table);
+        pushed = true;
+    }
+}
+
+functionrun::~functionrun() {
+    if (pushed) poptable(chain);
+}
+
+pointer* functionrun::run(pointer* first, unsigned arguments) {
+    pointer* subframe = first;
+    if (locals) {
+        if (first + locals + arguments > stacktop + 2) [[unlikely]]
+            exceptionthrow(806, nullptr, pc);
+        subframe = first + locals;
+        if (arguments) std::memmove(subframe, first, size_t(arguments) * sizeof(pointer));
+        for (pointer* local = first; local < subframe; ++local) {
+            *local = pointer{};
+            local->rank = VARIABLE;  // unset: nothing to release
+        }
+    }
+    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level);
+}
+
+pointer* functionrun::runon(pointer* E) {
+    pointer* top = run(E, 1);
+    if (top < E) {
+        scanner::emptyvector(E);
+        top = E;
+    }
+    return top;
+}
+
+/* The storing of a run's result. */
+
+bool storable(const pointer* result) { return result->rank > 0 || (result->rank == 0 && result->data_pointer); }
+
+void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
+    Has |= result->type_details;
+    if (result->rank > 0) {
+        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
+        *holder = *result;
+        *cell = data{};
+        cell->Subarray.type = SUBARRAY;
+        cell->Subarray.pointer = holder;
+        if (result->element.depth + 1 > depth) depth = static_cast<int16_t>(result->element.depth + 1);
+        Has |= STRUCTURED | ISSTRUCTURE;
+        return;
+    }
+    // The one cell passes to the result; a block held by others as well keeps
+    // what its cell points to, so the copy takes references of its own.
+    data* block = result->data_pointer;
+    *cell = *block;
+    if (blockcount(block) == 1) {
+        release(block);
+        release(result->shape_pointer);
+    } else {
+        sharereferences(cell, 1);
+        dereferencepoint(result);
+    }
+}
+
+void plaincells(data* block, uint32_t from, uint32_t n) {
+    for (data* cell = block + from, *end = block + from + n; cell != end; ++cell) {
+        *cell = data{};
+        cell->Integer.type = INTEGER;
+    }
+}
+
+void dropresults(data* block, uint32_t n) {
+    dereferencedataelems(block, n);
+    release(block);
+}
+
+/* EACH. */
+
+namespace {
+
+// The element in cell from, placed in E as a value of its own. A cell that is
+// moved (the block is the result's) gives up what it points to; otherwise E
+// takes references of its own.
+void placeelement(pointer* E, data* from, uint32_t kinds, bool moving, pointer* pc) {
+    uint32_t type = from->head.type;
+    if (type == SUBARRAY) {
+        pointer* holder = static_cast<pointer*>(from->Subarray.pointer);
+        *E = *holder;
+        if (moving)
+            release(holder);
+        else
+            referencepoint(E);
+        return;
+    }
+    if (type < ASCII || type > OCTONION) [[unlikely]]
+        exceptionthrow(994, nullptr, pc);
+    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    *cell = *from;
+    if (!moving) sharereferences(cell, 1);
+    *E = pointer{};
+    E->rank = SCALAR;
+    E->type_details = kinds | ISSCALAR;
+    E->elements = 1;
+    E->data_pointer = cell;
+}
+
+}  // namespace
+
+pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, pointer* subframe, pointer* sp,
+                     pointer* pc, pointer* quads, unsigned level) {
+    (void)frame;
+    (void)subframe;
+    pointer argument = *sp;
+    uint32_t n = argument.data_pointer ? argument.elements : 0;
+    if (n == 0) return sp;  // no element: no run, the argument stays
+
+    pointer* E = sp;
+    data* cells = argument.data_pointer;
+    bool reuse = blockcount(cells) == 1;
+    uint32_t kinds = argument.type_details & HAS;
+    uint32_t Has = 0;
+    int16_t depth = argument.element.depth;
+    data* result = nullptr;
+    uint32_t done = 0;
+    bool placed = false;  // E holds this element's value or its run's result, ours to release
+    try {
+        result = reuse ? cells : static_cast<data*>(getblock(size_t(n) * sizeof(data)));
+        functionrun runs(function, variables, quads, level, pc);
+        for (; done < n; ++done) {
+            placeelement(E, cells + done, kinds, reuse, pc);
+            placed = true;
+            if (reuse) plaincells(cells, done, 1);  // its contents now belong to E
+            placed = false;                          // the run owns E's value now
+            pointer* top = runs.runon(E);
+            placed = true;
+            // Values under the topmost stay on the stack below the result.
+            E = top;
+            if (!storable(E)) [[unlikely]] {
+                // A function value or an address cannot be an element.
+                exceptionthrow(994, nullptr, pc);
+            }
+            storeresult(result + done, E, Has, depth);
+            placed = false;
+        }
+    } catch (const ErrorJump&) {
+        // The partial result goes; E is left an empty vector.
+        if (placed) dropreference(E);
+        if (result) {
+            if (!reuse) plaincells(result, done, n - done);
+            dropresults(result, n);
+        }
+        if (reuse)
+            release(argument.shape_pointer);
+        else
+            dereferencepoint(&argument);
+        scanner::emptyvector(E);
+        throw;
+    }
+    if (!reuse) {
+        // The hold on the argument's cells goes; its shape block is the result's.
+        pointer original = argument;
+        original.shape_pointer = nullptr;
+        dereferencepoint(&original);
+    }
+
+    if (n > 1) Has = withcomplexed(Has, n) & ~uint32_t(ISONEELEMENT | ISSCALAR);
+    argument.type_details = (argument.type_details & ~(uint32_t(HAS) | COMPLEXED)) | Has;
+    argument.element.depth = depth;
+    argument.data_pointer = result;
+    operations += static_cast<double>(n);
+    *E = argument;
+    return E;
+}
+
+/* The instruction. */
+
+pointer* each(level_state* a, pointer* pc) {
+    pointer* top = a->sp;
+    if (top->rank != FUNCTION) {
+        exception(990, &a->sp, pc);
+        return nullptr;
+    }
+    int arguments = top->element.function.arguments;
+    if (arguments != 1 && arguments != 2) {
+        exception(989, &a->sp, pc);
+        return nullptr;
+    }
+    if (!top->data_pointer || top->elements < 1) {
+        exception(991, &a->sp, pc);
+        return nullptr;
+    }
+    if (arguments == 1 && top[-1].rank < 0) {  // only data values have elements
+        exception(994, &a->sp, pc);
+        return nullptr;
+    }
+    pointer function = *top;
+    a->sp = top - 1;
+    if (arguments == 2) {  // no dyadic EACH: the two arguments stay as they are
+        dropreference(&function);
+        return a->sp;
+    }
+    pointer* result;
+    try {
+        result = monadiceach(&function, a->variables, a->frame, a->subframe, a->sp, pc, a->quads, a->level + 1);
+    } catch (const ErrorJump&) {
+        dropreference(&function);
+        throw;
+    }
+    dropreference(&function);
+    return result;
+}

@@ -1,0 +1,79 @@
+// functionruns.h: the run of a user function on one value in a cell of the
+// stack, and the storing of what the run left as one cell of a result block.
+// EACH runs it once per element, MASK once per neighbourhood.
+//
+// A `functionrun` is made once per instruction: it pushes the function's
+// private table on a copy of the caller's chain and pops it again when it goes
+// (also when a jump passes through). Each run is a nested call of `machine`
+// one level deeper, on a frame that begins at the value's cell E:
+//
+//   before:   ... | v                      (E the top)
+//   run:      ... | L1 ... Lm | v | ...    (frame E, subframe E + m)
+//   after:    ... | r1 ... rk              (returned top E + k - 1, at least E)
+//
+// A run that leaves nothing gets an empty vector in E. An error the machine
+// finds inside the run ends only the run; an operation's error jumps past it.
+#ifndef QUENTH_FUNCTIONRUNS_H
+#define QUENTH_FUNCTIONRUNS_H
+
+#include <cstdint>
+
+#include "structures.h"
+
+class functionrun {
+public:
+    // function: the FUNCTION value (its code block must exist); level: the
+    // level of the runs' caller, the runs go one deeper.
+    functionrun(const pointer* function, symtabs* variables, pointer* quads, unsigned level, pointer* pc);
+    ~functionrun();
+    functionrun(const functionrun&) = delete;
+    functionrun& operator=(const functionrun&) = delete;
+
+    // Runs the function on the arguments cells first ... first + arguments - 1
+    // (the top; for no arguments first is one above the top) and returns the
+    // top the run left: first - 1 when it left nothing. The locals are slotted
+    // in below the arguments; no room for them: 806 and a jump.
+    pointer* run(pointer* first, unsigned arguments);
+    // Runs the function on the value in E, the top; returns the top the run
+    // left, never below E: a run that leaves nothing gets an empty vector in E.
+    pointer* runon(pointer* E);
+
+private:
+    pointer* code;
+    symtabs* chain;
+    pointer* quads;
+    unsigned level;
+    unsigned locals;
+    bool pushed;
+    pointer* pc;
+};
+
+// Runs code (a body's first cell) as a nested machine one level below
+// `level`, on the frame frame ... subframe with the top top, and returns the top it left. When
+// an operation's error jumps out of it, the levels it opened are taken down
+// (their scopes popped, the function values and set-aside values of calls
+// released) and every cell from frame up to the innermost top is released
+// before the jump goes on: the run leaves nothing behind.
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level);
+
+// Whether a run result can be stored as a cell: a data value with its cells.
+bool storable(const pointer* result);
+
+// Stores the storable run result into cell and gives up the result's own hold
+// on what passes to the cell: an array becomes a SUBARRAY cell with a new
+// holder, a scalar its one data cell. Has gains the result's flags (and
+// STRUCTURED, ISSTRUCTURE for an array), depth the nested depth. The result
+// descriptor is consumed; the holder's allocation (27) comes first, so that a
+// jump leaves the result untouched.
+void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
+
+// Marks cells from ... from + n - 1 as plain INTEGER 0 cells that own
+// nothing: the places of a result block not (or no longer) holding a value.
+void plaincells(data* block, uint32_t from, uint32_t n);
+
+// Releases a result block held only here, whose n cells each own what they
+// point to (stored results, elements not yet read, plain cells).
+void dropresults(data* block, uint32_t n);
+
+#endif
