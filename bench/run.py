@@ -97,7 +97,9 @@ def quenth_programs():
         "B3r": (real, repeat("r SUM DISCARD", 10), 10, 1000000),
         "B4": ("", repeat(f"{million} DISCARD", 10), 10, 1000000),
         "B5": (small, repeat("c d + DISCARD", 200), 200, 10000),
-        "B9": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
+        "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
+        "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
+        "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
     }
 
 
@@ -112,7 +114,9 @@ def aplus_programs():
         "B3r": (real, repeat("e := +/ r", 10)),
         "B4": ("", repeat("e := iota 1000000", 10)),
         "B5": (small, repeat("e := c + d", 200)),
-        "B9": (real, repeat("e := 1 pi r", 10)),
+        "CAT": (ints, repeat("e := a, b", 10)),
+        "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
+        "SIN": (real, repeat("e := 1 pi r", 10)),
     }
 
 

@@ -246,28 +246,28 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(SEEK, unbuilt, none, nofold)                                                          \
     X(REWIND, unbuilt, none, nofold)                                                        \
     X(RESHAPE, twodescriptors, reshape, nofold)                                             \
-    X(CATENATE, unbuilt, none, nofold)                                                      \
-    X(CATENATEAXIS, unbuilt, none, nofold)                                                  \
-    X(CATENATELASTAXIS, unbuilt, none, nofold)                                              \
-    X(LAMINATE, unbuilt, none, nofold)                                                      \
-    X(PARTITION, unbuilt, none, nofold)                                                     \
-    X(PARTITIONAXIS, unbuilt, none, nofold)                                                 \
-    X(PICK, unbuilt, none, nofold)                                                          \
-    X(DROP, unbuilt, none, nofold)                                                          \
-    X(DROPAXIS, unbuilt, none, nofold)                                                      \
-    X(TAKE, unbuilt, none, nofold)                                                          \
-    X(TAKEAXIS, unbuilt, none, nofold)                                                      \
-    X(WITHOUT, unbuilt, none, nofold)                                                       \
-    X(INDEXOF, unbuilt, none, nofold)                                                       \
-    X(MEMBER, unbuilt, none, nofold)                                                        \
-    X(GRADEUPCOLLATING, unbuilt, none, nofold)                                              \
-    X(GRADEDOWNCOLLATING, unbuilt, none, nofold)                                            \
-    X(DEAL, unbuilt, none, nofold)                                                          \
+    X(CATENATE, withstate, catenate, nofold)                                                \
+    X(CATENATEAXIS, withstate, leftalone, nofold)                                           \
+    X(CATENATELASTAXIS, withstate, leftalone, nofold)                                       \
+    X(LAMINATE, withstate, leftalone, nofold)                                               \
+    X(PARTITION, withstate, leftalone, nofold)                                              \
+    X(PARTITIONAXIS, withstate, leftalone, nofold)                                          \
+    X(PICK, withstate, leftalone, nofold)                                                   \
+    X(DROP, withstate, leftalone, nofold)                                                   \
+    X(DROPAXIS, withstate, leftalone, nofold)                                               \
+    X(TAKE, withstate, leftalone, nofold)                                                   \
+    X(TAKEAXIS, withstate, leftalone, nofold)                                               \
+    X(WITHOUT, withstate, leftalone, nofold)                                                \
+    X(INDEXOF, withstate, leftalone, nofold)                                                \
+    X(MEMBER, withstate, leftalone, nofold)                                                 \
+    X(GRADEUPCOLLATING, withstate, leftalone, nofold)                                       \
+    X(GRADEDOWNCOLLATING, withstate, leftalone, nofold)                                     \
+    X(DEAL, withstate, deal, nofold)                                                        \
     X(FIND, unbuilt, none, nofold)                                                          \
     X(ENCODE, unbuilt, none, nofold)                                                        \
     X(DECODE, unbuilt, none, nofold)                                                        \
     X(MATRIXDIVIDE, unbuilt, none, nofold)                                                  \
-    X(MATCH, unbuilt, none, nofold)                                                         \
+    X(MATCH, withstate, matching, nofold)                                                   \
     X(FORMATSPECIFIED, unbuilt, none, nofold)                                               \
     X(INDEXING, unbuilt, none, nofold)                                                      \
     X(INDEX, unbuilt, none, nofold)                                                         \
@@ -286,10 +286,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(REDUCENWISE, unbuilt, none, nofold)                                                   \
     X(REDUCENWISEAXIS, unbuilt, none, nofold)                                               \
     X(REDUCENWISELASTAXIS, unbuilt, none, nofold)                                           \
-    X(COMPRESS, unbuilt, none, nofold)                                                      \
+    X(COMPRESS, withstate, compress, nofold)                                                \
     X(COMPRESSAXIS, unbuilt, none, nofold)                                                  \
-    X(COMPRESSLASTAXIS, unbuilt, none, nofold)                                              \
-    X(REPLICATE, unbuilt, none, nofold)                                                     \
+    X(COMPRESSLASTAXIS, withstate, compresslastaxis, nofold)                                \
+    X(REPLICATE, withstate, replicate, nofold)                                              \
     X(REPLICATEAXIS, unbuilt, none, nofold)                                                 \
     X(REPLICATELASTAXIS, unbuilt, none, nofold)                                             \
     X(ROTATE, unbuilt, none, nofold)                                                        \

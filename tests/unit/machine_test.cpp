@@ -322,7 +322,7 @@ TEST_F(Machine, TheOperandCheckCountsByClass) {
 TEST_F(Machine, InstructionsNotCarriedOutKeepTheirOperands) {
     const uint16_t tokens[] = {
                                DATAIN, DATAOUT, SEEK,
-                               CATENATEAXIS, TAKE, GRADEDOWNCOLLATING, SCAN, REDUCEAXIS, SIN, LOG, PEEK,
+                               SCAN, REDUCEAXIS, SIN, LOG, PEEK,
                                POKE, GOTO, PARALLEL, WRAP, BASIC, SGIG, END_OF_TOKENS};
     for (uint16_t token : tokens) {
         program({integer(1), integer(2), integer(3), op(token), integer(99)});

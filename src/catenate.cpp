@@ -1,0 +1,125 @@
+// catenate.cpp: CATENATE, two scalars or vectors joined into one vector.
+//
+// The left argument's cells come first. The result is built in the left
+// argument's descriptor: its data block is extended in place when nobody
+// else holds it, otherwise its cells are copied into a new block; the right
+// argument's cells are always copied. A value without data contributes
+// nothing. Every check (the ranks, the kinds of the cells that will be
+// copied) is made before either operand changes, so a refusal leaves both
+// as they were.
+#include <bit>
+#include <cstdint>
+
+#include "COMMON.h"
+#include "operators.h"
+#include "selections.h"
+
+namespace {
+
+using namespace selections;
+
+bool homogeneous(const pointer* value) { return !(value->type_details & (COMPLEXED | STRUCTURED)); }
+
+// Mixed and nested values join characters, numbers and nested values.
+bool joinable(uint32_t kind) { return kind >= SUBARRAY && kind <= OCTONION; }
+
+// Homogeneous values are copied by their first cell's kind.
+bool joinablerun(uint32_t kind) { return kind >= ASCII && kind <= OCTONION; }
+
+// The error for a value whose cells cannot be copied into the result, or 0.
+int unjoinable(const pointer* value) {
+    if (!value->data_pointer || value->elements == 0) return 0;
+    if (homogeneous(value)) return joinablerun(value->data_pointer->head.type) ? 0 : 991;
+    const data* cells = value->data_pointer;
+    for (uint32_t k = 0; k < value->elements; ++k)
+        if (!joinable(cells[k].head.type)) return 994;
+    return 0;
+}
+
+// The shape block of the joined vector: the left argument's own when nobody
+// else holds it, else the right argument's (taken from it), else a new one.
+data* joinedshape(pointer* left, pointer* right) {
+    if (left->rank == VECTOR && blockcount(left->shape_pointer) == 1) return left->shape_pointer;
+    data* shape;
+    if (right->rank == VECTOR && blockcount(right->shape_pointer) == 1) {
+        shape = right->shape_pointer;
+        right->shape_pointer = nullptr;
+    } else {
+        shape = shapeblock(0);
+    }
+    release(left->shape_pointer);
+    return shape;
+}
+
+// The flags of the joined vector: the left argument's, with the element
+// kinds of both; mixed when either was, or, for values without nested
+// cells, when more than one kind now occurs.
+uint32_t joinedflags(uint32_t left, uint32_t right) {
+    uint32_t details = (left | (right & (uint32_t(HAS) | STRUCTURED | COMPLEXED))) & ~uint32_t(IS);
+    if (details & STRUCTURED) details |= ISSTRUCTURE;
+    else if (std::popcount(details & 0x7F00u) > 1) details |= COMPLEXED;
+    return details | ISVECTOR;
+}
+
+int joined(pointer** spp, pointer* pc, pointer*) {
+    pointer* right = *spp;
+    pointer* left = right - 1;
+
+    // A value without data gives way to the other one.
+    if (!left->data_pointer) {
+        dropreference(right->data_pointer ? left : right);
+        if (right->data_pointer) *left = *right;
+        *spp = left;
+        return 0;
+    }
+    if (left->rank < SCALAR || left->rank > VECTOR || right->rank < SCALAR || right->rank > VECTOR)
+        return refuse(994, spp, pc);
+    if (!right->data_pointer || right->elements == 0) {
+        dereferencepoint(right);
+        left->element.depth = 1;
+        *spp = left;
+        return 0;
+    }
+    const bool inplace = blockcount(left->data_pointer) == 1;
+    if (int error = unjoinable(right)) return refuse(error, spp, pc);
+    if (!inplace)
+        if (int error = unjoinable(left)) return refuse(error, spp, pc);
+    const uint64_t total = uint64_t(left->elements) + right->elements;
+    if (total > 2147483647) exceptionjump(27);
+
+    // Nothing is refused from here on. Until the element count is set it
+    // tells the cells in place, so that a jump for exhausted storage leaves
+    // a value that can be released.
+    const uint32_t count = static_cast<uint32_t>(total);
+    if (inplace) {
+        left->data_pointer = static_cast<data*>(resizeblock(left->data_pointer, size_t(count) * sizeof(data)));
+    } else {
+        data* block = static_cast<data*>(getblockraw(size_t(count) * sizeof(data)));
+        copycells(block, left->data_pointer, left->elements);
+        dropcells(left);
+        left->data_pointer = block;
+    }
+    data* shape = joinedshape(left, right);
+    shape->Integer.number = static_cast<int32_t>(count);
+    left->shape_pointer = shape;
+    left->rank = VECTOR;
+    copycells(left->data_pointer + left->elements, right->data_pointer, right->elements);
+    left->elements = count;
+    left->type_details = joinedflags(left->type_details, right->type_details);
+    const int16_t depth = right->element.depth > 1 ? right->element.depth : 1;
+    left->element.depth = static_cast<int16_t>(depth + 1);
+    left->Named_Union.Processor_Domain[0] = 0;
+    left->Named_Union.Processor_Domain[1] = count - 1;
+    dereferencepoint(right);
+    *spp = left;
+    operations += static_cast<double>(count);
+    return 0;
+}
+
+}  // namespace
+
+unsigned char catenate(level_state* level, pointer* pc) { return onlevel(joined, level, pc); }
+
+// The axis forms of catenation and their neighbours in the instruction set:
+// checked for their two operands, and otherwise left alone.
+unsigned char leftalone(level_state*, pointer*) { return FINISHED; }

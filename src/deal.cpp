@@ -1,0 +1,128 @@
+// deal.cpp: DEAL, k different integers drawn from the n that start at #IO.
+//
+// The range n is the left argument, the count k the right one; both are
+// single values. The two are exchanged on the stack first, so that a refusal
+// leaves the range on top and the count below it, and the result is built
+// in the count's slot. Each value is drawn from the process's one random
+// generator, and drawn again while it equals an earlier one; a map of the
+// values drawn so far makes that test one look-up, so that a deal of many
+// values from a range not much larger stays linear in the draws.
+#include <cmath>
+#include <cstdint>
+
+#include "COMMON.h"
+#include "MAXLONG.h"
+#include "MONADICS.h"
+#include "arithmetics.h"
+#include "operators.h"
+#include "selections.h"
+
+namespace {
+
+using namespace selections;
+
+// The whole number a REAL stands for: within #CT of an integer (the nearer
+// one below is tried first), no larger than the INTEGER bound. 0, or the
+// error to report.
+int wholenumber(double x, double tolerance, int64_t& whole) {
+    if (!(x >= 0.0)) return 42;  // negative, or not a number
+    double value;
+    if (x <= MAXLONG && std::floor(x) == std::ceil(x - tolerance)) value = std::floor(x);
+    else if (std::ceil(x) == std::floor(x + tolerance)) value = std::ceil(x);
+    else return 42;
+    if (value > MAXLONG) return 144;
+    whole = static_cast<int64_t>(value);
+    return 0;
+}
+
+bool single(const pointer* value) {
+    return value->rank >= SCALAR && (value->type_details & (ISSCALAR | ISONEELEMENT)) && value->data_pointer;
+}
+
+// The range and the count a deal is made of: 0, or the error to report.
+int dealing(const pointer* range, const pointer* count, double tolerance, int64_t& n, int64_t& k) {
+    const data* r = range->data_pointer;
+    const data* c = count->data_pointer;
+    if ((range->type_details & count->type_details & HASINTEGER) && r->head.type == INTEGER &&
+        c->head.type == INTEGER && r->Integer.number >= 0 && c->Integer.number >= 0) {
+        n = r->Integer.number;
+        k = c->Integer.number;
+        return 0;
+    }
+    // No deal is defined for integers below 0, characters, nested values or
+    // hypercomplex numbers.
+    if (r->head.type != REAL) return 144;
+    if (int error = wholenumber(r->Real.number, tolerance, n)) return error;
+    switch (c->head.type) {
+    case INTEGER:
+        k = c->Integer.number;
+        return k < 0 ? 42 : 0;
+    case REAL:
+        return wholenumber(c->Real.number, tolerance, k);
+    default:
+        return 144;
+    }
+}
+
+// k different offsets below n into k fresh INTEGER cells, each #IO more.
+// Every draw lies below n for any #IO: the divisor is at least 2^31, above
+// every number the generator gives.
+void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
+    const double divisor = 2147483647.0 + (origin > 1 ? origin : 1);
+    uint64_t* taken = static_cast<uint64_t*>(getblock((size_t(n) + 63) / 64 * sizeof(uint64_t)));
+    for (uint32_t i = 0; i < k; ++i) {
+        uint32_t offset;
+        do offset = static_cast<uint32_t>(std::trunc(double(n) * monadicdraw() / divisor));
+        while (taken[offset / 64] >> (offset % 64) & 1);
+        taken[offset / 64] |= uint64_t(1) << (offset % 64);
+        data& cell = cells[i];
+        cell.Integer.type = INTEGER;
+        cell.Integer.subtype = _GENERIC_;
+        cell.Integer.subdetail = 0;
+        cell.Integer.number = static_cast<int32_t>(origin + int64_t(offset));
+        cell.Integer.name_pointer = nullptr;
+    }
+    release(taken);
+}
+
+int dealt(pointer** spp, pointer* pc, pointer* quads) {
+    pointer* range = *spp;
+    pointer* count = range - 1;
+    const pointer exchanged = *range;
+    *range = *count;
+    *count = exchanged;
+    if (!single(range) || !single(count)) return refuse(42, spp, pc);
+    int64_t n = 0, k = 0;
+    if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, spp, pc);
+    if (k > n) return refuse(43, spp, pc);
+
+    // Nothing is refused from here on.
+    const uint32_t dealtcount = static_cast<uint32_t>(k);
+    data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
+                                                                                 : shapeblock(0);
+    data* cells = nullptr;
+    if (dealtcount) {
+        cells = static_cast<data*>(getblockraw(size_t(dealtcount) * sizeof(data)));
+        draw(cells, static_cast<uint32_t>(n), dealtcount, readio(quads));
+    }
+    shape->Integer.number = static_cast<int32_t>(dealtcount);
+    dereferencepoint(range);
+    *spp = count;
+    dropcells(count);
+    if (shape != count->shape_pointer) release(count->shape_pointer);
+    *count = pointer{};
+    count->rank = VECTOR;
+    count->shape_pointer = shape;
+    count->element.depth = 1;
+    count->elements = dealtcount;
+    count->data_pointer = cells;
+    count->type_details = ISPROBABLE | ISVECTOR |
+                          (dealtcount == 0 ? uint32_t(ISEMPTY) : HASINTEGER | (dealtcount == 1 ? ISONEELEMENT : 0u));
+    count->Named_Union.Processor_Domain[1] = dealtcount ? dealtcount - 1 : 0;
+    operations += static_cast<double>(dealtcount);
+    return 0;
+}
+
+}  // namespace
+
+unsigned char deal(level_state* level, pointer* pc) { return onlevel(dealt, level, pc); }

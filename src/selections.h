@@ -1,0 +1,63 @@
+// selections.h: what CATENATE, COMPRESS, REPLICATE and DEAL share.
+//
+// These instructions take their left argument in the cell below the top and
+// their right argument on top, and leave their result in the left slot. Each
+// is carried out by a body that returns 0 when it is done, the stack pointer
+// lowered when the instruction consumed an operand, and 1 after reporting an
+// error: every check is made before anything is changed, so both operands
+// are then as they were, and the level takes its error exit. Only exhausted
+// storage (27) jumps.
+#ifndef QUENTH_SELECTIONS_H
+#define QUENTH_SELECTIONS_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "exception.h"
+#include "machine.h"
+#include "recursives.h"
+#include "refderef.h"
+#include "structures.h"
+
+namespace selections {
+
+inline int refuse(int number, pointer** spp, pointer* pc) {
+    exception(number, spp, pc);
+    return 1;
+}
+
+// A new one-cell shape block holding extent.
+inline data* shapeblock(int32_t extent) {
+    data* block = static_cast<data*>(getblock(sizeof(data)));
+    block->Integer.type = INTEGER;
+    block->Integer.subtype = _NUMBER_;
+    block->Integer.number = extent;
+    return block;
+}
+
+// Gives up the value's data block: its cells at the last reference, and the
+// name a scalar's copy holds on its cell. The shape block stays.
+inline void dropcells(pointer* value) {
+    pointer old = *value;
+    old.shape_pointer = nullptr;
+    dereferencepoint(&old);
+    value->data_pointer = nullptr;
+}
+
+// Copies n cells with their own references, a run that stays in the caches
+// at a time, so that the references are taken in cells just written.
+inline void copycells(data* to, const data* from, uint32_t n) {
+    constexpr uint32_t RUN = 1024;
+    for (uint32_t at = 0; at < n; at += RUN) sharecells(to + at, from + at, n - at < RUN ? n - at : RUN);
+}
+
+using body = int(pointer** spp, pointer* pc, pointer* quads);
+
+// The instruction on the level's stack: FINISHED, or FAILED after a refusal.
+inline unsigned char onlevel(body* instruction, level_state* level, pointer* pc) {
+    return instruction(&level->sp, pc, level->quads) ? FAILED : FINISHED;
+}
+
+}  // namespace selections
+
+#endif
