@@ -91,6 +91,7 @@ TEST_F(ConvertersTest, EnasciiOfASharedValueLeavesTheOtherHolderItsOctonion) {
     EXPECT_EQ(cell(0).head.type, ASCII);
     EXPECT_EQ(blockcount(held.data_pointer[1].Subarray.pointer), 2);
     dereferencepoint(&top());
+    top() = {};
     EXPECT_EQ(blockcount(held.data_pointer[1].Subarray.pointer), 1);
     EXPECT_EQ(octonionof(held.data_pointer[1]).o, 8.0);
 }
