@@ -33,7 +33,9 @@ protected:
         dereferencepoint(&stackcells[0]);
         dereferencepoint(&held);
         stacktop = savedtop;
-        if (blocksbefore >= 0) EXPECT_EQ(liveblocks(), blocksbefore);
+        if (blocksbefore >= 0) {
+            EXPECT_EQ(liveblocks(), blocksbefore);
+        }
     }
 
     pointer& top() { return stackcells[0]; }
