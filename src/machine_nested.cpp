@@ -86,10 +86,7 @@ static unsigned char* textbuffer(const pointer* value, size_t* length) {
     return text;
 }
 
-// Writes into cell the character value of count bytes: an empty vector, a
-// scalar for one byte, else a vector. Storage is taken before cell is
-// written, so that exhausted storage (27) leaves the cell as it was.
-static void charactervalue(pointer* cell, const char* bytes, size_t count) {
+void charactervalue(pointer* cell, const char* bytes, size_t count) {
     data* shape = count == 1 ? nullptr : static_cast<data*>(getblock(sizeof(data)));
     data* cells = nullptr;
     if (count) {

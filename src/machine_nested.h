@@ -47,6 +47,11 @@ void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe)
 //     is abandoned is not run and reading goes on after it.
 void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length);
 
+// Writes into cell the character value of count bytes: an empty vector, a
+// scalar for one byte, else a vector. Storage is taken before cell is
+// written, so that exhausted storage (27) leaves the cell as it was.
+void charactervalue(pointer* cell, const char* bytes, size_t count);
+
 // INPUT, EXECUTE, ASSEMBLE and DISASSEMBLE are rows of the table of
 // operations (operations.h), which declares them: `input`,
 // `executeinstruction`, `assemble` and `disassemble`.

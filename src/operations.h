@@ -163,12 +163,12 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(LOG, unbuilt, none, nofold)                                                           \
     X(OUTPUT, withstate, outputtop, nofold)                                                 \
     X(PRINT, withstate, printtop, nofold)                                                   \
-    X(READ, unbuilt, none, nofold)                                                          \
-    X(TEXTREAD, unbuilt, none, nofold)                                                      \
-    X(SAVE, unbuilt, none, nofold)                                                          \
-    X(LOAD, unbuilt, none, nofold)                                                          \
-    X(DUMPSTACK, unbuilt, none, nofold)                                                     \
-    X(REMEMBER, unbuilt, none, nofold)                                                      \
+    X(READ, withstate, readfile, nofold)                                                    \
+    X(TEXTREAD, withstate, textread, nofold)                                                \
+    X(SAVE, withstate, saveworkspace, nofold)                                               \
+    X(LOAD, withstate, loadworkspace, nofold)                                               \
+    X(DUMPSTACK, withstate, dumpstackfile, nofold)                                          \
+    X(REMEMBER, withstate, rememberfile, nofold)                                            \
     X(ENASCII, byaddress, enascii, nofold)                                                \
     X(ENCAPSULATE, byaddress, encapsulate, nofold)                                        \
     X(DEASCII, byaddress, deascii, nofold)                                                \
@@ -235,16 +235,16 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(NOTLESS, byaddress, notless, rightfold(anycells), vec_notless)                        \
     X(GREATER, byaddress, greater, leftfold(anycells), vec_greater)                         \
     X(NOTEQUIVALENT, byaddress, notequivalent, rightfold(anycells), vec_notequivalent)      \
-    X(WRITE, unbuilt, none, nofold)                                                         \
-    X(APPEND, unbuilt, none, nofold)                                                        \
-    X(TEXTWRITE, unbuilt, none, nofold)                                                     \
-    X(TEXTAPPEND, unbuilt, none, nofold)                                                    \
-    X(OPEN, unbuilt, none, nofold)                                                          \
-    X(CLOSE, unbuilt, none, nofold)                                                         \
-    X(DATAIN, unbuilt, none, nofold)                                                        \
-    X(DATAOUT, unbuilt, none, nofold)                                                       \
-    X(SEEK, unbuilt, none, nofold)                                                          \
-    X(REWIND, unbuilt, none, nofold)                                                        \
+    X(WRITE, withstate, writefile, nofold)                                                  \
+    X(APPEND, withstate, appendfile, nofold)                                                \
+    X(TEXTWRITE, withstate, textwrite, nofold)                                              \
+    X(TEXTAPPEND, withstate, textappend, nofold)                                            \
+    X(OPEN, withstate, openhandle, nofold)                                                  \
+    X(CLOSE, withstate, closehandle, nofold)                                                \
+    X(DATAIN, withstate, nofileaction, nofold)                                              \
+    X(DATAOUT, withstate, nofileaction, nofold)                                             \
+    X(SEEK, withstate, nofileaction, nofold)                                                \
+    X(REWIND, withstate, rewindhandle, nofold)                                              \
     X(RESHAPE, twodescriptors, reshape, nofold)                                             \
     X(CATENATE, withstate, catenate, nofold)                                                \
     X(CATENATEAXIS, withstate, leftalone, nofold)                                           \

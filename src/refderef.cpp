@@ -357,7 +357,9 @@ int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.typ
 
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
-bool walkscells(const pointer* pp) { return pp->type_details & (STRUCTURED | HASOCTONION); }
+// A file handle's cell owns its stream, name and substructure: the last
+// release walks it too.
+bool walkscells(const pointer* pp) { return pp->type_details & (STRUCTURED | HASOCTONION | HASFILE); }
 
 char*& cellname(data* cell) { return cell->Integer.name_pointer; }
 

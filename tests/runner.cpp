@@ -12,7 +12,12 @@
 //   1 2 3                         "--- stdout contains" and "--- stdout regex" match a part)
 //   --- stderr                   (likewise; an absent section expects nothing)
 //   --- status 0                 (optional; the default is 0)
-//   --- file NAME                (optional: a file written into the directory first)
+//   --- file NAME                (optional: a file written into the directory first;
+//                                 the folders of a NAME like sub/f are made too;
+//                                 "--- file NAME noeol" drops the last newline)
+//   --- link NAME TARGET         (optional: a symbolic link made in the directory first)
+//   --- keep                     (optional: the next case runs in this case's directory,
+//                                 with what this one left there)
 //
 // Every line from a marker up to the next marker belongs to the section.
 // Usage: runner INTERPRETER CASEFILE...
@@ -55,6 +60,8 @@ struct Case {
     Expectation out, err;
     int status = 0;
     std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::pair<std::string, std::string>> links;
+    bool keep = false;
 };
 
 std::vector<std::string> split_words(const std::string& text) {
@@ -112,9 +119,14 @@ bool parse(const std::string& path, std::vector<Case>& cases) {
                 noeol = mode == "noeol" || e.how != Match::Exact;
             } else if (what == "status") {
                 current->status = words.size() > 1 ? std::atoi(words[1].c_str()) : 0;
+            } else if (what == "link" && words.size() > 2) {
+                current->links.emplace_back(words[1], words[2]);
+            } else if (what == "keep") {
+                current->keep = true;
             } else if (what == "file" && words.size() > 1) {
                 current->files.emplace_back(words[1], "");
                 section = &current->files.back().second;
+                noeol = words.size() > 2 && words[2] == "noeol";
             } else {
                 std::cerr << path << ":" << number << ": unknown marker: " << line << "\n";
                 return false;
@@ -258,19 +270,32 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         if (!parse(argv[i], cases)) return 2;
     int passed = 0, failed = 0;
+    std::string kept;  // the directory a case with "--- keep" left for the next one
     for (const Case& c : cases) {
-        char pattern[] = "/tmp/quenth-case-XXXXXX";
-        char* directory = mkdtemp(pattern);
-        if (!directory) {
-            std::cerr << "mkdtemp failed\n";
-            return 2;
+        std::string directory = kept;
+        kept.clear();
+        if (directory.empty()) {
+            char pattern[] = "/tmp/quenth-case-XXXXXX";
+            if (!mkdtemp(pattern)) {
+                std::cerr << "mkdtemp failed\n";
+                return 2;
+            }
+            directory = pattern;
         }
         for (const auto& [name, content] : c.files) {
-            std::ofstream file(std::string(directory) + "/" + name, std::ios::binary);
+            for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+                mkdir((directory + "/" + name.substr(0, slash)).c_str(), 0755);
+            std::ofstream file(directory + "/" + name, std::ios::binary);
             file << content;
         }
+        for (const auto& [name, target] : c.links)
+            if (symlink(target.c_str(), (directory + "/" + name).c_str()) != 0)
+                std::cerr << "could not link " << name << "\n";
         Outcome got = run(interpreter, c, directory);
-        remove_tree(directory);
+        if (c.keep)
+            kept = directory;
+        else
+            remove_tree(directory);
         bool ok = !got.timed_out && got.status == c.status && matches(c.out, got.out) && matches(c.err, got.err);
         if (ok) {
             ++passed;
@@ -285,6 +310,7 @@ int main(int argc, char** argv) {
         if (!matches(c.err, got.err))
             std::cout << "  stderr expected:\n" << visible(c.err.text) << "\n  stderr got:\n" << visible(got.err) << "\n";
     }
+    if (!kept.empty()) remove_tree(kept);
     std::cout << passed << " passed, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }

@@ -321,7 +321,6 @@ TEST_F(Machine, TheOperandCheckCountsByClass) {
 
 TEST_F(Machine, InstructionsNotCarriedOutKeepTheirOperands) {
     const uint16_t tokens[] = {
-                               DATAIN, DATAOUT, SEEK,
                                SCAN, REDUCEAXIS, SIN, LOG, PEEK,
                                POKE, GOTO, PARALLEL, WRAP, BASIC, SGIG, END_OF_TOKENS};
     for (uint16_t token : tokens) {

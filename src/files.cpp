@@ -1,0 +1,383 @@
+// files.cpp: the path check, openfile, the handle walks and the file
+// instructions READ, TEXTREAD, WRITE, APPEND, TEXTWRITE, TEXTAPPEND, OPEN,
+// CLOSE, REWIND, DATAIN, DATAOUT and SEEK.
+#include "files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "COMMON.h"
+#include "exception.h"
+#include "machine_nested.h"
+#include "operations.h"
+#include "recursives.h"
+#include "refderef.h"
+#include "support.h"
+
+/* The path check. */
+
+namespace {
+
+// The name read as "/"-separated components: never absolute, and no prefix
+// climbs above the starting folder ("." and empty components change nothing,
+// ".." climbs one level).
+bool staysbelow(const char* name) {
+    if (name[0] == '/') return false;
+    long balance = 0;
+    for (const char* start = name; *start;) {
+        const char* end = std::strchr(start, '/');
+        const size_t length = end ? size_t(end - start) : std::strlen(start);
+        if (length == 2 && start[0] == '.' && start[1] == '.') {
+            if (--balance < 0) return false;
+        } else if (length != 0 && !(length == 1 && start[0] == '.')) {
+            ++balance;
+        }
+        start += length;
+        if (*start == '/') ++start;
+    }
+    return true;
+}
+
+// Whether resolved (an absolute path without links) lies in folder or below it.
+bool within(const char* resolved, const char* folder) {
+    const size_t length = std::strlen(folder);
+    if (length == 1 && folder[0] == '/') return true;
+    return std::strncmp(resolved, folder, length) == 0 && (resolved[length] == '\0' || resolved[length] == '/');
+}
+
+// The name as the system resolves it: the file itself when it exists, else
+// the folder it would be made in. A symbolic link, or a link among the
+// folders, that leads out of the working directory is refused; so is a link
+// that leads nowhere, since opening it for writing would create its target
+// wherever it points.
+bool resolvesbelow(const char* name) {
+    char* here = realpath(".", nullptr);
+    if (!here) return false;
+    bool inside;
+    struct stat status;
+    if (lstat(name, &status) == 0) {
+        char* resolved = realpath(name, nullptr);
+        inside = resolved && within(resolved, here);
+        std::free(resolved);
+    } else {
+        std::string folder = name;
+        const size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+        char* resolved = realpath(folder.c_str(), nullptr);
+        // A folder that does not exist holds no file to open: the open fails.
+        inside = resolved ? within(resolved, here) : (errno == ENOENT || errno == ENOTDIR);
+        std::free(resolved);
+    }
+    std::free(here);
+    return inside;
+}
+
+}  // namespace
+
+int checkpath(const char* string) { return staysbelow(string) && resolvesbelow(string); }
+
+/* Taking a name. */
+
+namespace {
+
+bool characterdata(const pointer* name) {
+    const uint32_t flags = name->type_details;
+    return (flags & HASASCII) && !(flags & (COMPLEXED | STRUCTURED));
+}
+
+std::string nametext(const pointer* name) {
+    std::string text;
+    if (name->data_pointer)
+        for (uint32_t i = 0; i < name->elements; ++i) text += static_cast<char>(name->data_pointer[i].Ascii.character);
+    return text;
+}
+
+// openfile for the name value at name (the top, or OPEN's left operand).
+FILE* openfileat(pointer* pc, pointer** spp, const pointer* name, const char* mode, char** filename) {
+    if (!characterdata(name)) exceptionthrow(706, spp, pc);
+    if (name->rank != SCALAR && name->rank != VECTOR) exceptionthrow(707, spp, pc);
+    const std::string text = nametext(name);
+    char* counted = stringdup(text.c_str());
+    if (constraindirectories && !checkpath(counted)) {
+        release(counted);
+        exceptionthrow(720, spp, pc);
+    }
+    FILE* stream = std::fopen(counted, mode);
+    if (filename && stream)
+        *filename = counted;
+    else
+        release(counted);
+    if (!stream) exceptionthrow(712, spp, pc);
+    return stream;
+}
+
+}  // namespace
+
+FILE* openfile(pointer* pc, pointer** spp, const char* mode, char** filename) {
+    return openfileat(pc, spp, *spp, mode, filename);
+}
+
+bool filename(level_state* a, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
+              bool emptyallowed) {
+    if (!characterdata(name)) {
+        exception(numbers.notcharacters, &a->sp, pc);
+        return false;
+    }
+    if (name->rank != SCALAR && name->rank != VECTOR) {
+        exception(numbers.structured, &a->sp, pc);
+        return false;
+    }
+    text = nametext(name);
+    if (emptyallowed && (name->type_details & ISEMPTY)) return true;
+    if (constraindirectories && !checkpath(text.c_str())) {
+        exception(720, &a->sp, pc);
+        return false;
+    }
+    return true;
+}
+
+bool finishwrite(FILE* stream) {
+    bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+    if (stream == stdout)
+        std::clearerr(stdout);
+    else
+        written = std::fclose(stream) == 0 && written;
+    return written;
+}
+
+/* The handle walks. */
+
+namespace {
+
+// Calls act(cell) for every HANDLE cell of the value, nested ones included,
+// from the last element to the first.
+template <typename Act>
+void eachhandle(pointer* value, Act&& act) {
+    checkstackroom();
+    data* cells = value->data_pointer;
+    if (!cells) return;
+    for (uint32_t i = value->elements; i-- > 0;) {
+        data& cell = cells[i];
+        if (cell.head.type == SUBARRAY && cell.Subarray.pointer)
+            eachhandle(static_cast<pointer*>(cell.Subarray.pointer), act);
+        else if (cell.head.type == HANDLE)
+            act(cell.File);
+    }
+}
+
+// A value whose handles are all closed (or that has none) is refused: its
+// streams are gone, and no copy may reach them again.
+bool holdsopenhandle(pointer* value) {
+    if (!(value->type_details & (HASFILE | STRUCTURED))) return false;
+    bool open = false;
+    eachhandle(value, [&](a_file& file) { open = open || file.pointer != nullptr; });
+    return open;
+}
+
+}  // namespace
+
+void closefile(pointer** spp, pointer* pc) {
+    if (!holdsopenhandle(*spp)) exceptionthrow(727, spp, pc);
+    eachhandle(*spp, [](a_file& file) {
+        if (file.pointer) std::fclose(file.pointer);
+        file.pointer = nullptr;
+    });
+}
+
+void rewindfile(pointer** spp, pointer* pc) {
+    if (!holdsopenhandle(*spp)) exceptionthrow(728, spp, pc);
+    eachhandle(*spp, [](a_file& file) {
+        if (file.pointer) std::rewind(file.pointer);
+    });
+}
+
+/* READ and TEXTREAD. */
+
+namespace {
+
+constexpr filenumbers READNUMBERS{701, 702, 710};
+constexpr filenumbers WRITENUMBERS{703, 704, 711};
+
+// Opens the file the top names for reading, by the instruction's own check.
+FILE* openforreading(level_state* a, pointer* pc) {
+    std::string name;
+    if (!filename(a, pc, a->sp, READNUMBERS, name)) return nullptr;
+    FILE* stream = std::fopen(name.c_str(), "r");
+    if (!stream) exception(READNUMBERS.cannotopen, &a->sp, pc);
+    return stream;
+}
+
+}  // namespace
+
+// Runs the programs of a file one after the other on this level's own frame.
+// The file is closed however the reading ends, a jump out of its programs
+// included.
+unsigned char readfile(level_state* a, pointer* pc) {
+    FILE* stream = openforreading(a, pc);
+    if (!stream) return FAILED;
+    dropreference(a->sp--);
+    try {
+        runprograms(a, READAREA, stream, nullptr, 0);
+    } catch (const ErrorJump&) {
+        std::fclose(stream);
+        throw;
+    }
+    std::fclose(stream);
+    return FINISHED;
+}
+
+unsigned char textread(level_state* a, pointer* pc) {
+    FILE* stream = openforreading(a, pc);
+    if (!stream) return FAILED;
+    std::vector<char> bytes;
+    try {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    } catch (const std::bad_alloc&) {
+        std::fclose(stream);
+        exceptionthrow(27, &a->sp, pc);
+    }
+    // A folder opens but cannot be read; a failed read is no text.
+    const bool failed = std::ferror(stream);
+    std::fclose(stream);
+    if (failed || bytes.size() > UINT32_MAX) {
+        exception(READNUMBERS.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    pointer text;
+    charactervalue(&text, bytes.data(), bytes.size());
+    dropreference(a->sp);
+    *a->sp = text;
+    return FINISHED;
+}
+
+/* WRITE, APPEND, TEXTWRITE and TEXTAPPEND: the value below the name is
+ * written and stays; the name goes once the write has succeeded. */
+
+namespace {
+
+// Writes value to stream in the structured or the display form, with the
+// print mark set; the stream is closed when a jump (an interrupt) leaves.
+void writevalue(FILE* stream, const pointer& value, int structured, bool newline) {
+    try {
+        PrintOut = 1;
+        disass(stream, "", value, 0, structured);
+        PrintOut = 0;
+        if (newline) std::fputc('\n', stream);
+    } catch (const ErrorJump&) {
+        if (stream != stdout) std::fclose(stream);
+        throw;
+    }
+    operations += value.elements;
+}
+
+// APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile, which jumps.
+unsigned char writeby(level_state* a, pointer* pc, const char* mode, int structured, int failure) {
+    FILE* stream = openfile(pc, &a->sp, mode, nullptr);
+    writevalue(stream, a->sp[-1], structured, false);
+    if (!finishwrite(stream)) exceptionthrow(failure, &a->sp, pc);
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+}  // namespace
+
+unsigned char writefile(level_state* a, pointer* pc) {
+    std::string name;
+    if (!filename(a, pc, a->sp, WRITENUMBERS, name, true)) return FAILED;
+    FILE* stream = (a->sp->type_details & ISEMPTY) ? stdout : std::fopen(name.c_str(), "w");
+    if (!stream) {
+        exception(WRITENUMBERS.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    writevalue(stream, a->sp[-1], 1, true);
+    if (!finishwrite(stream)) {
+        exception(WRITENUMBERS.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+unsigned char appendfile(level_state* a, pointer* pc) { return writeby(a, pc, "a", 1, 705); }
+unsigned char textwrite(level_state* a, pointer* pc) { return writeby(a, pc, "w", 0, 711); }
+unsigned char textappend(level_state* a, pointer* pc) { return writeby(a, pc, "a", 0, 705); }
+
+/* OPEN, CLOSE, REWIND. */
+
+namespace {
+
+bool ishandle(const pointer* value) {
+    return (value->type_details & HASFILE) && value->data_pointer && value->elements &&
+           value->data_pointer[0].head.type == HANDLE;
+}
+
+// Reopens the file of the handle's first cell for update; the right operand
+// is discarded. A failed reopening leaves the handle closed and both
+// operands on the stack.
+unsigned char reopen(level_state* a, pointer* pc, pointer* handle) {
+    a_file& file = handle->data_pointer[0].File;
+    if (file.pointer) std::fclose(file.pointer);
+    file.pointer = file.name_pointer ? std::fopen(file.name_pointer, "r+b") : nullptr;
+    if (!file.pointer) {
+        exception(712, &a->sp, pc);
+        return FAILED;
+    }
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+}  // namespace
+
+unsigned char openhandle(level_state* a, pointer* pc) {
+    pointer* left = a->sp - 1;
+    if (ishandle(left)) return reopen(a, pc, left);
+    char* name = nullptr;
+    FILE* stream = openfileat(pc, &a->sp, left, "r+b", &name);
+    data* cell = nullptr;
+    pointer* substructure = nullptr;
+    try {
+        cell = static_cast<data*>(getblock(sizeof(data)));
+        substructure = static_cast<pointer*>(getblock(sizeof(pointer)));
+    } catch (const ErrorJump&) {
+        release(cell);
+        std::fclose(stream);
+        release(name);
+        throw;
+    }
+    // The right operand's reference moves into the substructure.
+    *substructure = *a->sp--;
+    a_file& file = cell->File;
+    file.type = HANDLE;
+    file.subtype = _BINARY_;
+    file.subdetail = NAMED | (pc->element.operator_.adverb == SMALL ? uint16_t(_r_) : uint16_t(0));
+    file.pointer = stream;
+    file.name_pointer = name;
+    file.substructure = substructure;
+    dropreference(left);
+    *left = pointer{};
+    left->rank = SCALAR;
+    left->type_details = HASFILE | ISSCALAR;
+    left->elements = 1;
+    left->data_pointer = cell;
+    return FINISHED;
+}
+
+unsigned char closehandle(level_state* a, pointer* pc) {
+    closefile(&a->sp, pc);
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+unsigned char rewindhandle(level_state* a, pointer* pc) {
+    rewindfile(&a->sp, pc);
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+unsigned char nofileaction(level_state*, pointer*) { return FINISHED; }

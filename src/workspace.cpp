@@ -1,0 +1,137 @@
+// workspace.cpp: SAVE, LOAD, DUMPSTACK and REMEMBER.
+//
+// A workspace is program text: the variable section (`remember`: every
+// variable's value in structured form and an assignment to its name) and the
+// stack section (`dumpstack`: the stack from the level's frame up, one value
+// a line), each ended by a line ".". Read again by LOAD or READ, it sets the
+// variables and pushes the values as they were.
+//
+// A workspace is written whole or not at all: the text goes into a temporary
+// file beside the named one, which replaces it only once every byte has
+// reached the disk; a failed write leaves the old file as it was and is
+// reported with the instruction's own number. A name that is not a plain file
+// (a device, a pipe, a symbolic link) is written in place, since replacing it
+// would replace the link or the device node itself.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "files.h"
+#include "listing.h"
+#include "machine_nested.h"
+#include "operations.h"
+#include "refderef.h"
+#include "support.h"
+
+namespace {
+
+struct workspacefile {
+    std::string target;
+    std::string temporary;  // empty when the target is written in place
+    FILE* stream = nullptr;
+};
+
+mode_t creationmode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool openworkspace(const std::string& name, workspacefile& file) {
+    file.target = name;
+    struct stat status;
+    const bool exists = lstat(name.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+        file.stream = std::fopen(name.c_str(), "w");
+        return file.stream != nullptr;
+    }
+    if (!exists && errno != ENOENT) return false;
+    std::vector<char> pattern(name.begin(), name.end());
+    for (char c : std::string(".XXXXXX")) pattern.push_back(c);
+    pattern.push_back('\0');
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) return false;
+    file.temporary = pattern.data();
+    // The new file gets the old one's permissions, or those a plain open would give.
+    if (fchmod(descriptor, exists ? status.st_mode & 07777 : creationmode()) != 0 ||
+        !(file.stream = fdopen(descriptor, "w"))) {
+        close(descriptor);
+        unlink(file.temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void abandonworkspace(workspacefile& file) {
+    std::fclose(file.stream);
+    if (!file.temporary.empty()) unlink(file.temporary.c_str());
+}
+
+bool finishworkspace(workspacefile& file) {
+    bool written = finishwrite(file.stream);
+    if (file.temporary.empty()) return written;
+    written = written && std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
+    if (!written) unlink(file.temporary.c_str());
+    return written;
+}
+
+// SAVE, DUMPSTACK and REMEMBER: the name stays on the stack until the file is
+// complete, so that a failure leaves every operand in place.
+unsigned char writeworkspace(level_state* a, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
+    std::string name;
+    if (!filename(a, pc, a->sp, numbers, name)) return FAILED;
+    workspacefile file;
+    if (!openworkspace(name, file)) {
+        exception(numbers.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    try {
+        if (variables) remember(file.stream, a->variables);
+        if (values) dumpstack(file.stream, a->frame, a->sp - 1);
+    } catch (const ErrorJump&) {
+        abandonworkspace(file);
+        throw;
+    }
+    if (!finishworkspace(file)) {
+        exception(numbers.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    dropreference(a->sp--);
+    return FINISHED;
+}
+
+}  // namespace
+
+unsigned char saveworkspace(level_state* a, pointer* pc) { return writeworkspace(a, pc, {708, 709, 713}, true, true); }
+unsigned char dumpstackfile(level_state* a, pointer* pc) { return writeworkspace(a, pc, {721, 722, 723}, false, true); }
+unsigned char rememberfile(level_state* a, pointer* pc) { return writeworkspace(a, pc, {724, 725, 726}, true, false); }
+
+// Empties the level's operands, asks the current table to be wiped (which
+// keeps every name and value: the file assigns them anew) and runs the file
+// program by program. The file is closed however the loading ends.
+unsigned char loadworkspace(level_state* a, pointer* pc) {
+    constexpr filenumbers numbers{715, 716, 714};
+    std::string name;
+    if (!filename(a, pc, a->sp, numbers, name)) return FAILED;
+    FILE* stream = std::fopen(name.c_str(), "r");
+    if (!stream) {
+        exception(numbers.cannotopen, &a->sp, pc);
+        return FAILED;
+    }
+    while (a->sp >= a->subframe) dropreference(a->sp--);
+    wipe(a);
+    try {
+        runprograms(a, READAREA, stream, nullptr, 0);
+    } catch (const ErrorJump&) {
+        std::fclose(stream);
+        throw;
+    }
+    std::fclose(stream);
+    return FINISHED;
+}

@@ -1,0 +1,194 @@
+// files_test.cpp: the path check, and workspaces whose writing fails.
+//
+// Each test works in a fresh temporary directory of its own and goes back to
+// the directory it started in.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "COMMON.h"
+#include "context.h"
+#include "exception.h"
+#include "files.h"
+#include "fill.h"
+#include "machine.h"
+#include "refderef.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    std::string directory;
+    std::string home;
+    pointer area[MAXINSTRUCTIONS];
+    pointer* bottom = &stack[0][1];
+    pointer* sp = &stack[0][0];
+    std::string errors;
+
+    static void SetUpTestSuite() { setupcontextzero(); }
+
+    void SetUp() override {
+        char* here = getcwd(nullptr, 0);
+        home = here;
+        std::free(here);
+        char pattern[] = "/tmp/quenth-files-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        directory = pattern;
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+        std::memset(area, 0, sizeof area);
+        stacktop = stacktops[0];
+        endprocess = 0;
+    }
+    void TearDown() override {
+        while (sp > &stack[0][0]) dropreference(sp--);
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        std::string command = "rm -rf '" + directory + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Compiles and runs one program on the stack, as READ reads it.
+    void run(const std::string& text) {
+        std::string program = text + " .";
+        FILE* file = std::tmpfile();
+        std::fwrite(program.data(), 1, program.size(), file);
+        std::rewind(file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
+            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 1);
+        releaseprogram(area);
+        std::fclose(file);
+        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    }
+
+    static std::string contents(const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The names in the directory, but the given one.
+    int otherfiles(const char* but) {
+        int count = 0;
+        std::string command = "ls -A | grep -v -x '" + std::string(but) + "' | wc -l";
+        FILE* listing = popen(command.c_str(), "r");
+        if (!listing || std::fscanf(listing, "%d", &count) != 1) count = -1;
+        if (listing) pclose(listing);
+        return count;
+    }
+};
+
+TEST_F(Files, ThePathCheckKeepsNamesBelowTheWorkingDirectory) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(symlink("/etc", "etc"), 0);
+    ASSERT_EQ(symlink("..", "up"), 0);
+    ASSERT_EQ(symlink("sub", "down"), 0);
+    ASSERT_EQ(symlink("/tmp/quenth-nowhere/file", "dangling"), 0);
+    const struct {
+        const char* name;
+        int accepted;
+    } rows[] = {
+        {"f", 1}, {"", 1}, {"a/../b", 1}, {"./x", 1}, {"x/..", 1}, {"sub/f", 1}, {"sub//f", 1},
+        {".hidden", 1}, {"..x", 1}, {"down/f", 1}, {"down/../f", 1}, {"missing/f", 1},
+        {"/etc/passwd", 0}, {"..", 0}, {"../x", 0}, {"./../x", 0}, {"a//../../x", 0}, {"a/./../../x", 0},
+        {"etc", 0}, {"etc/passwd", 0}, {"etc/newfile", 0}, {"up/x", 0}, {"up", 0}, {"dangling", 0},
+        {"sub/../up/x", 0}, {"etc/../f", 0},
+    };
+    for (const auto& row : rows) EXPECT_EQ(checkpath(row.name), row.accepted) << row.name;
+}
+
+// A workspace write that fails part of the way (here: the file size limit)
+// reports the instruction's number, leaves the old workspace as it was, and
+// leaves no temporary file behind.
+TEST_F(Files, AFailedSaveKeepsTheOldWorkspace) {
+    run("(1 2 3) 'ws' SAVE");
+    ASSERT_EQ(errors, "");
+    const std::string old = contents("ws");
+    ASSERT_NE(old.find(" ( 1 2 3 )"), std::string::npos);
+    while (sp > &stack[0][0]) dropreference(sp--);
+
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (const char* instruction : {"SAVE", "DUMPSTACK"}) {
+        run(std::string("10000 INTERVAL 'ws' ") + instruction);
+        EXPECT_NE(errors.find(std::string(instruction) == "SAVE" ? "713 - " : "723 - "), std::string::npos)
+            << instruction << ": " << errors;
+        EXPECT_EQ(contents("ws"), old) << instruction;
+        EXPECT_EQ(otherfiles("ws"), 0) << instruction;
+        // The name and the value stay on the stack.
+        ASSERT_EQ(sp - bottom, 1);
+        EXPECT_NE(sp->type_details & HASASCII, 0u);
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+    run("10000 INTERVAL 'big' WRITE");
+    EXPECT_NE(errors.find("711 - "), std::string::npos) << errors;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
+// A new workspace gets the permissions a plain open would give; one written
+// over an old one keeps the old one's.
+TEST_F(Files, AWorkspaceKeepsThePermissionsOfTheOldOne) {
+    run("1 'new' SAVE 2 'old' SAVE");
+    ASSERT_EQ(errors, "");
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat("new", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+    ASSERT_EQ(chmod("old", 0640), 0);
+    run("3 'old' SAVE");
+    ASSERT_EQ(stat("old", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_NE(contents("old").find(" 3\n"), std::string::npos);
+}
+
+// An operation's error jumps out of the programs of READ and LOAD to the
+// recovery point of the level-0 run; the file they read is closed on the way.
+TEST_F(Files, AJumpOutOfReadOrLoadClosesTheFile) {
+    {
+        std::ofstream bad("bad");
+        bad << "1 .\n'a' 1 ADD .\n2 .\n";
+    }
+    auto descriptors = [] {
+        int count = 0;
+        FILE* listing = popen("ls /proc/$PPID/fd | wc -l", "r");
+        if (!listing || std::fscanf(listing, "%d", &count) != 1) count = -1;
+        if (listing) pclose(listing);
+        return count;
+    };
+    const int before = descriptors();
+    for (int i = 0; i < 20; ++i) {
+        const std::string program = i % 2 ? "'bad' READ ." : "'bad' LOAD .";
+        FILE* file = std::tmpfile();
+        std::fwrite(program.data(), 1, program.size(), file);
+        std::rewind(file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        // A level-0 run is the recovery point the jump reaches.
+        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
+            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
+        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        releaseprogram(area);
+        std::fclose(file);
+        EXPECT_NE(errors.find("17 - "), std::string::npos) << errors;
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
+}  // namespace
