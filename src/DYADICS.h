@@ -514,6 +514,29 @@ inline void releasedata(const pointer& operand) {
     dereferencepoint(&copy);
 }
 
+// The descriptor of the result of a scalar and an array: the array's. A true
+// scalar on the left of a one-element array on the right makes a one-element
+// vector on the right operand's shape block, which then moves into the
+// result (shapemoved); otherwise the scalar's shape block is given back after
+// the result is in place (givebackscalarshape).
+inline pointer scalarpairdescriptor(const pointer& left, const pointer& right, bool rightscalar, bool& shapemoved) {
+    pointer result = rightscalar ? left : right;
+    shapemoved = rightscalar && (right.type_details & ISONEELEMENT) && (left.type_details & ISSCALAR);
+    if (shapemoved) {
+        result.shape_pointer = right.shape_pointer;
+        result.type_details = (result.type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT;
+        result.rank = 1;
+        result.element.depth = 1;
+    }
+    return result;
+}
+
+inline void givebackscalarshape(const pointer& scalar, bool shapemoved) {
+    if (shapemoved) return;
+    pointer copy = scalar;
+    release(copy.shape_pointer);
+}
+
 // An empty operand (possible only inside nested values: the machine drops
 // empty operands before the call) is treated as the machine treats it: an
 // empty right operand is dropped and the left one is the result, else an
@@ -850,27 +873,15 @@ template <class Policy>
 void dyadiccall<Policy>::finishscalars() {
     const pointer& scalar = rightscalar ? right : left;
     const pointer& array = rightscalar ? left : right;
-    pointer result = array;
-    bool shapemoved = false;
-    // A true scalar on the left of a one-element array becomes a one-element
-    // vector on the right operand's shape block.
-    if (rightscalar && (right.type_details & ISONEELEMENT) && (left.type_details & ISSCALAR)) {
-        result.shape_pointer = right.shape_pointer;
-        result.type_details = (result.type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT;
-        result.rank = 1;
-        result.element.depth = 1;
-        shapemoved = true;
-    }
+    bool shapemoved;
+    pointer result = scalarpairdescriptor(left, right, rightscalar, shapemoved);
     setkinds(result);
     result.data_pointer = dtp;
     *leftslot = result;
     *spp = leftslot;
     operations += static_cast<double>(result.elements);
 
-    if (!shapemoved) {
-        pointer copy = scalar;
-        release(copy.shape_pointer);
-    }
+    givebackscalarshape(scalar, shapemoved);
     releasedata(scalar);
     if (newalloc) releasedata(array);
 }

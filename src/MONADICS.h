@@ -17,11 +17,15 @@
 // the type it wrote, and ISPROBABLE for a random result. oninteger and onreal
 // are required; a missing rule for another type makes that type refused, with
 // 994 in a mixed array, and in a homogeneous one 991 for the hypercomplex types
-// and 994 for the rest. `static constexpr bool reads_ct = true;` has #CT
-// normalised and read into QuadCT at entry, `reads_io` reads #IO into QuadIO;
+// and 994 for the rest, unless the policy has `onother`, the rule of every
+// cell type it has no rule of its own for (nested cells aside). `static
+// constexpr bool reads_ct = true;` has #CT normalised and read into QuadCT at
+// entry, `reads_ct_as_is` reads it as it stands (comparisontolerance), without
+// normalising the cell; `reads_io` reads #IO into QuadIO;
 // `keeps_integers` leaves a value of integers alone untouched (FLOOR and the
 // other roundings) and `marks_probable` marks the result ISPROBABLE (PROBABLY,
-// ROLL, RANDOM), both for the instruction's own value only.
+// ROLL, RANDOM), both for the instruction's own value only; `keeps_complexed`
+// never takes COMPLEXED off a value that had it (the converters).
 //
 // What a rule must respect:
 // - In place, the argument and the result are the same cell (and, for an
@@ -376,7 +380,13 @@ concept has_ascii_rule = requires(monadic_context& c, data* d) { F::onascii(c, d
 template <class F>
 concept reads_ct = requires { requires F::reads_ct; };
 template <class F>
+concept reads_ct_as_is = requires { requires F::reads_ct_as_is; };
+template <class F>
 concept reads_io = requires { requires F::reads_io; };
+template <class F>
+concept has_other_rule = requires(monadic_context& c, data* d) { F::onother(c, d, d); };
+template <class F>
+concept keeps_complexed = requires { requires F::keeps_complexed; };
 template <class F>
 concept keeps_integers = requires { requires F::keeps_integers; };
 template <class F>
@@ -493,6 +503,7 @@ uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
     case SUBARRAY: return nestedelement<F>(c, addp, resultp);
     default: break;
     }
+    if constexpr (has_other_rule<F>) return applyrule<&F::onother>(c, addp, resultp);
     monadicrefuse(c, 994);
 }
 
@@ -522,18 +533,25 @@ uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t
     case COMPLEX:
         if constexpr (has_hyper_rule<F, 2>)
             return walk<&applyrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
-        monadicrefuse(c, 991);
+        else if constexpr (!has_other_rule<F>)
+            monadicrefuse(c, 991);
+        break;
     case QUATERNION:
         if constexpr (has_hyper_rule<F, 4>)
             return walk<&applyrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
-        monadicrefuse(c, 991);
+        else if constexpr (!has_other_rule<F>)
+            monadicrefuse(c, 991);
+        break;
     case OCTONION:
         if constexpr (has_hyper_rule<F, 8>)
             return walk<&applyrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
-        monadicrefuse(c, 991);
+        else if constexpr (!has_other_rule<F>)
+            monadicrefuse(c, 991);
+        break;
     case SUBARRAY: monadicrefuse(c, 991);
     default: break;
     }
+    if constexpr (has_other_rule<F>) return walk<&applyrule<&F::onother>>(c, addp, resultp, elements);
     monadicrefuse(c, 994);
 }
 
@@ -570,6 +588,7 @@ template <class F>
 void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     monadic_context c{sp, pc, quads, 0.0, 0, 0, 0};
     if constexpr (reads_ct<F>) c.QuadCT = normalisect(quads);
+    if constexpr (reads_ct_as_is<F>) c.QuadCT = comparisontolerance(quads);
     if constexpr (reads_io<F>) c.QuadIO = readio(quads);
     // Code and names are not data: their cells are not element cells.
     if (sp->rank < 0) monadicrefuse(c, 994);
@@ -594,6 +613,7 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
         throw;
     }
     // Read again: a rule may have marked the value ISPROBABLE.
+    if constexpr (keeps_complexed<F>) Has |= sp->type_details & COMPLEXED;
     sp->type_details = rebuiltdetails(sp->type_details, Has, elements);
     if (c.newalloc) {
         // The argument gives back its share: of the old block (shared or

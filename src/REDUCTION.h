@@ -31,6 +31,7 @@
 #include "COMMON.h"
 #include "REDUCTIONES.h"
 #include "exception.h"
+#include "hypercomplex.h"
 #include "operators.h"
 #include "refderef.h"
 #include "structures.h"
@@ -44,62 +45,42 @@ inline const operationentry* reductionfunction(uint32_t token) {
     return &operationtable[token];
 }
 
-/* Hypercomplex arithmetic on W components, real part first. */
+/* Hypercomplex arithmetic on W components, real part first: the products and
+ * quotients of hypercomplex.h (every term formed), on the fold's values. */
 
+template <int W>
+using hyperrecord = std::conditional_t<W == 2, complex_number, std::conditional_t<W == 4, quaternion_number, octonion>>;
 
-// a times b, every component summed from left to right as written.
+template <int W>
+inline hyperrecord<W> asrecord(const hyper<W>& h) {
+    hyperrecord<W> record;
+    static_assert(sizeof record == sizeof h.x);
+    std::memcpy(&record, h.x, sizeof record);
+    return record;
+}
+
+template <int W>
+inline hyper<W> ashyper(const hyperrecord<W>& record) {
+    hyper<W> h;
+    std::memcpy(h.x, &record, sizeof h.x);
+    return h;
+}
+
+// a times b.
 template <int W>
 inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
-    const double* x = a.x;
-    const double* y = b.x;
-    if constexpr (W == 1) {
-        return {{x[0] * y[0]}};
-    } else if constexpr (W == 2) {
-        return {{x[0] * y[0] - x[1] * y[1], x[0] * y[1] + x[1] * y[0]}};
-    } else if constexpr (W == 4) {
-        return {{x[0] * y[0] - x[1] * y[1] - x[2] * y[2] - x[3] * y[3],
-                 x[0] * y[1] + x[1] * y[0] + x[2] * y[3] - x[3] * y[2],
-                 x[0] * y[2] + x[2] * y[0] + x[3] * y[1] - x[1] * y[3],
-                 x[0] * y[3] + x[3] * y[0] + x[1] * y[2] - x[2] * y[1]}};
-    } else {
-        static_assert(W == 8);
-        return {{x[0] * y[0] - x[1] * y[1] - x[2] * y[2] - x[3] * y[3] - x[4] * y[4] - x[5] * y[5] -
-                     x[6] * y[6] - x[7] * y[7],
-                 x[0] * y[1] + x[1] * y[0] + x[2] * y[3] - x[3] * y[2] + x[4] * y[5] - x[5] * y[4] -
-                     x[6] * y[7] + x[7] * y[6],
-                 x[0] * y[2] - x[1] * y[3] + x[2] * y[0] + x[3] * y[1] + x[4] * y[6] + x[5] * y[7] -
-                     x[6] * y[4] - x[7] * y[5],
-                 x[0] * y[3] + x[1] * y[2] - x[2] * y[1] + x[3] * y[0] + x[4] * y[7] - x[5] * y[6] +
-                     x[6] * y[5] - x[7] * y[4],
-                 x[0] * y[4] - x[1] * y[5] - x[2] * y[6] - x[3] * y[7] + x[4] * y[0] + x[5] * y[1] +
-                     x[6] * y[2] + x[7] * y[3],
-                 x[0] * y[5] + x[1] * y[4] - x[2] * y[7] + x[3] * y[6] - x[4] * y[1] + x[5] * y[0] -
-                     x[6] * y[3] + x[7] * y[2],
-                 x[0] * y[6] + x[1] * y[7] + x[2] * y[4] - x[3] * y[5] - x[4] * y[2] + x[5] * y[3] +
-                     x[6] * y[0] - x[7] * y[1],
-                 x[0] * y[7] - x[1] * y[6] + x[2] * y[5] + x[3] * y[4] - x[4] * y[3] - x[5] * y[2] +
-                     x[6] * y[1] + x[7] * y[0]}};
-    }
+    if constexpr (W == 1) return {{a.x[0] * b.x[0]}};
+    else if constexpr (W == 4) return ashyper<4>(fullproduct(asrecord(a), asrecord(b)));
+    else return ashyper<W>(product(asrecord(a), asrecord(b)));
 }
 
 // Division on the right: a times the conjugate of b, over the sum of the
-// squares of b's components. Negating b's imaginary parts flips the sign of
-// exactly the terms that hold them, which is the quotient written out.
+// squares of b's components.
 template <int W>
 inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
-    if constexpr (W == 1) {
-        return {{a.x[0] / b.x[0]}};
-    } else {
-        hyper<W> conjugate = b;
-        double norm = b.x[0] * b.x[0];
-        for (int k = 1; k < W; ++k) {
-            conjugate.x[k] = -b.x[k];
-            norm += b.x[k] * b.x[k];
-        }
-        hyper<W> x = product(a, conjugate);
-        for (int k = 0; k < W; ++k) x.x[k] /= norm;
-        return x;
-    }
+    if constexpr (W == 1) return {{a.x[0] / b.x[0]}};
+    else if constexpr (W == 4) return ashyper<4>(fullquotient(asrecord(a), asrecord(b)));
+    else return ashyper<W>(quotient(asrecord(a), asrecord(b)));
 }
 
 /* The element types of the uniform folds: how a cell is read, and how a

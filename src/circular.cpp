@@ -218,23 +218,9 @@ struct circularcall : nestedframe {
         return Has;
     }
 
+    // Mixed or nested values: each dispatched on its own type.
     uint32_t circular_LvcRvs() {
-        const data* value = addvp;
-        const data* selector = addp;
-        data* out = resultp;
-        uint32_t n = elems;
-        do {
-            resultp = out;
-            if (selector->head.type == SUBARRAY)
-                nestedselectors(*value, *selector, *out);
-            else
-                withselector(selectorof(*selector),
-                             [&](auto S) { anyvalue<decltype(S)::value>(*value, *selector, *out); });
-            ++value;
-            ++selector;
-            ++out;
-        } while (--n);
-        resultp = out;
+        selectorloop<SUBARRAY, true, true>();
         return Has;
     }
 };
@@ -291,23 +277,13 @@ void circularcall::scalars() {
     else if (compatibility & (COMPLEXED | STRUCTURED)) circular_LvcRs();
     else circular_LvRs();
 
-    pointer result = array;
-    bool shapemoved = false;
     // A true scalar value with a one-element vector of selectors becomes a
     // one-element vector on the selectors' shape block.
-    if (rightscalar && (right.type_details & ISONEELEMENT) && (left.type_details & ISSCALAR)) {
-        result.shape_pointer = right.shape_pointer;
-        result.type_details = (result.type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT;
-        result.rank = 1;
-        result.element.depth = 1;
-        shapemoved = true;
-    }
+    bool shapemoved;
+    pointer result = scalarpairdescriptor(left, right, rightscalar, shapemoved);
     finish(result);
 
-    if (!shapemoved) {
-        pointer copy = scalar;
-        release(copy.shape_pointer);
-    }
+    givebackscalarshape(scalar, shapemoved);
     releasedata(scalar);
     if (newalloc) releasedata(array);
 }

@@ -20,14 +20,16 @@ struct hyper {
 };
 
 /* The kind flags. COMPLEXED belongs to a value of more than one element with
- * more than one element kind among them. */
+ * more than one kind among them: one of the element kinds, or (for the
+ * structural instructions, which pass it among the counted bits) STRUCTURED
+ * as a kind of its own. */
 inline constexpr uint32_t ELEMENTKINDS =
     HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 static_assert(ELEMENTKINDS == 0x7F00u);
 
-inline uint32_t withcomplexed(uint32_t Has, uint32_t elements) {
-    if (elements > 1 && std::popcount(Has & ELEMENTKINDS) > 1) Has |= COMPLEXED;
-    return Has;
+inline uint32_t withcomplexed(uint32_t flags, uint32_t elements, uint32_t counted = ELEMENTKINDS) {
+    if (elements > 1 && std::popcount(flags & counted) > 1) flags |= COMPLEXED;
+    return flags;
 }
 
 /* The integer bound: an INTEGER lies within plus or minus MAXLONG; a whole

@@ -133,7 +133,7 @@ bool firstrow(pointer* top, pointer* pc) {
         if (!mixed) return false;
         int16_t depth = 1;
         const uint32_t kinds = kindsof(top->data_pointer, count, depth);
-        top->type_details = withcomplexed((top->type_details & ~KINDMASK) | kinds, CELLKINDS | STRUCTURED);
+        top->type_details = withcomplexed((top->type_details & ~KINDMASK) | kinds, count, CELLKINDS | STRUCTURED);
         top->element.depth = depth;
         return false;
     }
@@ -142,7 +142,7 @@ bool firstrow(pointer* top, pointer* pc) {
     int16_t depth = 1;
     // Homogeneous cells are all of the first one's kind.
     const uint32_t kinds = kindsof(kept, mixed || kept->head.type == SUBARRAY ? count : 1, depth);
-    top->type_details = withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, CELLKINDS | STRUCTURED);
+    top->type_details = withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, count, CELLKINDS | STRUCTURED);
     top->element.depth = depth;
     release(top->data_pointer);
     top->data_pointer = kept;

@@ -23,7 +23,7 @@
 // to 0.0 (the form multiplication and division use: against a zero k an
 // infinite or NaN k of the other operand is never met); `fullproduct` and
 // `fullquotient` always form all terms (the form of the reductions' inline
-// folds, which REDUCTION.h still writes out over its hyper values).
+// folds).
 // For finite operands the two agree up to the sign of a zero.
 //
 // Every function reads all of its operands before it returns its result, so

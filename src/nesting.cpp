@@ -83,7 +83,7 @@ bool enlisttop(pointer* top, pointer* pc) {
 
     uint32_t flags = (result.type_details & ~(uint32_t(STRUCTURED) | IS)) | ISVECTOR;
     if (n == 1) flags |= ISONEELEMENT;
-    flags = withcomplexed(flags, CELLKINDS);
+    flags = withcomplexed(flags, n, CELLKINDS);
     if (n == 0) flags |= ISEMPTY;
     result.element.depth = 1;
     // An enclosed function stays a nested cell (enlist1 said so): the result

@@ -182,10 +182,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(LOAD, withstate, loadworkspace, nofold)                                               \
     X(DUMPSTACK, withstate, dumpstackfile, nofold)                                          \
     X(REMEMBER, withstate, rememberfile, nofold)                                            \
-    X(ENASCII, unbuilt, enascii, nofold)                                                    \
-    X(ENCAPSULATE, unbuilt, encapsulate, nofold)                                            \
-    X(DEASCII, unbuilt, deascii, nofold)                                                    \
-    X(DECAPSULATE, unbuilt, decapsulate, nofold)                                            \
+    X(ENASCII, byaddress, enascii, nofold)                                                \
+    X(ENCAPSULATE, byaddress, encapsulate, nofold)                                        \
+    X(DEASCII, byaddress, deascii, nofold)                                                \
+    X(DECAPSULATE, byaddress, decapsulate, nofold)                                        \
     X(RAVEL, byaddress, ravel, nofold)                                                      \
     X(RAVELAXIS, byaddress, inert, nofold)                                                  \
     X(TABLE, byaddress, inert, nofold)                                                      \

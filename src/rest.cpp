@@ -101,7 +101,7 @@ bool resttop(pointer* top, pointer* pc) {
     int16_t depth = 1;
     uint32_t flags = mixed ? (top->type_details & ~KINDMASK) | ISVECTOR | kindsof(kept, count, depth)
                            : ISVECTOR | kindsof(kept, kept->head.type == SUBARRAY ? count : 1, depth);
-    flags = withcomplexed(flags, CELLKINDS);
+    flags = withcomplexed(flags, count, CELLKINDS);
     if (newrank == 0) {
         flags = (flags & ~IS) | ISSCALAR;
         if (!(flags & STRUCTURED)) depth = 0;  // a simple scalar, as any other

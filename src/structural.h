@@ -24,9 +24,9 @@
 #ifndef QUENTH_STRUCTURAL_H
 #define QUENTH_STRUCTURAL_H
 
-#include <bit>
 #include <cstdint>
 
+#include "elements.h"
 #include "structures.h"
 
 // The table of operations.h names the instructions themselves (by address
@@ -49,14 +49,10 @@ bool resttop(pointer* top, pointer* pc);
 constexpr uint64_t MAXELEMENTS = 2147483647;
 
 // The kinds a value's flags name: the mask FIRST and REST clear before they
-// rebuild, and the seven kinds of cells that count towards COMPLEXED.
+// rebuild, and the seven kinds of cells that count towards COMPLEXED
+// (`withcomplexed`, elements.h).
 constexpr uint32_t KINDMASK = COMPLEXED | STRUCTURED | HAS;
-constexpr uint32_t CELLKINDS = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
-
-// COMPLEXED added when more than one of the counted bits is set.
-inline uint32_t withcomplexed(uint32_t flags, uint32_t counted) {
-    return std::popcount(flags & counted) > 1 ? flags | COMPLEXED : flags;
-}
+constexpr uint32_t CELLKINDS = ELEMENTKINDS;
 
 // A new block of n INTEGER cells, each holding `value`.
 data* integerblock(uint32_t n, int32_t value);

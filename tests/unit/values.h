@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "arithmetics.h"
 #include "refderef.h"
 #include "structures.h"
 
@@ -95,7 +96,8 @@ inline data recorded(data cell, std::vector<void*>& blocks) {
     return cell;
 }
 
-inline const octonion& octonionof(const data& cell) { return *static_cast<const octonion*>(cell.Subarray.pointer); }
+// The components of an octonion cell: octonionof, arithmetics.h.
+using ::octonionof;
 
 /* Kind flags. */
 
