@@ -248,23 +248,8 @@ inline bool ownsanything(const data& cell) {
 
 // Releases what a reused operand cell owns, before a result overwrites it.
 [[gnu::noinline]] inline void dropcontents(data& cell) {
-    if (ownsname(&cell)) release(cell.Integer.name_pointer);
+    releasecell(&cell);
     cell.head.subdetail = static_cast<uint16_t>(cell.head.subdetail & ~NAMED);
-    switch (cell.head.type) {
-    case SUBARRAY: {
-        pointer*& nested = reinterpret_cast<pointer*&>(cell.Subarray.pointer);
-        if (nested) {
-            dereferencepoint(nested);
-            release(nested);
-        }
-        break;
-    }
-    case OCTONION:
-        release(cell.Subarray.pointer);
-        break;
-    default:
-        break;
-    }
 }
 
 // The subtype and subdetail a result cell gets.
@@ -413,13 +398,9 @@ struct nestedframe {
 
     // Pushes one operand of a nested pair: a nested value as a copy of its
     // descriptor, a number as a scalar carried by the permanent scalaricus cell.
-    // The copy takes one reference on the data block and the shape block, not
-    // a deep one: the call releases it, and the release of a block that is
-    // still shared is shallow, so a deep reference would never be given back.
-    // The count it holds keeps the call from writing the value in place, and
-    // the value's data block owns its nested cells for both holders. A scalar's
-    // copy also references its cell's name, as every copy of a scalar does:
-    // the call's release of a shared scalar gives that reference back.
+    // The copy takes the references of any copy (referencepoint), which the
+    // call's release gives back; the count it holds keeps the call from
+    // writing the value in place.
     // A push is refused (806) when the top is already above stacktop, so the
     // highest cell written is the spare one just above it.
     void pushoperand(const data& cell, uint32_t kinds) {
@@ -433,10 +414,7 @@ struct nestedframe {
             if (nested->rank < 0) [[unlikely]]
                 raise(17);
             *slot = *nested;
-            reference(slot->data_pointer);
-            reference(slot->shape_pointer);
-            if (slot->rank == SCALAR && slot->data_pointer && ownsname(slot->data_pointer))
-                reference(slot->data_pointer->Integer.name_pointer);
+            referencepoint(slot);
         } else {
             *slot = summation;
             slot->rank = SCALAR;
@@ -508,11 +486,7 @@ inline void owncell(pointer& kept) {
 // Drops one reference to an operand's data block, with what its cells own
 // when it was the last, and frees it then; the shape block is settled by the
 // caller.
-inline void releasedata(const pointer& operand) {
-    pointer copy = operand;
-    copy.shape_pointer = nullptr;
-    dereferencepoint(&copy);
-}
+inline void releasedata(const pointer& operand) { releaseshare(operand); }
 
 // The descriptor of the result of a scalar and an array: the array's. A true
 // scalar on the left of a one-element array on the right makes a one-element

@@ -467,15 +467,9 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
         throw;
     }
     *holder = *copy;
-    if (c.newalloc) {
-        // The argument on the stack gives back the share it took on this
-        // nested value when it was copied (references are taken deeply); the
-        // other holders of the old block keep theirs.
-        dereferencepoint(oldholder);
-        release(oldholder);
-    } else if (!reuse) {
-        release(oldholder);
-    }
+    // A new block: the argument gives back its share of the nested value with
+    // the rest of its old block, once the whole result stands.
+    if (!c.newalloc && !reuse) release(oldholder);
     if (c.newalloc) putcell(resultp, SUBARRAY, 0, 0);   // in place the cell keeps its qualifiers
     resultp->head.type = SUBARRAY;
     resultp->Subarray.pointer = holder;
@@ -555,26 +549,12 @@ uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t
     monadicrefuse(c, 994);
 }
 
-// A cell of an abandoned new block gives back what it holds.
-inline void releaseresultcell(data* cell) {
-    if (cell->head.type == OCTONION) {
-        void* parts = cell->Subarray.pointer;
-        release(parts);
-    } else if (cell->head.type == SUBARRAY) {
-        pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
-        dereferencepoint(holder);
-        void* h = holder;
-        release(h);
-    }
-    if (cell->head.type != QUATERNION && (cell->head.subdetail & NAMED)) release(cell->Real.name_pointer);
-}
-
 // After an error: a new block is given up with what its finished cells hold,
 // and the argument stays as it was; a block rewritten in place keeps the cells
 // rewritten so far, and its flags are made to describe them.
 inline void abandon(monadic_context& c, data* dtp, uint32_t elements) {
     if (c.newalloc) {
-        for (uint32_t i = 0; i < c.produced; ++i) releaseresultcell(dtp + i);
+        for (uint32_t i = 0; i < c.produced; ++i) releasecell(dtp + i);
         freeblock(dtp);
         return;
     }
@@ -612,20 +592,16 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
         abandon(c, dtp, elements);
         throw;
     }
+    if (c.newalloc) {
+        // The argument gives back the references its copy took on the old
+        // block (shared or permanent, so never freed here) and what it holds.
+        pointer old = *sp;
+        old.shape_pointer = nullptr;
+        dereferencepoint(&old);
+    }
     // Read again: a rule may have marked the value ISPROBABLE.
     if constexpr (keeps_complexed<F>) Has |= sp->type_details & COMPLEXED;
     sp->type_details = rebuiltdetails(sp->type_details, Has, elements);
-    if (c.newalloc) {
-        // The argument gives back its share: of the old block (shared or
-        // permanent, so never freed here) and, for a scalar, of its cell's
-        // name, which a copy of a scalar references as well.
-        data* cell = addp;
-        if (sp->rank == 0 && ownsname(cell)) {
-            char* name = cell->Real.name_pointer;
-            release(name);
-        }
-        release(sp->data_pointer);
-    }
     sp->data_pointer = dtp;
     operations += elements;
 }

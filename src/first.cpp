@@ -139,12 +139,16 @@ bool firstrow(pointer* top, pointer* pc) {
     }
 
     sharecells(kept, cells, count);
+    pointer share = *top;
+    share.data_pointer = cells;
+    share.rank = 1;
+    share.elements = old;
+    releaseshare(share);  // the old block's cells, every one, with the old flags
     int16_t depth = 1;
     // Homogeneous cells are all of the first one's kind.
     const uint32_t kinds = kindsof(kept, mixed || kept->head.type == SUBARRAY ? count : 1, depth);
     top->type_details = withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, count, CELLKINDS | STRUCTURED);
     top->element.depth = depth;
-    release(top->data_pointer);
     top->data_pointer = kept;
     operations += count;
     return false;

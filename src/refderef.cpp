@@ -387,22 +387,12 @@ void releasecodecell(pointer* cell) {
     case ADDRESS: case VARIABLE: case LABEL:  // the cell's count on its name; tables and slots are the symbols'
         release(cell->shape_pointer);
         return;
-    case SCALAR:
-        if (!cell->data_pointer) break;
-        if (blockcount(cell->data_pointer) == 1 && walkscells(cell))
-            dereferencedataelems(cell->data_pointer, 1);  // the name included
-        else if (ownsname(cell->data_pointer))
-            release(cellname(cell->data_pointer));
-        break;
     default:
-        // Only the last holder visits the cells: a shared block (a constant
-        // pushed and still on the stack) just loses this reference below.
-        if (cell->data_pointer && blockcount(cell->data_pointer) == 1 && walkscells(cell))
-            dereferencedataelems(cell->data_pointer, cell->elements);
-        break;
+        // A constant is one holder of its value like any other: a copy pushed
+        // and still on the stack took references of its own.
+        dereferencepoint(cell);
+        return;
     }
-    release(cell->shape_pointer);
-    release(cell->data_pointer);
 }
 
 namespace {
@@ -412,48 +402,43 @@ void releasecode(pointer* cell) {
     for (; cell->type_details != END; ++cell) releasecodecell(cell);
 }
 
-}  // namespace
-
-void referencefun(pointer* pp) {
-    reference(pp->shape_pointer);
-    reference(pp->data_pointer);
+// The nested holder of a cell, or null.
+pointer* nestedholder(const data* cell) {
+    return firstword(cell) == SUBARRAY ? static_cast<pointer*>(cell->Subarray.pointer) : nullptr;
 }
 
-void referencepoint(pointer* pp) {
-    if (!pp->data_pointer) {
-        reference(pp->shape_pointer);
-        return;
+// Of the nested holders among n cells, the deepest: the walks go on into it
+// in a loop rather than a call, so that a chain of nested values as deep as
+// the depth field allows costs no C stack, and the calls they make into its
+// siblings nest only as far as siblings are as deep as the deepest.
+data* deepestnested(data* cell, uint32_t n) {
+    data* deepest = nullptr;
+    int deepestdepth = -1;
+    for (data* end = cell + n; cell != end; ++cell) {
+        const pointer* holder = nestedholder(cell);
+        if (holder && holder->element.depth > deepestdepth) {
+            deepest = cell;
+            deepestdepth = holder->element.depth;
+        }
     }
-    switch (pp->rank) {
-    case FUNCTION:
-        referencefun(pp);
-        break;
-    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
-        break;
-    case SCALAR:
-        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer));
-        if (walkscells(pp)) referencedataelems(pp->data_pointer, 1);
-        break;
-    default:
-        if (walkscells(pp)) referencedataelems(pp->data_pointer, pp->elements);
-        break;
-    }
-    reference(pp->shape_pointer);
-    reference(pp->data_pointer);
+    return deepest;
 }
 
-void referencedata(pointer* pp) {
-    if (pp->data_pointer) referencedataelems(pp->data_pointer, pp->elements);
-}
+// A nested value's own descriptor: the references every holder of the block
+// that holds it takes, walked in the caller's loop. Returns the holder of the
+// deepest nested value left for that loop, or null.
+pointer* referenceone(pointer* pp);
 
-void referencedataelems(data* cell, uint32_t n) {
+// The references each holder of a data block takes on what its cells hold,
+// but for the cell `skip`, whose nested value the caller walks itself.
+void referencecells(data* cell, uint32_t n, const data* skip) {
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
         switch (kind) {
         case SUBARRAY: {
             pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
             reference(nested);
-            if (nested) referencepoint(nested);
+            if (nested && cell != skip) referencepoint(nested);
             break;
         }
         case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX: case QUATERNION:
@@ -469,38 +454,174 @@ void referencedataelems(data* cell, uint32_t n) {
     }
 }
 
-void dereferencepoint(pointer* pp) {
-    if (!pp) return;
+// Walks the cells of a block with a reference each, and returns the nested
+// holder the caller is to walk next.
+pointer* referenceblock(data* cells, uint32_t n) {
+    data* deepest = deepestnested(cells, n);
+    referencecells(cells, n, deepest);
+    return deepest ? nestedholder(deepest) : nullptr;
+}
+
+pointer* referenceone(pointer* pp) {
+    pointer* next = nullptr;
+    if (!pp->data_pointer) {
+        reference(pp->shape_pointer);
+        return nullptr;
+    }
+    switch (pp->rank) {
+    case FUNCTION:
+        referencefun(pp);
+        break;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
+        break;
+    case SCALAR:
+        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer));
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1);
+        break;
+    default:
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements);
+        break;
+    }
+    reference(pp->shape_pointer);
+    reference(pp->data_pointer);
+    return next;
+}
+
+// What one cell gives back: by every holder of its block the references that
+// each copy took (nested values, code and name cells); by the last holder
+// also what the block itself owns (names, octonion blocks, handles). A nested
+// holder that `defer` names is left to the caller, who walks and releases it.
+void dropcell(data* cell, bool last, const data* defer) {
+    int32_t kind = firstword(cell);
+    switch (kind) {
+    case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
+        if (last && ownsname(cell)) release(cellname(cell));
+        break;
+    case QUATERNION: case SYMTAB:
+        break;
+    case OCTONION:
+        if (!last) break;
+        if (ownsname(cell)) release(cellname(cell));
+        release(cell->Subarray.pointer);
+        break;
+    case HANDLE: {
+        if (!last) break;
+        a_file& file = cell->File;
+        if (file.pointer && file.pointer != stdin && file.pointer != stdout && file.pointer != stderr)
+            std::fclose(file.pointer);
+        file.pointer = nullptr;
+        release(file.name_pointer);
+        release(file.scanformat);
+        dereferencepoint(file.substructure);
+        release(file.substructure);
+        break;
+    }
+    case SUBARRAY: {
+        if (cell == defer) break;
+        pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
+        dereferencepoint(nested);
+        release(nested);
+        break;
+    }
+    default:
+        if (kind == FUNCTION) dereferencefun(descriptor(cell));
+        else if (!isnamecell(kind)) exceptionjump(991);
+        release(cell->Function.shape_pointer);
+        release(cell->Function.data_pointer);
+        break;
+    }
+}
+
+// Whether the last release of a block must visit its cells: nested values,
+// octonion blocks and handles are flagged on the descriptor; the names of
+// named constants are known only to their cells.
+bool ownsanycell(const pointer* pp) {
+    if (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION)) return true;
+    const data* cell = pp->data_pointer;
+    for (const data* end = cell + pp->elements; cell != end; ++cell)
+        if (cell->head.subdetail & NAMED) return true;
+    return false;
+}
+
+// Drops the cells of a block, and returns the nested holder of the deepest
+// one, which the caller walks next and then releases.
+pointer* dropblock(data* cells, uint32_t n, bool last) {
+    data* deepest = deepestnested(cells, n);
+    for (uint32_t k = 0; k < n; ++k) dropcell(cells + k, last, deepest);
+    return deepest ? nestedholder(deepest) : nullptr;
+}
+
+// Drops one holder's references on pp (a descriptor that is not itself
+// counted) and returns the nested holder left for the caller's loop.
+pointer* dropone(pointer* pp) {
     if (!pp->data_pointer) {
         release(pp->shape_pointer);
-        return;
+        return nullptr;
     }
-    if (blockcount(pp->data_pointer) != 1) {  // shared, or permanent: nothing inside is visited
-        // but the name of a scalar's cell, on which every copy of the scalar
+    pointer* next = nullptr;
+    const int32_t count = blockcount(pp->data_pointer);
+    if (count < 0) {  // permanent: nothing inside is visited
+        release(pp->shape_pointer);
+        return nullptr;
+    }
+    if (count > 1) {
+        // Shared: the references this copy took on the nested values, and
+        // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
-        if (pp->rank == SCALAR && blockcount(pp->data_pointer) > 1 && ownsname(pp->data_pointer))
-            release(cellname(pp->data_pointer));
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer));
+        if (pp->rank >= SCALAR && walkscells(pp))
+            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false);
         release(pp->data_pointer);
         release(pp->shape_pointer);
-        return;
+        return next;
     }
     switch (pp->rank) {
     case FUNCTION:
         dereferencefun(pp);
-        return;
+        return nullptr;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         release(pp->Named_Union.ConText);
         break;
     case SCALAR:
-        if (walkscells(pp)) dereferencedataelems(pp->data_pointer, 1);  // the name included
-        else if (ownsname(pp->data_pointer)) release(cellname(pp->data_pointer));
+        next = dropblock(pp->data_pointer, 1, true);  // the name included
         break;
     default:
-        if (walkscells(pp)) dereferencedataelems(pp->data_pointer, pp->elements);
+        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true);
         break;
     }
     release(pp->shape_pointer);
     release(pp->data_pointer);
+    return next;
+}
+
+}  // namespace
+
+void referencefun(pointer* pp) {
+    reference(pp->shape_pointer);
+    reference(pp->data_pointer);
+}
+
+void referencepoint(pointer* pp) {
+    while (pp) pp = referenceone(pp);
+}
+
+void referencedata(pointer* pp) {
+    if (pp->data_pointer) referencedataelems(pp->data_pointer, pp->elements);
+}
+
+void referencedataelems(data* cell, uint32_t n) {
+    referencepoint(referenceblock(cell, n));
+}
+
+// Walks pp and then, in a loop, the deepest nested value of each, releasing
+// each nested holder once its value is walked.
+void dereferencepoint(pointer* pp) {
+    pointer* holder = nullptr;
+    while (pp) {
+        pointer* next = dropone(pp);
+        release(holder);
+        holder = pp = next;
+    }
 }
 
 void dereferencedata(pointer* pp) {
@@ -508,47 +629,21 @@ void dereferencedata(pointer* pp) {
 }
 
 void dereferencedataelems(data* cell, uint32_t n) {
-    if (blockcount(cell) != 1) {  // shared: drop this holder's reference only
-        release(cell);
-        return;
-    }
-    for (data* end = cell + n; cell != end; ++cell) {
-        int32_t kind = firstword(cell);
-        switch (kind) {
-        case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
-            if (ownsname(cell)) release(cellname(cell));
-            break;
-        case QUATERNION: case SYMTAB:
-            break;
-        case OCTONION:
-            if (ownsname(cell)) release(cellname(cell));
-            release(cell->Subarray.pointer);
-            break;
-        case HANDLE: {
-            a_file& file = cell->File;
-            if (file.pointer && file.pointer != stdin && file.pointer != stdout && file.pointer != stderr)
-                std::fclose(file.pointer);
-            file.pointer = nullptr;
-            release(file.name_pointer);
-            release(file.scanformat);
-            dereferencepoint(file.substructure);
-            release(file.substructure);
-            break;
-        }
-        case SUBARRAY: {
-            pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
-            dereferencepoint(nested);
-            release(nested);
-            break;
-        }
-        default:
-            if (kind == FUNCTION) dereferencefun(descriptor(cell));
-            else if (!isnamecell(kind)) exceptionjump(991);
-            release(cell->Function.shape_pointer);
-            release(cell->Function.data_pointer);
-            break;
-        }
-    }
+    const bool last = blockcount(cell) == 1;
+    pointer* holder = dropblock(cell, n, last);
+    dereferencepoint(holder);
+    release(holder);
+    if (!last) release(cell);  // shared: drop this holder's reference too
+}
+
+void releaseshare(const pointer& holder) {
+    pointer copy = holder;
+    copy.shape_pointer = nullptr;
+    dereferencepoint(&copy);
+}
+
+void releasecell(data* cell) {
+    dropcell(cell, true, nullptr);
 }
 
 void dereferencefun(pointer* fp) {

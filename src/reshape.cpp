@@ -210,7 +210,7 @@ void resizedata(pointer* left, uint32_t count) {
         uint32_t kept = count < old ? count : old;
         data* copy = copyblock(block, kept, count, homogeneous);
         refill(copy, kept, count, homogeneous);
-        release(left->data_pointer);
+        releaseshare(*left);
         left->data_pointer = copy;
         left->elements = count;
         return;
@@ -264,7 +264,7 @@ int emptyshape(pointer* left, pointer* right, pointer* pc) {
         const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
         if (!allcopyable(left->data_pointer, left->elements, homogeneous)) return refuse(994, left, pc);
         data* copy = copyblock(left->data_pointer, left->elements, left->elements, homogeneous);
-        release(left->data_pointer);
+        releaseshare(*left);
         left->data_pointer = copy;
     }
     release(right->data_pointer);

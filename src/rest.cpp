@@ -95,7 +95,7 @@ bool resttop(pointer* top, pointer* pc) {
         dereferencepoint(&old);
     } else {
         sharecells(kept, cells + skip, count);
-        release(top->data_pointer);
+        releaseshare(*top);
     }
 
     int16_t depth = 1;

@@ -43,12 +43,8 @@ bool copyablecells(const data* cells, uint32_t n) {
 void releasecells(data* block, uint32_t from, uint32_t n, uint32_t flags) {
     bool owning = flags & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION);
     for (uint32_t k = from; k < from + n && !owning; ++k) owning = ownsname(block + k);
-    if (!owning || n == 0) return;
-    // The walk of the release takes a block of its own.
-    data* dropped = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
-    std::memcpy(static_cast<void*>(dropped), block + from, size_t(n) * sizeof(data));
-    dereferencedataelems(dropped, n);
-    release(dropped);
+    if (!owning) return;
+    for (uint32_t k = from; k < from + n; ++k) releasecell(block + k);
 }
 
 /* SHAPE. */
@@ -158,8 +154,12 @@ void reversetop(pointer* top) {
     for (uint32_t k = 0; k < n; ++k) cells[k] = from[n - 1 - k];
     // Cells of a block held only here move; copies of a shared one take
     // references of their own.
-    if (blockcount(from) != 1) sharereferences(cells, n);
-    release(top->data_pointer);
+    if (blockcount(from) != 1) {
+        sharereferences(cells, n);
+        releaseshare(*top);
+    } else {
+        release(top->data_pointer);
+    }
     top->data_pointer = cells;
     operations += n;
 }

@@ -187,9 +187,9 @@ inline pointer integers(std::initializer_list<int32_t> numbers) {
 
 // A second holder of a value's blocks, as a variable holds what it is bound to.
 inline pointer share(const pointer& v) {
-    reference(v.data_pointer);
-    reference(v.shape_pointer);
-    return v;
+    pointer copy = v;
+    referencepoint(&copy);
+    return copy;
 }
 
 inline void drop(pointer& v) { dereferencepoint(&v); }

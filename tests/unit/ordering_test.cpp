@@ -254,7 +254,11 @@ TEST_F(Ordering, NestedElementsRecurse) {
     // A right array of nested cells whose flags do not say so takes every left
     // cell into the recursion, characters included.
     pointer unmarked = vec({N(vec({A('a'), A('c')})), N(vec({I(1)}))});
-    pointer marked = share(unmarked);   // released with its flags, which own the nested cells
+    // A second holder of the block alone, released last with its flags, which
+    // own the nested cells (the unmarked copy's flags walk none).
+    pointer marked = unmarked;
+    reference(marked.data_pointer);
+    reference(marked.shape_pointer);
     unmarked.type_details &= ~uint32_t(STRUCTURED | COMPLEXED);
     EXPECT_EQ(text(less, vec({A('b'), I(0)}, true), unmarked), "(<(I0 I1)> <(I1)>)");
     drop(marked);

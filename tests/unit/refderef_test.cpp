@@ -348,7 +348,8 @@ TEST(Walks, ADescriptorWithoutDataReleasesOnlyItsShape) {
     EXPECT_EQ(empty.shape_pointer, nullptr);
 }
 
-TEST(Walks, CopyingANestedValueIsDeepDroppingTheCopyIsShallow) {
+TEST(Walks, CopyingANestedValueAndDroppingTheCopyAreBothDeep) {
+    long before = liveblocks();
     pointer value = nestedvector();
     pointer* inner = nestedat(value, 0);
     pointer copy = value;
@@ -361,16 +362,13 @@ TEST(Walks, CopyingANestedValueIsDeepDroppingTheCopyIsShallow) {
     dereferencepoint(&copy);
     EXPECT_EQ(blockcount(value.shape_pointer), 1);
     EXPECT_EQ(blockcount(value.data_pointer), 1);
-    EXPECT_EQ(blockcount(inner), 2);  // the nested blocks stay one count higher
-    EXPECT_EQ(blockcount(inner->data_pointer), 2);
-    // Tidy up what the shallow release left.
-    for (int i = 0; i < 2; ++i) {
-        pointer* nested = nestedat(value, i);
-        --blockcount(nested);
-        --blockcount(nested->shape_pointer);
-        --blockcount(nested->data_pointer);
-    }
+    EXPECT_EQ(blockcount(inner), 1);
+    EXPECT_EQ(blockcount(inner->shape_pointer), 1);
+    EXPECT_EQ(blockcount(inner->data_pointer), 1);
     dereferencepoint(&value);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
 }
 
 TEST(Walks, TheLastReleaseOfANestedValueFreesEverythingBelow) {
@@ -397,10 +395,9 @@ TEST(Walks, AnEnclosedScalarIsWalkedAtBothEnds) {
     referencepoint(&copy);
     EXPECT_EQ(blockcount(inner), 2);
     EXPECT_EQ(blockcount(inner->data_pointer), 2);
-    --blockcount(inner);  // what the shallow release of the copy keeps
-    --blockcount(inner->shape_pointer);
-    --blockcount(inner->data_pointer);
     dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(inner), 1);
+    EXPECT_EQ(blockcount(inner->data_pointer), 1);
     dereferencepoint(&scalar);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
@@ -434,20 +431,56 @@ TEST(Walks, NamesAndOctonionsGoWithTheirCells) {
     EXPECT_EQ(cell[1].Subarray.pointer, nullptr);
     EXPECT_EQ(cell[2].Subarray.pointer, nullptr);
     release(shared);
-    value.type_details = ISVECTOR | HASINTEGER;
-    dereferencepoint(&value);
+    // The emptied cells keep their bytes: the block goes without another walk.
+    release(value.data_pointer);
+    release(value.shape_pointer);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }
 }
 
-TEST(Walks, DereferencedataOnASharedBlockOnlyDropsAReference) {
+TEST(Walks, DereferencedataOnASharedBlockDropsThatHoldersShare) {
     pointer value = nestedvector();
-    reference(value.data_pointer);
-    dereferencedata(&value);
+    pointer copy = value;
+    referencepoint(&copy);
+    dereferencedata(&copy);
+    release(copy.shape_pointer);
     EXPECT_EQ(blockcount(value.data_pointer), 1);
     EXPECT_EQ(blockcount(nestedat(value, 0)), 1);
+    EXPECT_EQ(blockcount(nestedat(value, 0)->data_pointer), 1);
     dereferencepoint(&value);
+}
+
+// A release walks a chain of nested values in a loop: as deep as the depth
+// field allows, on either side, it needs no more C stack than one level.
+TEST(Walks, TheDeepestNestingAllowedIsWalkedWithoutRecursion) {
+    long before = liveblocks();
+    pointer value = integervector(2);
+    for (int depth = 1; depth < 32767; ++depth) {
+        pointer* holder = enclose(value);
+        value = pointer{};
+        value.rank = 1;
+        value.type_details = ISVECTOR | STRUCTURED | ISSTRUCTURE | HASINTEGER | COMPLEXED;
+        value.shape_pointer = shapeof(2);
+        value.elements = 2;
+        value.element.depth = static_cast<int16_t>(holder->element.depth + 1);
+        value.data_pointer = cells(2);
+        // The deep side alternates, with a small nested sibling beside it.
+        data* deep = value.data_pointer + (depth & 1);
+        data* small = value.data_pointer + 1 - (depth & 1);
+        deep->Subarray.type = SUBARRAY;
+        deep->Subarray.pointer = holder;
+        small->Subarray.type = SUBARRAY;
+        small->Subarray.pointer = enclose(integervector(1));
+    }
+    pointer copy = value;
+    referencepoint(&copy);
+    dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(value.data_pointer), 1);
+    dereferencepoint(&value);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
 }
 
 TEST(Walks, ReleasingAHandleClosesTheStream) {
@@ -563,14 +596,9 @@ TEST(Functions, ReleasingAProgramAreaLeavesAPushedConstantAlive) {
     dereferencefun(area);
     EXPECT_EQ(blockcount(pushed[0].data_pointer), 1);
     EXPECT_EQ(blockcount(pushed[1].data_pointer), 1);
-    EXPECT_EQ(blockcount(nestedat(pushed[1], 0)), 2);  // the push was deep, the program's release shallow
+    EXPECT_EQ(blockcount(nestedat(pushed[1], 0)), 1);  // the push was deep, and so was the program's release
+    EXPECT_EQ(blockcount(nestedat(pushed[1], 0)->data_pointer), 1);
     dereferencepoint(&pushed[0]);
-    for (int i = 0; i < 2; ++i) {
-        pointer* nested = nestedat(pushed[1], i);
-        --blockcount(nested);
-        --blockcount(nested->shape_pointer);
-        --blockcount(nested->data_pointer);
-    }
     dereferencepoint(&pushed[1]);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);

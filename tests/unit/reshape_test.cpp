@@ -324,12 +324,7 @@ TEST_F(ReshapeTest, NamedCellsShareTheirNameByReference) {
     ASSERT_EQ(run(vector({named, realcell(1)}), integers({5})), "");
     EXPECT_EQ(blockcount(name), 3);
     EXPECT_EQ(left.data_pointer[4].Real.name_pointer, name);
-    again();
-    // A plain array's release does not visit its cells' names.
-    for (int holder = 0; holder < 3; ++holder) {
-        char* field = name;
-        release(field);
-    }
+    again();  // the last release of each block gives back its cells' names
 }
 
 TEST_F(ReshapeTest, TheCompilersCall) {

@@ -61,11 +61,11 @@ protected:
         }
     }
 
-    // A second holder of the value's blocks, given back by dereferencepoint:
-    // only the blocks are counted, the cells inside stay the last holder's.
+    // A second holder of the value, with the references a push takes, given
+    // back by dereferencepoint.
     static void holdtoo(pointer* value) {
-        reference(value->shape_pointer);
-        reference(value->data_pointer);
+        pointer copy = *value;
+        referencepoint(&copy);
     }
 
     // Runs the operation on left and right; returns the error number, or 0.

@@ -59,12 +59,9 @@ protected:
     std::string run(instruction f, pointer v, uint16_t adverb = 0, bool shared = false) {
         top = v;
         if (shared) {
-            // The second holder shares the blocks. (A deep reference, as a push
-            // takes, is released shallowly while the block is shared, and would
-            // leave counts on nested values that no test could balance.)
+            // The second holder shares the blocks, with the references a push takes.
             held = v;
-            reference(held.data_pointer);
-            reference(held.shape_pointer);
+            referencepoint(&held);
             heldnumbers = numbersof(held);
             heldshape = shapeof(held);
         }
@@ -342,8 +339,7 @@ TEST_F(StructuralTest, RestRebuildsTheKinds) {
             again();
         }
     }
-    // A nested cell two levels deep (held only here: a copy out of a shared
-    // block would take the deep reference that its shallow release leaves).
+    // A nested cell two levels deep.
     run(resttop, vector({integer(1), nested(vector({nested(integers({1}))})), realcell(3)}));
     EXPECT_EQ(top.type_details & KINDMASK, HASREAL | STRUCTURED) << "STRUCTURED is no kind of REST's";
     EXPECT_EQ(top.element.depth, 2);  // the builders give every vector depth 1
