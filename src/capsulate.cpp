@@ -38,7 +38,7 @@ void owncells(pointer* value) {
     if (blockcount(cells) == 1) return;
     data* own = static_cast<data*>(getblockraw(size_t(value->elements) * sizeof(data)));
     sharecells(own, cells, value->elements);
-    release(value->data_pointer);
+    releaseshare(*value);
     value->data_pointer = own;
 }
 
