@@ -31,22 +31,7 @@ pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subfr
         return machine(code, chain, frame, subframe, top, quads, level + 1);
     } catch (const ErrorJump&) {
         top = depth > base ? levels[depth - 1]->sp : frame - 1;
-        for (unsigned i = depth; i-- > base;) {
-            level_state* run = levels[i];
-            if (run->ifyesno) restorecell(run, run->pc);
-            while (run->pushes) {
-                run->variables = poptable(run->variables);
-                --run->pushes;
-            }
-            if (run->kind != NESTEDRUN) {
-                dropreference(&run->function);
-                run->function = pointer{};
-            }
-            if (run->kind == DIPPED) {
-                dropreference(&run->held);
-                run->held = pointer{};
-            }
-        }
+        for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], true);
         depth = base;
         nesting = nest;
         for (; top >= frame; --top) dropreference(top);

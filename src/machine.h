@@ -146,6 +146,10 @@ unsigned char switchwatch(level_state* a, pointer* pc);
 void timeinstruction(level_state* a, pointer* pc);
 void restorecell(level_state* a, pointer* pc);
 unsigned char endprocessing(level_state* a, pointer* pc);
+// A level abandoned by a jump: the cell its modifier rewrote is put back and
+// the scopes it pushed are popped; with its values, the function value it ran
+// and the value DIP set aside go too.
+void abandonlevel(level_state* level, bool withvalues);
 
 // machine_calls.cpp: calls, returns, stack words, assignment and contexts.
 enum call_forms : unsigned char {

@@ -66,6 +66,23 @@ static pointer* errorexitzero(level_state* a, pointer* top) {
     return top;
 }
 
+void abandonlevel(level_state* level, bool withvalues) {
+    if (level->ifyesno) restorecell(level, level->pc);
+    while (level->pushes) {
+        level->variables = poptable(level->variables);
+        --level->pushes;
+    }
+    if (!withvalues) return;
+    if (level->kind != NESTEDRUN) {
+        dropreference(&level->function);
+        level->function = pointer{};
+    }
+    if (level->kind == DIPPED) {
+        dropreference(&level->held);
+        level->held = pointer{};
+    }
+}
+
 // After a jump to the recovery point of the level-0 run a (levels[base]):
 // the levels above it are abandoned. Their cells stay on the stack, above
 // the top that a last recorded, but the function values and the values that
@@ -76,23 +93,7 @@ static pointer* recover(level_state* a, unsigned base, unsigned nest) {
     if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
     pointer* top = a->sp;
     for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
-    for (unsigned i = depth; i-- > base;) {
-        level_state* level = levels[i];
-        if (level->ifyesno) restorecell(level, level->pc);
-        while (level->pushes) {
-            level->variables = poptable(level->variables);
-            --level->pushes;
-        }
-        if (i == base) break;
-        if (level->kind != NESTEDRUN) {
-            dropreference(&level->function);
-            level->function = pointer{};
-        }
-        if (level->kind == DIPPED) {
-            dropreference(&level->held);
-            level->held = pointer{};
-        }
-    }
+    for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], i != base);
     depth = base + 1;
     nesting = nest;
     a->sp = top;
