@@ -214,13 +214,7 @@ FILE* openforreading(level_state* a, pointer* pc) {
 
 }  // namespace
 
-// Runs the programs of a file one after the other on this level's own frame.
-// The file is closed however the reading ends, a jump out of its programs
-// included.
-unsigned char readfile(level_state* a, pointer* pc) {
-    FILE* stream = openforreading(a, pc);
-    if (!stream) return FAILED;
-    dropreference(a->sp--);
+void runfile(level_state* a, FILE* stream) {
     try {
         runprograms(a, READAREA, stream, nullptr, 0);
     } catch (const ErrorJump&) {
@@ -228,6 +222,14 @@ unsigned char readfile(level_state* a, pointer* pc) {
         throw;
     }
     std::fclose(stream);
+}
+
+// Runs the programs of a file one after the other on this level's own frame.
+unsigned char readfile(level_state* a, pointer* pc) {
+    FILE* stream = openforreading(a, pc);
+    if (!stream) return FAILED;
+    dropreference(a->sp--);
+    runfile(a, stream);
     return FINISHED;
 }
 

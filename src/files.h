@@ -63,6 +63,11 @@ bool filename(level_state* a, pointer* pc, const pointer* name, const filenumber
 // state, and closes it (unless it is standard output). False on any failure.
 bool finishwrite(FILE* stream);
 
+// Runs the programs of an open file one after the other on the level's own
+// frame (READ, LOAD), and closes the file however the reading ends, a jump
+// out of its programs included.
+void runfile(level_state* a, FILE* stream);
+
 // The instructions are declared by their rows in operations.h: readfile,
 // textread, writefile, appendfile, textwrite, textappend, openhandle,
 // closehandle, rewindhandle and nofileaction (DATAIN, DATAOUT, SEEK).

@@ -126,12 +126,6 @@ unsigned char loadworkspace(level_state* a, pointer* pc) {
     }
     while (a->sp >= a->subframe) dropreference(a->sp--);
     wipe(a);
-    try {
-        runprograms(a, READAREA, stream, nullptr, 0);
-    } catch (const ErrorJump&) {
-        std::fclose(stream);
-        throw;
-    }
-    std::fclose(stream);
+    runfile(a, stream);
     return FINISHED;
 }
