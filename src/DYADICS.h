@@ -526,6 +526,27 @@ inline void keepnonempty(pointer** spp) {
     *spp = leftslot;
 }
 
+// The checks a scalar call makes on its two operands before anything is
+// touched: cells that are not values (functions, names, labels) have blocks
+// of other kinds and are refused, as are operands that do not conform or
+// carry a kind the function rejects. Returns the operands' compatibility
+// bits (never 0), or 0 when an empty operand settled the call.
+inline uint32_t checkoperands(nestedframe& frame, const pointer& left, const pointer& right, uint32_t reject) {
+    if (left.rank < 0 || right.rank < 0) [[unlikely]]
+        frame.raise(17);
+    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
+        keepnonempty(frame.spp);
+        return 0;
+    }
+    if (!left.data_pointer || !right.data_pointer) [[unlikely]]
+        frame.raise(991);
+    uint32_t compatibility = left.type_details | right.type_details;
+    if (left.rank == right.rank) compatibility |= SAMERANK;
+    if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & reject)) [[unlikely]]
+        frame.raise(17);
+    return compatibility;
+}
+
 // The error path of a call's result: a new block (fresh) is given back with
 // what its finished cells [first, done) own; an operand block reused in place
 // (the one of takenslot) keeps the results written so far, so its descriptor
@@ -785,22 +806,9 @@ void dyadiccall<Policy>::run() {
     left = *leftslot;
     right = *rightslot;
     QuadCT = comparisontolerance(quads);
-
-    // Cells that are not values (functions, names, labels) have blocks of
-    // other kinds; they are refused before anything is touched.
-    if (left.rank < 0 || right.rank < 0) [[unlikely]]
-        raise(17);
-    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
-        keepnonempty(spp);
+    compatibility = checkoperands(*this, left, right, Policy::reject);
+    if (!compatibility) [[unlikely]]
         return;
-    }
-    if (!left.data_pointer || !right.data_pointer) [[unlikely]]
-        raise(991);
-
-    compatibility = left.type_details | right.type_details;
-    if (left.rank == right.rank) compatibility |= SAMERANK;
-    if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & Policy::reject)) [[unlikely]]
-        raise(17);
 
     try {
         if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();

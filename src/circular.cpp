@@ -231,23 +231,9 @@ void circularcall::run() {
     sp = rightslot;
     left = *leftslot;
     right = *rightslot;
-
-    // Cells that are not values (functions, names, labels) have blocks of
-    // other kinds; they are refused before anything is touched.
-    if (left.rank < 0 || right.rank < 0) [[unlikely]]
-        raise(17);
-    if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
-        keepnonempty(spp);
+    compatibility = checkoperands(*this, left, right, ISADDRESS | HASASCII | HASUNICODE);
+    if (!compatibility) [[unlikely]]
         return;
-    }
-    if (!left.data_pointer || !right.data_pointer) [[unlikely]]
-        raise(991);
-
-    compatibility = left.type_details | right.type_details;
-    if (left.rank == right.rank) compatibility |= SAMERANK;
-    if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & (ISADDRESS | HASASCII | HASUNICODE)))
-        [[unlikely]]
-        raise(17);
 
     try {
         if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();
