@@ -47,12 +47,7 @@ class Circular : public testitems::DyadicStack {
 protected:
     pointer tolerance() override { return scalar(R(1e-15)); }
 
-    std::string text(pointer left, pointer right) {
-        pointer result = call(circular, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
+    std::string text(pointer left, pointer right) { return DyadicStack::text(circular, left, right); }
 };
 
 std::vector<int32_t> everyselector() {

@@ -50,18 +50,6 @@ class Ordering : public testitems::DyadicStack {
 public:
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
 
-    void settolerance(double ct) {
-        drop(quadrow[QUADCT]);
-        quadrow[QUADCT] = scalar(R(ct));
-    }
-
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
-
     // The four answers for one pair of scalars; every one a _BOOLEAN_ cell.
     std::string answers(const item& left, const item& right) {
         std::string word;
