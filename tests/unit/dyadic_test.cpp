@@ -60,10 +60,7 @@ protected:
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
 };
 
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E806 = "806 - stack full.";
-const std::string E991 = "991 - an impossible case occured -- something is not as it should be.";
+using namespace testitems::common;
 
 /* The integer bound, per element. */
 

@@ -49,8 +49,7 @@ using testitems::scalar;
 using testitems::share;
 using testitems::vec;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace testitems::common;
 
 /* The samples: every element type the fast loops specialise, with the values
  * at the edges of their rules. */

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,19 @@
 namespace testitems {
 
 using dyadicfunction = void (*)(pointer**, pointer*, pointer*);
+
+/* The numbers and the messages the tests of the engines share. */
+
+namespace common {
+inline constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double INF = std::numeric_limits<double>::infinity();
+
+inline const std::string E17 = "17 - dyadic function arguments are not conformable.";
+inline const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
+inline const std::string E806 = "806 - stack full.";
+inline const std::string E991 = "991 - an impossible case occured -- something is not as it should be.";
+inline const std::string E994 = "994 - implementation restriction.";
+}  // namespace common
 
 /* Building values. */
 

@@ -44,12 +44,7 @@ using testitems::generic::R;
 // An octonion of the given parts.
 constexpr auto Oc = testitems::generic::O;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E994 = "994 - implementation restriction.";
+using namespace testitems::common;
 
 class Logic : public testitems::DyadicStack {
 public:

@@ -36,8 +36,7 @@ using testitems::U;
 using testitems::vec;
 using testitems::withsubtype;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace testitems::common;
 
 /* Building values. */
 
@@ -55,10 +54,6 @@ item boolean(int32_t v) { return withsubtype(I(v), _BOOLEAN_); }
 constexpr unsigned texts = testitems::charactercodes | testitems::unsignednan;
 
 constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED;
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E994 = "994 - implementation restriction.";
 
 class MinMax : public testitems::DyadicStack {
 public:

@@ -35,14 +35,8 @@ using testitems::U;
 using testitems::vec;
 using testitems::withsubtype;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace testitems::common;
 const double ABOVEONE = std::nextafter(1.0, 2.0);   // 1 + 2^-52
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E806 = "806 - stack full.";
-const std::string E994 = "994 - implementation restriction.";
 
 constexpr dyadicfunction comparisons[] = {less, notgreater, notless, greater};
 

@@ -96,6 +96,37 @@ inline data recorded(data cell, std::vector<void*>& blocks) {
     return cell;
 }
 
+// The blocks of a fixture that builds values and code by hand and frees every
+// block it made when it ends, whatever the test did with them.
+struct recordedblocks {
+    std::vector<void*> blocks;
+
+    recordedblocks() = default;
+    recordedblocks(const recordedblocks&) = delete;
+    recordedblocks& operator=(const recordedblocks&) = delete;
+    ~recordedblocks() {
+        for (void* block : blocks) freeblock(block);
+    }
+
+    void* block(size_t bytes) {
+        void* made = getblock(bytes);
+        blocks.push_back(made);
+        return made;
+    }
+
+    // A copy of the text in a block of its own: a name, or the source of a cell.
+    char* copy(const char* text) {
+        char* made = static_cast<char*>(block(std::strlen(text) + 1));
+        std::strcpy(made, text);
+        return made;
+    }
+
+    data octonioncell(std::initializer_list<double> components, uint16_t subtype = _CARTESIAN_) {
+        return recorded(testvalues::octonioncell(components, subtype), blocks);
+    }
+    data nested(const pointer& inner) { return recorded(testvalues::nested(inner), blocks); }
+};
+
 // The components of an octonion cell: octonionof, arithmetics.h.
 using ::octonionof;
 
