@@ -6,12 +6,12 @@
 // the loops that dispatch once per call. So every function runs each input
 // twice, once as a producer flags it and once flagged mixed, and the two
 // answers must agree to the last bit: the cells (type, qualifiers, every bit
-// of the value), the result's flags and shape, the count of operations, and
-// on an error the message.
+// of the value but a NaN's sign), the result's flags and shape, the count of
+// operations, or the error.
 //
 // A function of the dyadic engine joins the typed test with one line in
 // `DyadicFunctions`, a monadic function with one line in `MonadicFunctions`;
-// the last test of each kind checks the table of operations against the list.
+// the last test checks the table of operations against the two lists.
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
@@ -62,9 +62,9 @@ std::vector<item> samples(uint32_t type) {
         return {I(0), I(1), I(-1), I(2), I(-7), I(3), I(46341), I(-65536), I(1073741823), I(-1073741823),
                 I(1073741000)};
     case REAL:
-        return {R(0.0),  R(-0.0),       R(1.0),         R(1.0 + 0x1p-50), R(1.0 + 1e-10), R(-2.5),
-                R(0.5),  R(3.0),        R(1e308),       R(-1e-300),       R(INF),         R(-INF),
-                R(NAN_), R(-NAN_),      R(1073741823.0), R(1073741824.0), R(-6.0)};
+        return {R(0.0),  R(-0.0),  R(1.0),  R(1.0 + 0x1p-50), R(1.0 + 1e-10),  R(-2.5),
+                R(0.5),  R(3.0),   R(1e308), R(-1e-300),       R(INF),          R(-INF),
+                R(NAN_), R(-NAN_), R(1073741823.0), R(1073741824.0), R(-6.0)};
     case ASCII: return {A('a'), A('A'), A(' '), A('0'), A(200), A(0), A('z')};
     case COMPLEX:
         return {C(1, 0), C(0, 1), C(-2.5, 3), C(0, 0), C(1.0 + 1e-12, 0), C(INF, 0), C(NAN_, 1), C(-0.0, -0.0)};
