@@ -54,7 +54,7 @@ namespace {
 //   max_allocation_size_mb     a larger request fails as exhausted storage
 //                              (27), which allocator_may_return_null (set by
 //                              refderef.cpp) makes of a failed request
-const char SETTINGS[] = "allow_user_segv_handler=0:allocator_may_return_null=1:max_allocation_size_mb=256";
+const char SETTINGS[] = "allow_user_segv_handler=0:allocator_may_return_null=1:max_allocation_size_mb=32";
 
 void settings(char** argv) {
     const char* given = std::getenv("ASAN_OPTIONS");
@@ -66,7 +66,7 @@ void settings(char** argv) {
     std::exit(1);
 }
 
-constexpr long RUNLIMIT_MS = 250;
+constexpr long RUNLIMIT_MS = 100;
 
 pointer* sp = &stack[0][0];
 pointer pristineio, pristinect;  // #IO and #CT as start-up made them
