@@ -126,16 +126,17 @@ const char* functiontext(const pointer& function, uint32_t* length) {
     return cache + 8;
 }
 
-// The key of a call: a counted string, or null when the texts hold a NUL (a
-// character 0), which would cut the name short and make different calls
-// share one key; such a call is run and nothing is remembered.
+// The key of a call: a counted string, or null when it would not tell calls
+// apart: the texts hold a NUL (a character 0), which would cut the name
+// short, or a cell the compact text cannot spell ("??? ", a file handle among
+// them). Such a call is run and nothing is remembered.
 char* makekey(const pointer* first, long n, const pointer& function) {
     keytext key;
     for (long i = 0; i < n; ++i) key.pos = TOAddr1(first[i], 0, &key.space, &key.all, key.pos);
     uint32_t length;
     const char* text = functiontext(function, &length);
     key.append(text, length);
-    if (std::memchr(key.space, '\0', key.pos)) return nullptr;
+    if (std::memchr(key.space, '\0', key.pos) || std::strstr(key.space, "??? ")) return nullptr;
     char* finished = static_cast<char*>(resizeblock(key.space, key.pos + 1));
     key.space = nullptr;
     return finished;
