@@ -195,8 +195,11 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             placed = false;
         }
     } catch (const ErrorJump&) {
-        // The partial result goes; E is left an empty vector.
+        // The partial result goes, and so do the values that runs left below
+        // their results: they lie above the level's top. The argument's cell,
+        // the level's top, is left an empty vector.
         if (placed) dropreference(E);
+        for (pointer* left = sp; left < E; ++left) dropreference(left);
         if (result) {
             if (!reuse) plaincells(result, done, n - done);
             dropresults(result, n);
@@ -205,7 +208,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             release(argument.shape_pointer);
         else
             dereferencepoint(&argument);
-        scanner::emptyvector(E);
+        scanner::emptyvector(sp);
         throw;
     }
     if (!reuse) {
