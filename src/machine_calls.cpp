@@ -151,28 +151,8 @@ static data* copycode(const pointer* function) {
     std::memcpy(block, function->data_pointer, (size_t(n) + 1) * sizeof(data));
     pointer* cells = reinterpret_cast<pointer*>(block);
     cells[0].data_pointer = block;  // the header copy names its own block
-    for (uint32_t i = 1; i < n && cells[i].type_details != END; ++i) {
-        pointer* cell = cells + i;
-        switch (cell->rank) {
-        case FUNCTION:
-            referencefun(cell);
-            break;
-        case OPERATOR:
-            reference(cell->shape_pointer);
-            break;
-        case LOCAL_VARIABLE: case LOCAL_ADDRESS:
-            reference(cell->data_pointer);  // the block of the local's number
-            break;
-        case ADDRESS: case VARIABLE: case LABEL:
-            reference(cell->shape_pointer);  // the name
-            break;
-        case UNUSED: case INVALID:
-            break;
-        default:
-            referencepoint(cell);
-            break;
-        }
-    }
+    cells[0].Named_Union.ConTinue = nullptr;
+    for (uint32_t i = 1; i < n && cells[i].type_details != END; ++i) referencecodecell(cells + i);
     return block;
 }
 
@@ -193,7 +173,13 @@ unsigned char yield(level_state* a, pointer* pc) {
     state.pcpoint = static_cast<uint32_t>(pc - a->instructions);
     state.subframepoint = state.framepoint = static_cast<uint32_t>(a->subframe - a->frame);
     std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
-    data* copy = copycode(top);
+    data* copy;
+    try {
+        copy = copycode(top);
+    } catch (...) {
+        freeblock(saved);
+        throw;
+    }
     reinterpret_cast<pointer*>(copy)->Named_Union.ConTinue = &state;
     pointer old{};
     old.rank = FUNCTION;
