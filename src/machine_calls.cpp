@@ -143,19 +143,6 @@ unsigned char yieldto(level_state* a, pointer* pc) {
     return callfunction(a, pc, CALLFORM);
 }
 
-// A counted copy of a function's code block whose cells hold exactly the
-// references that releasing a code block gives back.
-static data* copycode(const pointer* function) {
-    uint32_t n = function->elements;
-    data* block = static_cast<data*>(getblock((size_t(n) + 1) * sizeof(data)));
-    std::memcpy(block, function->data_pointer, (size_t(n) + 1) * sizeof(data));
-    pointer* cells = reinterpret_cast<pointer*>(block);
-    cells[0].data_pointer = block;  // the header copy names its own block
-    cells[0].Named_Union.ConTinue = nullptr;
-    for (uint32_t i = 1; i < n && cells[i].type_details != END; ++i) referencecodecell(cells + i);
-    return block;
-}
-
 unsigned char yield(level_state* a, pointer* pc) {
     if (a->ifyesno) restorecell(a, pc);
     pc = a->pc;  // the stored cell, also when a modifier governs this YIELD
@@ -175,7 +162,7 @@ unsigned char yield(level_state* a, pointer* pc) {
     std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
     data* copy;
     try {
-        copy = copycode(top);
+        copy = copyfun(top);
     } catch (...) {
         freeblock(saved);
         throw;

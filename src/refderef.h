@@ -127,7 +127,6 @@ void dereferencedata(pointer* pp);              // dereferencedataelems over its
 void dereferencedataelems(data* cell, uint32_t n);
 void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area
 void releasecodecell(pointer* cell);            // what one cell of code or of a program area owns
-void referencecodecell(pointer* cell);          // the holds releasecodecell gives back, for a copy
 void releasecell(data* cell);                   // what one element cell owns, by its block's last holder
 void releaseshare(const pointer& holder);       // holder's references on its data block, not its shape
 
