@@ -233,6 +233,7 @@ pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t
     reference(table);
     cell->Named_Union.ConText = table;
     cell->data_pointer = reinterpret_cast<data*>(found->address);
+    reference(cell->data_pointer);
     return cell;
 }
 

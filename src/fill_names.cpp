@@ -46,7 +46,14 @@ symbols* insert(symbols* table, const std::string& name) {
 void privatescope(compilation& c) {
     symtabs* start = infunction(c) ? c.definitions.back().symstackframe : c.variables;
     if (c.chain != start || !c.chain) return;
-    c.chain = pushtable(c.chain, makebintab());
+    symbols* table = makebintab();
+    try {
+        c.chain = pushtable(c.chain, table);
+    } catch (...) {
+        releasetable(table);
+        throw;
+    }
+    releasetable(table);  // the scope record holds it now, and each cell compiled under it
     if (infunction(c)) {
         c.definitions.back().privatescope = c.chain;
     } else {
@@ -93,6 +100,7 @@ pointer* namecell(compilation& c, int32_t rank, uint32_t details, char* name, ui
     reference(table);
     cell->Named_Union.ConText = table;
     cell->data_pointer = symbol ? reinterpret_cast<data*>(symbol->address) : nullptr;
+    reference(cell->data_pointer);
     return cell;
 }
 

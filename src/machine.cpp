@@ -155,15 +155,19 @@ static inline void pushdata(pointer* to, const pointer* cell) {
 static inline pointer* valuecell(const pointer* cell) { return reinterpret_cast<pointer*>(cell->data_pointer); }
 
 // Records a binding found under the level's current table. The cell holds a
-// count on the table it names, given back when it names another one.
+// count on the table it names and on the value cell it caches, each given
+// back when it names another one.
 static void bindcell(pointer* cell, symbols* table, symbols* symbol) {
     if (cell->Named_Union.ConText != table) {
         reference(table);
         symbols* old = cell->Named_Union.ConText;
         cell->Named_Union.ConText = table;
-        release(old);
+        releasetable(old);
     }
-    cell->data_pointer = reinterpret_cast<data*>(symbol->address);
+    data* value = reinterpret_cast<data*>(symbol->address);
+    reference(value);
+    release(cell->data_pointer);
+    cell->data_pointer = value;
 }
 
 // The symbol a name has in the chain. The system variables are in no table:
@@ -189,6 +193,7 @@ static symbols* findname(symtabs* chain, const char* name) {
     if (!name) return nullptr;
     symbols* symbol = findname(chain, name);
     if (!symbol) {
+        release(cell->data_pointer);
         cell->data_pointer = nullptr;
         return nullptr;
     }

@@ -160,7 +160,13 @@ unsigned char yield(level_state* a, pointer* pc) {
     state.pcpoint = static_cast<uint32_t>(pc - a->instructions);
     state.subframepoint = state.framepoint = static_cast<uint32_t>(a->subframe - a->frame);
     std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
-    data* copy = copyfun(top);
+    data* copy;
+    try {
+        copy = copyfun(top);
+    } catch (...) {
+        freeblock(saved);
+        throw;
+    }
     reinterpret_cast<pointer*>(copy)->Named_Union.ConTinue = &state;
     pointer old{};
     old.rank = FUNCTION;

@@ -11,6 +11,8 @@
 
 #include "exception.h"
 #include "memo.h"
+#include "symtab.h"
+#include "tokens.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -243,9 +245,25 @@ void* freshlarge(size_t size, bool zero) {
     return base;
 }
 
+#ifdef QUENTH_FAULT_INJECTION
+long allocations;                       // requests for counted storage so far
+long failingallocation;                 // the request that is to fail, or 0
+#endif
+
+// Whether this request for counted storage is refused as if storage were
+// exhausted: only in a build with fault injection, and only when a test has
+// armed it. Every request counts, also one that fails.
+inline bool injectedfailure() {
+#ifdef QUENTH_FAULT_INJECTION
+    return ++allocations == failingallocation;
+#else
+    return false;
+#endif
+}
+
 // Allocates a block of bytes payload; zero: clear the payload.
 void* makeblock(size_t bytes, bool zero) {
-    if (bytes > SIZE_MAX / 2) exceptionjump(27);
+    if (bytes > SIZE_MAX / 2 || injectedfailure()) exceptionjump(27);
     size_t total = bytes + HEADER;
     char* base;
     if (total >= LARGEBLOCK) {
@@ -284,7 +302,7 @@ void* getblock(size_t bytes) { return makeblock(bytes, true); }
 void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
 
 void* resizeblock(void* block, size_t bytes) {
-    if (bytes > SIZE_MAX / 2) exceptionjump(27);
+    if (bytes > SIZE_MAX / 2 || injectedfailure()) exceptionjump(27);
     char* old = static_cast<char*>(block) - HEADER;
     if (inregion(old)) {
         // The region's blocks do not grow: the leading bytes move to malloc.
@@ -339,6 +357,14 @@ void trimblocks() {
     smallcount = 0;
 }
 
+#ifdef QUENTH_FAULT_INJECTION
+void failallocation(long n) {
+    failingallocation = n > 0 ? allocations + n : 0;
+}
+
+long allocationsmade() { return allocations; }
+#endif
+
 long liveblocks() {
 #ifndef NDEBUG
     return live;
@@ -379,14 +405,17 @@ void releasecodecell(pointer* cell) {
     case FUNCTION:  // a definition nested in the body
         dereferencefun(cell);
         return;
-    case OPERATOR:  // an instruction owns the copy of its source text
+    case OPERATOR:  // an instruction owns the copy of its source text; a body's end holds its table
         release(cell->shape_pointer);
+        if (cell->element.operator_.verb == FUNCTIONEND) releasetable(cell->Named_Union.ConText);
         return;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS:  // the block of the local's number is the cell's own
         release(cell->data_pointer);
         return;
-    case ADDRESS: case VARIABLE: case LABEL:  // the cell's count on its name; tables and slots are the symbols'
+    case ADDRESS: case VARIABLE: case LABEL:  // the cell's holds on its name, value cell and table
         release(cell->shape_pointer);
+        release(cell->data_pointer);
+        releasetable(cell->Named_Union.ConText);
         return;
     default:
         // A constant is one holder of its value like any other: a copy pushed
@@ -413,12 +442,17 @@ void referencecodecell(pointer* cell) {
         return;
     case OPERATOR:
         reference(cell->shape_pointer);
+        if (cell->element.operator_.verb == FUNCTIONEND) reference(cell->Named_Union.ConText);
         return;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS:
         reference(cell->data_pointer);
         return;
     case ADDRESS: case VARIABLE: case LABEL:
         reference(cell->shape_pointer);
+        reference(cell->data_pointer);
+        reference(cell->Named_Union.ConText);
+        return;
+    case UNUSED: case INVALID:
         return;
     default:
         referencepoint(cell);
@@ -604,8 +638,7 @@ pointer* dropone(pointer* pp) {
         dereferencefun(pp);
         return nullptr;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
-        release(pp->Named_Union.ConText);
-        break;
+        break;  // a copy of a name cell holds no count on the table it names
     case SCALAR:
         next = dropblock(pp->data_pointer, 1, true);  // the name included
         break;
@@ -676,10 +709,13 @@ void dereferencefun(pointer* fp) {
         return;
     }
     release(fp->Named_Union.ConText);
-    // Cell 0 of the code block is the header copy, which holds no references.
+    // Cell 0 of the code block is the header copy, which holds no references
+    // but the continuation that YIELD hung on it.
     if (fp->data_pointer && blockcount(fp->data_pointer) == 1) {
+        pointer* header = descriptor(fp->data_pointer);
+        release(header->Named_Union.ConTinue);
         // The END cell may hold the text cache of the remembered results.
-        pointer* end = releasecode(descriptor(fp->data_pointer) + 1);
+        pointer* end = releasecode(header + 1);
         if (end->shape_pointer) releasetextcache(end);
     }
     release(fp->shape_pointer);
@@ -695,6 +731,7 @@ data* copyfun(pointer* fp) {
     std::memcpy(block, fp->data_pointer, (size_t(n) + 1) * sizeof(data));
     pointer* cells = descriptor(block);
     cells[0].data_pointer = block;
+    cells[0].Named_Union.ConTinue = nullptr;  // a continuation belongs to the block it was hung on
     uint32_t i = 1;
     for (; i < n && cells[i].type_details != END; ++i) referencecodecell(cells + i);
     if (i <= n) cells[i].shape_pointer = nullptr;

@@ -29,8 +29,10 @@
 // constants (deeply only at their last reference, so that a constant pushed
 // and still on the stack survives the program), nested definitions, and the
 // source text of instruction (OPERATOR) cells, the block of a numbered
-// local's number, and the count that a name, address or label cell holds on
-// its name. Their tables and value slots are the symbols'.
+// local's number, and the counts that a name, address or label cell holds on
+// its name, its value cell and the table it was bound under (releasetable);
+// a body's FUNCTIONEND cell holds its table too, and its header copy the
+// continuation that YIELD hung on it.
 // Taking a reference on a FUNCTION raises its shape and code block by two
 // (referencefun and the plain step); releasing the last copy lowers them once.
 //
@@ -67,6 +69,16 @@ constexpr size_t LARGEBLOCK = size_t(256) << 10;
 // Debug builds (NDEBUG not defined) count the blocks made and not yet freed;
 // a test compares the count before and after a walk. Release builds: -1.
 long liveblocks();
+
+#ifdef QUENTH_FAULT_INJECTION
+// Storage-fault injection, in test builds only (the CMake option
+// QUENTH_FAULTS): failallocation(n) makes the n-th request for counted
+// storage from now on (getblock, getblockraw, resizeblock) fail with error
+// 27, as exhausted storage does; 0 disarms it. allocationsmade counts the
+// requests since start-up.
+void failallocation(long n);
+long allocationsmade();
+#endif
 
 inline int32_t& blockcount(const void* block) {
     return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(const_cast<void*>(block)) - 8);

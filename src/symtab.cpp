@@ -393,6 +393,7 @@ symtabs* pushtable(symtabs* chain, symbols* table) {
     }
     auto* record = static_cast<symtabs*>(getblock(sizeof(symtabs)));
     *record = {table, 1, chain, chain ? chain->basic_table : table};
+    reference(table);
     return record;
 }
 
@@ -402,13 +403,16 @@ symtabs* poptable(symtabs* chain) {
     if (chain->refcounter != INT32_MIN) --chain->refcounter;
     if (chain->refcounter != 0) return chain;
     symtabs* below = chain->previous_table;
-    if (blockcount(chain) == 1 && chain->symbol_table) {
-        if (isbintab(chain->symbol_table))
-            binwipe(chain->symbol_table);
+    symbols* table = chain->symbol_table;
+    const bool last = blockcount(chain) == 1;
+    if (last && table) {
+        if (isbintab(table))
+            binwipe(table);
         else
-            hashwipe(chain->symbol_table);
+            hashwipe(table);
     }
     release(chain);
+    if (last) releasetable(table);
     return below;
 }
 
@@ -482,6 +486,40 @@ void forgethash(symbols* symbol) {
 }
 
 void binwipe(symbols*) {}
+
+// The last hold on an AVL table gives back every symbol in it: its value,
+// its value cell (freed unless a code cell or an address still holds it, which
+// then finds it undefined), its name and its node. The tree is taken apart by
+// rotations, so that no stack is needed whatever its height.
+static void freebintab(symbols* head) {
+    symbols* node = head->right;
+    while (node) {
+        if (symbols* left = node->left) {
+            node->left = left->right;
+            left->right = node;
+            node = left;
+            continue;
+        }
+        symbols* next = node->right;
+        if (pointer* cell = node->address) {
+            dereferencepoint(cell);
+            *cell = pointer{};
+            cell->rank = ADDRESS;
+            release(node->address);
+        }
+        release(node->name);
+        freeblock(node);
+        node = next;
+    }
+    freeblock(head);
+}
+
+void releasetable(symbols* table) {
+    if (!table || blockcount(table) <= 0) return;
+    // A hash table is kept by whoever made it (a context, CONTEXT LARGE) for
+    // the life of the interpreter, so only an AVL table meets its last hold.
+    if (--blockcount(table) == 0 && isbintab(table)) freebintab(table);
+}
 
 void hashwipe(symbols* table) {
     for (uint32_t bucket = 0; bucket < HASHBUCKETS; ++bucket) subwipe(&table[bucket]);

@@ -533,9 +533,7 @@ TEST_F(Machine, YieldGivesTheFunctionOnTopACodeBlockOfItsOwnWithTheLevelsState) 
     EXPECT_EQ(state->pc, &area[2]);
     EXPECT_EQ(state->pcpoint, 2u);
     EXPECT_EQ(state->sppoint, 1u);  // two cells from the frame up
-    // Nothing releases the saved state with the code: the test does.
-    data* saved = reinterpret_cast<data*>(state);
-    release(saved);
+    // The saved state goes with the last release of the code (TearDown).
 }
 
 /* Stack words. */

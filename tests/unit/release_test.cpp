@@ -142,22 +142,18 @@ TEST_F(Release, NumberedLocalsGiveBackTheirNumbers) {
 }
 
 // YIELD gives the function on top a copy of its code block, whose cells take
-// their own references (a local's number among them), and hangs a
-// continuation on the copy's header. Nothing releases a continuation with its
-// code yet, so the test gives back those of the values left on the stack.
+// their own references (a local's number, a name's value cell and table among
+// them), and hangs a continuation on the copy's header, which the last
+// release of the copy gives back with it.
 TEST_F(Release, AYieldedBodyGivesBackTheReferencesOfItsCopy) {
     const std::vector<std::vector<std::string>> cases = {
         {"NILADIC 5 ; YIELD .\n"},
         {"VARS 1 NILADIC 7 @&1 SET &1 ; YIELD .\n"},
+        {"NILADIC 3 @.y SET .y $z ; YIELD .\n"},
     };
     for (const std::vector<std::string>& programs : cases) {
         long before = liveblocks();
         for (const std::string& text : programs) run(text);
-        for (pointer* value = bottom; value <= sp; ++value)
-            if (value->rank == FUNCTION) {
-                continuation*& state = reinterpret_cast<pointer*>(value->data_pointer)->Named_Union.ConTinue;
-                release(state);
-            }
         dropstack();
         EXPECT_EQ(liveblocks() - before, 0) << programs[0] << errors;
     }

@@ -1,0 +1,83 @@
+// session.h: one interpreter session inside a unit test. Program texts are
+// compiled and run one after the other as the main loop does (context 0, its
+// stack carried from program to program), with what they print captured.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "COMMON.h"
+#include "context.h"
+#include "exception.h"
+#include "fill.h"
+#include "machine.h"
+#include "refderef.h"
+
+class Session : public ::testing::Test {
+protected:
+    pointer area[MAXINSTRUCTIONS];
+    pointer* const bottom = &stack[0][1];
+    pointer* sp = &stack[0][0];
+
+    static void SetUpTestSuite() {
+        setupcontextzero();
+        if (!scalaricus) {  // as at start-up: permanent, never given back
+            scalaricus = static_cast<data*>(getblock(sizeof(data)));
+            makepermanent(scalaricus);
+            summation = pointer{};
+            summation.rank = SCALAR;
+            summation.type_details = ISSCALAR;
+            summation.elements = 1;
+        }
+    }
+
+    void SetUp() override {
+        std::memset(area, 0, sizeof area);
+        stacktop = stacktops[0];
+        endprocess = 0;
+        A_Problem = 0;
+    }
+
+    void TearDown() override { dropstack(); }
+
+    struct output {
+        std::string out, err;
+    };
+
+    // Compiles and runs the programs of text, then releases each; returns what
+    // they printed.
+    output run(const std::string& text) {
+        output shown;
+        FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        if (!input) {
+            ADD_FAILURE() << "fmemopen";
+            return shown;
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        while (!endprocess) {
+            stacktop = stacktops[0];
+            int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
+            if (count == 0 && std::feof(input)) {
+                releaseprogram(area);
+                break;
+            }
+            if (count > 0) sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
+            releaseprogram(area);
+        }
+        endprocess = 0;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        shown.err = testing::internal::GetCapturedStderr();
+        shown.out = testing::internal::GetCapturedStdout();
+        std::fclose(input);
+        return shown;
+    }
+
+    void dropstack() {
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+};
