@@ -17,6 +17,9 @@
 
 // The build facts come from the build system; a build without them still
 // reports something.
+#if __has_include("buildfacts.h")
+#include "buildfacts.h"
+#endif
 #ifndef QUENTH_BUILD_SYSTEM
 #define QUENTH_BUILD_SYSTEM "an unknown build system"
 #endif

@@ -96,7 +96,9 @@ TEST_F(LongSession, LiveBlocksAndPeakResidentSizeStayFlat) {
     EXPECT_EQ(liveblocks(), blocks);
     // A program that keeps nothing may still let the allocator's lists of
     // free blocks settle; a leak of one small block a run would be 5 MB.
-    if (measuresresident) EXPECT_LT(peakresident() - resident, 1024) << "KiB";
+    if (measuresresident) {
+        EXPECT_LT(peakresident() - resident, 1024) << "KiB";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "COMMON.h"
 #include "VERSION.h"
+#include "buildfacts.h"
 #include "structures.h"
 #include "system.h"
 #include "tokens.h"
