@@ -2,7 +2,7 @@
 # builds it and runs every test, once normally and once under the sanitizers.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-normal test-sanitize bench clean
+.PHONY: run build test test-normal test-sanitize bench fuzz clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -24,5 +24,26 @@ test: test-normal test-sanitize
 bench: build
 	$(MAKE) -C bench QUENTH=$(CURDIR)/build/quenth
 
+# `make fuzz SECONDS=N`: builds the libFuzzer harness (fuzz/, with clang) in
+# build-fuzz/ and runs a campaign of N seconds at low priority in FUZZWORKERS
+# processes, seeded from the cases; the corpus grows in build-fuzz/corpus and
+# every finding is written to build-fuzz/findings (FUZZLEAKS=0 leaves out the
+# leak checks, which cost a rerun of every input that leaves memory behind).
+# Not part of `make test`.
+SECONDS ?= 60
+FUZZLEAKS ?= 1
+FUZZWORKERS ?= 2
+FUZZDIR = $(CURDIR)/build-fuzz
+fuzz:
+	CXX=clang++ cmake -S fuzz -B build-fuzz >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	rm -rf $(FUZZDIR)/seeds && fuzz/seeds.sh tests/cases $(FUZZDIR)/seeds
+	$(FUZZDIR)/fuzz_dictionary > $(FUZZDIR)/quenth.dict
+	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings
+	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS) LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
+	  nice -n 19 ./quenth_fuzz -fork=$(FUZZWORKERS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -detect_leaks=$(FUZZLEAKS) \
+	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=1 -dict=quenth.dict \
+	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -6,6 +6,7 @@
 
 #include "MAXLONG.h"
 #include "exception.h"
+#include "recursives.h"
 #include "refderef.h"
 #include "tokens.h"
 
@@ -363,6 +364,7 @@ int32_t localnumber(const pointer& cell) {
 }
 
 void appendcompact(CompactText& text, const pointer& point, int func) {
+    checkstackroom();  // nested values and definitions recurse: 806 before the C stack runs out
     if (point.type_details & ISEMPTY) {
         text.put('.');
         return;

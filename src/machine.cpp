@@ -62,6 +62,7 @@ unsigned char Step;
 level_state* levels[MAXLEVELS];
 unsigned depth;
 unsigned nesting;
+bool nestedrunfailed;
 
 level_state* currentlevel() { return depth ? levels[depth - 1] : nullptr; }
 
@@ -197,25 +198,22 @@ static symbols* findname(symtabs* chain, const char* name) {
     return symbol->address;
 }
 
-// Binds an ADDRESS cell, creating a name that is visible nowhere: in the
-// current table for the local kinds ($ and @.), in the basic table otherwise.
+symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind) {
+    symbols* symbol = findname(chain, name);
+    if (symbol) return symbol;
+    symbols* table = (kind == SAIL || kind == SLIL) ? chain->symbol_table : chain->basic_table;
+    char* copy = stringdup(name);
+    if (isbintab(table)) return bintab(table, copy);
+    symbol = hashtab(table, copy);
+    if (symbol->name != copy) release(copy);
+    return symbol;
+}
+
+// Binds an ADDRESS cell through addresssymbol.
 [[gnu::noinline]] static void bindaddress(level_state* a, pointer* cell) {
-    symtabs* chain = a->variables;
     const char* name = reinterpret_cast<const char*>(cell->shape_pointer);
     if (!name) return;
-    symbols* symbol = findname(chain, name);
-    if (!symbol) {
-        uint16_t kind = cell->element.adverb;
-        symbols* table = (kind == SAIL || kind == SLIL) ? chain->symbol_table : chain->basic_table;
-        char* copy = stringdup(name);
-        if (isbintab(table)) {
-            symbol = bintab(table, copy);
-        } else {
-            symbol = hashtab(table, copy);
-            if (symbol->name != copy) release(copy);
-        }
-    }
-    bindcell(cell, chain->symbol_table, symbol);
+    bindcell(cell, a->variables->symbol_table, addresssymbol(a->variables, name, cell->element.adverb));
 }
 
 /* The checks of the cell kinds. */
@@ -618,6 +616,7 @@ pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, poin
         bool failed;
         top = execute(a, &failed);
         --depth;
+        nestedrunfailed = failed;
     }
     --nesting;
     return top;

@@ -126,6 +126,7 @@ enum cell_outcomes : unsigned char {
 extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive
 extern unsigned depth;
 extern unsigned nesting;                // calls of `machine` alive
+extern bool nestedrunfailed;            // the last nested run (above level 0) took its error exit
 
 // Pushes a fresh level; null (nothing changed) when MAXLEVELS are alive.
 level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
@@ -135,6 +136,11 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
 pointer* execute(level_state* base, bool* failed);
 // Ends level a: collapses its frame (unless shared), pops the scopes it pushed.
 pointer* closelevel(level_state* a);
+
+// The symbol an address names (an address cell, or one made by AT): found
+// through the chain, else created where no lookup finds it: in the current
+// table for the local kinds (SAIL, SLIL), in the basic table otherwise.
+symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 
 // The operands of a level.
 inline long operandsof(const level_state* a) { return static_cast<long>(a->sp - a->subframe) + 1; }

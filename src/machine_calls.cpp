@@ -143,39 +143,6 @@ unsigned char yieldto(level_state* a, pointer* pc) {
     return callfunction(a, pc, CALLFORM);
 }
 
-// A counted copy of a function's code block whose cells hold exactly the
-// references that releasing a code block gives back.
-static data* copycode(const pointer* function) {
-    uint32_t n = function->elements;
-    data* block = static_cast<data*>(getblock((size_t(n) + 1) * sizeof(data)));
-    std::memcpy(block, function->data_pointer, (size_t(n) + 1) * sizeof(data));
-    pointer* cells = reinterpret_cast<pointer*>(block);
-    cells[0].data_pointer = block;  // the header copy names its own block
-    for (uint32_t i = 1; i < n && cells[i].type_details != END; ++i) {
-        pointer* cell = cells + i;
-        switch (cell->rank) {
-        case FUNCTION:
-            referencefun(cell);
-            break;
-        case OPERATOR:
-            reference(cell->shape_pointer);
-            break;
-        case LOCAL_VARIABLE: case LOCAL_ADDRESS:
-            reference(cell->data_pointer);  // the block of the local's number
-            break;
-        case ADDRESS: case VARIABLE: case LABEL:
-            reference(cell->shape_pointer);  // the name
-            break;
-        case UNUSED: case INVALID:
-            break;
-        default:
-            referencepoint(cell);
-            break;
-        }
-    }
-    return block;
-}
-
 unsigned char yield(level_state* a, pointer* pc) {
     if (a->ifyesno) restorecell(a, pc);
     pc = a->pc;  // the stored cell, also when a modifier governs this YIELD
@@ -193,7 +160,7 @@ unsigned char yield(level_state* a, pointer* pc) {
     state.pcpoint = static_cast<uint32_t>(pc - a->instructions);
     state.subframepoint = state.framepoint = static_cast<uint32_t>(a->subframe - a->frame);
     std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
-    data* copy = copycode(top);
+    data* copy = copyfun(top);
     reinterpret_cast<pointer*>(copy)->Named_Union.ConTinue = &state;
     pointer old{};
     old.rank = FUNCTION;

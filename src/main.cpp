@@ -22,6 +22,7 @@
 #include "fill.h"
 #include "instructiontiming.h"
 #include "machine.h"
+#include "memo.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
     if (!quiet) std::printf("\n%s\n", errors(999));
     std::fputs("\n", stdout);
     std::fflush(stdout);
+    releasememos();
     for (unsigned context = 0; context < MAXCONTEXTS; ++context) {
         if (!variables[context]) continue;
         symbols* table = variables[context]->symbol_table;

@@ -299,11 +299,14 @@ double binom(double a, double b) {
         if (a <= 170.0) {
             double num = 1.0, x = b;
             for (double k = 0.0; k < a; k += 1.0, x -= 1.0) num *= x;
-            double den = 1.0;
-            for (double k = a; k > 1.0; k -= 1.0) den *= k;
-            return num / den;
+            if (!std::isinf(num)) {
+                double den = 1.0;
+                for (double k = a; k > 1.0; k -= 1.0) den *= k;
+                return num / den;
+            }
         }
-        // a! overflows: num / den would be inf / inf.
+        // a! or the product of the a factors overflows: num / den would be
+        // inf / inf or inf / den, though the coefficient itself may be small.
         if (b < 0.0) {
             double r = wholecoefficient(a, a - b - 1.0);
             return odd(a) ? -r : r;

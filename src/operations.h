@@ -215,12 +215,12 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(WAIT, withstate, waitkey, nofold)                                                     \
     X(EXECUTE, withstate, executeinstruction, nofold)                                       \
     X(LOOP, withstate, loop, nofold)                                                        \
-    X(RESULT, unbuilt, none, nofold)                                                        \
-    X(REEVAL, unbuilt, none, nofold)                                                        \
-    X(OPER, unbuilt, none, nofold)                                                          \
-    X(AT, unbuilt, none, nofold)                                                            \
-    X(GET, unbuilt, none, nofold)                                                           \
-    X(DO, unbuilt, none, nofold)                                                            \
+    X(RESULT, withstate, resultof, nofold)                                                  \
+    X(REEVAL, withstate, reevaluate, nofold)                                                \
+    X(OPER, byaddress, makeoperator, nofold)                                                \
+    X(AT, withstate, addressof, nofold)                                                     \
+    X(GET, withstate, getvalue, nofold)                                                     \
+    X(DO, withstate, doname, nofold)                                                        \
     X(ADD, dyadicscalar, add, leftfold(numbersonly, Inline::Add), vec_add)                  \
     X(SUBTRACT, dyadicscalar, subtract, rightfold(numbersonly, Inline::Uniform), vec_subtract) \
     X(MULTIPLY, dyadicscalar, multiply, rightfold(numbersonly, Inline::Uniform), vec_multiply) \

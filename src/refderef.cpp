@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "exception.h"
+#include "memo.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -397,9 +398,32 @@ void releasecodecell(pointer* cell) {
 
 namespace {
 
-// Releases the cells from cell up to the END cell.
-void releasecode(pointer* cell) {
+// Releases the cells from cell up to the END cell, and returns the END cell.
+pointer* releasecode(pointer* cell) {
     for (; cell->type_details != END; ++cell) releasecodecell(cell);
+    return cell;
+}
+
+// Takes, for a copy of one cell of a code block, exactly what releasecodecell
+// gives back.
+void referencecodecell(pointer* cell) {
+    switch (cell->rank) {
+    case FUNCTION:
+        referencefun(cell);
+        return;
+    case OPERATOR:
+        reference(cell->shape_pointer);
+        return;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS:
+        reference(cell->data_pointer);
+        return;
+    case ADDRESS: case VARIABLE: case LABEL:
+        reference(cell->shape_pointer);
+        return;
+    default:
+        referencepoint(cell);
+        return;
+    }
 }
 
 // The nested holder of a cell, or null.
@@ -653,17 +677,27 @@ void dereferencefun(pointer* fp) {
     }
     release(fp->Named_Union.ConText);
     // Cell 0 of the code block is the header copy, which holds no references.
-    if (fp->data_pointer && blockcount(fp->data_pointer) == 1)
-        releasecode(descriptor(fp->data_pointer) + 1);
+    if (fp->data_pointer && blockcount(fp->data_pointer) == 1) {
+        // The END cell may hold the text cache of the remembered results.
+        pointer* end = releasecode(descriptor(fp->data_pointer) + 1);
+        if (end->shape_pointer) releasetextcache(end);
+    }
     release(fp->shape_pointer);
     release(fp->data_pointer);
 }
 
+// The copy holds what releasing it gives back: the header copy names the new
+// block and holds nothing, each body cell takes its kind's references, and the
+// END cell starts without a text cache (the copy's text may differ).
 data* copyfun(pointer* fp) {
     uint32_t n = fp->elements;
     data* block = static_cast<data*>(getblockraw((size_t(n) + 1) * sizeof(data)));
     std::memcpy(block, fp->data_pointer, (size_t(n) + 1) * sizeof(data));
-    for (uint32_t i = 0; i <= n; ++i) referencepoint(descriptor(block + i));
+    pointer* cells = descriptor(block);
+    cells[0].data_pointer = block;
+    uint32_t i = 1;
+    for (; i < n && cells[i].type_details != END; ++i) referencecodecell(cells + i);
+    if (i <= n) cells[i].shape_pointer = nullptr;
     return block;
 }
 

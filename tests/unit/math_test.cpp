@@ -248,14 +248,18 @@ TEST(KernelBinom, WholeNumbers) {
     }
 }
 
-// Past 170 the factorial of the lower index overflows; the coefficient is
-// then built from the smaller index, and is infinite once it overflows.
+// Past 170 the factorial of the lower index overflows, and below it the
+// product of the factors may; the coefficient is then built from the smaller
+// index, and is infinite once it overflows.
 TEST(KernelBinom, LargeIndicesStayFinite) {
     EXPECT_TRUE(near(binom(200, 400), 1.0295250013541443e119, 1e-12));
     EXPECT_TRUE(near(binom(398, 400), 79800.0));
     EXPECT_EQ(binom(1e20, 2e20), inf);
     EXPECT_EQ(binom(5000, 10000), inf);
     EXPECT_TRUE(near(binom(201, -2), -202.0));   // (-1)^201 binom(201, 202)
+    // Below 171 the product of the factors can overflow on its own.
+    EXPECT_TRUE(near(binom(170, 200), 4.096817050221278e35, 1e-12));
+    EXPECT_TRUE(near(binom(150, -100), 2.4252098371136425e71, 1e-12));  // binom(150, 249)
 }
 
 TEST(KernelBinom, RealArguments) {

@@ -609,27 +609,29 @@ TEST(Functions, CopyfunCopiesEveryCellWithItsReferences) {
     long before = liveblocks();
     pointer body[1] = {integervector(3)};
     pointer fun = function(body, 1);
+    pointer* original = reinterpret_cast<pointer*>(fun.data_pointer);
+    original[3].shape_pointer = static_cast<data*>(getblock(16));  // a text cache in the END cell
     data* copy = copyfun(&fun);
     pointer* cell = reinterpret_cast<pointer*>(copy);
     EXPECT_EQ(blockcount(copy), 1);
     EXPECT_EQ(cell[0].rank, FUNCTION);
+    EXPECT_EQ(cell[0].data_pointer, copy);  // the header copy names its own block
     EXPECT_EQ(cell[1].data_pointer, body[0].data_pointer);
     EXPECT_EQ(blockcount(body[0].data_pointer), 2);
     EXPECT_EQ(cell[2].rank, OPERATOR);
-    EXPECT_EQ(cell[3].type_details, 0u);  // the END cell is copied too
-    EXPECT_EQ(std::memcmp(copy, fun.data_pointer, 4 * sizeof(data)), 0);
-    // The header copy references the original block (+2 through referencepoint).
-    EXPECT_EQ(blockcount(fun.data_pointer), 3);
-    EXPECT_EQ(blockcount(fun.shape_pointer), 3);
+    EXPECT_EQ(blockcount(cell[2].shape_pointer), 2);
+    EXPECT_EQ(cell[3].type_details, 0u);  // the END cell is copied too, without the cache
+    EXPECT_EQ(cell[3].shape_pointer, nullptr);
+    // The header copy holds nothing: the original's blocks keep their counts.
+    EXPECT_EQ(blockcount(fun.data_pointer), 1);
+    EXPECT_EQ(blockcount(fun.shape_pointer), 1);
     pointer holder = fun;  // the copy's holder, as OPERATOR makes it
     holder.data_pointer = copy;
-    holder.shape_pointer = nullptr;
+    reference(holder.shape_pointer);
     dereferencefun(&holder);
     EXPECT_EQ(holder.data_pointer, nullptr);
     EXPECT_EQ(blockcount(body[0].data_pointer), 1);
-    blockcount(fun.data_pointer) = 1;
-    blockcount(fun.shape_pointer) = 1;
-    dereferencepoint(&fun);
+    dereferencepoint(&fun);  // and the original with its cache
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }

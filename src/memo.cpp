@@ -1,0 +1,271 @@
+// memo.cpp: RESULT and REEVALUATE, the text cache of a function and the
+// record of the results each code block remembered (memo.h).
+//
+// With the function on top and its n arguments below it:
+//
+//   before:   ... | a1 ... an | f
+//   run:      ... | r1 ... rk                   (the function's own run)
+//   after:    ... | r                           (remembered when k is 1 and r is
+//                                                not drawn at random)
+//
+// RESULT gives a remembered r without running f; REEVALUATE always runs it and
+// renews what is remembered. The run is a nested call of the machine one level
+// deeper (functionruns.h), so that the instruction can look at what it left.
+#include "memo.h"
+
+#include <cstring>
+#include <new>
+#include <set>
+#include <unordered_map>
+
+#include "COMMON.h"
+#include "compact.h"
+#include "exception.h"
+#include "functionruns.h"
+#include "machine.h"
+#include "operations.h"
+#include "refderef.h"
+#include "symtab.h"
+
+namespace {
+
+/* The record of remembered keys. A key is held by a reference of its own, so
+ * that forgetting the entry does not free the text the record compares. */
+
+struct memokey {
+    symbols* table;
+    char* name;
+    bool operator<(const memokey& other) const {
+        if (table != other.table) return std::less<symbols*>()(table, other.table);
+        return std::strcmp(name, other.name) < 0;
+    }
+};
+
+using memokeys = std::set<memokey>;
+
+// By the text cache block of the code block that remembered them.
+std::unordered_map<const void*, memokeys>& records() {
+    static std::unordered_map<const void*, memokeys> byblock;
+    return byblock;
+}
+
+void forgetentry(symbols* entry) {
+    if (entry->type == 4 || entry->type == 12)
+        forgetbin(entry);
+    else
+        forgethash(entry);
+}
+
+// Forgets the entries of a record taken out of the map: forgetting a value can
+// release another code block, whose own record is then forgotten in turn.
+void forgetall(memokeys& keys) {
+    for (const memokey& key : keys) {
+        if (symbols* entry = checkhash(key.table, key.name)) forgetentry(entry);
+        char* name = key.name;
+        release(name);
+    }
+}
+
+void record(const void* cache, symbols* table, char* key) {
+    try {
+        auto [place, added] = records()[cache].insert(memokey{table, key});
+        (void)place;
+        if (added) reference(key);
+    } catch (const std::bad_alloc&) {
+        exceptionjump(27);
+    }
+}
+
+/* The key. */
+
+struct keytext {
+    char* space = nullptr;
+    size_t all = 0;
+    size_t pos = 0;
+    keytext() = default;
+    keytext(const keytext&) = delete;
+    keytext& operator=(const keytext&) = delete;
+    ~keytext() {
+        if (space) freeblock(space);
+    }
+    void append(const char* text, size_t length) {
+        if (!space || pos + length + 1 > all) {
+            size_t size = (pos + length + 1) * 2;
+            char* larger = static_cast<char*>(getblock(size));
+            if (space) {
+                std::memcpy(larger, space, pos);
+                freeblock(space);
+            }
+            space = larger;
+            all = size;
+        }
+        std::memcpy(space + pos, text, length);
+        pos += length;
+        space[pos] = '\0';
+    }
+};
+
+// The function's compact text, from its cache in the END cell, made there
+// when missing.
+const char* functiontext(const pointer& function, uint32_t* length) {
+    pointer* end = reinterpret_cast<pointer*>(function.data_pointer) + function.elements;
+    if (!end->shape_pointer) {
+        keytext text;
+        text.pos = TOAddr1(function, 0, &text.space, &text.all, 0);
+        const uint32_t L = static_cast<uint32_t>(text.pos);
+        char* cache = static_cast<char*>(getblock(size_t(L) + 9));
+        const uint32_t zero = 0;
+        std::memcpy(cache, &zero, 4);
+        std::memcpy(cache + 4, &L, 4);
+        std::memcpy(cache + 8, text.space, L);
+        cache[8 + L] = '\0';
+        end->shape_pointer = reinterpret_cast<data*>(cache);
+    }
+    const char* cache = reinterpret_cast<const char*>(end->shape_pointer);
+    std::memcpy(length, cache + 4, 4);
+    return cache + 8;
+}
+
+// The key of a call: a counted string, or null when the texts hold a NUL (a
+// character 0), which would cut the name short and make different calls
+// share one key; such a call is run and nothing is remembered.
+char* makekey(const pointer* first, long n, const pointer& function) {
+    keytext key;
+    for (long i = 0; i < n; ++i) key.pos = TOAddr1(first[i], 0, &key.space, &key.all, key.pos);
+    uint32_t length;
+    const char* text = functiontext(function, &length);
+    key.append(text, length);
+    if (std::memchr(key.space, '\0', key.pos)) return nullptr;
+    char* finished = static_cast<char*>(resizeblock(key.space, key.pos + 1));
+    key.space = nullptr;
+    return finished;
+}
+
+// The entry of key in table, made (undefined) when missing. The caller keeps
+// its own reference on key.
+symbols* entryfor(symbols* table, char* key) {
+    if (symbols* entry = checkhash(table, key)) return entry;
+    reference(key);  // the one the new symbol takes
+    symbols* entry = hashtab(table, key);
+    if (entry->name != key) release(key);
+    return entry;
+}
+
+// A result that can be remembered: the address of a local points into the
+// stack and would outlive the frame it points at.
+bool rememberable(const pointer* result) {
+    return result->type_details != END && !(result->rank == ADDRESS && (result->type_details & ISLOCAL));
+}
+
+unsigned char memocall(level_state* a, pointer* pc, bool renew) {
+    pointer* top = a->sp;
+    if (top->rank != FUNCTION) {
+        exception(975, &a->sp, pc);
+        return FAILED;
+    }
+    const long n = top->element.function.arguments;
+    if (n < 0) return callfunction(a, pc, CALLFORM);  // neadic: an ordinary call
+    if (!top->data_pointer || top->elements < 1) {
+        exception(991, &a->sp, pc);
+        return FAILED;
+    }
+    if (static_cast<long>(top - a->subframe) < n) {
+        exception(800, &a->sp, pc);
+        return FAILED;
+    }
+    const long locals = top->element.function.locals;
+    pointer* first = top - n;
+    if (first + locals + n > stacktop + 2) {
+        exception(806, &a->sp, pc);
+        return FAILED;
+    }
+
+    char* key = makekey(first, n, *top);  // the stack is as it was if this jumps
+    bool probable = false;
+    for (pointer* argument = first; argument < top; ++argument) {
+        // The flag is the stack descriptor's own: no other holder sees it change.
+        if (argument->type_details & ISPROBABLE) probable = true;
+        argument->type_details &= ~uint32_t(ISPROBABLE);
+    }
+    pointer function = *top;
+    a->sp = top - 1;
+    symbols* table = a->variables->basic_table;
+    try {
+        if (key && !renew) {
+            const pointer* cell = entryfor(table, key)->address;
+            if (cell->type_details != END) {
+                // Remembered: the copy is taken before the arguments go, since
+                // their release may forget entries.
+                pointer result = *cell;
+                takereference(&result);
+                for (pointer* argument = a->sp; argument >= first; --argument) dropreference(argument);
+                a->sp = first;
+                *first = result;
+                if (probable) first->type_details |= ISPROBABLE;
+                dropreference(&function);
+                release(key);
+                return FINISHED;
+            }
+        } else if (key) {
+            entryfor(table, key);
+        }
+
+        functionrun run(&function, a->variables, a->quads, a->level, pc);
+        a->sp = first - 1;  // the cells from first up are the run's
+        pointer* after = run.run(first, unsigned(n));
+        const bool failed = nestedrunfailed;
+        a->sp = after;
+        if (opstime) a->starttime += duration;
+        a->ops = operations;
+
+        if (key) {
+            // The run may have changed the table: the entry is found by its key.
+            // A run that took its error exit is not remembered, whatever it left.
+            if (!failed && after == first && !(after->type_details & ISPROBABLE) && rememberable(after)) {
+                pointer* cell = entryfor(table, key)->address;
+                record(reinterpret_cast<pointer*>(function.data_pointer)[function.elements].shape_pointer, table, key);
+                pointer old = *cell;
+                *cell = *after;
+                takereference(cell);
+                dropreference(&old);
+            } else if (symbols* entry = checkhash(table, key)) {
+                forgetentry(entry);
+            }
+        }
+        if (after == first && probable) after->type_details |= ISPROBABLE;
+    } catch (const ErrorJump&) {
+        dropreference(&function);
+        release(key);
+        throw;
+    }
+    dropreference(&function);
+    release(key);
+    return FINISHED;
+}
+
+}  // namespace
+
+void releasetextcache(pointer* end) {
+    auto& byblock = records();
+    auto found = byblock.find(end->shape_pointer);
+    if (found != byblock.end()) {
+        memokeys keys = std::move(found->second);
+        byblock.erase(found);
+        forgetall(keys);
+    }
+    release(end->shape_pointer);
+    end->shape_pointer = nullptr;
+}
+
+void releasememos() {
+    auto& byblock = records();
+    while (!byblock.empty()) {
+        memokeys keys = std::move(byblock.begin()->second);
+        byblock.erase(byblock.begin());
+        forgetall(keys);
+    }
+}
+
+unsigned char resultof(level_state* a, pointer* pc) { return memocall(a, pc, false); }
+
+unsigned char reevaluate(level_state* a, pointer* pc) { return memocall(a, pc, true); }

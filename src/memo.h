@@ -1,0 +1,32 @@
+// memo.h: the remembered results of RESULT and REEVALUATE.
+//
+// A remembered result is the value of a symbol of the basic table whose name
+// is the key: the compact texts of the arguments, deepest first, and then the
+// compact text of the function. The function's text is kept in the END cell
+// of its code block (`shape_pointer`), as a counted block holding a 32-bit 0,
+// the 32-bit length L of the text, its L characters and a NUL, made by the
+// first RESULT or REEVALUATE of that block.
+//
+// Each code block with a text cache records the keys it remembered a result
+// under. When the block goes, those entries are forgotten with it, so that a
+// function that is forgotten, or whose name is given another value, leaves no
+// results behind. Entries are found again by their key, never by an address
+// kept from before: a forgotten symbol's node may hold another name by then.
+#ifndef QUENTH_MEMO_H
+#define QUENTH_MEMO_H
+
+#include "structures.h"
+
+// Called by the release of a code block whose END cell (end) holds a text
+// cache: forgets the results remembered through the block and releases the
+// cache.
+void releasetextcache(pointer* end);
+
+// Forgets every remembered result that a code block recorded: the end of the
+// session.
+void releasememos();
+
+// RESULT and REEVALUATE are rows of the table of operations (operations.h):
+// `resultof` and `reevaluate`.
+
+#endif
