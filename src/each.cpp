@@ -64,8 +64,11 @@ functionrun::~functionrun() {
 pointer* functionrun::run(pointer* first, unsigned arguments) {
     pointer* subframe = first;
     if (locals) {
-        if (first + locals + arguments > stacktop + 2) [[unlikely]]
+        if (first + locals + arguments > stacktop + 2) [[unlikely]] {
+            // Like a run that fails, a refused one leaves nothing behind.
+            for (pointer* argument = first + arguments; argument-- > first;) dropreference(argument);
             exceptionthrow(806, nullptr, pc);
+        }
         subframe = first + locals;
         if (arguments) std::memmove(subframe, first, size_t(arguments) * sizeof(pointer));
         for (pointer* local = first; local < subframe; ++local) {
@@ -87,31 +90,45 @@ pointer* functionrun::runon(pointer* E) {
 
 /* The storing of a run's result. */
 
+void abandonruns(pointer* base, pointer* E, bool held) {
+    if (held) dropreference(E);
+    for (pointer* left = base; left < E; ++left) dropreference(left);
+}
+
 bool storable(const pointer* result) { return result->rank > 0 || (result->rank == 0 && result->data_pointer); }
 
-void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
-    Has |= result->type_details;
-    if (result->rank > 0) {
+uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
+    if (value->rank > 0) {
         pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
-        *holder = *result;
+        *holder = *value;
         *cell = data{};
         cell->Subarray.type = SUBARRAY;
         cell->Subarray.pointer = holder;
-        if (result->element.depth + 1 > depth) depth = static_cast<int16_t>(result->element.depth + 1);
-        Has |= STRUCTURED | ISSTRUCTURE;
-        return;
+        if (value->element.depth + 1 > depth) depth = static_cast<int16_t>(value->element.depth + 1);
+        return STRUCTURED | ISSTRUCTURE;
     }
     // The one cell passes to the result; a block held by others as well keeps
     // what its cell points to, so the copy takes references of its own.
-    data* block = result->data_pointer;
+    data* block = value->data_pointer;
     *cell = *block;
     if (blockcount(block) == 1) {
         release(block);
-        release(result->shape_pointer);
+        release(value->shape_pointer);
     } else {
         sharereferences(cell, 1);
-        dereferencepoint(result);
+        dereferencepoint(value);
     }
+    return 0;
+}
+
+void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
+    uint32_t flags = result->type_details;
+    Has |= flags | storevalue(cell, result, depth);
+}
+
+uint32_t resultflags(uint32_t argumentflags, uint32_t Has, uint32_t n) {
+    if (n > 1) Has = withcomplexed(Has, n) & ~uint32_t(ISONEELEMENT | ISSCALAR);
+    return (argumentflags & ~(uint32_t(HAS) | COMPLEXED)) | Has;
 }
 
 void plaincells(data* block, uint32_t from, uint32_t n) {
@@ -195,8 +212,9 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             placed = false;
         }
     } catch (const ErrorJump&) {
-        // The partial result goes; E is left an empty vector.
-        if (placed) dropreference(E);
+        // The partial result goes, and with it what the runs left below E;
+        // the argument's cell is left an empty vector.
+        abandonruns(sp, E, placed);
         if (result) {
             if (!reuse) plaincells(result, done, n - done);
             dropresults(result, n);
@@ -205,7 +223,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             release(argument.shape_pointer);
         else
             dereferencepoint(&argument);
-        scanner::emptyvector(E);
+        scanner::emptyvector(sp);
         throw;
     }
     if (!reuse) {
@@ -215,8 +233,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
         dereferencepoint(&original);
     }
 
-    if (n > 1) Has = withcomplexed(Has, n) & ~uint32_t(ISONEELEMENT | ISSCALAR);
-    argument.type_details = (argument.type_details & ~(uint32_t(HAS) | COMPLEXED)) | Has;
+    argument.type_details = resultflags(argument.type_details, Has, n);
     argument.element.depth = depth;
     argument.data_pointer = result;
     operations += static_cast<double>(n);

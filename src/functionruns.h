@@ -32,7 +32,8 @@ public:
     // Runs the function on the arguments cells first ... first + arguments - 1
     // (the top; for no arguments first is one above the top) and returns the
     // top the run left: first - 1 when it left nothing. The locals are slotted
-    // in below the arguments; no room for them: 806 and a jump.
+    // in below the arguments; no room for them: the arguments are released,
+    // 806 and a jump. After any jump the cells from first up are released.
     pointer* run(pointer* first, unsigned arguments);
     // Runs the function on the value in E, the top; returns the top the run
     // left, never below E: a run that leaves nothing gets an empty vector in E.
@@ -57,8 +58,23 @@ private:
 pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
                    pointer* quads, unsigned level);
 
+// After a jump out of a series of runs begun in cell base, whose current
+// value cell is E: releases the values earlier runs left below E (cells base
+// ... E - 1) and E's own value when held says the caller owns it (placed, or
+// a run's result not yet stored). The caller then writes a value into base,
+// the top its level keeps.
+void abandonruns(pointer* base, pointer* E, bool held);
+
 // Whether a run result can be stored as a cell: a data value with its cells.
 bool storable(const pointer* result);
+
+// Stores the storable value into cell and gives up the value's own hold on
+// what passes to the cell: an array becomes a SUBARRAY cell with a new
+// holder, and depth rises to the array's depth + 1; a scalar becomes its one
+// data cell. Returns the flags a holder adds (STRUCTURED, ISSTRUCTURE), 0 for
+// a scalar. The value is consumed; the holder's allocation (27) comes first,
+// so that a jump leaves the value untouched.
+uint32_t storevalue(data* cell, pointer* value, int16_t& depth);
 
 // Stores the storable run result into cell and gives up the result's own hold
 // on what passes to the cell: an array becomes a SUBARRAY cell with a new
@@ -67,6 +83,12 @@ bool storable(const pointer* result);
 // descriptor is consumed; the holder's allocation (27) comes first, so that a
 // jump leaves the result untouched.
 void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
+
+// The flags of a result of n elements gathered from runs whose flags were
+// collected in Has, from its argument's flags: the argument's kinds and
+// COMPLEXED give way to Has; with more than one element COMPLEXED is set for
+// more than one kind, and ISONEELEMENT and ISSCALAR are taken out of Has.
+uint32_t resultflags(uint32_t argumentflags, uint32_t Has, uint32_t n);
 
 // Marks cells from ... from + n - 1 as plain INTEGER 0 cells that own
 // nothing: the places of a result block not (or no longer) holding a value.

@@ -311,7 +311,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(TRANSPOSEGENERAL, unbuilt, none, nofold)                                              \
     X(INTRODUCE, unbuilt, none, nofold)                                                     \
     X(EXTRODUCE, unbuilt, none, nofold)                                                     \
-    X(MASK, unbuilt, none, nofold)                                                          \
+    X(MASK, reentrant, masking, nofold)                                                     \
     X(EACH, reentrant, each, nofold)                                                        \
     X(CONTEXT, machine, context, nofold)                                                    \
     X(ASSIGN, machine, assign, nofold)                                                      \

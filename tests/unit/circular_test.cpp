@@ -38,21 +38,14 @@ using testitems::vec;
 constexpr double pi = 3.141592653589793;
 constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED | ISPROBABLE;
 
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
+using namespace testitems::common;
 const std::string E85 = "85 - right value to circular function must be integer -7 thru 7.";
-const std::string E806 = "806 - stack full.";
-const std::string E994 = "994 - implementation restriction.";
 
 class Circular : public testitems::DyadicStack {
 protected:
     pointer tolerance() override { return scalar(R(1e-15)); }
 
-    std::string text(pointer left, pointer right) {
-        pointer result = call(circular, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
+    std::string text(pointer left, pointer right) { return DyadicStack::text(circular, left, right); }
 };
 
 std::vector<int32_t> everyselector() {

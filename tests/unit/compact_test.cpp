@@ -45,31 +45,9 @@ std::string realtoxtext(double x) {
 }
 
 // Builds values and code by hand in counted blocks and frees them all.
-class Compact : public ::testing::Test {
+class Compact : public ::testing::Test, protected testvalues::recordedblocks {
 protected:
-    std::vector<void*> blocks;
-
-    void TearDown() override {
-        for (void* block : blocks) freeblock(block);
-    }
-
-    void* block(size_t bytes) {
-        void* made = getblock(bytes);
-        blocks.push_back(made);
-        return made;
-    }
-
-    data* text(const char* s) {
-        char* copy = static_cast<char*>(block(std::strlen(s) + 1));
-        std::strcpy(copy, s);
-        return reinterpret_cast<data*>(copy);
-    }
-
-    // The shared builders' cells, their blocks freed with the fixture's.
-    data octonioncell(std::initializer_list<double> parts) {
-        return testvalues::recorded(testvalues::octonioncell(parts), blocks);
-    }
-    data nested(const pointer& inner) { return testvalues::recorded(testvalues::nested(inner), blocks); }
+    data* text(const char* s) { return reinterpret_cast<data*>(copy(s)); }
 
     // flags: the kind flags (HAS..., COMPLEXED, STRUCTURED); the form flags
     // and the depth follow from the shape.

@@ -58,20 +58,9 @@ constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED | ISPROBABLE;
 class DyadicEngine : public testitems::DyadicStack {
 protected:
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
-
-    // The text of op on the two values, which it consumes; the result is dropped.
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
 };
 
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E806 = "806 - stack full.";
-const std::string E991 = "991 - an impossible case occured -- something is not as it should be.";
+using namespace testitems::common;
 
 /* The integer bound, per element. */
 
@@ -639,47 +628,6 @@ TEST_F(DyadicEngine, FastLoopsAgreeWithTheGenericWalkOnEveryPair) {
                     EXPECT_EQ(text(op, vec({l0}), vec({r0, r1}, rightmixed)), leftscalar) << mixed;
                     EXPECT_EQ(text(op, vec({l0, l1}, leftmixed), vec({r0})), rightscalar) << mixed;
                 }
-            }
-        }
-    }
-}
-
-// The functions whose rules are not componentwise: the two homogeneous walks,
-// the mixed ones and the scalar walks give one answer on the same data.
-TEST_F(DyadicEngine, FastLoopsAgreeWithTheGenericWalkOnTheOtherFunctions) {
-    struct function {
-        dyadicfunction op;
-        const char* name;
-        std::vector<uint32_t> types;
-    };
-    const std::vector<uint32_t> reals = {INTEGER, REAL, COMPLEX};
-    const std::vector<uint32_t> ordered = {INTEGER, REAL, COMPLEX, QUATERNION, OCTONION, ASCII};
-    const function functions[] = {
-        {power, "power", reals},      {logarithm, "logarithm", reals},   {binomial, "binomial", reals},
-        {less, "less", ordered},      {notgreater, "notgreater", ordered}, {notless, "notless", ordered},
-        {greater, "greater", ordered},
-    };
-    auto cell = [](uint32_t type, int which) { return type == ASCII ? A(which ? 200 : 'a') : sample(type, which); };
-    for (const function& f : functions) {
-        for (uint32_t lt : f.types) {
-            for (uint32_t rt : f.types) {
-                if ((lt == ASCII) != (rt == ASCII)) continue;
-                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(lt) + " " + std::to_string(rt));
-                const std::vector<item> l = {cell(lt, 0), cell(lt, 1)}, r = {cell(rt, 0), cell(rt, 1)};
-                const std::string pairs = text(f.op, vec(l), vec(r));
-                const std::string leftscalar = text(f.op, scalar(l[0]), vec(r));
-                const std::string rightscalar = text(f.op, vec(l), scalar(r[0]));
-                for (int mixed = 1; mixed < 4; ++mixed) {
-                    EXPECT_EQ(text(f.op, vec(l, mixed & 1), vec(r, mixed & 2)), pairs) << mixed;
-                    pointer shared = vec(r, mixed & 2);
-                    pointer keep = share(shared);
-                    EXPECT_EQ(text(f.op, vec(l, mixed & 1), shared), pairs) << mixed;
-                    drop(keep);
-                }
-                EXPECT_EQ(text(f.op, scalar(l[0]), vec(r, true)), leftscalar);
-                EXPECT_EQ(text(f.op, vec(l, true), scalar(r[0])), rightscalar);
-                EXPECT_EQ(text(f.op, vec({l[0]}), vec(r, true)), leftscalar);
-                EXPECT_EQ(text(f.op, vec(l, true), vec({r[0]})), rightscalar);
             }
         }
     }

@@ -26,18 +26,13 @@
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public ContextZeroRuns {
 protected:
     std::string directory;
     std::string home;
-    pointer area[MAXINSTRUCTIONS];
-    pointer* bottom = &stack[0][1];
-    pointer* sp = &stack[0][0];
-    std::string errors;
-
-    static void SetUpTestSuite() { setupcontextzero(); }
 
     void SetUp() override {
+        ContextZeroRuns::SetUp();
         char* here = getcwd(nullptr, 0);
         home = here;
         std::free(here);
@@ -45,30 +40,12 @@ protected:
         ASSERT_TRUE(mkdtemp(pattern));
         directory = pattern;
         ASSERT_EQ(chdir(directory.c_str()), 0);
-        std::memset(area, 0, sizeof area);
-        stacktop = stacktops[0];
-        endprocess = 0;
     }
     void TearDown() override {
-        while (sp > &stack[0][0]) dropreference(sp--);
+        dropall();
         ASSERT_EQ(chdir(home.c_str()), 0);
         std::string command = "rm -rf '" + directory + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    // Compiles and runs one program on the stack, as READ reads it.
-    void run(const std::string& text) {
-        std::string program = text + " .";
-        FILE* file = std::tmpfile();
-        std::fwrite(program.data(), 1, program.size(), file);
-        std::rewind(file);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
-            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 1);
-        releaseprogram(area);
-        std::fclose(file);
-        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
     }
 
     static std::string contents(const char* name) {
@@ -174,18 +151,7 @@ TEST_F(Files, AJumpOutOfReadOrLoadClosesTheFile) {
     };
     const int before = descriptors();
     for (int i = 0; i < 20; ++i) {
-        const std::string program = i % 2 ? "'bad' READ ." : "'bad' LOAD .";
-        FILE* file = std::tmpfile();
-        std::fwrite(program.data(), 1, program.size(), file);
-        std::rewind(file);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        // A level-0 run is the recovery point the jump reaches.
-        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
-            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
-        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
-        releaseprogram(area);
-        std::fclose(file);
+        run(i % 2 ? "'bad' READ" : "'bad' LOAD", 0);
         EXPECT_NE(errors.find("17 - "), std::string::npos) << errors;
     }
     EXPECT_EQ(descriptors(), before);

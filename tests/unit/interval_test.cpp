@@ -30,8 +30,7 @@ protected:
         blocksbefore = liveblocks();
         quads[QUADIO] = scalar(integer(1));
         quads[QUADCT] = scalar(realcell(1e-15));
-        cell.rank = OPERATOR;
-        cell.type_details = ISOPERATOR;
+        cell = instruction();
         operations = 0;
     }
     void TearDown() override {

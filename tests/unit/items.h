@@ -9,9 +9,11 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,19 @@
 namespace testitems {
 
 using dyadicfunction = void (*)(pointer**, pointer*, pointer*);
+
+/* The numbers and the messages the tests of the engines share. */
+
+namespace common {
+inline constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double INF = std::numeric_limits<double>::infinity();
+
+inline const std::string E17 = "17 - dyadic function arguments are not conformable.";
+inline const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
+inline const std::string E806 = "806 - stack full.";
+inline const std::string E991 = "991 - an impossible case occured -- something is not as it should be.";
+inline const std::string E994 = "994 - implementation restriction.";
+}  // namespace common
 
 /* Building values. */
 
@@ -114,6 +129,16 @@ inline item withsubtype(item it, uint16_t subtype, uint16_t subdetail = 0) {
     return it;
 }
 
+// The numbers with the subtype _GENERIC_, as the results of other operations
+// carry it, so that a subtype a result shows is the function's own.
+namespace generic {
+inline item I(int32_t v) { return testitems::I(v, _GENERIC_); }
+inline item R(double v) { return testitems::R(v, _GENERIC_); }
+inline item C(double re, double im) { return testitems::C(re, im, _GENERIC_); }
+inline item Q(double r, double i, double j, double k) { return testitems::Q(r, i, j, k, _GENERIC_); }
+inline item O(std::initializer_list<double> parts) { return testitems::O(parts, _GENERIC_); }
+}  // namespace generic
+
 inline data* cells(uint32_t n) { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }
 
 inline void writecell(data& cell, const item& it) {
@@ -196,36 +221,60 @@ inline void drop(pointer& v) { dereferencepoint(&v); }
 
 /* Reading values back. */
 
-// NaN prints with its sign.
-inline std::string number(double x) {
+// How describe reads a value: the plain texts above, or with any of these.
+enum reading : unsigned {
+    plain = 0,
+    subtypes = 1,        // each cell but a nested one followed by a letter for its subtype:
+                         // b (_BOOLEAN_), l (_LOGICAL_), n (_NUMBER_), x (_BINARY_)
+    charactercodes = 2,  // a character as its code: A200
+    unsignednan = 4,     // a NaN reads "nan" whatever its sign, where no rule promises one
+};
+
+// NaN prints with its sign, unless unsignednan.
+inline std::string number(double x, unsigned how = plain) {
+    if ((how & unsignednan) && std::isnan(x)) return "nan";
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", x);
     return text;
 }
 
-inline std::string parts(const double* p, int n) {
+inline std::string parts(const double* p, int n, unsigned how = plain) {
     std::string s = "(";
-    for (int k = 0; k < n; ++k) s += (k ? "," : "") + number(p[k]);
+    for (int k = 0; k < n; ++k) s += (k ? "," : "") + number(p[k], how);
     return s + ")";
 }
 
-inline std::string describe(const pointer& v);
+inline std::string describe(const pointer& v, unsigned how = plain);
 
-inline std::string describecell(const data& c) {
+inline std::string describecell(const data& c, unsigned how = plain) {
+    std::string s;
     switch (c.head.type) {
-    case INTEGER: return "I" + std::to_string(c.Integer.number);
-    case REAL: return "R" + number(c.Real.number);
-    case COMPLEX: return "C" + parts(&c.Complex.number.real, 2);
-    case QUATERNION: return "Q" + parts(&c.Quaternion.number.real, 4);
-    case OCTONION: return "O" + parts(&testvalues::octonionof(c).real, 8);
-    case ASCII: return std::string("A") + static_cast<char>(c.Ascii.character);
-    case SUBARRAY: return "<" + describe(*static_cast<const pointer*>(c.Subarray.pointer)) + ">";
+    case INTEGER: s = "I" + std::to_string(c.Integer.number); break;
+    case REAL: s = "R" + number(c.Real.number, how); break;
+    case COMPLEX: s = "C" + parts(&c.Complex.number.real, 2, how); break;
+    case QUATERNION: s = "Q" + parts(&c.Quaternion.number.real, 4, how); break;
+    case OCTONION: s = "O" + parts(&testvalues::octonionof(c).real, 8, how); break;
+    case ASCII:
+        s = (how & charactercodes) ? "A" + std::to_string(c.Ascii.character)
+                                   : std::string("A") + static_cast<char>(c.Ascii.character);
+        break;
+    case SUBARRAY: return "<" + describe(*static_cast<const pointer*>(c.Subarray.pointer), how) + ">";
     default: return "?" + std::to_string(c.head.type);
     }
+    if (how & subtypes) {
+        switch (c.head.subtype) {
+        case _BOOLEAN_: s += "b"; break;
+        case _LOGICAL_: s += "l"; break;
+        case _NUMBER_: s += "n"; break;
+        case _BINARY_: s += "x"; break;
+        default: break;
+        }
+    }
+    return s;
 }
 
-inline std::string describe(const pointer& v) {
-    if (v.rank == 0) return v.elements ? describecell(v.data_pointer[0]) : "?empty";
+inline std::string describe(const pointer& v, unsigned how) {
+    if (v.rank == 0) return v.elements ? describecell(v.data_pointer[0], how) : "?empty";
     std::string s;
     if (v.rank > 1) {
         s = "[";
@@ -233,7 +282,7 @@ inline std::string describe(const pointer& v) {
         s += "]";
     }
     s += "(";
-    for (uint32_t i = 0; i < v.elements; ++i) s += (i ? " " : "") + describecell(v.data_pointer[i]);
+    for (uint32_t i = 0; i < v.elements; ++i) s += (i ? " " : "") + describecell(v.data_pointer[i], how);
     return s + ")";
 }
 
@@ -250,6 +299,9 @@ public:
 
     // The #CT value of the fixture's tests.
     virtual pointer tolerance() = 0;
+
+    // How text reads results.
+    unsigned reading = plain;
 
     void SetUp() override {
         static data* scratch = [] {
@@ -273,6 +325,20 @@ public:
         if (livebefore >= 0) {
             EXPECT_EQ(liveblocks(), livebefore) << "blocks leaked or freed twice";
         }
+    }
+
+    // #CT becomes the REAL scalar ct.
+    void settolerance(double ct) {
+        drop(quadrow[QUADCT]);
+        quadrow[QUADCT] = scalar(R(ct));
+    }
+
+    // The text of op on the two values, which it consumes; the result is dropped.
+    std::string text(dyadicfunction op, pointer left, pointer right) {
+        pointer result = call(op, left, right);
+        std::string s = describe(result, reading);
+        drop(result);
+        return s;
     }
 
     // Runs op with left below right; the result is in stack[1].

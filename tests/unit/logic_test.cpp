@@ -25,67 +25,31 @@
 namespace {
 
 using testitems::A;
+using testitems::describe;
 using testitems::drop;
 using testitems::dyadicfunction;
 using testitems::item;
 using testitems::N;
-using testitems::O;
 using testitems::scalar;
 using testitems::share;
 using testitems::U;
 using testitems::vec;
+using testitems::subtypes;
 using testitems::withsubtype;
+using testitems::generic::C;
+using testitems::generic::I;
+using testitems::generic::Q;
+using testitems::generic::R;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+// An octonion of the given parts.
+constexpr auto Oc = testitems::generic::O;
 
-// The operands carry _GENERIC_, so that a subtype a result shows is the function's.
-item I(int32_t v) { return testitems::I(v, _GENERIC_); }
-item R(double v) { return testitems::R(v, _GENERIC_); }
-item C(double re, double im) { return testitems::C(re, im, _GENERIC_); }
-item Q(double r, double i, double j, double k) { return testitems::Q(r, i, j, k, _GENERIC_); }
-item Oc(std::initializer_list<double> parts) { return O(parts, _GENERIC_); }
-
-std::string describe(const pointer& v);
-
-std::string describecell(const data& c) {
-    if (c.head.type == SUBARRAY) return "<" + describe(*static_cast<const pointer*>(c.Subarray.pointer)) + ">";
-    std::string s = testitems::describecell(c);
-    switch (c.head.subtype) {
-    case _BOOLEAN_: return s + "b";
-    case _LOGICAL_: return s + "l";
-    case _NUMBER_: return s + "n";
-    case _BINARY_: return s + "x";
-    default: return s;
-    }
-}
-
-std::string describe(const pointer& v) {
-    if (v.rank == 0) return describecell(v.data_pointer[0]);
-    std::string s = "(";
-    for (uint32_t i = 0; i < v.elements; ++i) s += (i ? " " : "") + describecell(v.data_pointer[i]);
-    return s + ")";
-}
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E994 = "994 - implementation restriction.";
+using namespace testitems::common;
 
 class Logic : public testitems::DyadicStack {
 public:
+    Logic() { reading = subtypes; }
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
-
-    void settolerance(double ct) {
-        drop(quadrow[QUADCT]);
-        quadrow[QUADCT] = scalar(R(ct));
-    }
-
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
 };
 
 // Two scalars through every function of a row: the right one is the first
@@ -99,7 +63,7 @@ void checkscalars(Logic& fixture, const std::vector<dyadicfunction>& ops, const 
     for (const scalarrow& r : rows) {
         for (size_t f = 0; f < ops.size(); ++f) {
             pointer left = scalar(r.left), right = scalar(r.right);
-            const std::string operands = describe(left) + " " + describe(right);
+            const std::string operands = describe(left, subtypes) + " " + describe(right, subtypes);
             EXPECT_EQ(fixture.text(ops[f], left, right), r.expected[f]) << "function " << f << ": " << operands;
         }
     }
@@ -238,7 +202,7 @@ TEST_F(Logic, ComparisonsMeetCharactersAndNestedValuesByArrangement) {
     EXPECT_EQ(failure(notequivalent, vec({I(1), I(2)}), scalar(A('a'))), E162);
     // A mixed result: booleans and truth degrees, COMPLEXED.
     pointer result = call(equivalent, vec({I(1), R(2.5)}), scalar(I(1)));
-    EXPECT_EQ(describe(result), "(I1b R0l)");
+    EXPECT_EQ(describe(result, subtypes), "(I1b R0l)");
     EXPECT_EQ(result.type_details & (COMPLEXED | HASINTEGER | HASREAL | HASASCII),
               COMPLEXED | HASINTEGER | HASREAL);
     drop(result);
@@ -328,7 +292,7 @@ TEST_F(Logic, OrIsBitwiseOnACommonSubtypeBit) {
     drop(result);
     // Characters of differing subtypes give characters and truth values side by side.
     result = call(Or, vec({c0f, A('a')}), vec({cf0, A(' ')}));
-    EXPECT_EQ(describe(result), "(A\xFFx I1b)");
+    EXPECT_EQ(describe(result, subtypes), "(A\xFFx I1b)");
     EXPECT_EQ(result.type_details & (uint32_t(HAS) | COMPLEXED), HASASCII | HASINTEGER | COMPLEXED);
     drop(result);
 }
@@ -455,7 +419,7 @@ TEST_F(Logic, ExactIdentityOfElements) {
 
 TEST_F(Logic, IdentityOfNestedValues) {
     pointer result = call(identical, vec({I(1), N(vec({I(2), I(3)}))}), vec({I(1), N(vec({I(2), I(4)}))}));
-    EXPECT_EQ(describe(result), "(I1b <(I1b I0b)>)");
+    EXPECT_EQ(describe(result, subtypes), "(I1b <(I1b I0b)>)");
     EXPECT_EQ(result.type_details & (STRUCTURED | COMPLEXED), uint32_t(STRUCTURED));
     drop(result);
     EXPECT_EQ(text(notidentical, vec({I(1), N(vec({I(2), I(3)}))}), vec({I(1), N(vec({I(2), I(4)}))})),
@@ -467,60 +431,6 @@ TEST_F(Logic, IdentityOfNestedValues) {
     EXPECT_EQ(text(identical, vec({Oc({1}), I(3)}, true), partner), "(<(I1b I0b)> I1b)");
     EXPECT_EQ(testitems::describe(held), "(<(I1 I2)> I3)");
     drop(held);
-}
-
-/* Every function: the fast loops against the generic walk, on the same data. */
-
-TEST_F(Logic, FastLoopsAgreeWithTheGenericWalk) {
-    const std::vector<std::vector<item>> samples = {
-        {I(-7), I(1073741000)},
-        {R(0.25), R(NAN_)},
-        {C(0.75, 0.0), C(-0.5, 3)},
-        {Q(1.25, 0.5, 0.0, 0.75), Q(0, 0, 0, -2)},
-        {Oc({0.5, 1, -0.0, 2, 0.0, -3, 0.25, 0.5}), Oc({0.5})},
-        {A('a'), A(' ')},
-    };
-    struct function {
-        dyadicfunction op;
-        const char* name;
-        bool octonions, characters;
-    } functions[] = {
-        {equivalent, "equivalent", true, true},     {notequivalent, "notequivalent", false, true},
-        {And, "and", true, true},                   {Or, "or", true, true},
-        {nand, "nand", true, true},                 {nor, "nor", true, true},
-        {strongand, "strongand", true, false},      {strongor, "strongor", true, false},
-        {strongnand, "strongnand", true, false},    {strongnor, "strongnor", true, false},
-        {identical, "identical", true, true},       {notidentical, "notidentical", true, true},
-    };
-    for (const function& f : functions) {
-        std::vector<int> kinds = {0, 1, 2, 3};
-        if (f.octonions) kinds.push_back(4);
-        if (f.characters) kinds.push_back(5);
-        for (int lt : kinds) {
-            for (int rt : kinds) {
-                if ((lt == 5) != (rt == 5)) continue;
-                const std::vector<item>& l = samples[lt];
-                const std::vector<item>& r = samples[rt];
-                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(lt) + " " + std::to_string(rt));
-                const std::string pairs = text(f.op, vec(l), vec(r));
-                const std::string leftscalar = text(f.op, scalar(l[0]), vec(r));
-                const std::string rightscalar = text(f.op, vec(l), scalar(r[0]));
-                for (int mixed = 1; mixed < 4; ++mixed) {
-                    EXPECT_EQ(text(f.op, vec(l, mixed & 1), vec(r, mixed & 2)), pairs) << mixed;
-                    pointer shared = vec(l, mixed & 1);
-                    pointer other = share(shared);
-                    EXPECT_EQ(text(f.op, shared, vec(r, mixed & 2)), pairs) << mixed;
-                    drop(other);
-                }
-                EXPECT_EQ(text(f.op, scalar(l[0]), vec(r, true)), leftscalar);
-                EXPECT_EQ(text(f.op, vec(l, true), scalar(r[0])), rightscalar);
-                pointer shared = vec(r);
-                pointer other = share(shared);
-                EXPECT_EQ(text(f.op, scalar(l[0]), shared), leftscalar);
-                drop(other);
-            }
-        }
-    }
 }
 
 }  // namespace

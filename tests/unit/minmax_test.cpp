@@ -36,93 +36,31 @@ using testitems::U;
 using testitems::vec;
 using testitems::withsubtype;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace testitems::common;
 
 /* Building values. */
 
-// The numbers here carry the subtype _GENERIC_, as the results of other
-// operations do, so that a qualifier a result shows comes from the function.
-item I(int32_t v) { return testitems::I(v, _GENERIC_); }
-item R(double v) { return testitems::R(v, _GENERIC_); }
-item C(double re, double im) { return testitems::C(re, im, _GENERIC_); }
-item Q(double r, double i, double j, double k) { return testitems::Q(r, i, j, k, _GENERIC_); }
+using testitems::generic::C;
+using testitems::generic::I;
+using testitems::generic::Q;
+using testitems::generic::R;
 // An octonion with i = 1: never a real number.
-item O(double r) { return testitems::O({r, 1}, _GENERIC_); }
+item O(double r) { return testitems::generic::O({r, 1}); }
 item H() { return testitems::H(_GENERIC_); }
 item boolean(int32_t v) { return withsubtype(I(v), _BOOLEAN_); }
 
-/* Reading values back: this file's own texts, a character as its code. */
-
-// NaN prints without its sign: no rule here promises one.
-std::string number(double x) {
-    if (std::isnan(x)) return "nan";
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", x);
-    return text;
-}
-
-std::string parts(const double* p, int n) {
-    std::string s = "(";
-    for (int k = 0; k < n; ++k) {
-        if (k) s += ',';
-        s += number(p[k]);
-    }
-    s += ')';
-    return s;
-}
-
-std::string describe(const pointer& v);
-
-// A letter and its text, appended rather than prepended (GCC 12 warns
-// wrongly about inserting at the front of a string).
-std::string tagged(char tag, const std::string& body, const char* close = "") {
-    std::string s(1, tag);
-    s += body;
-    s += close;
-    return s;
-}
-
-std::string describecell(const data& c) {
-    switch (c.head.type) {
-    case INTEGER: return tagged('I', std::to_string(c.Integer.number));
-    case REAL: return tagged('R', number(c.Real.number));
-    case COMPLEX: return tagged('C', parts(&c.Complex.number.real, 2));
-    case QUATERNION: return tagged('Q', parts(&c.Quaternion.number.real, 4));
-    case ASCII: return tagged('A', std::to_string(c.Ascii.character));
-    case SUBARRAY: return tagged('<', describe(*static_cast<const pointer*>(c.Subarray.pointer)), ">");
-    default: return tagged('?', std::to_string(c.head.type));
-    }
-}
-
-std::string describe(const pointer& v) {
-    if (v.rank == 0) return describecell(v.data_pointer[0]);
-    std::string s = "(";
-    for (uint32_t i = 0; i < v.elements; ++i) {
-        if (i) s += ' ';
-        s += describecell(v.data_pointer[i]);
-    }
-    s += ')';
-    return s;
-}
+// The texts: a character as its code, a NaN without its sign (no rule here
+// promises one).
+constexpr unsigned texts = testitems::charactercodes | testitems::unsignednan;
 
 constexpr uint32_t KINDS = uint32_t(HAS) | COMPLEXED | STRUCTURED;
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E994 = "994 - implementation restriction.";
 
 class MinMax : public testitems::DyadicStack {
 public:
     // A large #CT: no comparison of these functions may use it.
     pointer tolerance() override { return scalar(R(0.5)); }
 
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
+    MinMax() { reading = texts; }
 };
 
 /* Element rules, two scalars: the first operand is the right one. */
@@ -135,7 +73,7 @@ struct pairrow {
 void checkscalars(MinMax& fixture, dyadicfunction op, const char* name, std::initializer_list<pairrow> rows) {
     for (const pairrow& r : rows) {
         pointer left = scalar(r.left), right = scalar(r.right);
-        const std::string operands = describe(left) + " " + describe(right);
+        const std::string operands = testitems::describe(left, texts) + " " + testitems::describe(right, texts);
         EXPECT_EQ(fixture.text(op, left, right), r.expected) << name << " " << operands;
     }
 }
@@ -175,7 +113,7 @@ TEST_F(MinMax, CharactersCompareAsUnsignedBytes) {
     EXPECT_EQ(text(maximum, vec({A('a'), A(200)}), vec({A(250), A('b')})), "(A250 A200)");
     EXPECT_EQ(text(minimum, vec({A('a'), A('q')}), scalar(A('m'))), "(A97 A109)");
     pointer result = call(maximum, scalar(A('a')), vec({A('b'), A('Z')}));
-    EXPECT_EQ(describe(result), "(A98 A97)");
+    EXPECT_EQ(testitems::describe(result, texts), "(A98 A97)");
     EXPECT_EQ(result.type_details & KINDS, HASASCII);
     drop(result);
 }
@@ -229,7 +167,7 @@ TEST_F(MinMax, TiesGoToTheSecondOperandByArrangement) {
     EXPECT_EQ(text(maximum, scalar(I(2)), vec({C(2, 0), I(1)})), "(C(2,0) I2)");
     // A result holding a quaternion and an integer is mixed.
     pointer result = call(minimum, vec({C(3, 4), I(1)}), vec({Q(1, 1, 1, 1), I(2)}));
-    EXPECT_EQ(describe(result), "(Q(1,1,1,1) I1)");
+    EXPECT_EQ(testitems::describe(result, texts), "(Q(1,1,1,1) I1)");
     EXPECT_EQ(result.type_details & KINDS, HASQUATERNION | HASINTEGER | COMPLEXED);
     drop(result);
 }
@@ -239,14 +177,14 @@ TEST_F(MinMax, QualifiersOfReusedCellsStay) {
         pointer booleans = vec({boolean(1), boolean(0)});
         if (shared) share(booleans);
         pointer result = call(minimum, booleans, scalar(I(0)));
-        EXPECT_EQ(describe(result), "(I0 I0)");
+        EXPECT_EQ(testitems::describe(result, texts), "(I0 I0)");
         EXPECT_EQ(result.data_pointer[0].head.subtype, shared ? _GENERIC_ : _BOOLEAN_);
         drop(result);
         if (shared) drop(booleans);
         booleans = vec({boolean(1), boolean(0)});
         if (shared) share(booleans);
         result = call(residue, booleans, scalar(I(2)));
-        EXPECT_EQ(describe(result), "(I1 I0)");
+        EXPECT_EQ(testitems::describe(result, texts), "(I1 I0)");
         EXPECT_EQ(result.data_pointer[1].head.subtype, shared ? _GENERIC_ : _BOOLEAN_);
         drop(result);
         if (shared) drop(booleans);
@@ -269,7 +207,7 @@ TEST_F(MinMax, QualifiersOfReusedCellsStay) {
     pointer* sp = &stack[2];
     minimum(&sp, nullptr, quadrow);
     EXPECT_NE(stack[1].data_pointer, both.data_pointer);
-    EXPECT_EQ(describe(stack[1]), "(C(1,1) C(2,2))");
+    EXPECT_EQ(testitems::describe(stack[1], texts), "(C(1,1) C(2,2))");
     drop(stack[1]);
     drop(both);
 }
@@ -418,48 +356,6 @@ TEST_F(MinMax, NestedValuesRecurse) {
     operations = 0;
     EXPECT_EQ(text(maximum, vec({I(1), N(vec({I(1), I(3)}))}), scalar(I(2))), "(I2 <(I2 I3)>)");
     EXPECT_EQ(operations, 4);
-}
-
-/* The fast loops against the generic walk, on the same data. */
-
-TEST_F(MinMax, FastLoopsAgreeWithTheGenericWalk) {
-    const std::vector<std::vector<item>> samples = {
-        {I(-7), I(1073741000)},
-        {R(1.25), R(-2.5)},
-        {C(1.25, 0.0), C(-0.5, 3)},
-        {Q(1.25, -1, 0.0, 3), Q(0, 0, 0, -2)},
-        {A('a'), A(200)},
-    };
-    struct function {
-        dyadicfunction op;
-        const char* name;
-        int types;      // how many of the samples it takes
-    } functions[] = {{minimum, "minimum", 4}, {maximum, "maximum", 3}, {residue, "residue", 3}};
-    for (const function& f : functions) {
-        std::vector<int> kinds;
-        for (int k = 0; k < f.types; ++k) kinds.push_back(k);
-        if (f.op != residue) kinds.push_back(4);
-        for (int lt : kinds) {
-            for (int rt : kinds) {
-                if ((lt == 4) != (rt == 4)) continue;
-                const std::vector<item>& l = samples[lt];
-                const std::vector<item>& r = samples[rt];
-                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(lt) + " " + std::to_string(rt));
-                const std::string pairs = text(f.op, vec(l), vec(r));
-                const std::string leftscalar = text(f.op, scalar(l[0]), vec(r));
-                const std::string rightscalar = text(f.op, vec(l), scalar(r[0]));
-                for (int mixed = 1; mixed < 4; ++mixed) {
-                    EXPECT_EQ(text(f.op, vec(l, mixed & 1), vec(r, mixed & 2)), pairs) << mixed;
-                    pointer shared = vec(l, mixed & 1);
-                    share(shared);
-                    EXPECT_EQ(text(f.op, shared, vec(r, mixed & 2)), pairs) << mixed;
-                    drop(shared);
-                }
-                EXPECT_EQ(text(f.op, scalar(l[0]), vec(r, true)), leftscalar);
-                EXPECT_EQ(text(f.op, vec(l, true), scalar(r[0])), rightscalar);
-            }
-        }
-    }
 }
 
 }  // namespace

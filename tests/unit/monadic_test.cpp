@@ -20,6 +20,8 @@
 #include "refderef.h"
 #include "roll.h"
 #include "structures.h"
+#include "items.h"
+#include "values.h"
 
 namespace {
 
@@ -30,53 +32,36 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------
-// Cells described by value, built afresh for every run.
+// Cells described by value (items.h), built afresh for every run; the numbers
+// are _NUMBER_ unless a test says otherwise.
 
-struct cellspec {
-    uint32_t type;
-    double x[8];
-    uint16_t subtype;
-    uint16_t subdetail;
-};
+using testitems::item;
+using testitems::withsubtype;
 
-cellspec Int(int32_t n, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    return {INTEGER, {double(n)}, subtype, subdetail};
+item Int(int32_t n, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    return withsubtype(testitems::I(n), subtype, subdetail);
 }
-cellspec Real(double v, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    return {REAL, {v}, subtype, subdetail};
+item Real(double v, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    return withsubtype(testitems::R(v), subtype, subdetail);
 }
-cellspec Char(unsigned char c, uint16_t subtype = _GENERIC_, uint16_t subdetail = 0) {
-    return {ASCII, {double(c)}, subtype, subdetail};
+item Char(unsigned char c, uint16_t subtype = _GENERIC_, uint16_t subdetail = 0) {
+    return withsubtype(testitems::A(c), subtype, subdetail);
 }
-cellspec Cx(double re, double im, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    return {COMPLEX, {re, im}, subtype, subdetail};
+item Cx(double re, double im, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    return withsubtype(testitems::C(re, im), subtype, subdetail);
 }
-cellspec Quat(double r, double i, double j, double k, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    return {QUATERNION, {r, i, j, k}, subtype, subdetail};
+item Quat(double r, double i, double j, double k, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    return withsubtype(testitems::Q(r, i, j, k), subtype, subdetail);
 }
-cellspec Octo(std::array<double, 8> x, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
-    cellspec s{OCTONION, {}, subtype, subdetail};
-    std::memcpy(s.x, x.data(), sizeof s.x);
-    return s;
+item Octo(std::array<double, 8> x, uint16_t subtype = _NUMBER_, uint16_t subdetail = 0) {
+    item it = withsubtype(testitems::O({}), subtype, subdetail);
+    std::memcpy(it.part, x.data(), sizeof it.part);
+    return it;
 }
 
-data make(const cellspec& s) {
+data make(const item& s) {
     data cell{};
-    cell.head.type = s.type;
-    cell.head.subtype = s.subtype;
-    cell.head.subdetail = s.subdetail;
-    switch (s.type) {
-    case ASCII: cell.Ascii.character = static_cast<unsigned char>(s.x[0]); break;
-    case INTEGER: cell.Integer.number = static_cast<int32_t>(s.x[0]); break;
-    case REAL: cell.Real.number = s.x[0]; break;
-    case COMPLEX: cell.Complex.number = {s.x[0], s.x[1]}; break;
-    case QUATERNION: cell.Quaternion.number = {s.x[0], s.x[1], s.x[2], s.x[3]}; break;
-    case OCTONION:
-        cell.Subarray.pointer = getblock(sizeof(octonion));
-        std::memcpy(cell.Subarray.pointer, s.x, sizeof s.x);
-        break;
-    default: break;
-    }
+    testitems::writecell(cell, s);
     return cell;
 }
 
@@ -106,7 +91,7 @@ bool samereal(double actual, double expected) {
     return std::fabs(actual - expected) <= 1e-13 * std::fabs(expected);
 }
 
-::testing::AssertionResult matches(const data& cell, const cellspec& e) {
+::testing::AssertionResult matches(const data& cell, const item& e) {
     auto failure = [&]() {
         return ::testing::AssertionFailure() << "type " << cell.head.type << " subtype " << cell.head.subtype
                                              << " subdetail " << cell.head.subdetail << ", expected type "
@@ -115,72 +100,37 @@ bool samereal(double actual, double expected) {
     };
     if (cell.head.type != e.type || cell.head.subtype != e.subtype || cell.head.subdetail != e.subdetail)
         return failure();
-    if (e.type == INTEGER && cell.Integer.number != static_cast<int32_t>(e.x[0]))
-        return failure() << cell.Integer.number << " is not " << e.x[0];
-    if (e.type == ASCII && cell.Ascii.character != static_cast<unsigned char>(e.x[0]))
-        return failure() << int(cell.Ascii.character) << " is not " << e.x[0];
+    if (e.type == INTEGER && cell.Integer.number != e.integer)
+        return failure() << cell.Integer.number << " is not " << e.integer;
+    if (e.type == ASCII && cell.Ascii.character != e.character)
+        return failure() << int(cell.Ascii.character) << " is not " << int(e.character);
     if (const double* x = parts(cell)) {
         for (int k = 0; k < components(e.type); ++k)
-            if (!samereal(x[k], e.x[k])) return failure() << "component " << k << ": " << x[k] << " is not " << e.x[k];
+            if (!samereal(x[k], e.part[k]))
+                return failure() << "component " << k << ": " << x[k] << " is not " << e.part[k];
     }
     return ::testing::AssertionSuccess();
 }
 
-uint32_t kindof(uint32_t type) {
-    switch (type) {
-    case ASCII: return HASASCII;
-    case UNI_CODE: return HASUNICODE;
-    case INTEGER: return HASINTEGER;
-    case REAL: return HASREAL;
-    case COMPLEX: return HASCOMPLEX;
-    case QUATERNION: return HASQUATERNION;
-    case OCTONION: return HASOCTONION;
-    default: return 0;
-    }
-}
+// The element-kind flag of a cell type.
+uint32_t kindof(uint32_t type) { return testvalues::hasflag(type); }
 
 constexpr uint32_t KINDS = 0x7F00;
 
 // A value of the given cells: a scalar, or a vector with its shape block; the
 // flags say what the cells are, as the operations that make values say it.
 pointer makevalue(const std::vector<data>& cells, bool scalar = false) {
-    pointer p{};
-    auto n = static_cast<uint32_t>(cells.size());
-    p.rank = scalar ? 0 : 1;
-    p.elements = n;
-    if (!scalar) {
-        p.shape_pointer = static_cast<data*>(getblock(sizeof(data)));
-        p.shape_pointer->Integer.type = INTEGER;
-        p.shape_pointer->Integer.number = static_cast<int32_t>(n);
-    }
-    uint32_t details = scalar ? ISSCALAR : ISVECTOR;
-    if (n) {
-        p.data_pointer = static_cast<data*>(getblock(n * sizeof(data)));
-        std::memcpy(static_cast<void*>(p.data_pointer), cells.data(), n * sizeof(data));
-    } else {
-        details |= ISEMPTY;
-    }
-    for (const data& c : cells) details |= c.head.type == SUBARRAY ? STRUCTURED : kindof(c.head.type);
-    if (n > 1 && std::popcount(details & KINDS) > 1) details |= COMPLEXED;
-    p.type_details = details;
-    return p;
+    if (scalar) return testvalues::value(cells, {});
+    return testvalues::vector(cells);
 }
 
-pointer vectorof(std::initializer_list<cellspec> specs) {
+pointer vectorof(std::initializer_list<item> specs) {
     std::vector<data> cells;
-    for (const cellspec& s : specs) cells.push_back(make(s));
+    for (const item& s : specs) cells.push_back(make(s));
     return makevalue(cells);
 }
 
-// A nested element holding `value` (the cell takes over its references).
-data nested(const pointer& value) {
-    data cell{};
-    cell.Subarray.type = SUBARRAY;
-    auto* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
-    *holder = value;
-    cell.Subarray.pointer = holder;
-    return cell;
-}
+using testvalues::nested;
 
 pointer& holderof(const data& cell) { return *static_cast<pointer*>(cell.Subarray.pointer); }
 
@@ -239,7 +189,7 @@ protected:
 
     void drop() { dereferencepoint(&top()); }
 
-    void setct(const cellspec& s) {
+    void setct(const item& s) {
         dereferencepoint(&quads[QUADCT]);
         quads[QUADCT] = namedscalar(make(s), "#CT");
     }
@@ -248,9 +198,10 @@ protected:
     // One element rule checked on every path on the same data: a scalar and
     // a vector rewritten in place, the vector again through the mixed
     // (generic) walk, and a shared vector, which must come back untouched.
-    void check(monadic f, const cellspec& argument, const cellspec& expected) {
-        SCOPED_TRACE(::testing::Message() << "argument type " << argument.type << " [" << argument.x[0]
-                                          << ", " << argument.x[1] << "] subtype " << argument.subtype);
+    void check(monadic f, const item& argument, const item& expected) {
+        SCOPED_TRACE(::testing::Message() << "argument type " << argument.type << " [" << argument.integer << ", "
+                                          << int(argument.character) << ", " << argument.part[0] << ", "
+                                          << argument.part[1] << "] subtype " << argument.subtype);
         uint32_t kind = kindof(expected.type);
 
         run(f, makevalue({make(argument)}, true));
@@ -291,7 +242,7 @@ protected:
 
 struct rulecase {
     monadic f;
-    cellspec argument, expected;
+    item argument, expected;
 };
 
 // ---------------------------------------------------------------------------
@@ -616,7 +567,7 @@ TEST_F(MonadicRules, Converters) {
 TEST_F(MonadicTemplate, Refusals) {
     struct {
         monadic f;
-        cellspec argument;
+        item argument;
         int homogeneous, mixed;
     } cases[] = {
         {conjugate, Char('a'), 994, 994},   {negative, Char('a'), 164, 164},
@@ -857,7 +808,7 @@ TEST_F(MonadicTemplate, NamesOfNamedCells) {
 
 TEST_F(MonadicTemplate, TheToleranceCellIsNormalised) {
     struct {
-        cellspec cell;
+        item cell;
         double value;
         uint16_t subtype;
     } cases[] = {
@@ -869,7 +820,7 @@ TEST_F(MonadicTemplate, TheToleranceCellIsNormalised) {
         {Char('x'), 1e-15, _LOGICAL_},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "type " << c.cell.type << " value " << c.cell.x[0]);
+        SCOPED_TRACE(::testing::Message() << "type " << c.cell.type << " value " << c.cell.integer << " " << c.cell.part[0]);
         setct(c.cell);
         run(flooring, vectorof({Real(1.5)}));
         drop();
@@ -928,10 +879,10 @@ TEST_F(MonadicTemplate, APushedToleranceKeepsItsValue) {
 }
 
 TEST_F(MonadicTemplate, TheToleranceSteersTheHypercomplexFloor) {
-    cellspec point = Quat(0.3, 0.3, 0.2, 0.1);   // fractional parts add up to 0.9
+    item point = Quat(0.3, 0.3, 0.2, 0.1);   // fractional parts add up to 0.9
     struct {
-        cellspec tolerance;
-        cellspec floor, ceiling;
+        item tolerance;
+        item floor, ceiling;
     } cases[] = {
         {Real(1e-15, _LOGICAL_), Quat(0, 0, 0, 0), Quat(1, 1, 1, 0)},
         {Real(0.2, _LOGICAL_), Quat(1, 0, 0, 0), Quat(1, 1, 1, 0)},

@@ -1,5 +1,6 @@
 // multiply_test.cpp: the hypercomplex products and quotients, and MULTIPLY and
 // DIVIDE on a small hand-built stack.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "hypercomplex.h"
 #include "operators.h"
 #include "refderef.h"
+#include "values.h"
 
 namespace {
 
@@ -259,52 +261,14 @@ TEST(Hypercomplex, OctonionQuotients) {
 
 using operation = void (*)(pointer**, pointer*, pointer*);
 
-data cellof(uint32_t type) {
-    data cell;
-    std::memset(&cell, 0, sizeof cell);
-    cell.head.type = type;
-    return cell;
-}
-data I(int32_t n, uint16_t subtype = _GENERIC_) {
-    data cell = cellof(INTEGER);
-    cell.Integer.number = n;
-    cell.head.subtype = subtype;
-    return cell;
-}
-data R(double x) {
-    data cell = cellof(REAL);
-    cell.Real.number = x;
-    return cell;
-}
-data A(char c) {
-    data cell = cellof(ASCII);
-    cell.Ascii.character = static_cast<unsigned char>(c);
-    return cell;
-}
-data C(double r, double i, uint16_t subtype = _NUMBER_) {
-    data cell = cellof(COMPLEX);
-    cell.Complex.number = {r, i};
-    cell.head.subtype = subtype;
-    return cell;
-}
-data Q(double r, double i, double j, double k) {
-    data cell = cellof(QUATERNION);
-    cell.Quaternion.number = {r, i, j, k};
-    return cell;
-}
+// Cells of the shared builders, with the subtypes these tests give them.
+data I(int32_t n, uint16_t subtype = _GENERIC_) { return testvalues::integer(n, subtype); }
+data R(double x) { return testvalues::realcell(x, _GENERIC_); }
+data A(char c) { return testvalues::character(static_cast<unsigned char>(c)); }
+data C(double r, double i, uint16_t subtype = _NUMBER_) { return testvalues::complexcell(r, i, subtype); }
+data Q(double r, double i, double j, double k) { return testvalues::quaternioncell(r, i, j, k, _GENERIC_); }
 data O(std::array<double, 8> x) {
-    data cell = cellof(OCTONION);
-    octonion* block = static_cast<octonion*>(getblock(sizeof(octonion)));
-    *block = octo(x);
-    cell.Subarray.pointer = block;
-    return cell;
-}
-
-data* shapeof(uint32_t length) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.number = static_cast<int32_t>(length);
-    return shape;
+    return testvalues::octonioncell({x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]}, _GENERIC_);
 }
 
 // A value of the given cells (the cells' blocks pass to it): a scalar, or a
@@ -314,32 +278,22 @@ pointer value(std::initializer_list<data> cells, bool scalar = false) {
     pointer v{};
     v.elements = n;
     v.data_pointer = static_cast<data*>(getblock(n * sizeof(data)));
-    uint32_t kinds = 0, at = 0;
-    for (const data& cell : cells) {
-        v.data_pointer[at++] = cell;
-        if (cell.head.type == SUBARRAY) kinds |= STRUCTURED | ISSTRUCTURE;
-        else if (cell.head.type >= ASCII && cell.head.type <= OCTONION) kinds |= 1u << (cell.head.type + 6);
-    }
-    if (n > 1 && std::popcount(kinds & 0x7F00u) > 1) kinds |= COMPLEXED;
+    std::copy(cells.begin(), cells.end(), v.data_pointer);
+    const uint32_t kinds = testvalues::kindsof(cells);
     if (scalar) {
         v.type_details = ISSCALAR | kinds;
     } else {
         v.rank = 1;
         v.element.depth = 1;
-        v.shape_pointer = shapeof(n);
+        v.shape_pointer = static_cast<data*>(getblock(sizeof(data)));
+        v.shape_pointer[0] = testvalues::integer(static_cast<int32_t>(n));
         v.type_details = (n == 1 ? ISONEELEMENT : ISVECTOR) | kinds;
     }
     return v;
 }
 pointer scalar(data cell) { return value({cell}, true); }
 
-data N(pointer inner) {
-    data cell = cellof(SUBARRAY);
-    pointer* block = static_cast<pointer*>(getblock(sizeof(pointer)));
-    *block = inner;
-    cell.Subarray.pointer = block;
-    return cell;
-}
+data N(pointer inner) { return testvalues::nested(inner); }
 
 class MultiplyDivide : public ::testing::Test {
 protected:

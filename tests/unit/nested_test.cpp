@@ -18,25 +18,17 @@
 
 namespace {
 
-class NestedRuns : public ::testing::Test {
+class NestedRuns : public ContextZeroRuns {
 protected:
-    pointer* const bottom = &stack[0][1];
-    pointer* sp = &stack[0][0];
-    pointer area[MAXINSTRUCTIONS];
     long livebefore = 0;
-    std::string errors;
-
-    static void SetUpTestSuite() { setupcontextzero(); }
 
     void SetUp() override {
-        std::memset(area, 0, sizeof area);
-        stacktop = stacktops[0];
-        endprocess = 0;
+        ContextZeroRuns::SetUp();
         livebefore = liveblocks();
     }
 
     void TearDown() override {
-        while (sp > &stack[0][0]) dropreference(sp--);
+        dropall();
         EXPECT_EQ(depth, 0u) << "levels left open";
         if (livebefore >= 0) {
             EXPECT_EQ(liveblocks(), livebefore) << "blocks leaked or freed twice";

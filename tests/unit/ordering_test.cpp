@@ -35,32 +35,14 @@ using testitems::U;
 using testitems::vec;
 using testitems::withsubtype;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace testitems::common;
 const double ABOVEONE = std::nextafter(1.0, 2.0);   // 1 + 2^-52
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E806 = "806 - stack full.";
-const std::string E994 = "994 - implementation restriction.";
 
 constexpr dyadicfunction comparisons[] = {less, notgreater, notless, greater};
 
 class Ordering : public testitems::DyadicStack {
 public:
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
-
-    void settolerance(double ct) {
-        drop(quadrow[QUADCT]);
-        quadrow[QUADCT] = scalar(R(ct));
-    }
-
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = describe(result);
-        drop(result);
-        return s;
-    }
 
     // The four answers for one pair of scalars; every one a _BOOLEAN_ cell.
     std::string answers(const item& left, const item& right) {

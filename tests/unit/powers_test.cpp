@@ -34,28 +34,12 @@ using testitems::share;
 using testitems::vec;
 using testitems::withsubtype;
 
-constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-const std::string E17 = "17 - dyadic function arguments are not conformable.";
-const std::string E162 = "162 - Incompatible data types for the dyadic operator.";
-const std::string E994 = "994 - implementation restriction.";
-
-std::string unsignednan(std::string s) {
-    for (size_t at; (at = s.find("-nan")) != std::string::npos;) s.erase(at, 1);
-    return s;
-}
+using namespace testitems::common;
 
 class Powers : public testitems::DyadicStack {
 public:
+    Powers() { reading = testitems::unsignednan; }
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
-
-    std::string text(dyadicfunction op, pointer left, pointer right) {
-        pointer result = call(op, left, right);
-        std::string s = unsignednan(testitems::describe(result));
-        drop(result);
-        return s;
-    }
 
     struct row {
         item left, right;

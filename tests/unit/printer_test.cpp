@@ -55,38 +55,17 @@ pointer descriptorof(const data& cell) {
 }
 
 // Builds values by hand in counted blocks and frees every block it made.
-class Printer : public ::testing::Test {
+class Printer : public ::testing::Test, protected testvalues::recordedblocks {
 protected:
-    std::vector<void*> blocks;
+    void TearDown() override { PrintOut = 0; }
 
-    void TearDown() override {
-        for (void* block : blocks) freeblock(block);
-        PrintOut = 0;
-    }
-
-    void* block(size_t bytes) {
-        void* made = getblock(bytes);
-        blocks.push_back(made);
-        return made;
-    }
-
-    char* name(const char* text) {
-        char* copy = static_cast<char*>(block(std::strlen(text) + 1));
-        std::strcpy(copy, text);
-        return copy;
-    }
+    char* name(const char* text) { return copy(text); }
 
     data named(data cell, const char* text) {
         cell.head.subdetail |= NAMED;
         cell.Integer.name_pointer = name(text);
         return cell;
     }
-
-    // The shared builders' cells, their blocks freed with the fixture's.
-    data octonioncell(std::initializer_list<double> parts, uint16_t subtype = _CARTESIAN_) {
-        return testvalues::recorded(testvalues::octonioncell(parts, subtype), blocks);
-    }
-    data nested(const pointer& inner) { return testvalues::recorded(testvalues::nested(inner), blocks); }
 
     // A value of the given shape (empty: a scalar) with its flags as the
     // producers set them; depth 1 for arrays, or one more than the deepest

@@ -17,27 +17,13 @@ namespace {
 
 using namespace testvalues;
 
-std::vector<int32_t> numbersof(const pointer& p) {
-    std::vector<int32_t> numbers;
-    for (uint32_t k = 0; k < p.elements; ++k) numbers.push_back(p.data_pointer[k].Integer.number);
-    return numbers;
-}
-
-std::vector<int32_t> shapeof(const pointer& p) {
-    std::vector<int32_t> cells;
-    for (int32_t k = 0; k < p.rank; ++k) cells.push_back(p.shape_pointer[k].Integer.number);
-    return cells;
-}
-
 class ReshapeTest : public ::testing::Test {
 protected:
     pointer left{}, right{}, cell{};
     long blocksbefore = 0;
 
     void SetUp() override {
-        cell.rank = OPERATOR;
-        cell.type_details = ISOPERATOR;
-        cell.element.operator_.verb = 155;
+        cell = instruction(155);
         blocksbefore = liveblocks();
     }
     void TearDown() override {

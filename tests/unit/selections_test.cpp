@@ -21,24 +21,6 @@ using namespace testvalues;
 
 using operation = stateoperation*;
 
-std::vector<int32_t> shapeof(const pointer& p) {
-    std::vector<int32_t> cells;
-    for (int32_t k = 0; k < p.rank; ++k) cells.push_back(p.shape_pointer[k].Integer.number);
-    return cells;
-}
-
-std::vector<uint32_t> typesof(const pointer& p) {
-    std::vector<uint32_t> types;
-    for (uint32_t k = 0; k < p.elements; ++k) types.push_back(p.data_pointer[k].head.type);
-    return types;
-}
-
-std::vector<int32_t> numbersof(const pointer& p) {
-    std::vector<int32_t> numbers;
-    for (uint32_t k = 0; k < p.elements; ++k) numbers.push_back(p.data_pointer[k].Integer.number);
-    return numbers;
-}
-
 // Two stack slots and the blocks alive before: every test gives back all it made.
 class SelectionTest : public ::testing::Test {
 protected:
@@ -49,8 +31,7 @@ protected:
 
     void SetUp() override {
         setupcontextzero();
-        cell.rank = OPERATOR;
-        cell.type_details = ISOPERATOR;
+        cell = instruction();
         blocksbefore = liveblocks();
     }
     void TearDown() override {

@@ -17,26 +17,7 @@ namespace {
 
 using namespace testvalues;
 
-std::vector<int32_t> shapeof(const pointer& p) {
-    std::vector<int32_t> cells;
-    for (int32_t k = 0; k < p.rank; ++k) cells.push_back(p.shape_pointer[k].Integer.number);
-    return cells;
-}
-
-std::vector<int32_t> numbersof(const pointer& p) {
-    std::vector<int32_t> out;
-    for (uint32_t k = 0; k < p.elements && p.data_pointer; ++k)
-        out.push_back(p.data_pointer[k].head.type == INTEGER ? p.data_pointer[k].Integer.number : -1);
-    return out;
-}
-
-pointer matrix(std::vector<int32_t> numbers, std::vector<int32_t> shape) {
-    std::vector<data> cells;
-    for (int32_t n : numbers) cells.push_back(integer(n));
-    return value(cells, shape);
-}
-
-using instruction = bool (*)(pointer*, pointer*);
+using topinstruction = bool (*)(pointer*, pointer*);
 
 class StructuralTest : public ::testing::Test {
 protected:
@@ -56,7 +37,7 @@ protected:
 
     // Runs the instruction on v; with `shared`, a second holder keeps v too.
     // Returns the report's first line, or "".
-    std::string run(instruction f, pointer v, uint16_t adverb = 0, bool shared = false) {
+    std::string run(topinstruction f, pointer v, uint16_t adverb = 0, bool shared = false) {
         top = v;
         if (shared) {
             // The second holder shares the blocks, with the references a push takes.
@@ -101,7 +82,7 @@ TEST_F(StructuralTest, ShapesRanksAndDepths) {
     } rows[] = {
         {"scalar", [] { return scalar(integer(5)); }, {}, ISEMPTY, 0, 0},
         {"vector", [] { return integers({1, 2, 3}); }, {3}, HASINTEGER | ISVECTOR | ISONEELEMENT, 1, 1},
-        {"matrix", [] { return matrix({1, 2, 3, 4, 5, 6}, {3, 2}); }, {3, 2}, HASINTEGER | ISVECTOR, 2, 1},
+        {"matrix", [] { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }, {3, 2}, HASINTEGER | ISVECTOR, 2, 1},
         {"empty", [] { return integers({}); }, {0}, HASINTEGER | ISVECTOR | ISONEELEMENT, 1, 1},
         {"nested", [] { return vector({nested(integers({1, 2})), integer(3)}); }, {2},
          HASINTEGER | ISVECTOR | ISONEELEMENT, 1, 1},
@@ -138,7 +119,7 @@ TEST_F(StructuralTest, ShapeOfAnAddressIsItsName) {
 TEST_F(StructuralTest, RavelAndReverseOfAMatrixAloneAndShared) {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared);
-        run(ravelop, matrix({1, 2, 3, 4, 5, 6}, {3, 2}), 0, shared);
+        run(ravelop, integerarray({1, 2, 3, 4, 5, 6}, {3, 2}), 0, shared);
         EXPECT_EQ(numbersof(top), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(shapeof(top), std::vector<int32_t>{6});
         EXPECT_EQ(top.type_details, HASINTEGER | ISVECTOR);
@@ -218,14 +199,14 @@ TEST_F(StructuralTest, FirstOfEachRank) {
         {"scalar", [] { return scalar(integer(5)); }, 0, {5}, {}, ISSCALAR},
         {"vector", [] { return integers({7, 8, 9}); }, 0, {7}, {}, ISSCALAR},
         {"one-element vector", [] { return integers({7}); }, 0, {7}, {}, ISSCALAR},
-        {"matrix", [] { return matrix({1, 2, 3, 4, 5, 6}, {3, 2}); }, 0, {1, 2, 3}, {3}, 0},
-        {"three axes", [] { return matrix({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+        {"matrix", [] { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }, 0, {1, 2, 3}, {3}, 0},
+        {"three axes", [] { return integerarray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                              19, 20, 21, 22, 23, 24}, {2, 3, 4}); },
          0, {1, 2, 3, 4, 5, 6}, {2, 3}, 0},
-        {"one column", [] { return matrix({1, 2, 3}, {1, 3}); }, 0, {1}, {1}, ISONEELEMENT},
-        {"first element of a matrix", [] { return matrix({1, 2, 3, 4}, {2, 2}); }, FIRST, {1}, {}, ISSCALAR},
+        {"one column", [] { return integerarray({1, 2, 3}, {1, 3}); }, 0, {1}, {1}, ISONEELEMENT},
+        {"first element of a matrix", [] { return integerarray({1, 2, 3, 4}, {2, 2}); }, FIRST, {1}, {}, ISSCALAR},
         {"empty", [] { return integers({}); }, 0, {0}, {}, ISSCALAR},
-        {"empty matrix", [] { return matrix({}, {0, 2}); }, 0, {0}, {}, ISSCALAR},
+        {"empty matrix", [] { return integerarray({}, {0, 2}); }, 0, {0}, {}, ISSCALAR},
     };
     for (const row& r : rows) {
         for (bool shared : {false, true}) {
@@ -295,15 +276,15 @@ TEST_F(StructuralTest, RestOfEachRank) {
         {"one", [] { return integers({9}); }, 0, {}, {0}, ISVECTOR | ISEMPTY},
         {"scalar", [] { return scalar(integer(9)); }, 0, {}, {}, ISEMPTY},
         {"scalar reducing", [] { return scalar(integer(9)); }, REDUCE, {}, {0}, ISVECTOR | ISEMPTY},
-        {"matrix", [] { return matrix({1, 2, 3, 4, 5, 6}, {3, 2}); }, 0, {4, 5, 6}, {3, 1},
+        {"matrix", [] { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }, 0, {4, 5, 6}, {3, 1},
          ISVECTOR | HASINTEGER},
-        {"matrix reducing", [] { return matrix({1, 2, 3, 4, 5, 6}, {3, 2}); }, REDUCE, {4, 5, 6}, {3},
+        {"matrix reducing", [] { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }, REDUCE, {4, 5, 6}, {3},
          ISVECTOR | HASINTEGER},
         {"two reducing", [] { return integers({7, 8}); }, REDUCE, {8}, {}, ISSCALAR | HASINTEGER},
         {"three reducing", [] { return integers({7, 8, 9}); }, REDUCE, {8, 9}, {2}, ISVECTOR | HASINTEGER},
-        {"one row", [] { return matrix({1, 2, 3}, {3, 1}); }, 0, {}, {0, 0}, ISEMPTY},
-        {"one row reducing", [] { return matrix({1, 2, 3}, {3, 1}); }, REDUCE, {}, {0}, ISVECTOR | ISEMPTY},
-        {"one element matrix", [] { return matrix({1}, {1, 1}); }, 0, {}, {0, 0}, ISEMPTY},
+        {"one row", [] { return integerarray({1, 2, 3}, {3, 1}); }, 0, {}, {0, 0}, ISEMPTY},
+        {"one row reducing", [] { return integerarray({1, 2, 3}, {3, 1}); }, REDUCE, {}, {0}, ISVECTOR | ISEMPTY},
+        {"one element matrix", [] { return integerarray({1}, {1, 1}); }, 0, {}, {0, 0}, ISEMPTY},
     };
     for (const row& r : rows) {
         for (bool shared : {false, true}) {

@@ -100,40 +100,7 @@ std::string structured(const pointer& v) {
     return text;
 }
 
-class Structured : public ::testing::Test {
-protected:
-    pointer area[MAXINSTRUCTIONS];
-    pointer* bottom = &stack[0][1];
-    pointer* sp = &stack[0][0];
-    std::string errors;
-
-    static void SetUpTestSuite() { setupcontextzero(); }
-
-    void SetUp() override {
-        std::memset(area, 0, sizeof area);
-        stacktop = stacktops[0];
-        endprocess = 0;
-    }
-    void TearDown() override {
-        while (sp > &stack[0][0]) dropreference(sp--);
-    }
-
-    // Compiles and runs one program on the stack, read from a file as READ
-    // and LOAD read it (a text in memory would end at a NUL).
-    void run(const std::string& text) {
-        std::string program = text + " .";
-        FILE* file = std::tmpfile();
-        std::fwrite(program.data(), 1, program.size(), file);
-        std::rewind(file);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        if (fill(area, variables[0], quads[0], file, nullptr, NORMAL) > 0)
-            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 1);
-        releaseprogram(area);
-        std::fclose(file);
-        errors = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
-    }
-};
+using Structured = ContextZeroRuns;
 
 TEST_F(Structured, EveryKindOfValueReadsBack) {
     const char* const programs[] = {

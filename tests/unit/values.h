@@ -96,6 +96,37 @@ inline data recorded(data cell, std::vector<void*>& blocks) {
     return cell;
 }
 
+// The blocks of a fixture that builds values and code by hand and frees every
+// block it made when it ends, whatever the test did with them.
+struct recordedblocks {
+    std::vector<void*> blocks;
+
+    recordedblocks() = default;
+    recordedblocks(const recordedblocks&) = delete;
+    recordedblocks& operator=(const recordedblocks&) = delete;
+    ~recordedblocks() {
+        for (void* block : blocks) freeblock(block);
+    }
+
+    void* block(size_t bytes) {
+        void* made = getblock(bytes);
+        blocks.push_back(made);
+        return made;
+    }
+
+    // A copy of the text in a block of its own: a name, or the source of a cell.
+    char* copy(const char* text) {
+        char* made = static_cast<char*>(block(std::strlen(text) + 1));
+        std::strcpy(made, text);
+        return made;
+    }
+
+    data octonioncell(std::initializer_list<double> components, uint16_t subtype = _CARTESIAN_) {
+        return recorded(testvalues::octonioncell(components, subtype), blocks);
+    }
+    data nested(const pointer& inner) { return recorded(testvalues::nested(inner), blocks); }
+};
+
 // The components of an octonion cell: octonionof, arithmetics.h.
 using ::octonionof;
 
@@ -155,6 +186,47 @@ inline pointer integers(std::initializer_list<int32_t> numbers) {
     std::vector<data> cells;
     for (int32_t n : numbers) cells.push_back(integer(n));
     return vector(cells);
+}
+
+// An array of integers of the given shape.
+inline pointer integerarray(const std::vector<int32_t>& numbers, const std::vector<int32_t>& shape) {
+    std::vector<data> cells;
+    for (int32_t n : numbers) cells.push_back(integer(n));
+    return value(cells, shape);
+}
+
+/* Instruction cells. */
+
+// The cell of an instruction as the compiler writes it; verb is its token,
+// for the reports that name it.
+inline pointer instruction(uint16_t verb = 0) {
+    pointer cell{};
+    cell.rank = OPERATOR;
+    cell.type_details = ISOPERATOR;
+    cell.element.operator_.verb = verb;
+    return cell;
+}
+
+/* Reading values back. */
+
+inline std::vector<int32_t> shapeof(const pointer& p) {
+    std::vector<int32_t> lengths;
+    for (int32_t k = 0; k < p.rank; ++k) lengths.push_back(p.shape_pointer[k].Integer.number);
+    return lengths;
+}
+
+inline std::vector<uint32_t> typesof(const pointer& p) {
+    std::vector<uint32_t> types;
+    for (uint32_t k = 0; k < p.elements && p.data_pointer; ++k) types.push_back(p.data_pointer[k].head.type);
+    return types;
+}
+
+// The numbers of the INTEGER cells; -1 for a cell of another type.
+inline std::vector<int32_t> numbersof(const pointer& p) {
+    std::vector<int32_t> numbers;
+    for (uint32_t k = 0; k < p.elements && p.data_pointer; ++k)
+        numbers.push_back(p.data_pointer[k].head.type == INTEGER ? p.data_pointer[k].Integer.number : -1);
+    return numbers;
 }
 
 }  // namespace testvalues
