@@ -103,11 +103,17 @@ def quenth_programs():
         "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
         # B9: 10^5 passes of a small function; the time is per pass.
         "B9": ("", "0 100000 DYADIC ADD ; LOOP DISCARD\n", 100000, 1),
+        # EACH: a small function run on each of 10^5 elements.
+        "EACH": ("100000 INTERVAL @e SET\n", repeat("e MONADIC 1 ADD ; EACH DISCARD", 10), 10, 100000),
     }
 
 
 # The rows that the reference loop has no counterpart for.
-UNREFERENCED = {"B9"}
+UNREFERENCED = {"B9", "EACH"}
+
+# The rows whose A+ work takes long enough to be timed at Quenth's count:
+# an each of 10^5 elements runs A+'s interpreter once per element.
+APLUS_FACTORS = {"EACH": 1}
 
 
 def aplus_programs():
@@ -126,6 +132,7 @@ def aplus_programs():
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
         "SIN": (real, repeat("e := 1 pi r", 10)),
         "B9": ("s := 0\n", "i := 0\nwhile (i < 100000) { s := s + i; i := i + 1 }\n"),
+        "EACH": ("e := iota 100000\nf{x}: x + 1\n", repeat("r := f each e", 10)),
     }
 
 
@@ -147,10 +154,11 @@ def main():
                     lambda: timed([quenth, "-q"], build + work + ".\n"),
                     lambda: 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name]).decode()),
                     lambda: timed([quenth, "-q"], thrice)[0]]
+        factor = APLUS_FACTORS.get(name, APLUS_FACTOR)
         if have_aplus:
             a_build, a_work = aplus_programs()[name]
             head = "$mode ascii\n"
-            a_program = head + a_build + a_work * APLUS_FACTOR + "$off\n"
+            a_program = head + a_build + a_work * factor + "$off\n"
             checked([aplus], a_program, "aplus")
             measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
                          lambda: timed([aplus], a_program)[0]]
@@ -162,7 +170,7 @@ def main():
         aplus_per_op = None
         if have_aplus:
             a_base, a_full = results[4:]
-            aplus_per_op = max(a_full - a_base, 0.0) / (operations * APLUS_FACTOR)
+            aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
         rows.append((name, per_op, per_op / elements * 1e9, per_op / limit if limit else 0,
                      per_op / aplus_per_op if aplus_per_op else None, peak,
                      steady_per_op / limit if limit else 0))

@@ -15,9 +15,15 @@
 //     gives the scalar's cell first;
 //   - a pair goes through the rule only where the call's checks (the rejected
 //     kinds, the grid of classify, hasrule) let it through.
+// While the accumulator keeps the run's own type, which is nearly always, its
+// value and qualifiers live in locals (registers) and its cell is written
+// once when that stretch ends (foldsteady): the rule still reads a cell, a
+// local one rebuilt from the locals each step, which the compiler forwards
+// to the rule's reads, so no step waits on a store of the one before.
 // The accumulator may change kind on the way (an integer sum beyond the bound
-// becomes REAL, a power of a negative real COMPLEX); each step dispatches on
-// it, a branch that is taken the same way run after run. Whatever the fold
+// becomes REAL, a power of a negative real COMPLEX); a step that does so
+// goes through the cell again and dispatches on the accumulator's type, and
+// the steady loop takes over again once the type is back. Whatever the fold
 // does not take (a pair the call refuses, a refusal of the rule, an octonion
 // accumulator met again) makes it give back what it wrote and answer false:
 // the reduction then goes through the function pair by pair, which reports
@@ -35,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "DYADICS.h"
 #include "REDUCTIONES.h"
@@ -101,6 +108,93 @@ template <class Policy, bool LeftToRight, uint32_t T, uint32_t A>
     }
 }
 
+// The value of a cell of type T as the steady loop holds it.
+template <uint32_t T>
+using heldvalue = std::conditional_t<T == REAL, double, std::conditional_t<T == INTEGER, int32_t, unsigned char>>;
+
+template <uint32_t T>
+[[gnu::always_inline]] inline heldvalue<T> valueof(const data& cell) {
+    if constexpr (T == REAL) return cell.Real.number;
+    else if constexpr (T == INTEGER) return cell.Integer.number;
+    else return cell.Ascii.character;
+}
+
+template <uint32_t T>
+[[gnu::always_inline]] inline heldvalue<T> valueof(const elementresult& result) {
+    if constexpr (T == REAL) return result.part[0];
+    else if constexpr (T == INTEGER) return result.integer;
+    else return result.character;
+}
+
+// Sets the value member that the rules read.
+template <uint32_t T>
+[[gnu::always_inline]] inline void setvalue(data& cell, heldvalue<T> value) {
+    if constexpr (T == REAL) cell.Real.number = value;
+    else if constexpr (T == INTEGER) cell.Integer.number = value;
+    else cell.Ascii.character = value;
+}
+
+// The steady stretch of a run: steps i, i + 1, ... while each leaves the
+// accumulator `acc` (of type T, as is every cell of the run) of type T. Each
+// step is the one that step<Policy, LeftToRight, T, T> takes: the same rule on
+// the same operands in the same order, the qualifiers the store would keep
+// or give; the cell acc is written as that store writes it, once, at the end.
+// A step whose result has another type (or an integer beyond the bound) is
+// not taken. Returns the first step not taken, L when the run is done; x is
+// left at the last cell folded.
+template <class Policy, bool LeftToRight, uint32_t T>
+[[gnu::always_inline]] inline uint32_t foldsteady(const data*& x, size_t cellstep, uint32_t i, uint32_t L, data& acc,
+                                                  double ct) {
+    if constexpr (!pairapplies<Policy, T, T>()) {
+        return i;
+    } else {
+        // The rule gets the next cell first left to right through a
+        // commutative function, or right to left through another one.
+        constexpr bool nextfirst = LeftToRight == Policy::commutative;
+        data a = acc;  // the rule's view of the accumulator
+        heldvalue<T> value = valueof<T>(acc);
+        uint16_t subtype = acc.head.subtype, subdetail = acc.head.subdetail;
+        const data* cell = x;
+        for (; i < L; ++i) {
+            const data* next = LeftToRight ? cell + cellstep : cell - cellstep;
+            qualifiers qualified;
+            if constexpr (T == INTEGER && widensintegers<Policy>) {
+                const int64_t exact = nextfirst ? Policy::integers(next->Integer.number, value)
+                                                : Policy::integers(value, next->Integer.number);
+                if (!withinintegerbound(exact)) break;  // the step to REAL is the store's
+                value = static_cast<int32_t>(exact);
+                qualified = Policy::widenedqualifiers;
+            } else {
+                setvalue<T>(a, value);
+                a.head.subtype = subtype;
+                a.head.subdetail = subdetail;
+                const elementresult result = nextfirst ? Policy::template rule<T, T>(*next, a, ct)
+                                                       : Policy::template rule<T, T>(a, *next, ct);
+                if (result.type != T) break;
+                value = valueof<T>(result);
+                qualified = result.qualified;
+            }
+            // The qualifiers of the cell the store overwrites: the accumulator
+            // left to right, a copy of the next cell's head right to left.
+            if (qualified.given) {
+                subtype = qualified.subtype;
+                subdetail = qualified.subdetail;
+            } else if constexpr (!LeftToRight) {
+                subtype = next->head.subtype;
+                subdetail = static_cast<uint16_t>(next->head.subdetail & ~NAMED);
+            }
+            cell = next;
+        }
+        x = cell;
+        storehead(acc, T, subtype, subdetail);
+        if constexpr (T == REAL) acc.Real.number = value;
+        else if constexpr (T == INTEGER) storeword(acc, static_cast<uint32_t>(value));  // zero-extended, as a store writes it
+        else storeword(acc, value);
+        acc.Integer.name_pointer = nullptr;
+        return i;
+    }
+}
+
 // One run of L cells of type T from `start`, cellstep apart, folded into acc.
 template <class Policy, bool LeftToRight, uint32_t T>
 bool foldrun(const data* start, size_t cellstep, uint32_t L, accumulator& acc, double ct) {
@@ -111,12 +205,14 @@ bool foldrun(const data* start, size_t cellstep, uint32_t L, accumulator& acc, d
     bool applied = true;
     try {
         for (uint32_t i = 1; i < L && applied; ++i) {
+            if (now->head.type == T) [[likely]] {
+                i = foldsteady<Policy, LeftToRight, T>(x, cellstep, i, L, *now, ct);
+                if (i == L) break;
+            }
+            // Step i through the cell: the accumulator changes kind, or has.
             if constexpr (LeftToRight) x += cellstep;
             else x -= cellstep;
-            const uint32_t type = now->head.type;
-            if (type == T) [[likely]]
-                applied = step<Policy, LeftToRight, T, T>(now, spare, *x, ct);
-            else switch (type) {
+            switch (now->head.type) {
             case ASCII: applied = step<Policy, LeftToRight, T, ASCII>(now, spare, *x, ct); break;
             case INTEGER: applied = step<Policy, LeftToRight, T, INTEGER>(now, spare, *x, ct); break;
             case REAL: applied = step<Policy, LeftToRight, T, REAL>(now, spare, *x, ct); break;

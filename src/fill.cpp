@@ -41,16 +41,41 @@ struct keptcharacters {
 };
 keptcharacters kept[8];
 
-int readsource(compilation& c) {
+// Appends the rest of the source's current line to the look-ahead: up to
+// its newline or NUL, which is taken too, or up to the end of the source.
+// True when the source ended before a newline or NUL: a text after it has
+// delivered its NUL, a stream at its end. A text is copied a line at a time;
+// a stream is read through its buffer a byte at a time but appended in
+// chunks, and never beyond the line, so that a terminal is not waited on
+// for more than the line it has delivered.
+bool readline(compilation& c) {
     if (c.string) {
-        if (c.textended) return ENDOFINPUT;
-        unsigned char byte = *c.string++;
-        if (byte == 0) c.textended = true;
-        return byte;
+        if (c.textended) return true;
+        const unsigned char* end = c.string;
+        while (*end != '\n' && *end != 0) ++end;
+        if (*end == 0) c.textended = true;
+        c.look.append(reinterpret_cast<const char*>(c.string), static_cast<size_t>(end + 1 - c.string));
+        c.string += end + 1 - c.string;
+        return false;
     }
-    if (!c.stream) return ENDOFINPUT;
-    int byte = getc_unlocked(c.stream);
-    return byte == EOF ? ENDOFINPUT : byte;
+    if (!c.stream) return true;
+    char chunk[512];
+    size_t count = 0;
+    for (;;) {
+        int byte = getc_unlocked(c.stream);
+        if (byte == EOF) {
+            c.look.append(chunk, count);
+            return true;
+        }
+        chunk[count++] = static_cast<char>(byte);
+        if (byte == '\n' || byte == 0) break;
+        if (count == sizeof chunk) {
+            c.look.append(chunk, count);
+            count = 0;
+        }
+    }
+    c.look.append(chunk, count);
+    return false;
 }
 
 // The characters the stream kept from its last compilation come first.
@@ -91,17 +116,13 @@ void giveback(compilation& c) {
 
 // Reads on to the end of the line that holds the byte wanted, so that the
 // scanner goes to the source once a line rather than once a byte; a line is
-// all that a terminal has delivered, so this never waits for more than the
-// old way did. What is read and not used is handed back by giveback.
+// all that a terminal has delivered, so this never waits for more than a
+// reader of single bytes would. What is read and not used is handed back by
+// giveback.
 int readahead(compilation& c, size_t offset) {
     while (c.look.size() - c.head <= offset) {
         if (c.atend) return ENDOFINPUT;
-        int byte;
-        while ((byte = readsource(c)) != ENDOFINPUT) {
-            c.look.push_back(static_cast<char>(byte));
-            if (byte == '\n' || byte == 0) break;
-        }
-        if (byte == ENDOFINPUT) {
+        if (readline(c)) {
             c.atend = true;
             if (c.look.size() - c.head <= offset) return ENDOFINPUT;
         }
@@ -109,18 +130,13 @@ int readahead(compilation& c, size_t offset) {
     return static_cast<unsigned char>(c.look[c.head + offset]);
 }
 
-void advance(compilation& c, size_t count) {
-    c.head += count;
-    // Drop what was used once it outweighs what is pending, so that the buffer
-    // stays as long as the longest form and no byte is moved twice on average.
-    if (c.head >= 4096 && c.head * 2 >= c.look.size()) {
-        c.look.erase(0, c.head);
-        c.head = 0;
-    }
+void compact(compilation& c) {
+    c.look.erase(0, c.head);
+    c.head = 0;
 }
 
 void consume(compilation& c, size_t count) {
-    c.word.assign(c.look, c.head, count);
+    c.word.assign(c.look.data() + c.head, count);
     advance(c, count);
 }
 
@@ -130,10 +146,15 @@ void echo(compilation& c) {
 }
 
 
-size_t countdigits(compilation& c, size_t offset) {
-    size_t count = 0;
-    while (digitbyte(peek(c, offset + count))) ++count;
-    return count;
+size_t countdigitsfrom(compilation& c, size_t offset, size_t count) {
+    for (;;) {
+        const char* text = c.look.data();
+        const size_t end = c.look.size();
+        size_t at = c.head + offset + count;
+        while (at < end && digitbyte(text[at])) ++at;
+        count = at - c.head - offset;
+        if (at < end || !digitbyte(readahead(c, offset + count))) return count;
+    }
 }
 
 void fixsign(std::string& text) {
@@ -211,15 +232,16 @@ data* growcells(data* block, uint32_t count, uint32_t capacity) {
 }
 
 // An operation cell, or the user-name cell of a word that the scope chain
-// gives a meaning; lookup is the word looked up, text the cell's text.
-pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token) {
+// gives a meaning; lookup is the word looked up, text the cell's text, and
+// shared, when given, a permanent string of that text for the cell to hold.
+pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token, char* shared) {
     symbols* found = quenth_op || !c.chain ? nullptr : checkmeaning(c.chain, lookup);
     pointer* cell = newcell(c);
     if (!found) {
         quenth_op = 0;
         cell->rank = OPERATOR;
         cell->type_details = ISOPERATOR;
-        settext(cell, stringdup(text));
+        settext(cell, shared ? shared : stringdup(text));
         cell->element.operator_.verb = token;
         return cell;
     }
@@ -416,7 +438,9 @@ void closedefinition(compilation& c, const char* text) {
     if (placed) {
         ++c.pc;
     } else {
-        exception(807, nullptr, header);
+        // A header that found no room is one more cell beyond the area.
+        if (!c.overflowed) exception(807, nullptr, header);
+        c.overflowed = true;
         discard(header);
     }
     c.definitions.pop_back();
@@ -474,6 +498,60 @@ bool comment(compilation& c) {
     return true;
 }
 
+// The forms of the initial state, as bits of a set.
+enum startforms : uint8_t {
+    ROWFORM = 1, HEADERFORM = 2, LITERALFORM = 4, CONSTANTFORM = 8, PREFIXEDFORM = 16, LOCALFORM = 32,
+};
+
+// By first byte: the rows of the vocabulary, and the forms that may begin
+// with it, so that a word is matched against those alone.
+//
+// By row: the spelling as a permanent counted string, for the cells that
+// write the row's word as it is spelt (any row without blank runs), so that
+// such a cell costs no allocation and its release no free. Each string
+// stands in one arena behind a header of the allocator's layout, a count of
+// -1 (permanent: reference and release leave it alone) and a mark of 0, and
+// lives as long as the process; the allocator never sees it.
+struct vocabularyindex {
+    std::vector<uint16_t> rows[256];
+    uint8_t forms[256];
+    std::vector<uint64_t> arena;
+    std::vector<char*> texts;
+    vocabularyindex() {
+        std::vector<size_t> at(vocabularysize, SIZE_MAX);
+        for (size_t i = 0; i < vocabularysize; ++i) {
+            const char* text = vocabulary[i].text;
+            if (std::strchr(text, BLANKRUN) || std::strchr(text, QUOTERUN)) continue;
+            at[i] = arena.size();
+            arena.push_back(uint64_t(uint32_t(-1)));  // count -1, mark 0
+            arena.resize(arena.size() + std::strlen(text) / 8 + 1, 0);
+        }
+        texts.assign(vocabularysize, nullptr);
+        for (size_t i = 0; i < vocabularysize; ++i) {
+            if (at[i] == SIZE_MAX) continue;
+            texts[i] = reinterpret_cast<char*>(arena.data() + at[i] + 1);
+            std::memcpy(texts[i], vocabulary[i].text, std::strlen(vocabulary[i].text) + 1);
+        }
+        for (size_t i = 0; i < vocabularysize; ++i)
+            rows[static_cast<unsigned char>(vocabulary[i].text[0])].push_back(static_cast<uint16_t>(i));
+        for (int byte = 0; byte < 256; ++byte) {
+            forms[byte] = static_cast<uint8_t>((rows[byte].empty() ? 0 : ROWFORM) | (headerstart(byte) ? HEADERFORM : 0) |
+                                               (literalstart(byte) ? LITERALFORM : 0) |
+                                               (namedconstantstart(byte) ? CONSTANTFORM : 0) |
+                                               (prefixedstart(byte) ? PREFIXEDFORM : 0) |
+                                               (localstart(byte) ? LOCALFORM : 0));
+        }
+    }
+};
+
+const vocabularyindex& theindex() {
+    static const vocabularyindex index;
+    return index;
+}
+
+// The permanent string of a row's spelling, or none.
+char* spellingtext(const spelling& row) { return theindex().texts[static_cast<size_t>(&row - vocabulary)]; }
+
 bool inout(uint16_t token) {
     switch (token) {
     case INPUT: case QUOTEDIN: case OUTPUT: case PRINT: case READ: case TEXTREAD: case WRITE:
@@ -485,10 +563,12 @@ bool inout(uint16_t token) {
     }
 }
 
-void operation(compilation& c, const spelling& row) {
+// The operation cell of a row; word is its text as written, shared the
+// row's permanent string when that is the text.
+void operation(compilation& c, const spelling& row, const char* word, char* shared) {
     uint16_t token = row.token;
     if (token == ASSEMBLE) mark(c, GLOBAL);
-    pointer* cell = opercell(c, c.word.c_str(), c.word.c_str(), token);
+    pointer* cell = opercell(c, word, word, token, shared);
     if (cell->rank == OPERATOR) {
         cell->element.operator_.adverb = row.adverb;
         if (token == CHECK && !c.definitions.empty())
@@ -595,11 +675,21 @@ bool userword(compilation& c) { return !quenth_op && c.chain && checkmeaning(c.c
 // Acts on a row of the vocabulary; returns the end cell when the row ends the
 // program, and sets atend when the end of input came first.
 pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& atend) {
+    if (row.kind == wordkind::operation) {
+        // A row without blank runs is spelt as written: the word needs no copy.
+        if (char* shared = spellingtext(row)) {
+            advance(c, used);
+            operation(c, row, shared, shared);
+        } else {
+            consume(c, used);
+            operation(c, row, c.word.c_str(), nullptr);
+        }
+        return nullptr;
+    }
     consume(c, used);
     const char* word = c.word.c_str();
     switch (row.kind) {
     case wordkind::operation:
-        operation(c, row);
         break;
     case wordkind::circularword:
         constantcell(c, INTEGER, row.argument);
@@ -662,15 +752,6 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
     return nullptr;
 }
 
-// The rows of the vocabulary by their first byte.
-struct vocabularyindex {
-    std::vector<uint16_t> rows[256];
-    vocabularyindex() {
-        for (size_t i = 0; i < vocabularysize; ++i)
-            rows[static_cast<unsigned char>(vocabulary[i].text[0])].push_back(static_cast<uint16_t>(i));
-    }
-};
-
 // The length of a row's match with its delimiter, or 0; used gets the length
 // without the delimiter.
 size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
@@ -696,8 +777,19 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
 
 // A word of the initial state: the longest of the forms that may begin here.
 pointer* initialword(compilation& c, bool& atend) {
-    static const vocabularyindex index;
+    const vocabularyindex& index = theindex();
     int first = peek(c, 0);
+    const uint8_t forms = index.forms[first];
+
+    // The commonest word, a plain integer: digits that continue no longer
+    // literal, where no other form may begin.
+    if (forms == LITERALFORM && digitbyte(first)) {
+        size_t digits = countdigits(c, 0);
+        if (!continuesdigits(peek(c, digits))) {
+            compileinteger(c, digits, nullptr);
+            return nullptr;
+        }
+    }
 
     const spelling* row = nullptr;
     size_t rowlength = 0, rowused = 0;
@@ -713,12 +805,13 @@ pointer* initialword(compilation& c, bool& atend) {
 
     int16_t arguments = 0;
     uint16_t locals = 0;
-    size_t headerlength = first == 'A' || first == 'V' ? matchnumberedheader(c, arguments, locals) : 0;
-    number numeral = matchnumber(c, false);
+    size_t headerlength = forms & HEADERFORM ? matchnumberedheader(c, arguments, locals) : 0;
+    number numeral;
+    if (forms & LITERALFORM) matchnumber(c, false, numeral);
     int which = 0;
-    size_t constantlength = matchnamedconstant(c, false, &which);
-    size_t namelength = matchprefixedname(c, 0);
-    size_t locallength = matchlocal(c, 0);
+    size_t constantlength = forms & CONSTANTFORM ? matchnamedconstant(c, false, &which) : 0;
+    size_t namelength = forms & PREFIXEDFORM ? matchprefixedname(c, 0) : 0;
+    size_t locallength = forms & LOCALFORM ? matchlocal(c, 0) : 0;
 
     size_t best = std::max({rowlength, headerlength, numeral.length, constantlength, namelength, locallength});
     if (best == 0) {

@@ -1,9 +1,9 @@
 // fill.h: the compiler's entry and its cell writers.
 //
-// `fill` compiles one program, read one character at a time from a stream or
-// from a text in memory, into a program area of MAXINSTRUCTIONS cells, and
-// ends the area with an end cell (`type_details` 0). A function definition is
-// compiled into a counted block of its own that hangs on its header cell.
+// `fill` compiles one program, read from a stream or from a text in memory,
+// into a program area of MAXINSTRUCTIONS cells, and ends the area with an
+// end cell (`type_details` 0). A function definition is compiled into a
+// counted block of its own that hangs on its header cell.
 // Errors found in the text are reported by number and compiling goes on; only
 // exhausted storage (27), the word BREAK, a nesting deeper than the compiler
 // can hold (807) and a caught fault abandon a compilation, and then the area

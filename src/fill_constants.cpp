@@ -223,7 +223,8 @@ bool vectorstep(compilation& c) {
         }
         return true;
     }
-    number numeral = matchnumber(c, true);
+    number numeral;
+    matchnumber(c, true, numeral);
     int which = 0;
     size_t named = matchnamedconstant(c, true, &which);
     if (named > numeral.length) {

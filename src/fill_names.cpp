@@ -216,7 +216,7 @@ std::string unprefixedname(compilation& c, bool address) {
 
 size_t matchprefixedname(compilation& c, size_t offset) {
     int prefix = peek(c, offset);
-    if (prefix != '_' && prefix != '$' && prefix != '.' && prefix != '%') return 0;
+    if (!prefixedstart(prefix)) return 0;
     size_t length = identifier(c, offset + 1);
     return length ? length + 1 : 0;
 }
@@ -300,7 +300,7 @@ bool compileaddress(compilation& c) {
 }
 
 size_t matchlocal(compilation& c, size_t offset) {
-    if (peek(c, offset) != '&') return 0;
+    if (!localstart(peek(c, offset))) return 0;
     size_t at = offset + 1;
     int sign = peek(c, at);
     if (sign == '-' || sign == 0xAF) ++at;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "exception.h"
@@ -21,7 +22,8 @@
  */
 
 data* constant(pointer* cell, uint32_t type) {
-    data* element = static_cast<data*>(getblock(sizeof(data)));
+    data* element = static_cast<data*>(getblockraw(sizeof(data)));
+    std::memset(element, 0, sizeof(data));
     element->head.type = type;
     element->head.subtype = _NUMBER_;
     *cell = pointer{};
@@ -120,20 +122,6 @@ size_t hypercomplex(compilation& c, size_t offset, size_t first, const char* sep
     return at - offset;
 }
 
-// Whether a literal can begin with byte: a component (sign, digit, point,
-// NaN, an infinity), a prefix of the cartesian or polar forms, or a binary
-// form.
-bool literalstart(int byte) {
-    switch (byte) {
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-    case '-': case 0xAF: case '.': case 'N': case 'n': case 'I': case 'i': case '#': case 'r': case 'd':
-    case '`':
-        return true;
-    default:
-        return false;
-    }
-}
-
 size_t countbits(compilation& c, size_t offset) {
     size_t count = 0;
     for (int byte = peek(c, offset); byte == '0' || byte == '1' || byte == '|'; byte = peek(c, offset + count))
@@ -155,17 +143,20 @@ uint32_t binaryvalue(const std::string& bits, size_t limit, int warning) {
     return value;
 }
 
-// The value of an integer literal: short runs of digits directly (exact,
-// as the decimal conversion gives them), the rest by the conversion.
-double integervalue(const std::string& text) {
-    size_t at = text[0] == '-' ? 1 : 0;
-    if (text.size() - at <= 9) {
+// The value of an integer literal of length bytes, as written (its sign may
+// be the byte 0xAF): short runs of digits directly (exact, as the decimal
+// conversion gives them), the rest by the conversion.
+double integervalue(const char* text, size_t length) {
+    size_t at = signbyte(static_cast<unsigned char>(text[0])) ? 1 : 0;
+    if (length - at <= 9) {
         int32_t value = 0;
         size_t i = at;
-        for (; i < text.size() && digitbyte(text[i]); ++i) value = value * 10 + (text[i] - '0');
-        if (i == text.size()) return at ? -static_cast<double>(value) : value;
+        for (; i < length && digitbyte(text[i]); ++i) value = value * 10 + (text[i] - '0');
+        if (i == length) return at ? -static_cast<double>(value) : value;
     }
-    return std::strtod(text.c_str(), nullptr);
+    std::string converted(text, length);
+    fixsign(converted);
+    return std::strtod(converted.c_str(), nullptr);
 }
 
 double convert(const std::string& text, const number& match, int part) {
@@ -266,22 +257,21 @@ size_t matchbinarycharacter(compilation& c) {
     return bits && peek(c, 3 + bits) == '`' ? bits + 4 : 0;
 }
 
-number matchnumber(compilation& c, bool invector) {
+size_t matchnumber(compilation& c, bool invector, number& best) {
+    best.form = literal::none;
+    best.length = 0;
     int lead = peek(c, 0);
-    if (!literalstart(lead)) return number{};
+    if (!literalstart(lead)) return 0;
     // Digits followed by none of the bytes that continue a longer form
     // (a fraction, an exponent, a binary mark, a separator) are an integer.
     if (digitbyte(lead)) {
         size_t digits = countdigits(c, 0);
-        int next = peek(c, digits);
-        if (next != '.' && next != 'E' && next != 'e' && next != '#' && !(next >= 'i' && next <= 'v')) {
-            number plain{};
-            plain.form = literal::integer;
-            plain.length = plain.size[0] = digits;
-            return plain;
+        if (!continuesdigits(peek(c, digits))) {
+            best.form = literal::integer;
+            best.length = digits;
+            return digits;
         }
     }
-    number best{};
     auto consider = [&](literal form, size_t length, const number& parts) {
         if (length > best.length) {
             best = parts;
@@ -289,7 +279,7 @@ number matchnumber(compilation& c, bool invector) {
             best.length = length;
         }
     };
-    number none{};
+    number none;
 
     if (peek(c, 0) == '0' && peek(c, 1) == '#')
         if (size_t bits = countbits(c, 2)) consider(literal::binarynumber, bits + 2, none);
@@ -301,14 +291,14 @@ number matchnumber(compilation& c, bool invector) {
     bool integral;
     size_t plainlength = component(c, 0, integral);
     if (plainlength) {
-        number plain{};
+        number plain;
         plain.start[0] = 0;
         plain.size[0] = plainlength;
         consider(integral ? literal::integer : literal::real, plainlength, plain);
     }
     auto first = [&](size_t at) { return at == 0 ? plainlength : component(c, at, integral); };
 
-    number cartesian{};
+    number cartesian;
     size_t at = 0;
     if (peek(c, at) == '#') cartesian.hash = true, ++at;
     if (peek(c, at) == 'r') cartesian.r = true, ++at;
@@ -320,7 +310,7 @@ number matchnumber(compilation& c, bool invector) {
     }
 
     if (!invector) {
-        number polar{};
+        number polar;
         at = 0;
         if (peek(c, at) == 'd') polar.degrees = true, ++at;
         if (peek(c, at) == 'r') polar.r = true, ++at;
@@ -334,7 +324,7 @@ number matchnumber(compilation& c, bool invector) {
             if (form != literal::none) consider(form, at + length, polar);
         }
     }
-    return best;
+    return best.length;
 }
 
 // An integer literal of a shape: optional sign, digits, and optionally an
@@ -353,23 +343,31 @@ bool matchinteger(compilation& c, size_t offset, size_t* length) {
     return true;
 }
 
+// An integer literal of length bytes at the scanner's position, the
+// commonest literal: read from the look-ahead as it stands, without a copy
+// of its text (no rule reads the text of an integer after it).
+void compileinteger(compilation& c, size_t length, pointer* vector) {
+    const double value = integervalue(c.look.data() + c.head, length);
+    advance(c, length);
+    pointer* cell = nullptr;
+    if (std::fabs(value) <= MAXLONG) {
+        element(c, vector, cell, HASINTEGER, INTEGER, _NUMBER_, 0)->Integer.number = static_cast<int32_t>(value);
+    } else {
+        element(c, vector, cell, HASREAL, REAL, _NUMBER_, 0)->Real.number = value;
+    }
+    if (cell) finish(c, cell);
+}
+
 void compilenumber(compilation& c, const number& match, pointer* vector) {
+    if (match.form == literal::integer) return compileinteger(c, match.length, vector);
     consume(c, match.length);
     std::string& text = c.word;
     fixsign(text);
     pointer* cell = nullptr;
     switch (match.form) {
     case literal::none:
+    case literal::integer:
         return;
-    case literal::integer: {
-        double value = integervalue(text);
-        if (std::fabs(value) <= MAXLONG) {
-            element(c, vector, cell, HASINTEGER, INTEGER, _NUMBER_, 0)->Integer.number = static_cast<int32_t>(value);
-        } else {
-            element(c, vector, cell, HASREAL, REAL, _NUMBER_, 0)->Real.number = value;
-        }
-        break;
-    }
     case literal::real:
         element(c, vector, cell, HASREAL, REAL, _NUMBER_, 0)->Real.number = std::strtod(text.c_str(), nullptr);
         break;
@@ -428,7 +426,7 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
 
 size_t matchnamedconstant(compilation& c, bool invector, int* which) {
     int first = peek(c, 0);
-    if (first != '#' && first != 'T' && first != 'F') return 0;
+    if (!namedconstantstart(first)) return 0;
     for (size_t i = 0; i < sizeof constants / sizeof constants[0]; ++i) {
         if (invector && constants[i].toplevelonly) continue;
         size_t length = matchtext(c, 0, constants[i].spelling);

@@ -1,7 +1,7 @@
 // fillflags.h: the state of one compilation, shared by the parts of the scanner.
 //
-// The scanner is written by hand. Its input routine reads one character at a
-// time from the source into a look-ahead buffer; each rule peeks as far as it
+// The scanner is written by hand. Its input routine reads a line at a time
+// from the source into a look-ahead buffer; each rule peeks as far as it
 // needs, the longest form wins (the delimiter a word needs counts towards its
 // length), and only the characters of the winning form are consumed. What is
 // left in the buffer when the compilation ends goes back to its own source.
@@ -20,7 +20,8 @@
 // `finish` then reports 807 and releases it.
 //
 // Every text a cell holds in `shape_pointer` is one counted reference owned
-// by the cell: a copy, or the symbol's own name with a reference taken.
+// by the cell: a copy, the symbol's own name with a reference taken, or the
+// permanent string of a vocabulary row's spelling.
 #ifndef QUENTH_FILLFLAGS_H
 #define QUENTH_FILLFLAGS_H
 
@@ -113,13 +114,55 @@ inline int peek(compilation& c, size_t offset) {
         return static_cast<unsigned char>(c.look[at]);
     return readahead(c, offset);
 }
-void advance(compilation& c, size_t count);
+void compact(compilation& c);
+inline void advance(compilation& c, size_t count) {
+    c.head += count;
+    // Drop what was used once it outweighs what is pending, so that the buffer
+    // stays as long as the longest form and no byte is moved twice on average.
+    if (c.head >= 4096 && c.head * 2 >= c.look.size()) [[unlikely]]
+        compact(c);
+}
 void consume(compilation& c, size_t count);     // advance, keeping the bytes as `word`
 void echo(compilation& c);                      // the default action: the byte goes to stdout
 inline bool blankbyte(int byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 inline bool digitbyte(int byte) { return byte >= '0' && byte <= '9'; }
 inline bool letterbyte(int byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
-size_t countdigits(compilation& c, size_t offset);
+// Digits are counted in the look-ahead as it stands, and the source is read
+// on only when they reach its end (countdigitsfrom, given those counted).
+size_t countdigitsfrom(compilation& c, size_t offset, size_t count);
+inline size_t countdigits(compilation& c, size_t offset) {
+    const char* text = c.look.data();
+    const size_t end = c.look.size();
+    size_t at = c.head + offset;
+    while (at < end && digitbyte(text[at])) ++at;
+    if (at < end) [[likely]]
+        return at - c.head - offset;
+    return countdigitsfrom(c, offset, at - c.head - offset);
+}
+
+// The bytes that each form of the initial state may begin with. Its matcher
+// answers 0 at any other byte, and the scanner tries it only at these.
+// A literal: a component (sign, digit, point, NaN, an infinity), a prefix
+// of the cartesian or polar forms, or a binary form.
+inline bool literalstart(int byte) {
+    switch (byte) {
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '-': case 0xAF: case '.': case 'N': case 'n': case 'I': case 'i': case '#': case 'r': case 'd':
+    case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+// Whether the byte after a run of digits continues a longer literal than
+// the integer they make: a fraction, an exponent, a binary mark, a separator.
+inline bool continuesdigits(int byte) {
+    return byte == '.' || byte == 'E' || byte == 'e' || byte == '#' || (byte >= 'i' && byte <= 'v');
+}
+inline bool namedconstantstart(int byte) { return byte == '#' || byte == 'T' || byte == 'F'; }
+inline bool prefixedstart(int byte) { return byte == '_' || byte == '$' || byte == '.' || byte == '%'; }
+inline bool localstart(int byte) { return byte == '&'; }
+inline bool headerstart(int byte) { return byte == 'A' || byte == 'V'; }  // ARGS, VARS
 void fixsign(std::string& text);
 
 // Cells.
@@ -129,7 +172,7 @@ void discard(pointer* cell);
 pointer* areastart(const compilation& c);
 pointer* previouscell(compilation& c);
 pointer* endcell(compilation& c, uint16_t verb);
-pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token);
+pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token, char* shared = nullptr);
 void oper(compilation& c, const char* lookup, const char* text, uint16_t token, uint16_t adverb = 0);
 void mark(compilation& c, uint32_t marker);
 symbols* currenttable(const compilation& c);
@@ -148,19 +191,24 @@ enum class literal : uint8_t {
 };
 // A recognised literal: its form, its length, and where its parts lie
 // (part 0 the first component; parts 1 to 7 the components after the
-// separators i to o, or p to v for the polar forms).
+// separators i to o, or p to v for the polar forms). A record made without
+// braces has no parts yet: the matcher records them only for the forms that
+// are read by their parts (the cartesian and polar ones), so that a word
+// that is no literal, or a plain integer, costs no clearing of the arrays.
 struct number {
-    literal form;
-    size_t length;
-    bool hash;                  // '#': subtype _NUMBER_ instead of _CARTESIAN_
-    bool r;                     // 'r': subdetail _r_
-    bool degrees;               // 'd': the angles are given in degrees
+    literal form = literal::none;
+    size_t length = 0;
+    bool hash = false;          // '#': subtype _NUMBER_ instead of _CARTESIAN_
+    bool r = false;             // 'r': subdetail _r_
+    bool degrees = false;       // 'd': the angles are given in degrees
     size_t start[8];
     size_t size[8];             // 0 for a part that is absent
 };
-number matchnumber(compilation& c, bool invector);
+// Matches a literal into match (a record made without braces); returns its length.
+size_t matchnumber(compilation& c, bool invector, number& match);
 size_t matchbinarycharacter(compilation& c);
 void compilenumber(compilation& c, const number& match, pointer* vector);
+void compileinteger(compilation& c, size_t length, pointer* vector);
 size_t matchnamedconstant(compilation& c, bool invector, int* which);
 void compilenamedconstant(compilation& c, int which, size_t length, pointer* vector);
 bool matchinteger(compilation& c, size_t offset, size_t* length);

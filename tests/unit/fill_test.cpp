@@ -444,6 +444,32 @@ TEST(FillEnds, AreaLimit) {
     EXPECT_EQ(element(function[1]).Integer.number, 5);
 }
 
+TEST(FillEnds, AProgramPastItsAreaIsReportedOnce) {
+    auto reports = [](const std::string& err) {
+        size_t count = 0;
+        for (size_t at = 0; (at = err.find("807 - ", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    std::string full;
+    for (uint32_t i = 0; i + 1 < MAXINSTRUCTIONS; ++i) full += "1 ";
+    std::string beyond;
+    for (int i = 0; i < 300; ++i) beyond += "2 + ";
+    std::string long_body = ": ";
+    for (uint32_t i = 0; i < MAXINSTRUCTIONS + 10; ++i) long_body += "3 ";
+    const std::string texts[] = {
+        full + beyond + ".",                    // many cells beyond the area
+        full + "2 : 3 ; 4 : 5 ; .",             // definitions whose headers find no room
+        full + "2 " + long_body + "; .",        // and a body that overflows its own area too
+        long_body + "; " + full + ".",          // a body first, then the program
+    };
+    for (const std::string& text : texts) {
+        compiled program = compile(text);
+        EXPECT_EQ(reports(program.err), 1u) << program.err.substr(0, 200);
+        EXPECT_LE(program.count, int32_t(MAXINSTRUCTIONS));
+        EXPECT_EQ(program[program.count - 1].type_details, uint32_t{END});
+    }
+}
+
 /*
  * Sources: the text position, characters read ahead, and 0xFF.
  */

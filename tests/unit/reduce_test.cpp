@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "COMMON.h"
+#include "MAXLONG.h"
 #include "REDUCTION.h"
 #include "exception.h"
 #include "operators.h"
@@ -84,7 +85,8 @@ void testminus(pointer** spp, pointer*, pointer*) {
 
 void testfails(pointer** spp, pointer* pc, pointer*) { exceptionthrow(993, spp, pc); }
 
-// A result cell as a string of what a reader of it can see: its type and value.
+// A result cell as a string of what a reader of it can see: its type, value
+// and qualifiers.
 std::string seen(const data& cell) {
     char text[160];
     switch (cell.head.type) {
@@ -107,6 +109,7 @@ std::string seen(const data& cell) {
     default: std::snprintf(text, sizeof text, "type %u", cell.head.type);
     }
     std::string shown = text;
+    shown += " /" + std::to_string(cell.head.subtype) + "/" + std::to_string(cell.head.subdetail);
     // Every NaN reads the same, whatever its sign and payload.
     for (size_t at; (at = shown.find("-nan")) != std::string::npos;) shown.replace(at, 4, "nan");
     return shown;
@@ -751,9 +754,9 @@ TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
 // succeeds, and no answer of its own where the function refuses.
 
 TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
-    auto ints = [](std::initializer_list<int32_t> numbers) {
+    auto ints = [](std::initializer_list<int32_t> numbers, uint16_t subtype = _NUMBER_) {
         std::vector<data> cells;
-        for (int32_t n : numbers) cells.push_back(integer(n));
+        for (int32_t n : numbers) cells.push_back(integer(n, subtype));
         return cells;
     };
     auto reals = [](std::initializer_list<double> numbers) {
@@ -766,39 +769,63 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
         for (const char* c = text; *c; ++c) cells.push_back(character(static_cast<unsigned char>(*c)));
         return cells;
     };
+    // Cells whose qualifiers differ from one to the next: a result that keeps
+    // the qualifiers of the cell it overwrites shows which cell that was.
+    auto qualified = [](std::vector<data> cells) {
+        static const uint16_t subtypes[] = {_BOOLEAN_, _NUMBER_, _LOGICAL_, _GENERIC_};
+        for (size_t k = 0; k < cells.size(); ++k) {
+            cells[k].head.subtype = subtypes[k % 4];
+            cells[k].head.subdetail = k % 3 == 1 ? _PROBABLE_ : 0;
+        }
+        return cells;
+    };
     const double inf = INFINITY;
+    const int32_t bound = MAXLONG;
     const std::vector<std::vector<data>> arguments = {
         ints({3, 1, 4, 1, 5, 9, 2, 6}), ints({2147483647, 1, 1, -2}), ints({-2147483647, -1, -1, 0}),
         ints({0, 1, 1, 0}), ints({1, 1, 1, 1}), ints({0, 0}), ints({-2, 3, 0, 5}), ints({7}),
+        ints({1, 0, 1, 1, 0, 0}, _BOOLEAN_), ints({2, 3, -1, 2, 2, 0}),
+        // sums and differences that cross the integer bound on the way
+        ints({bound, 1, -1, -2}), ints({-bound, -1, 5, bound}), ints({bound, bound, -bound, -bound}),
+        ints({46341, 46341, 2, -1}),
+        qualified(ints({5, 2, 8, 2, 7, 1, 1, 9})), qualified(ints({1, 0, 0, 1, 1, 0, 1, 1})),
         reals({1.5, -0.25, 3, 0.5}), reals({NAN, 1, 2, NAN}), reals({inf, -inf, 0, 2}), reals({-0.0, 0.0}),
         reals({1, 1 + 1e-15, 1 - 1e-15, 1}), reals({0.5, 0.25, 1, 0.75}), reals({-8, 1.0 / 3, 2, -0.5}),
-        reals({2.5}), chars("hello, w"), chars("ba"), chars("z"),
+        reals({2.5}), reals({1, NAN, -inf, 2, NAN, 0.5}), reals({1e-300, 1e300, -1e-300, 2}),
+        reals({1, 1 + 1e-11, 1 + 2e-11, 1}), qualified(reals({0.5, 1.5, -2.5, 1.5, 0.25, 3})),
+        chars("hello, w"), chars("ba"), chars("z"), qualified(chars("quenth")),
     };
-    int folded = 0;
-    for (const operationentry& entry : operationtable) {
-        if (!entry.runs || !entry.role.folds) continue;
-        for (const std::vector<data>& cells : arguments) {
-            std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
-            if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
-            for (const std::vector<int32_t>& shape : shapes) {
-                SCOPED_TRACE(std::string(Instructions[entry.token]) + " of " + seen(cells[0]) + ", rank " +
-                             std::to_string(shape.size()));
-                for (int axis = 0; axis < 2; ++axis) {
-                    foldoutcome fast = axis ? foldboth<LastAxis>(entry, cells, shape, true)
-                                            : foldboth<FirstAxis>(entry, cells, shape, true);
-                    foldoutcome slow = axis ? foldboth<LastAxis>(entry, cells, shape, false)
-                                            : foldboth<FirstAxis>(entry, cells, shape, false);
-                    EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
-                    if (!fast.folded || !slow.folded) continue;
-                    ++folded;
-                    EXPECT_EQ(fast.cells, slow.cells) << "axis " << axis;
-                    EXPECT_EQ(fast.Has, slow.Has) << "axis " << axis;
-                    EXPECT_EQ(fast.operations, slow.operations) << "axis " << axis;
+    // #CT as the default, and a tolerance that ties the reals 1e-11 apart.
+    for (double tolerance : {-1.0, 1e-10}) {
+        if (tolerance >= 0) quadcells[QUADCT] = scalar(realcell(tolerance));
+        int folded = 0;
+        for (const operationentry& entry : operationtable) {
+            if (!entry.runs || !entry.role.folds) continue;
+            for (const std::vector<data>& cells : arguments) {
+                std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
+                if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
+                for (const std::vector<int32_t>& shape : shapes) {
+                    SCOPED_TRACE(std::string(Instructions[entry.token]) + " of " + seen(cells[0]) + ", rank " +
+                                 std::to_string(shape.size()) + ", #CT " + std::to_string(tolerance));
+                    for (int axis = 0; axis < 2; ++axis) {
+                        foldoutcome fast = axis ? foldboth<LastAxis>(entry, cells, shape, true)
+                                                : foldboth<FirstAxis>(entry, cells, shape, true);
+                        foldoutcome slow = axis ? foldboth<LastAxis>(entry, cells, shape, false)
+                                                : foldboth<FirstAxis>(entry, cells, shape, false);
+                        EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
+                        if (!fast.folded || !slow.folded) continue;
+                        ++folded;
+                        EXPECT_EQ(fast.cells, slow.cells) << "axis " << axis;
+                        EXPECT_EQ(fast.Has, slow.Has) << "axis " << axis;
+                        EXPECT_EQ(fast.operations, slow.operations) << "axis " << axis;
+                    }
                 }
             }
         }
+        EXPECT_GT(folded, 0);
     }
-    EXPECT_GT(folded, 0);
+    dereferencepoint(&quadcells[QUADCT]);
+    quadcells[QUADCT] = pointer{};
 }
 
 
