@@ -20,53 +20,21 @@
 #include "machine.h"
 #include "operators.h"
 #include "refderef.h"
+#include "session.h"
 #include "symtab.h"
 
 namespace {
 
-class Release : public ::testing::Test {
+// A session whose programs' output is gathered across its runs.
+class Release : public Session {
 protected:
-    pointer area[MAXINSTRUCTIONS];
-    pointer* const bottom = &stack[0][1];
-    pointer* sp = &stack[0][0];
     std::string shown;
     std::string errors;
 
-    static void SetUpTestSuite() {
-        setupcontextzero();
-        if (!scalaricus) {  // as at start-up: permanent, never given back
-            scalaricus = static_cast<data*>(getblock(sizeof(data)));
-            makepermanent(scalaricus);
-            summation = pointer{};
-            summation.rank = SCALAR;
-            summation.type_details = ISSCALAR;
-            summation.elements = 1;
-        }
-    }
-
-    void SetUp() override {
-        std::memset(area, 0, sizeof area);
-        stacktop = stacktops[0];
-        endprocess = 0;
-        A_Problem = 0;
-    }
-
-    // Compiles and runs one program as the main loop does, then releases it.
     void run(const std::string& text) {
-        FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        ASSERT_NE(input, nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
-        if (count > 0) sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
-        releaseprogram(area);
-        errors += testing::internal::GetCapturedStderr();
-        shown += testing::internal::GetCapturedStdout();
-        std::fclose(input);
-    }
-
-    void dropstack() {
-        while (sp > &stack[0][0]) dropreference(sp--);
+        output printed = Session::run(text);
+        errors += printed.err;
+        shown += printed.out;
     }
 
     // The blocks that the programs, run in turn, leave alive with the stack

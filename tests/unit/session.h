@@ -15,6 +15,7 @@
 #include "fill.h"
 #include "machine.h"
 #include "refderef.h"
+#include "tokens.h"
 
 class Session : public ::testing::Test {
 protected:
@@ -61,7 +62,9 @@ protected:
         while (!endprocess) {
             stacktop = stacktops[0];
             int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
-            if (count == 0 && std::feof(input)) {
+            // The end of the input ends the session as it ends the main loop.
+            if ((area[0].type_details == END && area[0].element.operator_.verb == ENDPROCESS) ||
+                (count == 0 && std::feof(input))) {
                 releaseprogram(area);
                 break;
             }

@@ -77,10 +77,10 @@ TEST_F(LongSession, LiveBlocksAndPeakResidentSizeStayFlat) {
     std::string batchtext, batchanswer;
     for (int k = 0; k < batch; ++k) {
         batchtext += program;
-        batchanswer += "\n\n 18\n";
+        batchanswer += "\n\n 18";
     }
     Session::output shown = run(program);
-    ASSERT_EQ(shown.out, "\n\n 18\n") << shown.err;
+    ASSERT_EQ(shown.out, "\n\n 18") << shown.err;
     ASSERT_EQ(shown.err, "");
     dropstack();
     long blocks = 0, resident = 0;
