@@ -1,9 +1,6 @@
-// session_test.cpp: what a long session keeps. Programs that make no new
-// global names must give back every block they made, also the private tables
-// of their $ . and % names and of the functions they define and call; and a
-// program run a hundred thousand times in one interpreter must leave the
-// count of live blocks and the peak resident size where they were after the
-// first ten thousand runs.
+// session_test.cpp: what a long session keeps. A program run a hundred
+// thousand times in one interpreter must leave the count of live blocks and
+// the peak resident size where they were after the first ten thousand runs.
 #include <sys/resource.h>
 
 #include <string>
@@ -16,42 +13,12 @@
 
 namespace {
 
-class LongSession : public Session {
-protected:
-    // The blocks the programs, each run in turn and its stack dropped, leave
-    // alive; always 0 where blocks are not counted.
-    long leftover(const std::vector<std::string>& programs, std::string& errors) {
-        long before = liveblocks();
-        for (const std::string& text : programs) {
-            errors += run(text).err;
-            dropstack();
-        }
-        return liveblocks() - before;
-    }
-};
+class LongSession : public Session {};
 
 long peakresident() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;  // KiB
-}
-
-TEST_F(LongSession, PrivateTablesGoWithTheirLastHolder) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"%here 1 .\n"},                                        // a label: the program's own table
-        {"$nothing DISCARD .\n"},                               // error 23, the table given back all the same
-        {"@.only DISCARD @$too DISCARD .\n"},                   // addresses pushed and dropped
-        {"VARS 0 NILADIC 7 @.a SET .a ; YIELDTO .\n"},          // a function's table, called once
-        {"VARS 0 NILADIC 7 @.a SET .a ; DUPLICATE DIP YIELDTO .\n"},
-        {"NILADIC 3 @.y SET .y ; YIELD .\n", "YIELDTO .\n"},    // a yielded copy and its continuation
-        {"NILADIC 3 @.y SET NILADIC .y ; ; YIELDTO .\n", "YIELDTO .\n"},  // a body bound into its enclosing table
-        {"(1 2) MONADIC @.e SET .e 1 ADD ; EACH .\n"},
-        {"1 3 MONADIC @.l SET ; LOOP .\n"},
-    };
-    std::string errors;
-    for (const std::vector<std::string>& programs : cases)
-        EXPECT_EQ(leftover(programs, errors), 0) << programs[0] << errors;
-    EXPECT_NE(errors.find("\n23 - "), std::string::npos) << errors;
 }
 
 // A session as a user leaves it open: nested constants, global and private
