@@ -31,6 +31,9 @@ bench: build
 # leak checks, which cost a rerun of every input that leaves memory behind).
 # The entropic schedule is off: with the interpreter's hundred thousand
 # coverage features its bookkeeping took half of every run.
+# The runs' standard output and error are closed (the interpreter's own
+# messages were most of their writing): replay a finding with
+# `build-fuzz/quenth_fuzz FILE` to see its report.
 # Not part of `make test`.
 SECONDS ?= 60
 FUZZLEAKS ?= 1
@@ -44,7 +47,7 @@ fuzz:
 	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings
 	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS) \
 	  nice -n 19 ./quenth_fuzz -fork=$(FUZZWORKERS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -detect_leaks=$(FUZZLEAKS) \
-	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=1 -dict=quenth.dict -entropic=0 \
+	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=3 -dict=quenth.dict -entropic=0 \
 	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds
 
 clean:

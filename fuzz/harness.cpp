@@ -66,7 +66,7 @@ void settings(char** argv) {
     std::exit(1);
 }
 
-constexpr long RUNLIMIT_MS = 100;
+constexpr long RUNLIMIT_MS = 25;
 
 pointer* sp = &stack[0][0];
 pointer pristineio, pristinect;  // #IO and #CT as start-up made them
