@@ -29,6 +29,8 @@ bench: build
 # processes, seeded from the cases; the corpus grows in build-fuzz/corpus and
 # every finding is written to build-fuzz/findings (FUZZLEAKS=0 leaves out the
 # leak checks, which cost a rerun of every input that leaves memory behind).
+# The entropic schedule is off: with the interpreter's hundred thousand
+# coverage features its bookkeeping took half of every run.
 # Not part of `make test`.
 SECONDS ?= 60
 FUZZLEAKS ?= 1
@@ -40,9 +42,9 @@ fuzz:
 	rm -rf $(FUZZDIR)/seeds && fuzz/seeds.sh tests/cases $(FUZZDIR)/seeds
 	$(FUZZDIR)/fuzz_dictionary > $(FUZZDIR)/quenth.dict
 	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings
-	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS) LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
+	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS) \
 	  nice -n 19 ./quenth_fuzz -fork=$(FUZZWORKERS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -detect_leaks=$(FUZZLEAKS) \
-	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=1 -dict=quenth.dict \
+	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=1 -dict=quenth.dict -entropic=0 \
 	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds
 
 clean:

@@ -223,6 +223,15 @@ void removescratch() {
 
 }  // namespace
 
+// SLEEP's pauses pass at once: waiting tells nothing of the interpreter, and
+// a mutated input full of SLEEPs would otherwise spend the run limit asleep.
+// Defined here, the harness's nanosleep takes the C library's place for the
+// whole process (the interpreter calls no other sleep).
+extern "C" int nanosleep(const timespec*, timespec* left) {
+    if (left) *left = timespec{};
+    return 0;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     settings(*argv);
     if (!mkdtemp(scratch) || (scratchdirectory = open(scratch, O_RDONLY | O_DIRECTORY)) < 0 ||

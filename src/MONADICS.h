@@ -460,10 +460,12 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     try {
         monadicvalue<F>(copy, c.pc, c.quads);
     } catch (ErrorJump&) {
-        if (reuse)
+        if (reuse) {
             *oldholder = *copy;   // the same block and reference, flags that describe its cells
-        else
+        } else {
+            if (c.newalloc) dereferencepoint(copy);  // the reference the copy took
             freeblock(holder);
+        }
         throw;
     }
     *holder = *copy;

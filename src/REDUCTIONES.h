@@ -237,9 +237,10 @@ inline void storevalue(data* cell, pointer* slot, spareblocks& spares, reduction
 
 // Folds every run through `function`, each in the given direction, and writes
 // the N result cells. The argument stays as it is. On a failure the fold's own
-// blocks and the values it pushed are released before the jump goes on, except
-// the operands of a function that failed: what they hold then is the
-// function's to say, and they are left above the top untouched.
+// blocks and the values it pushed are released before the jump goes on. A
+// dyadic function that fails leaves both its operands in their cells, as valid
+// values (it keeps them for the user at the top of the stack), so the two
+// cells the fold pushed for it are released then too.
 template <class Axis, Fold Direction>
 void foldbyfunction(reductionwork& work, dyadicfunction function) {
     pointer* const accumulator = work.sp + 1;
@@ -250,7 +251,6 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
     spareblocks spares{};
     data* lent = nullptr;
     unsigned live = 0;          // bit k: the cell accumulator + k holds a pushed value
-    bool infunction = false;
     work.writtenfrom = work.writtento = Direction == Fold::LeftToRight ? 0 : N;
     try {
         for (uint32_t done = 0; done < N; ++done) {
@@ -263,9 +263,7 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
                     cell += stride;
                     pushcell(accumulator + 1, cell, spares, work);
                     live = 3;
-                    infunction = true;
                     callfunction(function, accumulator + 1, spares, work, lent);
-                    infunction = false;
                     live = 1;
                 }
                 storevalue(work.result + run, accumulator, spares, work);
@@ -282,9 +280,7 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
                     live = 2;
                     pushcell(accumulator, cell, spares, work);
                     live = 3;
-                    infunction = true;
                     callfunction(function, accumulator + 1, spares, work, lent);
-                    infunction = false;
                     live = 1;
                 }
                 storevalue(work.result + run, accumulator, spares, work);
@@ -294,10 +290,8 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
         }
     } catch (const ErrorJump&) {
         if (lent) release(lent);
-        if (!infunction) {
-            if (live & 1) dereferencepoint(accumulator);
-            if (live & 2) dereferencepoint(accumulator + 1);
-        }
+        if (live & 1) dereferencepoint(accumulator);
+        if (live & 2) dereferencepoint(accumulator + 1);
         freespares(spares);
         throw;
     }

@@ -154,6 +154,9 @@ void applyshape(compilation& c) {
         releaseshape(c);
         return;
     }
+    // Until the shape is whole its numbers stay with the compilation, which
+    // gives them back if storage runs out.
+    c.shapecells = static_cast<data*>(resizeblock(c.shapecells, c.shapecount * sizeof(data)));
     data* length = static_cast<data*>(getblock(sizeof(data)));
     length->Integer.type = INTEGER;
     length->Integer.subtype = _NUMBER_;
@@ -165,13 +168,18 @@ void applyshape(compilation& c) {
     shape.element.depth = 1;
     shape.elements = c.shapecount;
     shape.Named_Union.Processor_Domain[1] = c.shapecount - 1;
-    shape.data_pointer = static_cast<data*>(resizeblock(c.shapecells, c.shapecount * sizeof(data)));
+    shape.data_pointer = c.shapecells;
     c.shapecells = nullptr;
     releaseshape(c);
-    if (reshape(cell, &shape, cell) != 0) {
+    try {
+        if (reshape(cell, &shape, cell) == 0) return;
+    } catch (const ErrorJump&) {  // no storage for the reshaped cells
         release(shape.shape_pointer);
         release(shape.data_pointer);
+        throw;
     }
+    release(shape.shape_pointer);
+    release(shape.data_pointer);
 }
 
 // After ')' or the closing quote: optional blanks and '[' open a shape.

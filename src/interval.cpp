@@ -82,6 +82,17 @@ data* cellblock(int64_t count) {
     return static_cast<data*>(getblockraw(size_t(count) * sizeof(data)));
 }
 
+// The shape block of a result whose cell block is already made: when the
+// shape cannot be had, the cells go back before the jump goes on.
+data* shapefor(const int64_t* extents, uint32_t rank, data* cells) {
+    try {
+        return shapeblock(extents, rank);
+    } catch (const ErrorJump&) {
+        release(cells);
+        throw;
+    }
+}
+
 data blankcell(uint32_t type, uint16_t subtype) {
     data cell;
     std::memset(&cell, 0, sizeof(data));
@@ -119,8 +130,8 @@ uint32_t vectorform(int64_t count) { return ISVECTOR | (count == 1 ? uint32_t(IS
 // that the k-th call of next gives (next keeps its own state, in registers).
 template <uint32_t Type, class Next>
 void progression(pointer* sp, int64_t count, uint16_t subtype, Next next) {
-    data* shape = shapeblock(&count, 1);
     data* cells = cellblock(count);
+    data* shape = shapefor(&count, 1, cells);
     for (int64_t k = 0; k < count; ++k) {
         storehead(cells[k], Type, subtype, 0);
         storeword(cells[k], next());
@@ -260,15 +271,15 @@ uint32_t keptaxes(const double rows[][8], uint32_t n, int width) {
 // fastest; the slowest kept axis is only ever advanced.
 void buildlattice(pointer* sp, uint32_t dimensions, const double* from, const double* step,
                   const int64_t* extents, double elements) {
-    data* shape = shapeblock(extents, dimensions);
     if (elements == 0) {
-        install(sp, int32_t(dimensions), shape, nullptr, 0, ISEMPTY | ISARRAY);
+        install(sp, int32_t(dimensions), shapeblock(extents, dimensions), nullptr, 0, ISEMPTY | ISARRAY);
         return;
     }
     const int64_t count = static_cast<int64_t>(elements);
     const uint32_t type = dimensions <= 2 ? COMPLEX : dimensions <= 4 ? QUATERNION : OCTONION;
     const uint32_t kind = type == COMPLEX ? HASCOMPLEX : type == QUATERNION ? HASQUATERNION : HASOCTONION;
     data* cells = cellblock(count);
+    data* shape = shapefor(extents, dimensions, cells);
     data cell = blankcell(type, count == 1 ? _NUMBER_ : _CARTESIAN_);
     double value[8] = {};
     int64_t delivered[8] = {};
@@ -279,7 +290,15 @@ void buildlattice(pointer* sp, uint32_t dimensions, const double* from, const do
         } else if (type == QUATERNION) {
             cell.Quaternion.number = {value[0], value[1], value[2], value[3]};
         } else {
-            octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+            octonion* own;
+            try {
+                own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+            } catch (const ErrorJump&) {
+                for (int64_t k = 0; k < e; ++k) release(cells[k].Subarray.pointer);
+                release(cells);
+                release(shape);
+                throw;
+            }
             *own = {value[0], value[1], value[2], value[3], value[4], value[5], value[6], value[7]};
             cell.Subarray.pointer = own;
         }

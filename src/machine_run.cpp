@@ -84,16 +84,20 @@ void abandonlevel(level_state* level, bool withvalues) {
 }
 
 // After a jump to the recovery point of the level-0 run a (levels[base]):
-// the levels above it are abandoned. Their cells stay on the stack, above
-// the top that a last recorded, but the function values and the values that
+// the levels above it are abandoned. The function values and the values that
 // DIP set aside go, the scopes they pushed are popped and the cells that a
 // modifier rewrote are put back. The top is that of the innermost level
-// still running on a's own frame.
+// still running on a's own frame; the cells above it, up to the top of the
+// innermost level, were the abandoned levels' own (their locals, arguments
+// and operands, each level's frame beginning above its caller's top) and are
+// released, as a nested run releases those of the levels it abandons.
 static pointer* recover(level_state* a, unsigned base, unsigned nest) {
     if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
     pointer* top = a->sp;
     for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
+    pointer* abandoned = depth > base + 1 ? levels[depth - 1]->sp : top;
     for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], i != base);
+    for (; abandoned > top; --abandoned) dropreference(abandoned);
     depth = base + 1;
     nesting = nest;
     a->sp = top;

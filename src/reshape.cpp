@@ -76,40 +76,53 @@ Extent readextent(const data* cell, int64_t& extent) {
     }
 }
 
-// An INTEGER cell holding extent, with the qualifiers of the cell it replaces.
-data integercell(const data* from, int64_t extent, bool keepname) {
+// A cell's name, which a shape cell never keeps: a shape block is given back
+// without a look at its cells.
+bool namedcell(const data& cell) { return (cell.head.subdetail & NAMED) && cell.head.type != QUATERNION; }
+
+// An INTEGER cell holding extent, with the qualifiers of the cell it replaces
+// but no name.
+data integercell(const data* from, int64_t extent) {
     data cell;
     std::memset(&cell, 0, sizeof(data));
     cell.Integer.type = INTEGER;
     cell.Integer.subtype = from->head.subtype;
-    cell.Integer.subdetail = from->head.subdetail;
+    cell.Integer.subdetail = from->head.subdetail & ~NAMED;
     cell.Integer.number = static_cast<int32_t>(extent);
-    bool named = (from->head.subdetail & NAMED) && from->head.type != QUATERNION;
-    if (named && keepname) cell.Integer.name_pointer = from->Integer.name_pointer;
-    else cell.Integer.subdetail &= ~NAMED;
     return cell;
 }
 
-// Makes every shape cell an INTEGER cell: in the shape's own block when it is
-// unshared, else in a new block that takes the shape's reference's place.
+// Whether the shape's cells must be rewritten before its block can be the
+// result's shape: cells of other types, or cells that carry names.
+bool needsconversion(const pointer* right, bool allinteger) {
+    if (!allinteger) return true;
+    for (uint32_t k = 0; k < right->elements; ++k)
+        if (namedcell(right->data_pointer[k])) return true;
+    return false;
+}
+
+// Makes every shape cell an unnamed INTEGER cell: in the shape's own block
+// when it is unshared, else in a new block that takes the shape's reference's
+// place.
 void convertshape(pointer* right) {
     data* cells = right->data_pointer;
     const uint32_t n = right->elements;
     int64_t extent = 0;
     if (blockcount(cells) == 1) {
         for (uint32_t k = 0; k < n; ++k) {
-            if (cells[k].head.type == INTEGER) continue;
+            if (cells[k].head.type == INTEGER && !namedcell(cells[k])) continue;
             readextent(cells + k, extent);
             if (cells[k].head.type == OCTONION) release(cells[k].Subarray.pointer);
-            cells[k] = integercell(cells + k, extent, true);
+            if (namedcell(cells[k])) release(cells[k].Integer.name_pointer);
+            cells[k] = integercell(cells + k, extent);
         }
     } else {
         data* copy = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
         for (uint32_t k = 0; k < n; ++k) {
             readextent(cells + k, extent);
-            copy[k] = integercell(cells + k, extent, false);
+            copy[k] = integercell(cells + k, extent);
         }
-        release(right->data_pointer);
+        releaseshare(*right);  // with the references its push took on names
         right->data_pointer = copy;
     }
     right->type_details = (right->type_details & ~(uint32_t(HAS) | COMPLEXED)) | HASINTEGER;
@@ -313,7 +326,7 @@ int reshape(pointer* left, pointer* right, pointer* pc) {
     }
 
     // Nothing is refused from here on.
-    if (!allinteger) convertshape(right);
+    if (needsconversion(right, allinteger)) convertshape(right);
     if (newcount == 0) {
         pointer old = *left;
         old.shape_pointer = nullptr;

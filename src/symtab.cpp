@@ -212,13 +212,16 @@ symbols* bintab(symbols* head, char* name) {
         node = next;
     }
 
-    // The new leaf, complete before it is hung into the tree.
-    pointer* cell = newvaluecell();
+    // The new leaf, complete before it is hung into the tree. A tree that
+    // cannot grow gives the name back, as a found one does.
+    pointer* cell = nullptr;
     symbols* added;
     try {
+        cell = newvaluecell();
         added = static_cast<symbols*>(getblock(sizeof(symbols)));
     } catch (...) {
-        freeblock(cell);
+        if (cell) freeblock(cell);
+        release(name);
         throw;
     }
     added->type = 12;
@@ -297,13 +300,17 @@ symbols* hashtab(symbols* table, char* name) {
     if (found) return node;
 
     // The empty node ending the chain becomes the symbol, and a new empty
-    // node ends the chain; both blocks are made before the chain changes.
-    pointer* cell = newvaluecell();
+    // node ends the chain; both blocks are made before the chain changes. A
+    // table that cannot grow releases the caller's reference on the name, as
+    // the new symbol would have taken it over.
+    pointer* cell = nullptr;
     symbols* end;
     try {
+        cell = newvaluecell();
         end = static_cast<symbols*>(getblock(sizeof(symbols)));
     } catch (...) {
-        freeblock(cell);
+        if (cell) freeblock(cell);
+        release(name);
         throw;
     }
     end->name = emptyname();

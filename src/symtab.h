@@ -43,7 +43,9 @@
 // Who may jump: every function that allocates (bintab, hashtab, makebintab,
 // makehashtab, makemeaning, pushtable, meaning, setupsystemvariables) raises
 // error 27 through exceptionjump when storage is exhausted; each leaves the
-// tables consistent before it allocates. Nothing else here jumps.
+// tables consistent before it allocates. bintab and hashtab then release the
+// caller's reference on the name, as the symbol they could not make would
+// have taken it. Nothing else here jumps.
 #ifndef QUENTH_SYMTAB_H
 #define QUENTH_SYMTAB_H
 

@@ -624,9 +624,10 @@ TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
     EXPECT_EQ(depth, 0u);
     ASSERT_EQ(count(), 1);  // the arguments went with the abandoned level
     EXPECT_EQ(number(*sp), 1);
-    // The abandoned cells were handed over: they are released here by hand.
-    dropreference(&stack[0][3]);
-    dropreference(&stack[0][4]);
+    // The abandoned level's cells were released: the program's constants are
+    // their only holders again.
+    EXPECT_EQ(blockcount(area[1].data_pointer), 1);
+    EXPECT_EQ(blockcount(area[2].data_pointer), 1);
 }
 
 TEST_F(Machine, AJumpFromALevelOnTheRunsOwnFrameKeepsThatLevelsTop) {

@@ -129,6 +129,21 @@ TEST_F(Release, AYieldedBodyGivesBackTheReferencesOfItsCopy) {
     EXPECT_EQ(errors, "");
 }
 
+// An operation's error inside a function jumps past the function's level to
+// the level-0 run: the cells that level and the ones above it held (locals,
+// arguments, operands) go with them.
+TEST_F(Release, AnErrorInsideAFunctionGivesBackWhatItsLevelsHeld) {
+    const std::vector<std::string> cases = {
+        "(1 2 3) VARS 1 MONADIC @&1 SET &1 &1 (1 2) ADD ; YIELDTO .\n",
+        "(4 5 6) MONADIC DUPLICATE MONADIC (1 2) ADD ; YIELDTO ; YIELDTO .\n",
+    };
+    for (const std::string& program : cases) {
+        errors.clear();
+        EXPECT_EQ(leftover({program}), 0) << program;
+        EXPECT_NE(errors.find("17 - dyadic function arguments are not conformable."), std::string::npos) << program;
+    }
+}
+
 // The dyadic engine pushes the nested values of a nested pair for a call of its
 // own: a pushed scalar whose cell is named references the name as any copy of
 // a scalar does, since the call's release of its operand gives one back. (The

@@ -1,0 +1,54 @@
+// leftbehind_test.cpp: programs that once left storage behind on their error
+// paths. Each is run again and again in one session: after the first run
+// (which may enter names for good), a run must leave the count of live
+// blocks where it found it. A block leaked by the interpreter's own stack
+// (cells above the top after a jump) is still reachable, so the leak checker
+// of the sanitizer build alone does not see these.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refderef.h"
+#include "session.h"
+
+namespace {
+
+class LeftBehind : public Session {};
+
+struct program {
+    const char* what;
+    const char* text;
+};
+
+const program programs[] = {
+    // A reduction whose function fails: the two cells it pushed for the
+    // function (nested elements of the argument, scalar cells) were kept.
+    {"a reduction over nested values that do not conform", "((1 2) (3 4 5)) SUM ."},
+    {"a reduction over characters", "((1 2) ('a' 'b')) SUM ."},
+    {"a right-to-left reduction that fails", "((1 2) (3 4 5) (6 7)) SUBTRACT REDUCE ."},
+    // A monadic function refusing a cell inside a nested value: the copy of
+    // the nested value kept the reference it took.
+    {"a monadic function refused inside a nested value", "((1 2) 'ab') CEILING ."},
+    {"a monadic function refused two levels down", "((1 ('ab' 2)) 'ab') FLOOR ."},
+    // A named constant as a shape: the shape block kept the name's count.
+    {"a named constant as the shape", "2 T RESHAPE ."},
+    {"a named constant among the extents", "(1 2) (2 T) RESHAPE ."},
+    {"a named constant and a real among the extents", "(1 2) (T 2.0) RESHAPE ."},
+};
+
+TEST_F(LeftBehind, ErrorPathsGiveBackWhatTheyMade) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    for (const program& p : programs) {
+        SCOPED_TRACE(p.what);
+        run(p.text);
+        dropstack();
+        const long before = liveblocks();
+        for (int k = 0; k < 3; ++k) {
+            run(p.text);
+            dropstack();
+        }
+        EXPECT_EQ(liveblocks(), before) << p.text;
+    }
+}
+
+}  // namespace
