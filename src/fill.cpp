@@ -286,7 +286,13 @@ void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
     }
     fixsign(c.word);
     char* text = stringdup(c.word.c_str());
-    pointer* body = static_cast<pointer*>(getblock((MAXINSTRUCTIONS + 1) * sizeof(pointer)));
+    pointer* body;
+    try {
+        body = static_cast<pointer*>(getblock((MAXINSTRUCTIONS + 1) * sizeof(pointer)));
+    } catch (...) {
+        release(text);  // no header holds it yet
+        throw;
+    }
 
     c.definitions.emplace_back();
     returns& entry = c.definitions.back();

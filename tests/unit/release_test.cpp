@@ -81,11 +81,12 @@ TEST_F(Release, NameCellsGiveBackTheirNames) {
     };
     for (const std::vector<std::string>& programs : cases)
         EXPECT_EQ(leftover(programs), 0) << programs[0] << errors;
-    // FORGET drops the symbol's value and its count on the name first; the
-    // program's cell gives back the last one. (Uncounted builds: 0.)
+    // FORGET drops the symbol's value, its count on the name and on the value
+    // cell, and a node of the bucket's chain; the program's cell gives back
+    // the last counts on the name and the value cell. (Uncounted builds: 0.)
     const long gone = leftover({"@releasex FORGET .\n"});
     if (liveblocks() >= 0) {
-        EXPECT_EQ(gone, -2) << "the value and the name";
+        EXPECT_EQ(gone, -4) << "the value, the name, the value cell and a node";
     }
     EXPECT_EQ(errors, "");
     EXPECT_NE(shown.find("10"), std::string::npos) << shown;
@@ -126,6 +127,21 @@ TEST_F(Release, AYieldedBodyGivesBackTheReferencesOfItsCopy) {
         EXPECT_EQ(liveblocks() - before, 0) << programs[0] << errors;
     }
     EXPECT_EQ(errors, "");
+}
+
+// An operation's error inside a function jumps past the function's level to
+// the level-0 run: the cells that level and the ones above it held (locals,
+// arguments, operands) go with them.
+TEST_F(Release, AnErrorInsideAFunctionGivesBackWhatItsLevelsHeld) {
+    const std::vector<std::string> cases = {
+        "(1 2 3) VARS 1 MONADIC @&1 SET &1 &1 (1 2) ADD ; YIELDTO .\n",
+        "(4 5 6) MONADIC DUPLICATE MONADIC (1 2) ADD ; YIELDTO ; YIELDTO .\n",
+    };
+    for (const std::string& program : cases) {
+        errors.clear();
+        EXPECT_EQ(leftover({program}), 0) << program;
+        EXPECT_NE(errors.find("17 - dyadic function arguments are not conformable."), std::string::npos) << program;
+    }
 }
 
 // The dyadic engine pushes the nested values of a nested pair for a call of its

@@ -1,0 +1,158 @@
+// faults_test.cpp: exhausted storage at every allocation of a program.
+//
+// Built only with the fault injection (QUENTH_FAULTS, the sanitizer build).
+// Each program runs once to make the global names it uses and once more to
+// count its requests for counted storage; then, for every n up to that
+// count, it runs again with its n-th request refused. Each refusal must be
+// reported as error 27 (or, where the program recovers from it, give the
+// program's right answer), give back every block the run made once its stack
+// is dropped, and leave the session able to run the next program to its
+// right answer.
+#ifdef QUENTH_FAULT_INJECTION
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "refderef.h"
+#include "session.h"
+
+namespace {
+
+struct faultcase {
+    std::string program;
+    std::string answer;  // what it prints when storage suffices
+};
+
+class StorageFaults : public Session {
+protected:
+    std::string directory;
+    std::string home;
+
+    // The file programs write into a scratch directory of their own.
+    void SetUp() override {
+        Session::SetUp();
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home = here;
+        char scratch[] = "/tmp/quenth-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(scratch), nullptr);
+        directory = scratch;
+        ASSERT_EQ(chdir(scratch), 0);
+    }
+
+    void TearDown() override {
+        failallocation(0);
+        Session::TearDown();
+        if (!home.empty()) EXPECT_EQ(chdir(home.c_str()), 0);
+        if (!directory.empty()) std::system(("rm -rf '" + directory + "'").c_str());
+    }
+
+    // Which half of a program has an allocation refused.
+    enum class phase { none, compiling, running };
+
+    struct attempt {
+        output shown;
+        long compiled = 0;  // requests for counted storage while compiling
+        long ran = 0;       // and while running
+    };
+
+    // Compiles and runs the one program of text as the main loop does, with
+    // the n-th request of the phase refused, and drops the stack afterwards.
+    // A program whose compilation fails ends here: what follows it in the
+    // text is not read.
+    attempt once(const std::string& text, phase failing, long n) {
+        attempt made;
+        FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        if (!input) {
+            ADD_FAILURE() << "fmemopen";
+            return made;
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        stacktop = stacktops[0];
+        operators = operations = 0;
+        long start = allocationsmade();
+        if (failing == phase::compiling) failallocation(n);
+        int32_t cells = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
+        failallocation(0);
+        made.compiled = allocationsmade() - start;
+        if (cells > 0) {
+            start = allocationsmade();
+            if (failing == phase::running) failallocation(n);
+            sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
+            failallocation(0);
+            made.ran = allocationsmade() - start;
+        }
+        releaseprogram(area);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        made.shown.err = testing::internal::GetCapturedStderr();
+        made.shown.out = testing::internal::GetCapturedStdout();
+        std::fclose(input);
+        dropstack();
+        return made;
+    }
+
+    // Refuses each allocation of the case's program in turn, in its
+    // compilation and in its run; returns how many requests it makes.
+    long everyallocation(const faultcase& test) {
+        const std::string next = "(1 2 3) 2 MULTIPLY .\n";
+        const std::string nextanswer = "\n\n 2 4 6";
+        const std::string refused = "27 - out of main storage.";
+        attempt first = once(test.program, phase::none, 0);
+        EXPECT_EQ(first.shown.out, test.answer) << test.program << first.shown.err;
+        EXPECT_EQ(first.shown.err, "") << test.program;
+        const long settled = liveblocks();
+        const attempt counted = once(test.program, phase::none, 0);
+        EXPECT_EQ(liveblocks(), settled) << test.program << "leaks when storage suffices";
+        for (phase failing : {phase::compiling, phase::running}) {
+            const long requests = failing == phase::compiling ? counted.compiled : counted.ran;
+            const char* where = failing == phase::compiling ? " compiling" : " running";
+            for (long n = 1; n <= requests && !HasFailure(); ++n) {
+                const long live = liveblocks();
+                output failed = once(test.program, failing, n).shown;
+                const bool recovered = failed.out == test.answer && failed.err.empty();
+                EXPECT_TRUE(recovered || failed.err.find(refused) != std::string::npos)
+                    << test.program << "allocation " << n << " of " << requests << where << ":\n"
+                    << failed.out << failed.err;
+                EXPECT_EQ(liveblocks(), live) << test.program << "allocation " << n << " of " << requests << where
+                                              << ": blocks left\n" << failed.out << failed.err;
+                output after = run(next);
+                dropstack();
+                EXPECT_EQ(after.out, nextanswer) << test.program << "after allocation " << n << where << ":\n"
+                                                 << after.err;
+                EXPECT_EQ(after.err, "") << test.program << "after allocation " << n << where;
+                EXPECT_EQ(liveblocks(), live) << test.program << "after allocation " << n << where;
+            }
+        }
+        return counted.compiled + counted.ran;
+    }
+};
+
+TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
+    const std::vector<faultcase> cases = {
+        {"1 2 ADD 3.5 MULTIPLY 2i3 ADD .\n", "\n\n 12.5i3"},                       // numbers
+        {"(1 2 3) (4 5 6) ADD 'text' DISCARD .\n", "\n\n 5 7 9"},                   // vectors
+        {"((1 2) (3 (4 5)) 6) DUPLICATE DISCARD 1 ADD .\n", "\n\n  ( 2 3 )   ( 4  ( 5 6 )  )  7"},  // nested constants
+        {"(1 2 3) @faultv SET faultv faultv ADD .\n", "\n\n 2 4 6"},                 // names
+        {"4 VARS 1 MONADIC @&1 SET &1 &1 MULTIPLY ; YIELDTO .\n", "\n\n 16"},        // a function call
+        {"NILADIC 7 @.a SET .a ; YIELDTO .\n", "\n\n 7"},                            // a function's private table
+        {"(1 (2 3) 4) MONADIC 10 MULTIPLY ; EACH .\n", "\n\n 10  ( 20 30 )  40"},    // EACH
+        {"1 3 MONADIC DISCARD ; LOOP .\n", "\n\n 1"},                                // LOOP
+        {"(1 2) (3 (4 5)) CATENATE (6) CATENATE .\n", "\n\n 1 2 3  ( 4 5 )  6"},     // CATENATE
+        {"(1 2 3 4) ADD REDUCE (2 3) RESHAPE .\n", "\n\n 10 10\n 10 10\n 10 10"},   // a reduction and RESHAPE
+    };
+    for (const faultcase& test : cases) {
+        EXPECT_GT(everyallocation(test), 0) << test.program;
+        if (HasFailure()) break;  // one finding at a time is enough to read
+    }
+}
+
+}  // namespace
+
+#endif  // QUENTH_FAULT_INJECTION
