@@ -268,8 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         int32_t count = fill(program, variables[0], quads[0], input, nullptr, NORMAL);
         operators = operations = 0;
         stacktop = stacktops[0];
-        if ((program[0].type_details == END && program[0].element.operator_.verb == ENDPROCESS) ||
-            (count == 0 && std::feof(input))) {
+        if (lastprogram(program, count, input)) {
             releaseprogram(program);
             break;
         }
