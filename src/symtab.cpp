@@ -98,26 +98,6 @@ symbols* bindfixed(symbols* symbol, char* name) {
     return symbol;
 }
 
-// Blocks that forgetting takes out of every table but may not free: value
-// cells, at which compiled cells still point, and the nodes left behind when
-// a chain closes over a gap, which a caller may still hold. They are kept on
-// this list (a private buffer that only grows) so that they stay reachable;
-// when the list cannot grow, the block is simply left as it is.
-void** forgotten = nullptr;
-size_t forgottencount = 0;
-size_t forgottencapacity = 0;
-
-void keepforgotten(void* block) {
-    if (forgottencount == forgottencapacity) {
-        size_t capacity = forgottencapacity ? 2 * forgottencapacity : 64;
-        auto* grown = static_cast<void**>(std::realloc(forgotten, capacity * sizeof(void*)));
-        if (!grown) return;
-        forgotten = grown;
-        forgottencapacity = capacity;
-    }
-    forgotten[forgottencount++] = block;
-}
-
 // Walks the chain of name's bucket; returns the symbol, or the empty node that
 // ends the chain (found false).
 symbols* walkbucket(symbols* table, const char* name, bool& found) {
@@ -468,28 +448,29 @@ void forgethash(symbols* symbol) {
     // it), and the system variables always exist.
     if (symbol->type == 4 || symbol->type == 12 || isfixedsymbol(symbol)) return;
 
-    // The value goes, the value cell stays: compiled name and address cells
-    // hold it without a count, and find it undefined (error 23) from now on.
-    if (pointer* cell = symbol->address) {
-        dereferencepoint(cell);
+    // The value cell leaves the table undefined: compiled name and address
+    // cells that hold it find it so (error 23) and keep it until they go.
+    pointer* cell = symbol->address;
+    pointer value{};
+    if (cell) {
+        value = *cell;
         *cell = pointer{};
         cell->rank = ADDRESS;
-        keepforgotten(cell);
     }
     release(symbol->name);
-    symbol->name = emptyname();
-    symbol->address = nullptr;
 
     // Close the chain over the gap: the neighbour's contents move into this
-    // node. The neighbour's node is left as it is (whoever still holds it sees
-    // the same symbol), so the moved name takes one more reference.
-    if (symbols* next = symbol->right) {
-        symbol->name = next->name;
-        reference(symbol->name);
-        symbol->address = next->address;
-        symbol->right = next->right;
-        keepforgotten(next);
-    }
+    // node, and the neighbour's node is freed.
+    symbols* next = symbol->right;
+    symbol->name = next->name;
+    symbol->address = next->address;
+    symbol->right = next->right;
+    freeblock(next);
+
+    // The value goes last, when the table is whole again: its release may
+    // free code whose remembered results are forgotten in turn.
+    release(cell);
+    dereferencepoint(&value);
 }
 
 void binwipe(symbols*) {}

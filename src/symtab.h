@@ -101,10 +101,12 @@ symbols* meaning(symtabs* chain, char* name);               // found, or created
 symbols* checkmeaning(symtabs* chain, const char* name);    // down to the basic table
 symbols* checksym_until(symtabs* chain, const char* name, symbols* stop);
 
-// Forgetting. forgethash takes a hash symbol's value (the value cell is kept,
-// made undefined, since compiled name cells may still point at it) and its
-// name out of the bucket chain. AVL symbols (type 4 or 12), the fixed symbols
-// and the empty name are never forgotten: for them both do nothing.
+// Forgetting. forgethash takes a hash symbol's value, its name and its node
+// out of the bucket chain and gives them back, and the table's hold on the
+// value cell, which stays undefined for the compiled cells that still hold it.
+// A symbol found before is not used after a forget: the node may be gone, or
+// hold another name. AVL symbols (type 4 or 12), the fixed symbols and the
+// empty name are never forgotten: for them both do nothing.
 void forgetbin(symbols* symbol);
 void forgethash(symbols* symbol);
 

@@ -81,11 +81,12 @@ TEST_F(Release, NameCellsGiveBackTheirNames) {
     };
     for (const std::vector<std::string>& programs : cases)
         EXPECT_EQ(leftover(programs), 0) << programs[0] << errors;
-    // FORGET drops the symbol's value and its count on the name first; the
-    // program's cell gives back the last one. (Uncounted builds: 0.)
+    // FORGET drops the symbol's value, its count on the name and on the value
+    // cell, and a node of the bucket's chain; the program's cell gives back
+    // the last counts on the name and the value cell. (Uncounted builds: 0.)
     const long gone = leftover({"@releasex FORGET .\n"});
     if (liveblocks() >= 0) {
-        EXPECT_EQ(gone, -2) << "the value and the name";
+        EXPECT_EQ(gone, -4) << "the value, the name, the value cell and a node";
     }
     EXPECT_EQ(errors, "");
     EXPECT_NE(shown.find("10"), std::string::npos) << shown;

@@ -1,6 +1,9 @@
-// session_test.cpp: what a long session keeps. A program run a hundred
-// thousand times in one interpreter must leave the count of live blocks and
-// the peak resident size where they were after the first ten thousand runs.
+// session_test.cpp: what a long session keeps. A program run again and again
+// must not leave more live blocks behind with every run: whatever it keeps
+// for good (a name it enters, a remembered result) it keeps once. A program
+// run a hundred thousand times in one interpreter must leave the count of
+// live blocks and the peak resident size where they were after the first ten
+// thousand runs.
 #include <sys/resource.h>
 
 #include <string>
@@ -13,12 +16,93 @@
 
 namespace {
 
-class LongSession : public Session {};
+class LongSession : public Session {
+protected:
+    // The blocks that `runs` more runs of programs (each program in turn, its
+    // stack dropped) leave alive, after a first run that may enter names for
+    // good; always 0 where blocks are not counted. What the programs print on
+    // standard error is added to errors.
+    long growth(const std::vector<std::string>& programs, int runs, std::string& errors) {
+        std::string text;
+        for (const std::string& program : programs) text += program;
+        errors += run(text).err;
+        dropstack();
+        std::string again;
+        for (int k = 0; k < runs; ++k) again += text;
+        long before = liveblocks();
+        errors += run(again).err;
+        dropstack();
+        return liveblocks() - before;
+    }
+};
 
 long peakresident() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;  // KiB
+}
+
+// A top-level program's private table is popped once the program is compiled,
+// and it goes with the last cell that holds it. An address of one of its names
+// is bound again when it runs, under the global table, and enters the name
+// there (once, like any global name); so does a function run by DIP, whose
+// private table is not pushed: its @.a SET sets the global a.
+TEST_F(LongSession, PrivateTablesGoWithTheirLastHolder) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"%here 1 .\n"},                                        // a label: the program's own table
+        {"$nothing DISCARD .\n"},                               // error 23, the table given back all the same
+        {"@.only DISCARD @$too DISCARD .\n"},                   // addresses pushed and dropped
+        {"VARS 0 NILADIC 7 @.a SET .a ; YIELDTO .\n"},          // a function's table, called once
+        {"VARS 0 NILADIC 7 @.a SET .a ; DUPLICATE DIP YIELDTO .\n"},
+        {"NILADIC 3 @.y SET .y ; YIELD .\n", "YIELDTO .\n"},    // a yielded copy and its continuation
+        {"NILADIC 3 @.y SET NILADIC .y ; ; YIELDTO .\n", "YIELDTO .\n"},  // a body bound into its enclosing table
+        {"(1 2) MONADIC @.e SET .e 1 ADD ; EACH .\n"},
+        {"1 3 MONADIC @.l SET ; LOOP .\n"},
+    };
+    std::string errors;
+    for (const std::vector<std::string>& programs : cases)
+        EXPECT_EQ(growth(programs, 50, errors), 0) << programs[0] << errors;
+    EXPECT_NE(errors.find("\n23 - "), std::string::npos) << errors;
+}
+
+// Each row runs many times over; none may leave more behind than its first
+// run, whose new global names (f, sq, op ...) and remembered results stay.
+// Redefining a function forgets the results remembered through its old code,
+// and FORGET gives back the symbol it takes out of its bucket.
+TEST_F(LongSession, RepeatedRunsKeepNothingMore) {
+    const std::vector<std::vector<std::string>> cases = {
+        // private names of functions, called by name, by YIELDTO and EXECUTE
+        {"MONADIC @$v SET $v $v ADD ; @f SET 3 f YIELDTO .\n"},
+        {"MONADIC @.v SET .v .v ADD %l ; @g SET 3 g YIELDTO 4 g EXECUTE ADD .\n"},
+        {"MONADIC @.v SET .v ; DUPLICATE 3 SWAP YIELDTO DISCARD 4 SWAP YIELDTO .\n"},
+        // a yielded copy with its continuation, holding nested values and a local
+        {"VARS 1 NILADIC 5 @&1 SET &1 ((1 2) 3) NILADIC ((4 5) 6) @.n SET .n ; YIELD ; YIELDTO .\n",
+         "YIELDTO .\n"},
+        // remembered results of a function made anew by every run, and forgotten
+        {"MONADIC @.u SET .u .u MULTIPLY ; @sq SET 3 sq RESULT 3 sq RESULT 4 sq REEVALUATE ADD ADD .\n"},
+        {"MONADIC ((1 2) 3) CATENATE ; @nc SET (1 (2 3)) nc RESULT (1 (2 3)) nc REEVALUATE CATENATE .\n"},
+        {"MONADIC 2 MULTIPLY ; @db SET 3 db RESULT @db FORGET .\n"},
+        {"(1 (2 3)) @x SET x @x FORGET .\n"},
+        // code and names made at run time
+        {"MONADIC @.w SET .w 1 ADD ; OPERATOR @op SET 41 op .\n"},
+        {"MONADIC ((1 2) 3) CATENATE ; OPERATOR (4 5) SWAP YIELDTO .\n"},
+        {"'NILADIC (1 (2 3)) @.q SET .q ;' @text SET 'text' DO YIELDTO @text DO YIELDTO CATENATE .\n"},
+        {"'x7' AT DISCARD (7 (8)) 'x7' AT SET 'x7' GET @x7 GET CATENATE .\n"},
+        {"'(1 (2 3)) 4' EXECUTE CATENATE .\n"},
+        // MASK, EACH and LOOP over bodies with private names and nested constants
+        {"(1 2 3 4 5) (1 1 1) MONADIC @.m SET .m SUM ; MASK .\n"},
+        {"(1 2 3 4 5) (1 1 1) MONADIC ((1 2) 3) DISCARD SUM ; WRAP MASK .\n"},
+        {"(1 2 3 4 5) (1 1 1) MONADIC DISCARD ((1 2) (3 4)) ; REFLECT MASK .\n"},
+        {"((1 2) (3 4)) MONADIC @.e SET .e (5 (6 7)) CATENATE ; EACH .\n"},
+        {"(1 2) MONADIC (1 2) MONADIC ((1 2) 3) ; EACH ; EACH .\n"},
+        {"1 3 MONADIC @.l SET ((1 2) 3) .l CATENATE DISCARD ; LOOP .\n"},
+        {"0 10 DYADIC ((1) (2 3)) DISCARD ADD ; LOOP .\n"},
+    };
+    for (const std::vector<std::string>& programs : cases) {
+        std::string errors;
+        EXPECT_EQ(growth(programs, 200, errors), 0) << programs[0];
+        EXPECT_EQ(errors, "") << programs[0];
+    }
 }
 
 // A session as a user leaves it open: nested constants, global and private

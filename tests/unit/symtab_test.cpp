@@ -262,6 +262,7 @@ TEST_F(Chain, ManyNamesInOneBucket) {
 }
 
 TEST_F(Chain, ForgettingKeepsTheOthersAndStartsAfresh) {
+    reference(cell[2]);     // held, as by a compiled cell
     forgethash(symbol[2]);  // in the middle
     forgethash(symbol[0]);  // the bucket head
     EXPECT_EQ(checkhash(table, names[0].c_str()), nullptr);
@@ -276,6 +277,7 @@ TEST_F(Chain, ForgettingKeepsTheOthersAndStartsAfresh) {
     EXPECT_NE(again->address, cell[2]);
     EXPECT_EQ(checkhash(table, names[2].c_str()), again);
     EXPECT_EQ(checkhash(table, names[5].c_str())->address, cell[5]);
+    release(cell[2]);
 }
 
 TEST_F(Chain, ForgettingTheLastLeavesAnEmptyEnd) {
@@ -286,8 +288,8 @@ TEST_F(Chain, ForgettingTheLastLeavesAnEmptyEnd) {
     EXPECT_EQ(hashtab(table, name(names[3].c_str())), head);
 }
 
-// A compiled name cell points at the value cell without a count: after the
-// forget that cell must still be valid memory, and read as undefined.
+// A compiled name cell holds a count on the value cell: after the forget that
+// cell is still valid memory, reads as undefined, and goes with the last hold.
 TEST(Forget, ACompiledCellStillReadsTheValueCell) {
     symbols* table = newhash();
     symbols* symbol = hashtab(table, name("x"));
@@ -298,11 +300,12 @@ TEST(Forget, ACompiledCellStillReadsTheValueCell) {
     namecell.type_details = ISVARIABLE | ISOPERATOR;
     namecell.Named_Union.ConText = table;
     namecell.data_pointer = reinterpret_cast<data*>(symbol->address);
+    reference(namecell.data_pointer);
 
     long live = liveblocks();
     forgethash(symbol);
     if (live >= 0) {
-        EXPECT_EQ(liveblocks(), live - 2) << "the value's data block and the name go";
+        EXPECT_EQ(liveblocks(), live - 3) << "the value's data block, the name and the chain's end node go";
     }
     ASSERT_EQ(checkhash(table, "x"), nullptr);
     const auto* bound = reinterpret_cast<const pointer*>(namecell.data_pointer);
@@ -312,6 +315,11 @@ TEST(Forget, ACompiledCellStillReadsTheValueCell) {
     EXPECT_TRUE(undefined(fresh->address));
     EXPECT_NE(fresh->address, bound);
     EXPECT_TRUE(undefined(bound));
+    live = liveblocks();
+    release(namecell.data_pointer);
+    if (live >= 0) {
+        EXPECT_EQ(liveblocks(), live - 1) << "the cell's hold was the last";
+    }
 }
 
 TEST(Forget, AvlSymbolsAreNeverForgotten) {
