@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,13 @@ protected:
     void TearDown() override {
         failallocation(0);
         Session::TearDown();
-        if (!home.empty()) EXPECT_EQ(chdir(home.c_str()), 0);
-        if (!directory.empty()) std::system(("rm -rf '" + directory + "'").c_str());
+        if (!home.empty()) {
+            EXPECT_EQ(chdir(home.c_str()), 0);
+        }
+        if (!directory.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
     }
 
     // Which half of a program has an allocation refused.
