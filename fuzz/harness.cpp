@@ -12,7 +12,7 @@
 // own, emptied after every input (between inputs the directory libFuzzer was
 // started in is back, for its corpus and artifact paths); standard input is /dev/null, so INPUT and WAIT read an end of input.
 // A program that legitimately runs long (a LOOP of 10^9 passes, a long SLEEP)
-// is ended after RUNLIMIT by the interrupt a user would send: a timer sets the
+// is ended after the run limit by the interrupt a user would send: a timer sets the
 // pending interrupt, which the machine raises at its next safe point ("User
 // interrupt", error exit at level 0). What runs past libFuzzer's -timeout
 // then is a real hang.
@@ -66,7 +66,17 @@ void settings(char** argv) {
     std::exit(1);
 }
 
-constexpr long RUNLIMIT_MS = 100;
+// The run limit; QUENTH_FUZZ_RUNLIMIT_MS sets another for a replay, so that
+// a finding whose interrupt came at one point of its run can be met again by
+// trying the limits around it.
+long runlimit() {
+    static const long limit = [] {
+        const char* given = std::getenv("QUENTH_FUZZ_RUNLIMIT_MS");
+        long value = given ? std::atol(given) : 0;
+        return value > 0 ? value : 25L;
+    }();
+    return limit;
+}
 
 pointer* sp = &stack[0][0];
 pointer pristineio, pristinect;  // #IO and #CT as start-up made them
@@ -262,14 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     pointer* bottom = &stack[0][1];
     enter(scratchdirectory);
     expired = 0;
-    armtimer(RUNLIMIT_MS);
+    armtimer(runlimit());
     tval = prevtime = wallclock();
     while (!endprocess && !expired) {
         int32_t count = fill(program, variables[0], quads[0], input, nullptr, NORMAL);
         operators = operations = 0;
         stacktop = stacktops[0];
-        if ((program[0].type_details == END && program[0].element.operator_.verb == ENDPROCESS) ||
-            (count == 0 && std::feof(input))) {
+        if (lastprogram(program, count, input)) {
             releaseprogram(program);
             break;
         }

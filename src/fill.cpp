@@ -956,3 +956,11 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, un
     active = outer;
     return cells;
 }
+
+bool endofinputcell(const pointer* area) {
+    return area[0].type_details == END && area[0].element.operator_.verb == ENDPROCESS;
+}
+
+bool lastprogram(const pointer* area, int32_t count, FILE* source) {
+    return endofinputcell(area) || (count == 0 && std::feof(source));
+}

@@ -31,6 +31,15 @@
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
 
+// Whether the program fill wrote into area is the lone end cell, marked
+// ENDPROCESS, that it writes at the end of input.
+bool endofinputcell(const pointer* area);
+
+// Whether fill has read the last program from source: the end cell of the end
+// of input, or nothing read (count 0) and the source at its end. A reader of
+// programs one after another (the main loop) stops there.
+bool lastprogram(const pointer* area, int32_t count, FILE* source);
+
 // The next byte that a compilation read ahead from stream and kept for the
 // next one (a stream that cannot seek back), or EOF when none is kept. A reader
 // of such a stream outside the compiler takes these first.

@@ -155,11 +155,6 @@ static void traceline(level_state* a, pointer* pc) {
         std::fputs("\n-> ", stdout);
 }
 
-// A program read at the end of input is a lone end cell marked ENDPROCESS.
-static bool endofinput(const pointer* area) {
-    return area[0].type_details == END && area[0].element.operator_.verb == ENDPROCESS;
-}
-
 // Lines typed here run as level-0 programs on the stepped level's stack; a
 // line ended by the end of the line stops at its ENDPROCESS, and the stepped
 // cell then runs.
@@ -179,7 +174,7 @@ static void stepprompt(level_state* a) {
             releaseprogram(area);
             continue;
         }
-        if (endofinput(area)) {  // nothing more to type: the program runs on
+        if (endofinputcell(area)) {  // nothing more to type: the program runs on
             releaseprogram(area);
             stepping = 0;
             break;

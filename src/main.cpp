@@ -270,8 +270,7 @@ int main(int argc, char** argv) {
         setsignalsrunning();
         operators = operations = 0;
         stacktop = stacktops[0];
-        if ((program[0].type_details == END && program[0].element.operator_.verb == ENDPROCESS) ||
-            (count == 0 && std::feof(stdin))) {
+        if (lastprogram(program, count, stdin)) {
             endprocess = 1;  // the end of the input ends the interpreter as ENDPROCESS does
             releaseprogram(program);
             break;

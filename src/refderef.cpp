@@ -263,7 +263,7 @@ inline bool injectedfailure() {
 
 // Allocates a block of bytes payload; zero: clear the payload.
 void* makeblock(size_t bytes, bool zero) {
-    if (bytes > SIZE_MAX / 2 || injectedfailure()) exceptionjump(27);
+    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
     size_t total = bytes + HEADER;
     char* base;
     if (total >= LARGEBLOCK) {
@@ -302,7 +302,7 @@ void* getblock(size_t bytes) { return makeblock(bytes, true); }
 void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
 
 void* resizeblock(void* block, size_t bytes) {
-    if (bytes > SIZE_MAX / 2 || injectedfailure()) exceptionjump(27);
+    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
     char* old = static_cast<char*>(block) - HEADER;
     if (inregion(old)) {
         // The region's blocks do not grow: the leading bytes move to malloc.

@@ -5,9 +5,10 @@
 // count its requests for counted storage; then, for every n up to that
 // count, it runs again with its n-th request refused. Each refusal must be
 // reported as error 27 (or, where the program recovers from it, give the
-// program's right answer), give back every block the run made once its stack
-// is dropped, and leave the session able to run the next program to its
-// right answer.
+// program's right answer) and leave the session able to run the next
+// program, and then the program itself, to their right answers; the
+// program's own run then sets its names again, and every block is back to
+// its count: the refused run left nothing behind.
 #ifdef QUENTH_FAULT_INJECTION
 
 #include <unistd.h>
@@ -120,14 +121,18 @@ protected:
                 EXPECT_TRUE(recovered || failed.err.find(refused) != std::string::npos)
                     << test.program << "allocation " << n << " of " << requests << where << ":\n"
                     << failed.out << failed.err;
-                EXPECT_EQ(liveblocks(), live) << test.program << "allocation " << n << " of " << requests << where
-                                              << ": blocks left\n" << failed.out << failed.err;
                 output after = run(next);
                 dropstack();
                 EXPECT_EQ(after.out, nextanswer) << test.program << "after allocation " << n << where << ":\n"
                                                  << after.err;
                 EXPECT_EQ(after.err, "") << test.program << "after allocation " << n << where;
-                EXPECT_EQ(liveblocks(), live) << test.program << "after allocation " << n << where;
+                // The program once more: it still works, and it sets its names
+                // as before, so that every block is back to its count.
+                output again = once(test.program, phase::none, 0).shown;
+                EXPECT_EQ(again.out, test.answer) << test.program << "again after allocation " << n << where;
+                EXPECT_EQ(again.err, "") << test.program << "again after allocation " << n << where;
+                EXPECT_EQ(liveblocks(), live) << test.program << "allocation " << n << " of " << requests << where
+                                              << ": blocks left\n" << failed.out << failed.err;
             }
         }
         return counted.compiled + counted.ran;
@@ -140,12 +145,16 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"(1 2 3) (4 5 6) ADD 'text' DISCARD .\n", "\n\n 5 7 9"},                   // vectors
         {"((1 2) (3 (4 5)) 6) DUPLICATE DISCARD 1 ADD .\n", "\n\n  ( 2 3 )   ( 4  ( 5 6 )  )  7"},  // nested constants
         {"(1 2 3) @faultv SET faultv faultv ADD .\n", "\n\n 2 4 6"},                 // names
+        {"(1 2 3) @faultv SET faultv faultv ADD @.faultw SET .faultw %mark .\n", "\n\n 2 4 6"},  // private names
         {"4 VARS 1 MONADIC @&1 SET &1 &1 MULTIPLY ; YIELDTO .\n", "\n\n 16"},        // a function call
         {"NILADIC 7 @.a SET .a ; YIELDTO .\n", "\n\n 7"},                            // a function's private table
+        {"NILADIC 3 @.y SET .y ; YIELD .\n", "\n\n\n NILADIC\n    3 @.y SET\n    .y ;\n"},  // a yielded body
         {"(1 (2 3) 4) MONADIC 10 MULTIPLY ; EACH .\n", "\n\n 10  ( 20 30 )  40"},    // EACH
         {"1 3 MONADIC DISCARD ; LOOP .\n", "\n\n 1"},                                // LOOP
         {"(1 2) (3 (4 5)) CATENATE (6) CATENATE .\n", "\n\n 1 2 3  ( 4 5 )  6"},     // CATENATE
         {"(1 2 3 4) ADD REDUCE (2 3) RESHAPE .\n", "\n\n 10 10\n 10 10\n 10 10"},   // a reduction and RESHAPE
+        {"(1 (2 3) 'ab') 'faultfile' WRITE 'faultfile' TEXTREAD .\n", "\n\n ( 1 ( 2 3 )  'ab' )\n"},  // a file written
+        {"'1 2 ADD .' 'faultprogram' TEXTWRITE 'faultprogram' READ .\n", "\n\n 3"},  // and a program read from one
     };
     for (const faultcase& test : cases) {
         EXPECT_GT(everyallocation(test), 0) << test.program;

@@ -4,10 +4,14 @@
 // blocks where it found it. A block leaked by the interpreter's own stack
 // (cells above the top after a jump) is still reachable, so the leak checker
 // of the sanitizer build alone does not see these.
+#include <sys/time.h>
+
+#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "exception.h"
 #include "refderef.h"
 #include "session.h"
 
@@ -49,6 +53,33 @@ TEST_F(LeftBehind, ErrorPathsGiveBackWhatTheyMade) {
         }
         EXPECT_EQ(liveblocks(), before) << p.text;
     }
+}
+
+// The interrupt a user sends, as the interpreter's own handler notes it.
+void interruptnow(int) { interrupt_pending = SIGINT; }
+
+// An interrupt abandons the levels of the functions that were running: the
+// values they held on the stack above the level-0 top go with them.
+TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    const std::string program =
+        "NILADIC (1 (2 3)) 1 100000000 MONADIC (4 (5 6)) DISCARD DISCARD ; LOOP ; @f SET f EXECUTE .";
+    struct sigaction action{}, old{};
+    action.sa_handler = interruptnow;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &old);
+    long before = -1;
+    for (int k = 0; k < 3; ++k) {
+        itimerval after{};
+        after.it_value.tv_usec = 20000;
+        setitimer(ITIMER_REAL, &after, nullptr);
+        Session::output shown = run(program);
+        EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
+        dropstack();
+        if (k == 0) before = liveblocks();  // the first run enters f for good
+    }
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(liveblocks(), before);
 }
 
 }  // namespace

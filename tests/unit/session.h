@@ -63,8 +63,7 @@ protected:
             stacktop = stacktops[0];
             int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
             // The end of the input ends the session as it ends the main loop.
-            if ((area[0].type_details == END && area[0].element.operator_.verb == ENDPROCESS) ||
-                (count == 0 && std::feof(input))) {
+            if (lastprogram(area, count, input)) {
                 releaseprogram(area);
                 break;
             }
