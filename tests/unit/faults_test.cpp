@@ -148,9 +148,13 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"(1 2 3) @faultv SET faultv faultv ADD @.faultw SET .faultw %mark .\n", "\n\n 2 4 6"},  // private names
         {"4 VARS 1 MONADIC @&1 SET &1 &1 MULTIPLY ; YIELDTO .\n", "\n\n 16"},        // a function call
         {"NILADIC 7 @.a SET .a ; YIELDTO .\n", "\n\n 7"},                            // a function's private table
+        {"8 @$faulta SET NILADIC $faulta 1 ADD ; YIELDTO .\n", "\n\n 9"},         // a $ name seen from a call
+        {"'(1 2) 3 CATENATE' EXECUTE .\n", "\n\n 1 2 3"},                          // program text run by EXECUTE
         {"NILADIC 3 @.y SET .y ; YIELD .\n", "\n\n\n NILADIC\n    3 @.y SET\n    .y ;\n"},  // a yielded body
         {"(1 (2 3) 4) MONADIC 10 MULTIPLY ; EACH .\n", "\n\n 10  ( 20 30 )  40"},    // EACH
         {"1 3 MONADIC DISCARD ; LOOP .\n", "\n\n 1"},                                // LOOP
+        {"(1 2 3 4 5) (1 1 1) MONADIC ADD REDUCE ; WRAP MASK .\n", "\n\n 8 6 9 12 10"},  // MASK
+        {"1 2 3 MONADIC 10 ADD ; DIP .\n", "\n\n 3"},                              // DIP
         {"(1 2) (3 (4 5)) CATENATE (6) CATENATE .\n", "\n\n 1 2 3  ( 4 5 )  6"},     // CATENATE
         {"(1 2 3 4) ADD REDUCE (2 3) RESHAPE .\n", "\n\n 10 10\n 10 10\n 10 10"},   // a reduction and RESHAPE
         {"(1 (2 3) 'ab') 'faultfile' WRITE 'faultfile' TEXTREAD .\n", "\n\n ( 1 ( 2 3 )  'ab' )\n"},  // a file written
