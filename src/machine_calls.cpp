@@ -286,21 +286,16 @@ void wipe(level_state* a) {
         hashwipe(table);
 }
 
-// The tables that CONTEXT makes live as long as the interpreter: the cells of
-// code that resolved names in them keep pointing at their symbols.
-static symbols** madetables;
-static unsigned madecount, madecapacity;
-
-static symbols* keeptable(symbols* table) {
-    if (madecount == madecapacity) {
-        unsigned capacity = madecapacity ? 2 * madecapacity : 16;
-        void* grown = std::realloc(madetables, capacity * sizeof(symbols*));
-        if (!grown) exceptionjump(27);
-        madetables = static_cast<symbols**>(grown);
-        madecapacity = capacity;
+// A new table of CONTEXT is held by the scope pushed over it, and by the code
+// cells that resolve names in it: the last of them gives it back.
+static void pushnewscope(level_state* a, symbols* table) {
+    try {
+        pushscope(a, table);
+    } catch (...) {
+        releasetable(table);
+        throw;
     }
-    madetables[madecount++] = table;
-    return table;
+    releasetable(table);
 }
 
 unsigned char context(level_state* a, pointer* pc) {
@@ -309,10 +304,10 @@ unsigned char context(level_state* a, pointer* pc) {
         pushscope(a, a->variables->basic_table);
         break;
     case SMALL:
-        pushscope(a, keeptable(makebintab()));
+        pushnewscope(a, makebintab());
         break;
     case LARGE:
-        pushscope(a, keeptable(makehashtab()));
+        pushnewscope(a, makehashtab());
         break;
     case PREVIOUS:
         // Back to the scope below, for the scopes this level pushed itself.

@@ -218,6 +218,7 @@ void timingtable() {
 // Context 0: the global table and its scope chain, #IO and #CT, the stack.
 void setupcontext() {
     memory[0] = makehashtab();
+    makepermanent(memory[0]);  // held for good: no count reaches it
     variables[0] = makemeaning(memory[0]);
     setupsystemvariables(quads[0]);
     stack[0][0] = pointer{};  // the bottom mark

@@ -475,10 +475,22 @@ void forgethash(symbols* symbol) {
 
 void binwipe(symbols*) {}
 
-// The last hold on an AVL table gives back every symbol in it: its value,
-// its value cell (freed unless a code cell or an address still holds it, which
-// then finds it undefined), its name and its node. The tree is taken apart by
-// rotations, so that no stack is needed whatever its height.
+// What a symbol of a table at its last hold gives back: its value, its value
+// cell (freed unless a code cell or an address still holds it, which then
+// finds it undefined) and its name.
+static void givebacksymbol(symbols* node) {
+    if (pointer* cell = node->address) {
+        dereferencepoint(cell);
+        *cell = pointer{};
+        cell->rank = ADDRESS;
+        release(cell);
+    }
+    release(node->name);
+}
+
+// The last hold on an AVL table gives back every symbol in it and its node.
+// The tree is taken apart by rotations, so that no stack is needed whatever
+// its height.
 static void freebintab(symbols* head) {
     symbols* node = head->right;
     while (node) {
@@ -489,24 +501,37 @@ static void freebintab(symbols* head) {
             continue;
         }
         symbols* next = node->right;
-        if (pointer* cell = node->address) {
-            dereferencepoint(cell);
-            *cell = pointer{};
-            cell->rank = ADDRESS;
-            release(node->address);
-        }
-        release(node->name);
+        givebacksymbol(node);
         freeblock(node);
         node = next;
     }
     freeblock(head);
 }
 
+// The last hold on a hash table (one that CONTEXT LARGE made) gives back every
+// symbol in it, the nodes of its chains, and the block of its bucket heads.
+static void freehashtab(symbols* table) {
+    for (uint32_t bucket = 0; bucket < HASHBUCKETS; ++bucket) {
+        symbols* node = &table[bucket];
+        symbols* next = node->right;
+        givebacksymbol(node);
+        while (next) {
+            node = next;
+            next = node->right;
+            givebacksymbol(node);
+            freeblock(node);
+        }
+    }
+    freeblock(table);
+}
+
 void releasetable(symbols* table) {
     if (!table || blockcount(table) <= 0) return;
-    // A hash table is kept by whoever made it (a context, CONTEXT LARGE) for
-    // the life of the interpreter, so only an AVL table meets its last hold.
-    if (--blockcount(table) == 0 && isbintab(table)) freebintab(table);
+    if (--blockcount(table) != 0) return;
+    if (isbintab(table))
+        freebintab(table);
+    else
+        freehashtab(table);
 }
 
 void hashwipe(symbols* table) {

@@ -110,11 +110,12 @@ symbols* checksym_until(symtabs* chain, const char* name, symbols* stop);
 void forgetbin(symbols* symbol);
 void forgethash(symbols* symbol);
 
-// Holds on a table. A private (AVL) table is a counted block held by every
-// scope record over it and by every code cell compiled or bound under it
-// (the cell's ConText); releasetable gives back one hold, and the last one
-// frees the table with its symbols, their values and names. Hash tables are
-// held by their makers for good.
+// Holds on a table. A table is a counted block held by every scope record
+// over it and by every code cell compiled or bound under it (the cell's
+// ConText); releasetable gives back one hold, and the last one frees the table
+// with its symbols, their values and names. The private tables of programs
+// and functions and the tables of CONTEXT go so; a context's global table is
+// permanent.
 void releasetable(symbols* table);
 
 // Wiping releases nothing: compiled cells of a function keep pointing at the

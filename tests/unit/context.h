@@ -20,6 +20,7 @@
 inline void setupcontextzero() {
     if (variables[0]) return;
     memory[0] = makehashtab();
+    makepermanent(memory[0]);  // held for good: no count reaches it
     variables[0] = makemeaning(memory[0]);
     setupsystemvariables(quads[0]);
     stacktops[0] = &stack[0][MAXSTACK - 1];

@@ -68,7 +68,8 @@ TEST_F(LongSession, PrivateTablesGoWithTheirLastHolder) {
 // Each row runs many times over; none may leave more behind than its first
 // run, whose new global names (f, sq, op ...) and remembered results stay.
 // Redefining a function forgets the results remembered through its old code,
-// and FORGET gives back the symbol it takes out of its bucket.
+// FORGET gives back the symbol it takes out of its bucket, and a table made by
+// CONTEXT goes with the last scope or code cell that holds it.
 TEST_F(LongSession, RepeatedRunsKeepNothingMore) {
     const std::vector<std::vector<std::string>> cases = {
         // private names of functions, called by name, by YIELDTO and EXECUTE
@@ -89,6 +90,10 @@ TEST_F(LongSession, RepeatedRunsKeepNothingMore) {
         {"'NILADIC (1 (2 3)) @.q SET .q ;' @text SET 'text' DO YIELDTO @text DO YIELDTO CATENATE .\n"},
         {"'x7' AT DISCARD (7 (8)) 'x7' AT SET 'x7' GET @x7 GET CATENATE .\n"},
         {"'(1 (2 3)) 4' EXECUTE CATENATE .\n"},
+        // the tables of CONTEXT, also when code compiled under one outlives its scope
+        {"NEW CONTEXT 5 @$q SET $q .\n"},
+        {"NEW LARGE CONTEXT 4 @$u SET $u $u ADD .\n"},
+        {"NILADIC NEW CONTEXT 7 @$r SET 'MONADIC $r ADD ;' EXECUTE NEW CONTEXT 3 SWAP YIELDTO ; YIELDTO .\n"},
         // MASK, EACH and LOOP over bodies with private names and nested constants
         {"(1 2 3 4 5) (1 1 1) MONADIC @.m SET .m SUM ; MASK .\n"},
         {"(1 2 3 4 5) (1 1 1) MONADIC ((1 2) 3) DISCARD SUM ; WRAP MASK .\n"},
