@@ -964,3 +964,5 @@ bool endofinputcell(const pointer* area) {
 bool lastprogram(const pointer* area, int32_t count, FILE* source) {
     return endofinputcell(area) || (count == 0 && std::feof(source));
 }
+
+bool compiling() { return scanner::active != nullptr; }

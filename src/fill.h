@@ -31,6 +31,10 @@
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
 
+// Whether a compilation is under way: its reports must not raise a pending
+// interrupt, which would leave a cell made and not yet placed behind.
+bool compiling();
+
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.
 bool endofinputcell(const pointer* area);

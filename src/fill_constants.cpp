@@ -36,8 +36,9 @@ data* appendcell(data*& block, uint32_t count) {
 
 data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t subtype,
                             uint16_t subdetail, const char* name) {
-    char* copy = name ? stringdup(name) : nullptr;
+    // The cell first: should its block not grow, no copy of the name is made.
     data* element = appendcell(cell->data_pointer, cell->elements);
+    char* copy = name ? stringdup(name) : nullptr;
     // A nested value (has 0) is no element kind of its own.
     if (has && (cell->type_details & HAS & ~has)) cell->type_details |= COMPLEXED;
     cell->type_details |= has;

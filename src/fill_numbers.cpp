@@ -35,8 +35,15 @@ data* constant(pointer* cell, uint32_t type) {
 
 data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t subdetail,
                      const char* name) {
-    char* copy = stringdup(name);
     data* element = constant(cell, type);
+    char* copy;
+    try {
+        copy = stringdup(name);
+    } catch (const ErrorJump&) {  // the cell is not placed yet: nothing else gives its block back
+        release(element);
+        *cell = pointer{};
+        throw;
+    }
     element->head.subtype = subtype;
     element->head.subdetail = subdetail;
     element->Integer.name_pointer = copy;

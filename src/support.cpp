@@ -11,6 +11,7 @@
 
 #include "MAXLONG.h"
 #include "exception.h"
+#include "fill.h"
 #include "tokens.h"
 
 namespace {
@@ -28,10 +29,12 @@ const char* orempty(const void* text) { return text ? static_cast<const char*>(t
 const char* tokenname(unsigned token) { return token < NUMBER_OF_TOKENS ? Instructions[token] : ""; }
 
 // A long display appears progressively, and a user interrupt that arrived
-// meanwhile is raised here, at a point where nothing is half-written.
+// meanwhile is raised here, at a point where nothing is half-written. The
+// compiler's reports are not such a point: there the interrupt waits for the
+// program's run.
 void flushpoint(FILE* stream) {
     std::fflush(stream);
-    pollinterrupt();
+    if (!compiling()) pollinterrupt();
 }
 
 // A cell of a code block or of a nested-value block holds a whole descriptor.

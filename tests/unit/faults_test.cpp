@@ -148,6 +148,7 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
     const std::vector<faultcase> cases = {
         {"1 2 ADD 3.5 MULTIPLY 2i3 ADD .\n", "\n\n 12.5i3"},                       // numbers
         {"(1 2 3) (4 5 6) ADD 'text' DISCARD .\n", "\n\n 5 7 9"},                   // vectors
+        {"(1 2 3 4 5 6)[2 3] T ADD (F T) DISCARD .\n", "\n\n 2 3\n 4 5\n 6 7"},      // a shaped constant, named constants
         {"((1 2) (3 (4 5)) 6) DUPLICATE DISCARD 1 ADD .\n", "\n\n  ( 2 3 )   ( 4  ( 5 6 )  )  7"},  // nested constants
         {"(1 2 3) @faultv SET faultv faultv ADD .\n", "\n\n 2 4 6"},                 // names
         {"(1 2 3) @faultv SET faultv faultv ADD @.faultw SET .faultw %mark .\n", "\n\n 2 4 6"},  // private names

@@ -82,4 +82,25 @@ TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
     EXPECT_EQ(liveblocks(), before);
 }
 
+// An interrupt still pending when the next program is compiled (it came as
+// the last instruction ended) is raised by that program's run, never inside
+// the compiler's own reports, where a cell made and not yet placed would be
+// lost.
+TEST_F(LeftBehind, AnInterruptPendingWhileCompilingWaitsForTheRun) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    const std::string program = "NILADIC &1 @&1 &2 ; DISCARD 1 2 ADD .";  // each local refused (151) with a dump
+    run(program);
+    dropstack();
+    const long before = liveblocks();
+    for (int k = 0; k < 3; ++k) {
+        interrupt_pending = SIGINT;
+        Session::output shown = run(program);
+        EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
+        EXPECT_NE(shown.err.find("151"), std::string::npos) << shown.err;
+        dropstack();
+    }
+    interrupt_pending = 0;
+    EXPECT_EQ(liveblocks(), before);
+}
+
 }  // namespace
