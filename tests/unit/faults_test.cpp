@@ -73,13 +73,8 @@ protected:
     // text is not read.
     attempt once(const std::string& text, phase failing, long n) {
         attempt made;
-        FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        if (!input) {
-            ADD_FAILURE() << "fmemopen";
-            return made;
-        }
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        FILE* input = opencaptured(text);
+        if (!input) return made;
         stacktop = stacktops[0];
         operators = operations = 0;
         long start = allocationsmade();
@@ -95,11 +90,7 @@ protected:
             made.ran = allocationsmade() - start;
         }
         releaseprogram(area);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        made.shown.err = testing::internal::GetCapturedStderr();
-        made.shown.out = testing::internal::GetCapturedStdout();
-        std::fclose(input);
+        made.shown = closecaptured(input);
         dropstack();
         return made;
     }

@@ -48,17 +48,35 @@ protected:
         std::string out, err;
     };
 
-    // Compiles and runs the programs of text, then releases each; returns what
-    // they printed.
-    output run(const std::string& text) {
-        output shown;
+    // A stream that reads text, with what is printed from now on captured;
+    // null, with a failure recorded, when there is no stream.
+    FILE* opencaptured(const std::string& text) {
         FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
         if (!input) {
             ADD_FAILURE() << "fmemopen";
-            return shown;
+            return nullptr;
         }
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
+        return input;
+    }
+
+    // Ends what opencaptured began; returns what was printed.
+    output closecaptured(FILE* input) {
+        output shown;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        shown.err = testing::internal::GetCapturedStderr();
+        shown.out = testing::internal::GetCapturedStdout();
+        std::fclose(input);
+        return shown;
+    }
+
+    // Compiles and runs the programs of text, then releases each; returns what
+    // they printed.
+    output run(const std::string& text) {
+        FILE* input = opencaptured(text);
+        if (!input) return output{};
         while (!endprocess) {
             stacktop = stacktops[0];
             int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
@@ -71,12 +89,7 @@ protected:
             releaseprogram(area);
         }
         endprocess = 0;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        shown.err = testing::internal::GetCapturedStderr();
-        shown.out = testing::internal::GetCapturedStdout();
-        std::fclose(input);
-        return shown;
+        return closecaptured(input);
     }
 
     void dropstack() {
