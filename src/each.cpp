@@ -126,9 +126,13 @@ void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
     Has |= flags | storevalue(cell, result, depth);
 }
 
-uint32_t resultflags(uint32_t argumentflags, uint32_t Has, uint32_t n) {
+void finishresult(pointer* E, pointer argument, data* result, uint32_t Has, int16_t depth, uint32_t n) {
     if (n > 1) Has = withcomplexed(Has, n) & ~uint32_t(ISONEELEMENT | ISSCALAR);
-    return (argumentflags & ~(uint32_t(HAS) | COMPLEXED)) | Has;
+    argument.type_details = (argument.type_details & ~(uint32_t(HAS) | COMPLEXED)) | Has;
+    argument.element.depth = depth;
+    argument.data_pointer = result;
+    operations += static_cast<double>(n);
+    *E = argument;
 }
 
 void plaincells(data* block, uint32_t from, uint32_t n) {
@@ -233,11 +237,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
         dereferencepoint(&original);
     }
 
-    argument.type_details = resultflags(argument.type_details, Has, n);
-    argument.element.depth = depth;
-    argument.data_pointer = result;
-    operations += static_cast<double>(n);
-    *E = argument;
+    finishresult(E, argument, result, Has, depth, n);
     return E;
 }
 

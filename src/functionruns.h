@@ -84,11 +84,13 @@ uint32_t storevalue(data* cell, pointer* value, int16_t& depth);
 // jump leaves the result untouched.
 void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
 
-// The flags of a result of n elements gathered from runs whose flags were
-// collected in Has, from its argument's flags: the argument's kinds and
-// COMPLEXED give way to Has; with more than one element COMPLEXED is set for
-// more than one kind, and ISONEELEMENT and ISSCALAR are taken out of Has.
-uint32_t resultflags(uint32_t argumentflags, uint32_t Has, uint32_t n);
+// Puts into E the result of n cells gathered from runs: the argument's
+// descriptor, whose shape it keeps, with the result block, the depth and the
+// flags. The flags are the argument's, whose kinds and COMPLEXED give way to
+// the runs' flags collected in Has; with more than one element COMPLEXED is
+// set for more than one kind, and ISONEELEMENT and ISSCALAR are taken out of
+// Has. Counts the n operations.
+void finishresult(pointer* E, pointer argument, data* result, uint32_t Has, int16_t depth, uint32_t n);
 
 // Marks cells from ... from + n - 1 as plain INTEGER 0 cells that own
 // nothing: the places of a result block not (or no longer) holding a value.

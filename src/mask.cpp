@@ -456,11 +456,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
     dereferencepoint(&maskvalue);
 
     reference(argument.shape_pointer);  // the data keeps its own until it is dropped
-    argument.type_details = resultflags(argument.type_details, Has, n);
-    argument.element.depth = depth;
-    argument.data_pointer = result;
-    operations += static_cast<double>(n);
-    *E = argument;
+    finishresult(E, argument, result, Has, depth, n);
     return E;
 }
 
