@@ -430,9 +430,12 @@ struct nestedframe {
     // A nested pair: function applied to the two cells pushed above the top,
     // left first, its result hung on the result cell through a new
     // nested-value block. inplace: out is an operand's cell, whose contents
-    // the result replaces.
+    // the result replaces. Every pair is a safe point for a pending interrupt:
+    // one instruction over nested values can be long, and the call leaves it
+    // as it leaves a pair that is refused.
     void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
                     uint32_t rightkinds, data& out, bool inplace) {
+        pollinterrupt();
         pushoperand(leftcell, leftkinds);
         pushoperand(rightcell, rightkinds);
         function(&sp, pc, quads);   // consumes both; the result is left at sp

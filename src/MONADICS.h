@@ -446,9 +446,11 @@ inline uint32_t applyrule(monadic_context& c, data* addp, data* resultp) {
 // takes a reference of its own, so the recursion finds it shared and fills a
 // new block, and the argument's own share is given back afterwards. In place
 // the copy carries the cell's reference, and the cell's holder is reused when
-// nothing else holds it.
+// nothing else holds it. Every nested element is a safe point for a pending
+// interrupt, which leaves the call as a refusal of the element would.
 template <class F>
 uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
+    pollinterrupt();
     pointer* sp = c.sp;
     if (sp > stacktop) monadicrefuse(c, 806);
     pointer* oldholder = static_cast<pointer*>(addp->Subarray.pointer);

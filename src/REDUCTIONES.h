@@ -176,10 +176,12 @@ inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reduc
 // Calls the function on the two cells at top - 1 (left) and top (right); the
 // result is left at top - 1. The right operand's one-cell block, when the
 // operand owns it alone, is lent with an extra reference and comes back to
-// the spares.
+// the spares. Every step is a safe point for a pending interrupt, which the
+// fold meets as a step whose function failed with its operands whole.
 inline void callfunction(dyadicfunction function, pointer* top, spareblocks& spares,
                          reductionwork& work, data*& lent) {
     lent = nullptr;
+    pollinterrupt();
     if (top->rank == 0 && top->data_pointer && blockcount(top->data_pointer) == 1) {
         lent = top->data_pointer;
         reference(lent);

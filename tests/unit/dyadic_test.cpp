@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -463,6 +464,29 @@ TEST_F(DyadicEngine, AnErrorLeavesBothOperandsWhole) {
     EXPECT_EQ(failure(add, vec({N(integers({1, 2})), O({1}), N(integers({1, 2, 3}))}),
                       vec({N(integers({1, 2})), O({1}), N(integers({1, 2}))})),
               E17);
+}
+
+// A pending interrupt is raised at the next nested pair, not only after the
+// instruction: the call is left as a refused pair leaves it.
+TEST_F(DyadicEngine, APendingInterruptIsRaisedAtANestedPair) {
+    pointer held = vec({N(integers({1, 2})), N(integers({3, 4}))});
+    pointer other = vec({N(integers({5, 6})), N(integers({7, 8}))});
+    stack[1] = share(held);
+    stack[2] = share(other);
+    pointer* sp = &stack[2];
+    interrupt_pending = SIGINT;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(add(&sp, nullptr, quadrow), ErrorJump);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+    EXPECT_EQ(interrupt_pending, 0);
+    EXPECT_EQ(A_Problem, 1);
+    A_Problem = 0;
+    EXPECT_EQ(describe(held), "(<(I1 I2)> <(I3 I4)>)");
+    EXPECT_EQ(describe(other), "(<(I5 I6)> <(I7 I8)>)");
+    dereferencepoint(&stack[1]);
+    dereferencepoint(&stack[2]);
+    drop(held);
+    drop(other);
 }
 
 /* A rule that refuses its values. */

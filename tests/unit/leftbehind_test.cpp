@@ -62,13 +62,16 @@ void interruptnow(int) { interrupt_pending = SIGINT; }
 // values they held on the stack above the level-0 top go with them.
 TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
     if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
-    const std::string program =
-        "NILADIC (1 (2 3)) 1 100000000 MONADIC (4 (5 6)) DISCARD DISCARD ; LOOP ; @f SET f EXECUTE .";
+    // f is entered for good before the count is taken; the timer may come
+    // at any point of the runs that follow.
+    run("NILADIC (1 (2 3)) 1 100000000 MONADIC (4 (5 6)) DISCARD DISCARD ; LOOP ; @f SET .");
+    dropstack();
+    const std::string program = "f EXECUTE .";
     struct sigaction action{}, old{};
     action.sa_handler = interruptnow;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &old);
-    long before = -1;
+    const long before = liveblocks();
     for (int k = 0; k < 3; ++k) {
         itimerval after{};
         after.it_value.tv_usec = 20000;
@@ -76,7 +79,6 @@ TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
         Session::output shown = run(program);
         EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
         dropstack();
-        if (k == 0) before = liveblocks();  // the first run enters f for good
     }
     sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(liveblocks(), before);

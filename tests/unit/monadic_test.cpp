@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -752,6 +753,24 @@ TEST_F(MonadicTemplate, NestedValuesOfASharedArray) {
     EXPECT_TRUE(matches(held.data_pointer[1], Cx(3, 4)));
     EXPECT_EQ(blockcount(held.data_pointer), 1);
     EXPECT_EQ(blockcount(inner.data_pointer), 1);
+    drop();
+    dereferencepoint(&held);
+}
+
+// A pending interrupt is raised at the next nested element, and the call is
+// left as a refused element leaves it.
+TEST_F(MonadicTemplate, APendingInterruptIsRaisedAtANestedElement) {
+    pointer held = makevalue({make(Int(1)), nested(vectorof({Int(2), Int(3)}))});
+    pointer copy = held;
+    referencepoint(&copy);
+    interrupt_pending = SIGINT;
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(run(negative, copy), ErrorJump);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+    EXPECT_EQ(interrupt_pending, 0);
+    A_Problem = 0;
+    EXPECT_TRUE(matches(held.data_pointer[0], Int(1)));
+    EXPECT_TRUE(matches(holderof(held.data_pointer[1]).data_pointer[1], Int(3)));
     drop();
     dereferencepoint(&held);
 }

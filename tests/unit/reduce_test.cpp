@@ -7,6 +7,7 @@
 // dyadic functions are built yet.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -733,6 +734,19 @@ TEST_F(ReduceTest, AFailingFunctionEndsTheReductionAndLeavesTheArgument) {
     dereferencepoint(&stack[1]);
     dereferencepoint(&stack[2]);
     stack[1] = stack[2] = pointer{};
+}
+
+// A pending interrupt is raised at the next step of a fold through the
+// function; the argument stays as it was.
+TEST_F(ReduceTest, APendingInterruptIsRaisedAtAStepOfTheFold) {
+    pointer argument = vector({nested(integers({1, 2})), nested(integers({3, 4})), nested(integers({5, 6}))});
+    interrupt_pending = SIGINT;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(reduce, ADD, argument), "jumped");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+    EXPECT_EQ(interrupt_pending, 0);
+    A_Problem = 0;
+    EXPECT_EQ(std::memcmp(&stack[0], &argument, sizeof(pointer)), 0);
 }
 
 TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
