@@ -23,8 +23,9 @@
 // handler and siglongjmp to `*fault_recovery`, the sigjmp_buf armed by the same
 // recovery points, with the error number of the signal as the value. With no
 // recovery point armed they report and exit. Interrupt and quit only set
-// `interrupt_pending`; the machine loop and the printer call `pollinterrupt` at
-// safe points, which then reports "\n** User interrupt. **\n", marks the top of
+// `interrupt_pending`; the machine loop, the printer and the engines' walks
+// over nested values (each nested pair or element, each step of a fold through
+// a function) call `pollinterrupt` at safe points, which then reports "\n** User interrupt. **\n", marks the top of
 // the stack bad and throws. Printing or jumping from an asynchronous handler
 // could leave the heap or a reference count half-changed.
 //
