@@ -6,7 +6,8 @@
 // in the count's slot. Each value is drawn from the process's one random
 // generator, and drawn again while it equals an earlier one; a map of the
 // values drawn so far makes that test one look-up, so that a deal of many
-// values from a range not much larger stays linear in the draws.
+// values from a range not much larger stays linear in the draws, and a deal
+// of a few values from a large range needs storage for the few alone.
 #include <cmath>
 #include <cstdint>
 
@@ -64,17 +65,58 @@ int dealing(const pointer* range, const pointer* count, double tolerance, int64_
     }
 }
 
+// The offsets drawn so far, whichever map is smaller: a bit for every offset
+// of the range, or an open hash table of the offsets themselves (each stored
+// plus one, 0 marking a free slot) at most half full.
+struct drawnoffsets {
+    uint64_t* bits = nullptr;
+    uint32_t* slots = nullptr;
+    uint32_t mask = 0;
+
+    drawnoffsets(uint32_t n, uint32_t k) {
+        const size_t bitmap = (size_t(n) + 63) / 64 * sizeof(uint64_t);
+        size_t capacity = 16;
+        while (capacity < size_t(k) * 2) capacity *= 2;
+        if (capacity * sizeof(uint32_t) < bitmap) {
+            slots = static_cast<uint32_t*>(getblock(capacity * sizeof(uint32_t)));
+            mask = static_cast<uint32_t>(capacity - 1);
+        } else {
+            bits = static_cast<uint64_t*>(getblock(bitmap));
+        }
+    }
+
+    // Marks offset as drawn; false when it was drawn before.
+    bool take(uint32_t offset) {
+        if (bits) {
+            if (bits[offset / 64] >> (offset % 64) & 1) return false;
+            bits[offset / 64] |= uint64_t(1) << (offset % 64);
+            return true;
+        }
+        for (uint32_t at = (offset * 0x9E3779B1u) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == offset + 1) return false;
+            if (slots[at] == 0) {
+                slots[at] = offset + 1;
+                return true;
+            }
+        }
+    }
+
+    void give() {
+        if (bits) release(bits);
+        else release(slots);
+    }
+};
+
 // k different offsets below n into k fresh INTEGER cells, each #IO more.
 // Every draw lies below n for any #IO: the divisor is at least 2^31, above
 // every number the generator gives.
 void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
     const double divisor = 2147483647.0 + (origin > 1 ? origin : 1);
-    uint64_t* taken = static_cast<uint64_t*>(getblock((size_t(n) + 63) / 64 * sizeof(uint64_t)));
+    drawnoffsets drawn(n, k);
     for (uint32_t i = 0; i < k; ++i) {
         uint32_t offset;
         do offset = static_cast<uint32_t>(std::trunc(double(n) * monadicdraw() / divisor));
-        while (taken[offset / 64] >> (offset % 64) & 1);
-        taken[offset / 64] |= uint64_t(1) << (offset % 64);
+        while (!drawn.take(offset));
         data& cell = cells[i];
         cell.Integer.type = INTEGER;
         cell.Integer.subtype = _GENERIC_;
@@ -82,7 +124,7 @@ void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
         cell.Integer.number = static_cast<int32_t>(origin + int64_t(offset));
         cell.Integer.name_pointer = nullptr;
     }
-    release(taken);
+    drawn.give();
 }
 
 int dealt(pointer** spp, pointer* pc, pointer* quads) {
@@ -96,14 +138,21 @@ int dealt(pointer** spp, pointer* pc, pointer* quads) {
     if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, spp, pc);
     if (k > n) return refuse(43, spp, pc);
 
-    // Nothing is refused from here on.
+    // Nothing is refused from here on. Storage may still run out: the
+    // operands then stay as a refusal leaves them.
     const uint32_t dealtcount = static_cast<uint32_t>(k);
     data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
                                                                                  : shapeblock(0);
     data* cells = nullptr;
-    if (dealtcount) {
-        cells = static_cast<data*>(getblockraw(size_t(dealtcount) * sizeof(data)));
-        draw(cells, static_cast<uint32_t>(n), dealtcount, readio(quads));
+    try {
+        if (dealtcount) {
+            cells = static_cast<data*>(getblockraw(size_t(dealtcount) * sizeof(data)));
+            draw(cells, static_cast<uint32_t>(n), dealtcount, readio(quads));
+        }
+    } catch (const ErrorJump&) {
+        if (cells) release(cells);
+        if (shape != count->shape_pointer) release(shape);
+        throw;
     }
     shape->Integer.number = static_cast<int32_t>(dealtcount);
     dereferencepoint(range);

@@ -292,6 +292,24 @@ TEST_F(SelectionTest, DealIsDistinctInRangeAndProbable) {
     EXPECT_EQ(slots[0].element.depth, 1);
 }
 
+// A deal of few values from a large range keeps the drawn ones in a table
+// of their own, not in a map of the whole range.
+TEST_F(SelectionTest, SparseDealsAreDistinctInRange) {
+    setorigin(1);
+    struct sparse {
+        int32_t range, count;
+    } cases[] = {{1073741823, 3}, {1 << 20, 8192}, {1000, 15}, {100, 100}};
+    for (const sparse& c : cases) {
+        SCOPED_TRACE(c.range);
+        ASSERT_EQ(run(deal, scalar(integer(c.range)), scalar(integer(c.count))), 0);
+        const std::vector<int32_t> drawn = numbersof(slots[0]);
+        EXPECT_EQ(std::set<int32_t>(drawn.begin(), drawn.end()).size(), size_t(c.count));
+        EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 1);
+        EXPECT_LE(*std::max_element(drawn.begin(), drawn.end()), c.range);
+        again();
+    }
+}
+
 TEST_F(SelectionTest, DealRefusalsExchangeTheOperands) {
     struct Refusal {
         pointer range, count;
