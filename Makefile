@@ -29,11 +29,14 @@ bench: build
 # processes, seeded from the cases; the corpus grows in build-fuzz/corpus and
 # every finding is written to build-fuzz/findings (FUZZLEAKS=0 leaves out the
 # leak checks, which cost a rerun of every input that leaves memory behind).
+# Each worker runs its inputs in one process, several times faster than
+# forked jobs; a crash, a leak or a run past ten seconds ends the worker, which
+# a fresh one replaces, and a run past one second is kept as a slow unit.
 # The entropic schedule is off: with the interpreter's hundred thousand
 # coverage features its bookkeeping took half of every run.
 # The runs' standard output and error are closed (the interpreter's own
-# messages were most of their writing); the sanitizers' reports go to
-# build-fuzz/reports, one file a process.
+# messages were most of their writing); each worker's log is
+# build-fuzz/fuzz-K.log and the sanitizers' reports go to build-fuzz/reports.
 # Not part of `make test`.
 SECONDS ?= 60
 FUZZLEAKS ?= 1
@@ -44,11 +47,13 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	rm -rf $(FUZZDIR)/seeds && fuzz/seeds.sh tests/cases $(FUZZDIR)/seeds
 	$(FUZZDIR)/fuzz_dictionary > $(FUZZDIR)/quenth.dict
-	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings $(FUZZDIR)/reports
+	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings $(FUZZDIR)/reports && rm -f $(FUZZDIR)/fuzz-*.log
 	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS):log_path=$(FUZZDIR)/reports/report \
-	  nice -n 19 ./quenth_fuzz -fork=$(FUZZWORKERS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -detect_leaks=$(FUZZLEAKS) \
-	  -max_total_time=$(SECONDS) -timeout=1 -max_len=2048 -close_fd_mask=3 -dict=quenth.dict -entropic=0 \
-	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds
+	  timeout -k 5 -s INT $(SECONDS) nice -n 19 ./quenth_fuzz -workers=$(FUZZWORKERS) -jobs=1000000 \
+	  -detect_leaks=$(FUZZLEAKS) -max_total_time=$(SECONDS) -timeout=10 -report_slow_units=1 -max_len=2048 \
+	  -close_fd_mask=3 -dict=quenth.dict -entropic=0 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds; \
+	  status=$$?; [ $$status -eq 0 ] || [ $$status -eq 124 ] || [ $$status -eq 137 ]
 
 clean:
 	rm -rf build build-sanitize build-fuzz
