@@ -32,6 +32,9 @@ bench: build
 # Each worker runs its inputs in one process, several times faster than
 # forked jobs; a crash, a leak or a run past ten seconds ends the worker, which
 # a fresh one replaces, and a run past one second is kept as a slow unit.
+# The workers share what they add to the corpus every five minutes: a reread
+# of a corpus of tens of thousands of files each second took most of their
+# time.
 # The entropic schedule is off: with the interpreter's hundred thousand
 # coverage features its bookkeeping took half of every run.
 # The runs' standard output and error are closed (the interpreter's own
@@ -50,7 +53,7 @@ fuzz:
 	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings $(FUZZDIR)/reports && rm -f $(FUZZDIR)/fuzz-*.log
 	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS):log_path=$(FUZZDIR)/reports/report \
 	  timeout -k 5 -s INT $(SECONDS) nice -n 19 ./quenth_fuzz -workers=$(FUZZWORKERS) -jobs=1000000 \
-	  -detect_leaks=$(FUZZLEAKS) -max_total_time=$(SECONDS) -timeout=10 -report_slow_units=1 -max_len=2048 \
+	  -detect_leaks=$(FUZZLEAKS) -max_total_time=$(SECONDS) -timeout=10 -report_slow_units=1 -reload=300 -max_len=2048 \
 	  -close_fd_mask=3 -dict=quenth.dict -entropic=0 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds; \
 	  status=$$?; [ $$status -eq 0 ] || [ $$status -eq 124 ] || [ $$status -eq 137 ]
