@@ -25,9 +25,10 @@
 // recovery point armed they report and exit. Interrupt and quit only set
 // `interrupt_pending`; the machine loop, the printer and the engines' walks
 // over nested values (each nested pair or element, each step of a fold through
-// a function) call `pollinterrupt` at safe points, which then reports "\n** User interrupt. **\n", marks the top of
-// the stack bad and throws. Printing or jumping from an asynchronous handler
-// could leave the heap or a reference count half-changed.
+// a function) call `pollinterrupt` at safe points, which then reports
+// "\n** User interrupt. **\n", marks the top of the stack bad and throws.
+// Printing or jumping from an asynchronous handler could leave the heap or a
+// reference count half-changed.
 //
 // Before anything can raise or allocate, the stack and the reference counts
 // must be valid: a jump abandons the frames above the recovery point without
