@@ -482,74 +482,149 @@ data* deepestnested(data* cell, uint32_t n) {
     return deepest;
 }
 
+// Releases `times` references at once; the count never stays above 0 when
+// those were the last.
+template <typename T>
+void releasetimes(T*& field, int32_t times) {
+    if (times == 1) return release(field);
+    if (!field) return;
+    assert(blockmark(field) == 0 && "release of a block that is not live (released twice?)");
+    if (blockcount(field) > 0 && (blockcount(field) -= times) <= 0) {
+        freeblock(const_cast<void*>(static_cast<const void*>(field)));
+        field = nullptr;
+    }
+}
+
+// The nested values that the cells of one block hold, each with the number
+// of holders it stands for, so that a block of many copies of a few nested
+// values (a reshaped constant) walks each of them once for all its copies
+// rather than once a copy. A small table by the value's address: a value
+// that meets another in its slot sends that one on first, and `flush` sends
+// the rest. Small blocks skip it.
+class nestedcopies {
+public:
+    using walk = void (*)(pointer* nested, int32_t times);
+    static constexpr uint32_t FEWEST = 16;  // cells of the smallest block that gathers them
+
+    explicit nestedcopies(walk send) : send(send) {}
+
+    void add(pointer* nested, int32_t times) {
+        entry& slot = slots[(reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS];
+        if (slot.nested == nested) {
+            slot.times += times;
+            return;
+        }
+        if (slot.nested) send(slot.nested, slot.times);
+        slot = {nested, times};
+    }
+
+    void flush() {
+        for (entry& slot : slots) {
+            if (!slot.nested) continue;
+            entry sent = slot;
+            slot.nested = nullptr;
+            send(sent.nested, sent.times);
+        }
+    }
+
+private:
+    static constexpr uint32_t SLOTS = 31;
+    struct entry {
+        pointer* nested;
+        int32_t times;
+    };
+    walk send;
+    entry slots[SLOTS] = {};
+};
+
 // A nested value's own descriptor: the references every holder of the block
 // that holds it takes, walked in the caller's loop. Returns the holder of the
 // deepest nested value left for that loop, or null.
-pointer* referenceone(pointer* pp);
+pointer* referenceone(pointer* pp, int32_t times);
+
+void referencecopies(pointer* nested, int32_t times) {
+    reference(nested, times);
+    referencepoint(nested, times);
+}
 
 // The references each holder of a data block takes on what its cells hold,
-// but for the cell `skip`, whose nested value the caller walks itself.
-void referencecells(data* cell, uint32_t n, const data* skip) {
+// but for the cell `skip`, whose nested value the caller walks itself; times
+// holders at once.
+void referencecells(data* cell, uint32_t n, const data* skip, int32_t times) {
+    nestedcopies copies(referencecopies);
+    const bool gather = n >= nestedcopies::FEWEST;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
         switch (kind) {
         case SUBARRAY: {
             pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
-            reference(nested);
-            if (nested && cell != skip) referencepoint(nested);
+            if (!nested) break;
+            if (cell == skip) reference(nested, times);
+            else if (gather) copies.add(nested, times);
+            else referencecopies(nested, times);
             break;
         }
         case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX: case QUATERNION:
         case OCTONION: case SYMTAB: case HANDLE:
             break;  // names, octonion blocks and handles belong to the data block
         default:
-            if (kind == FUNCTION) referencefun(descriptor(cell));
-            else if (!isnamecell(kind)) exceptionjump(991);
-            reference(cell->Function.shape_pointer);
-            reference(cell->Function.data_pointer);
+            if (kind == FUNCTION) referencefun(descriptor(cell), times);
+            else if (!isnamecell(kind)) {
+                copies.flush();  // what came before keeps its references
+                exceptionjump(991);
+            }
+            reference(cell->Function.shape_pointer, times);
+            reference(cell->Function.data_pointer, times);
             break;
         }
     }
+    copies.flush();
 }
 
 // Walks the cells of a block with a reference each, and returns the nested
 // holder the caller is to walk next.
-pointer* referenceblock(data* cells, uint32_t n) {
+pointer* referenceblock(data* cells, uint32_t n, int32_t times) {
     data* deepest = deepestnested(cells, n);
-    referencecells(cells, n, deepest);
+    referencecells(cells, n, deepest, times);
     return deepest ? nestedholder(deepest) : nullptr;
 }
 
-pointer* referenceone(pointer* pp) {
+pointer* referenceone(pointer* pp, int32_t times) {
     pointer* next = nullptr;
     if (!pp->data_pointer) {
-        reference(pp->shape_pointer);
+        reference(pp->shape_pointer, times);
         return nullptr;
     }
     switch (pp->rank) {
     case FUNCTION:
-        referencefun(pp);
+        referencefun(pp, times);
         break;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         break;
     case SCALAR:
-        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer));
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1);
+        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1, times);
         break;
     default:
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements);
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements, times);
         break;
     }
-    reference(pp->shape_pointer);
-    reference(pp->data_pointer);
+    reference(pp->shape_pointer, times);
+    reference(pp->data_pointer, times);
     return next;
+}
+
+void dropcopies(pointer* nested, int32_t times) {
+    dereferencepoint(nested, times);
+    releasetimes(nested, times);
 }
 
 // What one cell gives back: by every holder of its block the references that
 // each copy took (nested values, code and name cells); by the last holder
 // also what the block itself owns (names, octonion blocks, handles). A nested
 // holder that `defer` names is left to the caller, who walks and releases it.
-void dropcell(data* cell, bool last, const data* defer) {
+// `times` holders that are not the last may drop at once.
+void dropcell(data* cell, bool last, const data* defer, int32_t times) {
     int32_t kind = firstword(cell);
     switch (kind) {
     case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
@@ -577,15 +652,17 @@ void dropcell(data* cell, bool last, const data* defer) {
     case SUBARRAY: {
         if (cell == defer) break;
         pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
-        dereferencepoint(nested);
-        release(nested);
+        dereferencepoint(nested, times);
+        releasetimes(nested, times);
         break;
     }
     default:
-        if (kind == FUNCTION) dereferencefun(descriptor(cell));
-        else if (!isnamecell(kind)) exceptionjump(991);
-        release(cell->Function.shape_pointer);
-        release(cell->Function.data_pointer);
+        if (!isnamecell(kind) && kind != FUNCTION) exceptionjump(991);
+        for (int32_t k = 0; k < times; ++k) {
+            if (kind == FUNCTION) dereferencefun(descriptor(cell));
+            release(cell->Function.shape_pointer);
+            release(cell->Function.data_pointer);
+        }
         break;
     }
 }
@@ -601,37 +678,58 @@ bool ownsanycell(const pointer* pp) {
     return false;
 }
 
-// Drops the cells of a block, and returns the nested holder of the deepest
-// one, which the caller walks next and then releases.
-pointer* dropblock(data* cells, uint32_t n, bool last) {
+// Drops the cells of a block for `times` holders, and returns the nested
+// holder of the deepest one, which the caller walks next and then releases.
+pointer* dropblock(data* cells, uint32_t n, bool last, int32_t times) {
     data* deepest = deepestnested(cells, n);
-    for (uint32_t k = 0; k < n; ++k) dropcell(cells + k, last, deepest);
+    if (n < nestedcopies::FEWEST) {
+        for (uint32_t k = 0; k < n; ++k) dropcell(cells + k, last, deepest, times);
+    } else {
+        nestedcopies copies(dropcopies);
+        try {
+            for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
+                pointer* nested = cell == deepest ? nullptr : nestedholder(cell);
+                if (nested) copies.add(nested, times);
+                else if (cell != deepest) dropcell(cell, last, deepest, times);
+            }
+        } catch (...) {
+            copies.flush();  // what came before a cell that jumps is given back
+            throw;
+        }
+        copies.flush();
+    }
     return deepest ? nestedholder(deepest) : nullptr;
 }
 
-// Drops one holder's references on pp (a descriptor that is not itself
-// counted) and returns the nested holder left for the caller's loop.
-pointer* dropone(pointer* pp) {
+// Drops `times` holders' references on pp (a descriptor that is not itself
+// counted) and returns the nested holder left for the caller's loop, which
+// it walks for `times` holders: the last holders of a block are split into
+// the shared ones, walked here, and the last one, left as one.
+pointer* dropone(pointer* pp, int32_t& times) {
     if (!pp->data_pointer) {
-        release(pp->shape_pointer);
+        releasetimes(pp->shape_pointer, times);
         return nullptr;
     }
     pointer* next = nullptr;
     const int32_t count = blockcount(pp->data_pointer);
     if (count < 0) {  // permanent: nothing inside is visited
-        release(pp->shape_pointer);
+        releasetimes(pp->shape_pointer, times);
         return nullptr;
     }
-    if (count > 1) {
-        // Shared: the references this copy took on the nested values, and
+    if (count > times) {
+        // Shared: the references these copies took on the nested values, and
         // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer));
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) releasetimes(cellname(pp->data_pointer), times);
         if (pp->rank >= SCALAR && walkscells(pp))
-            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false);
-        release(pp->data_pointer);
-        release(pp->shape_pointer);
+            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, times);
+        releasetimes(pp->data_pointer, times);
+        releasetimes(pp->shape_pointer, times);
         return next;
+    }
+    if (times > 1) {
+        dereferencepoint(pp, times - 1);
+        times = 1;
     }
     switch (pp->rank) {
     case FUNCTION:
@@ -640,10 +738,10 @@ pointer* dropone(pointer* pp) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         break;  // a copy of a name cell holds no count on the table it names
     case SCALAR:
-        next = dropblock(pp->data_pointer, 1, true);  // the name included
+        next = dropblock(pp->data_pointer, 1, true, 1);  // the name included
         break;
     default:
-        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true);
+        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, 1);
         break;
     }
     release(pp->shape_pointer);
@@ -653,32 +751,33 @@ pointer* dropone(pointer* pp) {
 
 }  // namespace
 
-void referencefun(pointer* pp) {
-    reference(pp->shape_pointer);
-    reference(pp->data_pointer);
+void referencefun(pointer* pp, int32_t times) {
+    reference(pp->shape_pointer, times);
+    reference(pp->data_pointer, times);
 }
 
-void referencepoint(pointer* pp) {
-    while (pp) pp = referenceone(pp);
+void referencepoint(pointer* pp, int32_t times) {
+    while (pp) pp = referenceone(pp, times);
+}
+
+// Walks pp for `times` holders and then, in a loop, the deepest nested value
+// of each, releasing each nested holder once its value is walked.
+void dereferencepoint(pointer* pp, int32_t times) {
+    pointer* holder = nullptr;
+    while (pp) {
+        const int32_t walked = times;  // the holders of pp, which hold its holder
+        pointer* next = dropone(pp, times);
+        releasetimes(holder, walked);
+        holder = pp = next;
+    }
 }
 
 void referencedata(pointer* pp) {
     if (pp->data_pointer) referencedataelems(pp->data_pointer, pp->elements);
 }
 
-void referencedataelems(data* cell, uint32_t n) {
-    referencepoint(referenceblock(cell, n));
-}
-
-// Walks pp and then, in a loop, the deepest nested value of each, releasing
-// each nested holder once its value is walked.
-void dereferencepoint(pointer* pp) {
-    pointer* holder = nullptr;
-    while (pp) {
-        pointer* next = dropone(pp);
-        release(holder);
-        holder = pp = next;
-    }
+void referencedataelems(data* cell, uint32_t n, int32_t times) {
+    referencepoint(referenceblock(cell, n, times), times);
 }
 
 void dereferencedata(pointer* pp) {
@@ -687,7 +786,7 @@ void dereferencedata(pointer* pp) {
 
 void dereferencedataelems(data* cell, uint32_t n) {
     const bool last = blockcount(cell) == 1;
-    pointer* holder = dropblock(cell, n, last);
+    pointer* holder = dropblock(cell, n, last, 1);
     dereferencepoint(holder);
     release(holder);
     if (!last) release(cell);  // shared: drop this holder's reference too
@@ -700,7 +799,7 @@ void releaseshare(const pointer& holder) {
 }
 
 void releasecell(data* cell) {
-    dropcell(cell, true, nullptr);
+    dropcell(cell, true, nullptr, 1);
 }
 
 void dereferencefun(pointer* fp) {

@@ -100,6 +100,14 @@ inline void reference(const void* block) {
     }
 }
 
+// Takes `times` references at once, as that many copies of its holder would.
+inline void reference(const void* block, int32_t times) {
+    if (block) {
+        assert(blockmark(block) == 0 && "reference to a block that is not live");
+        if (blockcount(block) >= 0) blockcount(block) += times;
+    }
+}
+
 // Releases the holder's reference: a positive count is lowered by one; at 0 the
 // block is freed and the holder's field cleared.
 template <typename T>
@@ -118,11 +126,11 @@ inline void makepermanent(void* block) { blockcount(block) = -1; }
 
 // The walkers. pp: a descriptor (a stack slot, a value slot, a nested-value
 // block's descriptor or a code cell), which itself is not counted.
-void referencepoint(pointer* pp);               // the references a new copy needs
-void dereferencepoint(pointer* pp);             // drops one copy's references (pp may be null)
-void referencefun(pointer* pp);                 // shape block and data block + 1
+void referencepoint(pointer* pp, int32_t times = 1);    // the references a new copy needs (times copies)
+void dereferencepoint(pointer* pp, int32_t times = 1);  // drops one copy's references (pp may be null)
+void referencefun(pointer* pp, int32_t times = 1);      // shape block and data block + 1
 void referencedata(pointer* pp);                // referencedataelems over its data block
-void referencedataelems(data* cell, uint32_t n);
+void referencedataelems(data* cell, uint32_t n, int32_t times = 1);  // as `times` new holders
 void dereferencedata(pointer* pp);              // dereferencedataelems over its data block
 void dereferencedataelems(data* cell, uint32_t n);
 void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area

@@ -200,12 +200,37 @@ bool ownanything(const data* cells, uint32_t n, uint32_t details) {
     return false;
 }
 
+bool anyoctonion(const data* cells, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k)
+        if (cells[k].head.type == OCTONION) return true;
+    return false;
+}
+
+// The references that the copies of cells 0 ... old-1 among cells old ...
+// count-1 take, all the copies of one cell at once: a nested value shared by
+// a million copies is walked once.
+void referencecopies(data* block, uint32_t old, uint32_t count) {
+    for (uint32_t k = 0; k < old; ++k) {
+        data* cell = block + k;
+        const int32_t copies = static_cast<int32_t>((count - 1 - k) / old);
+        if (copies == 0) continue;
+        if (cell->head.type == SUBARRAY || cell->head.type == CODECELL) referencedataelems(cell, 1, copies);
+        if (copiesname(cell)) reference(cell->Integer.name_pointer, copies);
+    }
+}
+
 // Fills cells old ... count-1 of the block from its first cells (cell k is a
-// copy of cell k mod old), doubling the filled part with each pass.
+// copy of cell k mod old), doubling the filled part with each pass. Unless a
+// cell is an octonion, whose copies get components of their own, every copy
+// is its cell with references taken: those come first, and the passes move
+// the cells as runs.
 void refill(data* block, uint32_t old, uint32_t count, bool homogeneous) {
+    const bool runs = !homogeneous && !anyoctonion(block, old);
+    if (runs) referencecopies(block, old, count);
     for (uint32_t filled = old; filled < count;) {
         uint32_t pass = filled < count - filled ? filled : count - filled;
-        copycells(block + filled, block, pass, homogeneous);
+        if (runs) std::memcpy(block + filled, block, size_t(pass) * sizeof(data));
+        else copycells(block + filled, block, pass, homogeneous);
         filled += pass;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,56 @@ TEST(Walks, TheLastReleaseOfANestedValueFreesEverythingBelow) {
     EXPECT_EQ(value.data_pointer, nullptr);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+// A vector of n SUBARRAY cells that hold two nested values in turn, each
+// cell a holder of its value as a copy would be.
+pointer sharedboxes(uint32_t n) {
+    pointer value = nestedvector();
+    pointer* boxes[2] = {nestedat(value, 0), nestedat(value, 1)};
+    value.shape_pointer->Integer.number = static_cast<int32_t>(n);
+    value.elements = n;
+    value.data_pointer = static_cast<data*>(resizeblock(value.data_pointer, n * sizeof(data)));
+    for (uint32_t k = 2; k < n; ++k) {
+        value.data_pointer[k] = value.data_pointer[k % 2];
+        reference(boxes[k % 2]);
+        referencepoint(boxes[k % 2]);
+    }
+    return value;
+}
+
+// The counts of every block of a sharedboxes value.
+std::vector<int32_t> counts(const pointer& value) {
+    std::vector<int32_t> found{blockcount(value.shape_pointer), blockcount(value.data_pointer)};
+    for (int i = 0; i < 2; ++i) {
+        pointer* box = nestedat(value, i);
+        found.insert(found.end(), {blockcount(box), blockcount(box->shape_pointer), blockcount(box->data_pointer)});
+    }
+    return found;
+}
+
+TEST(Walks, ManyCopiesAtOnceCountAsManyCopiesOneByOne) {
+    const long before = liveblocks();
+    for (uint32_t n : {2u, 5u, 40u}) {  // blocks that gather their nested values and blocks that do not
+        SCOPED_TRACE(n);
+        pointer value = sharedboxes(n);
+        const std::vector<int32_t> start = counts(value);
+        pointer copy = value;
+        for (int k = 0; k < 7; ++k) referencepoint(&copy);
+        const std::vector<int32_t> onebyone = counts(value);
+        for (int k = 0; k < 7; ++k) dereferencepoint(&copy);
+        EXPECT_EQ(counts(value), start);
+        referencepoint(&copy, 7);
+        EXPECT_EQ(counts(value), onebyone);
+        dereferencepoint(&copy, 7);
+        EXPECT_EQ(counts(value), start);
+        // All the holders at once, the last among them: everything is freed.
+        referencepoint(&copy, 3);
+        dereferencepoint(&copy, 4);
+        if (debugcounts()) {
+            EXPECT_EQ(liveblocks(), before);
+        }
     }
 }
 
