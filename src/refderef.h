@@ -21,6 +21,10 @@
 // only the last release of a nested or octonion-carrying value visits its
 // cells. Scalars are walked like the cells of an array at both ends, so that
 // the last release of an enclosed or octonion scalar frees what its cell owns.
+// A walk can stand for several holders at once (`times`), with the counts
+// that as many walks would leave; the walk of a block's cells gathers the
+// nested values they share, so that a million copies of one nested value
+// (a reshaped constant) cost one walk of it, not a million.
 // A cell owns the name in its `name_pointer` only when its subdetail carries
 // NAMED (a HANDLE cell always owns its file name, and its substructure block,
 // which the last release frees after closing the stream).
