@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "exception.h"
 #include "memo.h"
@@ -297,6 +299,18 @@ void* makeblock(size_t bytes, bool zero) {
 
 }  // namespace
 
+void keepforgood(const void* block) {
+    // The list of the blocks kept, never destroyed, so that they stay
+    // reachable to the very end of the process.
+    static std::vector<const void*>* const kept = new std::vector<const void*>;
+    blockcount(block) = -1;
+    try {
+        kept->push_back(block);
+    } catch (const std::bad_alloc&) {
+        // unlisted, the block is still never freed under its holders
+    }
+}
+
 void* getblock(size_t bytes) { return makeblock(bytes, true); }
 
 void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
@@ -510,7 +524,7 @@ public:
 
     void add(pointer* nested, int32_t times) {
         entry& slot = slots[(reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS];
-        if (slot.nested == nested) {
+        if (slot.nested == nested && slot.times <= INT32_MAX - times) {
             slot.times += times;
             return;
         }

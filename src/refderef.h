@@ -96,21 +96,24 @@ inline int32_t& blockmark(const void* block) {
 }
 constexpr int32_t FREEDBLOCK = 0x0DEADB1C;
 
-// Takes a reference on a block (may be none): count + 1 unless permanent.
-inline void reference(const void* block) {
-    if (block) {
-        assert(blockmark(block) == 0 && "reference to a block that is not live");
-        if (blockcount(block) >= 0) ++blockcount(block);
-    }
-}
+// Makes permanent a block whose count would pass the largest int32, and keeps
+// it for good: only copies that share it can hold it that often, and a block
+// kept is safe where a wrapped count would free it under its holders.
+void keepforgood(const void* block);
 
-// Takes `times` references at once, as that many copies of its holder would.
+// Takes `times` references on a block (may be none) at once, as that many
+// copies of its holder would: count + times unless permanent.
 inline void reference(const void* block, int32_t times) {
     if (block) {
         assert(blockmark(block) == 0 && "reference to a block that is not live");
-        if (blockcount(block) >= 0) blockcount(block) += times;
+        int32_t& count = blockcount(block);
+        if (count > INT32_MAX - times) keepforgood(block);
+        else if (count >= 0) count += times;
     }
 }
+
+// Takes a reference on a block (may be none).
+inline void reference(const void* block) { reference(block, 1); }
 
 // Releases the holder's reference: a positive count is lowered by one; at 0 the
 // block is freed and the holder's field cleared.

@@ -157,6 +157,23 @@ TEST(CountedBlocks, APermanentBlockIsNeverRaisedLoweredOrFreed) {
     freeblock(block);
 }
 
+TEST(CountedBlocks, ACountThatWouldPassTheLargestKeepsTheBlockForGood) {
+    void* one = getblock(8);
+    reference(one, INT32_MAX - 2);
+    reference(one);
+    EXPECT_EQ(blockcount(one), INT32_MAX);
+    reference(one);  // one at a time
+    EXPECT_EQ(blockcount(one), -1);
+    void* many = getblock(8);
+    reference(many, INT32_MAX);  // many at once
+    EXPECT_EQ(blockcount(many), -1);
+    for (void* block : {one, many}) {
+        void* holder = block;
+        release(holder);
+        EXPECT_EQ(holder, block) << "a block kept for good is never freed under its holders";
+    }
+}
+
 TEST(CountedBlocks, TheSystemVariableCountOf999999999SurvivesReleases) {
     void* block = getblock(8);
     blockcount(block) = 999999999;
