@@ -338,6 +338,35 @@ bool isfault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signa
 
 }  // namespace
 
+namespace {
+
+// Writes the dumps of the instruction and of the top of the stack. Standard
+// error is unbuffered, so they are gathered in memory and written at once: a
+// large value would otherwise cost a write for every number. Without memory
+// for that they go straight out.
+void writedumps(pointer** spp, pointer* pc) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* gathered = open_memstream(&text, &size);
+    FILE* out = gathered ? gathered : stderr;
+    auto writeout = [&] {
+        if (!gathered) return;
+        std::fclose(gathered);
+        std::fwrite(text, 1, size, stderr);
+        std::free(text);
+    };
+    try {
+        if (pc) dump(out, "Instruction:\n", *pc);
+        if (spp && *spp && A_Problem) dump(out, "Top of stack:\n", **spp);
+    } catch (...) {
+        writeout();
+        throw;
+    }
+    writeout();
+}
+
+}  // namespace
+
 void exception(int number, pointer** spp, pointer* pc) {
     if (number <= -1000) signalreport(number);
     if (number == 999) {
@@ -358,8 +387,7 @@ void exception(int number, pointer** spp, pointer* pc) {
         return;
     }
     std::fputs("\n", stderr);
-    if (pc) dump(stderr, "Instruction:\n", *pc);
-    if (spp && *spp && A_Problem) dump(stderr, "Top of stack:\n", **spp);
+    writedumps(spp, pc);
 }
 
 void exceptionjump(int number) {
