@@ -496,48 +496,38 @@ data* deepestnested(data* cell, uint32_t n) {
     return deepest;
 }
 
-// Releases `times` references at once; the count never stays above 0 when
-// those were the last.
-template <typename T>
-void releasetimes(T*& field, int32_t times) {
-    if (times == 1) return release(field);
-    if (!field) return;
-    assert(blockmark(field) == 0 && "release of a block that is not live (released twice?)");
-    if (blockcount(field) > 0 && (blockcount(field) -= times) <= 0) {
-        freeblock(const_cast<void*>(static_cast<const void*>(field)));
-        field = nullptr;
-    }
-}
-
 // The nested values that the cells of one block hold, each with the number
 // of holders it stands for, so that a block of many copies of a few nested
 // values (a reshaped constant) walks each of them once for all its copies
 // rather than once a copy. A small table by the value's address: a value
 // that meets another in its slot sends that one on first, and `flush` sends
-// the rest. Small blocks skip it.
+// the rest. A mask tells the slots in use, so that making the table costs
+// nothing for the many small blocks.
 class nestedcopies {
 public:
     using walk = void (*)(pointer* nested, int32_t times);
-    static constexpr uint32_t FEWEST = 16;  // cells of the smallest block that gathers them
 
     explicit nestedcopies(walk send) : send(send) {}
 
     void add(pointer* nested, int32_t times) {
-        entry& slot = slots[(reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS];
-        if (slot.nested == nested && slot.times <= INT32_MAX - times) {
-            slot.times += times;
-            return;
+        const uint32_t index = (reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS;
+        entry& slot = slots[index];
+        if (used & (1u << index)) {
+            if (slot.nested == nested && slot.times <= INT32_MAX - times) {
+                slot.times += times;
+                return;
+            }
+            send(slot.nested, slot.times);
         }
-        if (slot.nested) send(slot.nested, slot.times);
+        used |= 1u << index;
         slot = {nested, times};
     }
 
     void flush() {
-        for (entry& slot : slots) {
-            if (!slot.nested) continue;
-            entry sent = slot;
-            slot.nested = nullptr;
-            send(sent.nested, sent.times);
+        while (used) {
+            const int index = __builtin_ctz(used);
+            used &= used - 1;
+            send(slots[index].nested, slots[index].times);
         }
     }
 
@@ -548,7 +538,8 @@ private:
         int32_t times;
     };
     walk send;
-    entry slots[SLOTS] = {};
+    uint32_t used = 0;
+    entry slots[SLOTS];
 };
 
 // A nested value's own descriptor: the references every holder of the block
@@ -566,7 +557,6 @@ void referencecopies(pointer* nested, int32_t times) {
 // holders at once.
 void referencecells(data* cell, uint32_t n, const data* skip, int32_t times) {
     nestedcopies copies(referencecopies);
-    const bool gather = n >= nestedcopies::FEWEST;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
         switch (kind) {
@@ -574,8 +564,7 @@ void referencecells(data* cell, uint32_t n, const data* skip, int32_t times) {
             pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
             if (!nested) break;
             if (cell == skip) reference(nested, times);
-            else if (gather) copies.add(nested, times);
-            else referencecopies(nested, times);
+            else copies.add(nested, times);
             break;
         }
         case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX: case QUATERNION:
@@ -630,7 +619,7 @@ pointer* referenceone(pointer* pp, int32_t times) {
 
 void dropcopies(pointer* nested, int32_t times) {
     dereferencepoint(nested, times);
-    releasetimes(nested, times);
+    release(nested, times);
 }
 
 // What one cell gives back: by every holder of its block the references that
@@ -667,7 +656,7 @@ void dropcell(data* cell, bool last, const data* defer, int32_t times) {
         if (cell == defer) break;
         pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
         dereferencepoint(nested, times);
-        releasetimes(nested, times);
+        release(nested, times);
         break;
     }
     default:
@@ -696,22 +685,18 @@ bool ownsanycell(const pointer* pp) {
 // holder of the deepest one, which the caller walks next and then releases.
 pointer* dropblock(data* cells, uint32_t n, bool last, int32_t times) {
     data* deepest = deepestnested(cells, n);
-    if (n < nestedcopies::FEWEST) {
-        for (uint32_t k = 0; k < n; ++k) dropcell(cells + k, last, deepest, times);
-    } else {
-        nestedcopies copies(dropcopies);
-        try {
-            for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
-                pointer* nested = cell == deepest ? nullptr : nestedholder(cell);
-                if (nested) copies.add(nested, times);
-                else if (cell != deepest) dropcell(cell, last, deepest, times);
-            }
-        } catch (...) {
-            copies.flush();  // what came before a cell that jumps is given back
-            throw;
+    nestedcopies copies(dropcopies);
+    try {
+        for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
+            pointer* nested = cell == deepest ? nullptr : nestedholder(cell);
+            if (nested) copies.add(nested, times);
+            else dropcell(cell, last, deepest, times);
         }
-        copies.flush();
+    } catch (...) {
+        copies.flush();  // what came before a cell that jumps is given back
+        throw;
     }
+    copies.flush();
     return deepest ? nestedholder(deepest) : nullptr;
 }
 
@@ -721,24 +706,24 @@ pointer* dropblock(data* cells, uint32_t n, bool last, int32_t times) {
 // the shared ones, walked here, and the last one, left as one.
 pointer* dropone(pointer* pp, int32_t& times) {
     if (!pp->data_pointer) {
-        releasetimes(pp->shape_pointer, times);
+        release(pp->shape_pointer, times);
         return nullptr;
     }
     pointer* next = nullptr;
     const int32_t count = blockcount(pp->data_pointer);
     if (count < 0) {  // permanent: nothing inside is visited
-        releasetimes(pp->shape_pointer, times);
+        release(pp->shape_pointer, times);
         return nullptr;
     }
     if (count > times) {
         // Shared: the references these copies took on the nested values, and
         // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) releasetimes(cellname(pp->data_pointer), times);
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer), times);
         if (pp->rank >= SCALAR && walkscells(pp))
             next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, times);
-        releasetimes(pp->data_pointer, times);
-        releasetimes(pp->shape_pointer, times);
+        release(pp->data_pointer, times);
+        release(pp->shape_pointer, times);
         return next;
     }
     if (times > 1) {
@@ -781,7 +766,7 @@ void dereferencepoint(pointer* pp, int32_t times) {
     while (pp) {
         const int32_t walked = times;  // the holders of pp, which hold its holder
         pointer* next = dropone(pp, times);
-        releasetimes(holder, walked);
+        release(holder, walked);
         holder = pp = next;
     }
 }

@@ -115,17 +115,23 @@ inline void reference(const void* block, int32_t times) {
 // Takes a reference on a block (may be none).
 inline void reference(const void* block) { reference(block, 1); }
 
-// Releases the holder's reference: a positive count is lowered by one; at 0 the
-// block is freed and the holder's field cleared.
+// Releases `times` references of the holder's at once: a positive count is
+// lowered by as many; at 0 the block is freed and the holder's field cleared.
 template <typename T>
-inline void release(T*& field) {
+inline void release(T*& field, int32_t times) {
     if (field) {
         assert(blockmark(field) == 0 && "release of a block that is not live (released twice?)");
-        if (blockcount(field) > 0 && --blockcount(field) == 0) {
+        if (blockcount(field) > 0 && (blockcount(field) -= times) <= 0) {
             freeblock(const_cast<void*>(static_cast<const void*>(field)));
             field = nullptr;
         }
     }
+}
+
+// Releases the holder's reference.
+template <typename T>
+inline void release(T*& field) {
+    release(field, 1);
 }
 
 // Marks a block permanent.

@@ -151,26 +151,24 @@ bool allcopyable(const data* cells, uint32_t n, bool homogeneous) {
     return true;
 }
 
+// The references that `copies` copies of a cell take: a nested value's or a
+// function's, and a name's (an octonion's components are not shared).
+void referencecopies(data* cell, int32_t copies) {
+    if (cell->head.type == SUBARRAY || cell->head.type == CODECELL) referencedataelems(cell, 1, copies);
+    if (copiesname(cell)) reference(cell->Integer.name_pointer, copies);
+}
+
 // Copies one cell into a place of its own: an octonion gets a copy of its
-// components, a nested value or a function a reference, a name a reference.
+// components, a nested value, a function or a name a reference.
 void copycell(data* to, const data* from) {
     *to = *from;
-    switch (from->head.type) {
-    case OCTONION: {
+    if (from->head.type == OCTONION) {
         octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
         const octonion* components = static_cast<const octonion*>(from->Subarray.pointer);
         *own = components ? *components : octonion{};
         to->Subarray.pointer = own;
-        break;
     }
-    case SUBARRAY:
-    case CODECELL:
-        referencedataelems(to, 1);
-        break;
-    default:
-        break;
-    }
-    if (copiesname(to)) reference(to->Integer.name_pointer);
+    referencecopies(to, 1);
 }
 
 // Copies n cells; homogeneous data of the plain kinds moves as one run.
@@ -206,19 +204,6 @@ bool anyoctonion(const data* cells, uint32_t n) {
     return false;
 }
 
-// The references that the copies of cells 0 ... old-1 among cells old ...
-// count-1 take, all the copies of one cell at once: a nested value shared by
-// a million copies is walked once.
-void referencecopies(data* block, uint32_t old, uint32_t count) {
-    for (uint32_t k = 0; k < old; ++k) {
-        data* cell = block + k;
-        const int32_t copies = static_cast<int32_t>((count - 1 - k) / old);
-        if (copies == 0) continue;
-        if (cell->head.type == SUBARRAY || cell->head.type == CODECELL) referencedataelems(cell, 1, copies);
-        if (copiesname(cell)) reference(cell->Integer.name_pointer, copies);
-    }
-}
-
 // Fills cells old ... count-1 of the block from its first cells (cell k is a
 // copy of cell k mod old), doubling the filled part with each pass. Unless a
 // cell is an octonion, whose copies get components of their own, every copy
@@ -226,7 +211,10 @@ void referencecopies(data* block, uint32_t old, uint32_t count) {
 // the cells as runs.
 void refill(data* block, uint32_t old, uint32_t count, bool homogeneous) {
     const bool runs = !homogeneous && !anyoctonion(block, old);
-    if (runs) referencecopies(block, old, count);
+    // Cell k has a copy among cells old ... count-1 for each whole `old` in
+    // count-1-k: a nested value shared by a million copies is walked once.
+    for (uint32_t k = 0; runs && k < old; ++k)
+        if (const uint32_t copies = (count - 1 - k) / old) referencecopies(block + k, static_cast<int32_t>(copies));
     for (uint32_t filled = old; filled < count;) {
         uint32_t pass = filled < count - filled ? filled : count - filled;
         if (runs) std::memcpy(block + filled, block, size_t(pass) * sizeof(data));

@@ -427,7 +427,7 @@ std::vector<int32_t> counts(const pointer& value) {
 
 TEST(Walks, ManyCopiesAtOnceCountAsManyCopiesOneByOne) {
     const long before = liveblocks();
-    for (uint32_t n : {2u, 5u, 40u}) {  // blocks that gather their nested values and blocks that do not
+    for (uint32_t n : {2u, 5u, 40u}) {  // blocks with fewer cells than the table has slots, and more
         SCOPED_TRACE(n);
         pointer value = sharedboxes(n);
         const std::vector<int32_t> start = counts(value);
