@@ -341,28 +341,25 @@ bool isfault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signa
 namespace {
 
 // Writes the dumps of the instruction and of the top of the stack. Standard
-// error is unbuffered, so they are gathered in memory and written at once: a
-// large value would otherwise cost a write for every number. Without memory
-// for that they go straight out.
+// error is unbuffered, so they go through a buffered stream of its own on the
+// same descriptor, made once, and are flushed at the end: a large value would
+// otherwise cost a write for every number. Should that stream not be had,
+// they go straight out.
 void writedumps(pointer** spp, pointer* pc) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* gathered = open_memstream(&text, &size);
-    FILE* out = gathered ? gathered : stderr;
-    auto writeout = [&] {
-        if (!gathered) return;
-        std::fclose(gathered);
-        std::fwrite(text, 1, size, stderr);
-        std::free(text);
-    };
+    static FILE* const buffered = [] {
+        FILE* stream = fdopen(STDERR_FILENO, "w");
+        if (stream) setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+        return stream;
+    }();
+    FILE* out = buffered ? buffered : stderr;
     try {
         if (pc) dump(out, "Instruction:\n", *pc);
         if (spp && *spp && A_Problem) dump(out, "Top of stack:\n", **spp);
     } catch (...) {
-        writeout();
+        std::fflush(out);
         throw;
     }
-    writeout();
+    std::fflush(out);
 }
 
 }  // namespace
