@@ -506,12 +506,21 @@ uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
 }
 
 // The one element loop: Step is a rule (homogeneous walk) or mixedelement
-// (mixed walk). On an error it records how many result cells are whole.
+// (mixed walk). On an error it records how many result cells are whole. Every
+// stretch of cells ends at a safe point for a pending interrupt, where the
+// walk is left as a refusal of the next cell leaves it: a value of millions
+// of cells (each octonion with a block of its own) takes seconds.
+constexpr uint32_t WALKSTRETCH = 1u << 14;
+
 template <auto Step>
 uint32_t walk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     uint32_t Has = 0, i = 0;
     try {
-        for (; i < elements; ++i) Has |= Step(c, addp + i, resultp + i);
+        while (i < elements) {
+            const uint32_t end = elements - i > WALKSTRETCH ? i + WALKSTRETCH : elements;
+            for (; i < end; ++i) Has |= Step(c, addp + i, resultp + i);
+            if (i < elements) pollinterrupt();
+        }
     } catch (ErrorJump&) {
         c.produced = i;
         throw;

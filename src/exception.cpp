@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "fill.h"
 #include "support.h"
 
 int A_Problem;
@@ -340,6 +341,12 @@ bool isfault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signa
 
 namespace {
 
+// The elements a report of the compiler writes of a value. An interrupt waits
+// while the compiler runs, so such a report cannot be broken off: a constant
+// whose cells share a nested value can stand for more elements than any
+// output could take.
+constexpr uint64_t COMPILERREPORT = 10000;
+
 // Writes the dumps of the instruction and of the top of the stack. Standard
 // error is unbuffered, so they go through a buffered stream of its own on the
 // same descriptor, made once, and are flushed at the end: a large value would
@@ -353,8 +360,9 @@ void writedumps(pointer** spp, pointer* pc) {
     }();
     FILE* out = buffered ? buffered : stderr;
     try {
-        if (pc) dump(out, "Instruction:\n", *pc);
-        if (spp && *spp && A_Problem) dump(out, "Top of stack:\n", **spp);
+        const uint64_t most = compiling() ? COMPILERREPORT : UINT64_MAX;
+        if (pc) dumpfirst(out, "Instruction:\n", *pc, most);
+        if (spp && *spp && A_Problem) dumpfirst(out, "Top of stack:\n", **spp, most);
     } catch (...) {
         std::fflush(out);
         throw;

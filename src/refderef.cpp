@@ -599,9 +599,9 @@ pointer* referenceone(pointer* pp, int32_t times) {
         return nullptr;
     }
     switch (pp->rank) {
-    case FUNCTION:
+    case FUNCTION:  // one count on the text and one on the code, as dropone gives back
         referencefun(pp, times);
-        break;
+        return nullptr;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         break;
     case SCALAR:

@@ -37,6 +37,24 @@ void flushpoint(FILE* stream) {
     if (!compiling()) pollinterrupt();
 }
 
+// The elements a bounded display may still write (dumpfirst); unbounded
+// otherwise. The first element refused writes " ..." in its place, and every
+// loop of elements ends at a refusal, so each enclosing value is closed as
+// usual.
+uint64_t elementsleft = UINT64_MAX;
+bool elementscut;
+
+bool writeone(FILE* stream) {
+    if (elementsleft == UINT64_MAX) return true;
+    if (elementsleft > 0) {
+        --elementsleft;
+        return true;
+    }
+    if (!elementscut) std::fputs(" ...", stream);
+    elementscut = true;
+    return false;
+}
+
 // A cell of a code block or of a nested-value block holds a whole descriptor.
 pointer descriptorin(const void* cell) {
     pointer point;
@@ -594,6 +612,7 @@ void writeanycell(ElementWriter& w, data& cell) {
 template <uint32_t Kind>
 void writeelements(ElementWriter& w, data* cells, uint32_t count, RowBreaks& rows) {
     for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(w.stream)) return;
         if (i) rows.before(w.stream, i);
         if constexpr (Kind == INTEGER)
             writeinteger(w, cells[i]);
@@ -608,6 +627,7 @@ void writeelements(ElementWriter& w, data* cells, uint32_t count, RowBreaks& row
 // A homogeneous character value in display form: the characters themselves.
 void writecharacters(FILE* stream, const data* cells, uint32_t count, RowBreaks& rows) {
     for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(stream)) return;
         if (i) rows.before(stream, i);
         const data& cell = cells[i];
         if (cell.head.type == UNI_CODE)
@@ -649,6 +669,7 @@ void writestring(FILE* stream, const pointer& point) {
     const bool characters = (unquotables || count == 1) && !newlines && point.rank > 0;
     std::fputs(characters ? " (" : " '", stream);
     for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(stream)) break;
         const data& cell = cells[i];
         if (characters) std::fputs(" '", stream);
         if (cell.head.type == UNI_CODE)
@@ -760,6 +781,17 @@ void dump(FILE* stream, const char* what, pointer point) {
     PrintOut = 1;
     disass(stream, what, point, 0, 0);
     PrintOut = 0;
+}
+
+void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements) {
+    struct bound {
+        explicit bound(uint64_t most) {
+            elementsleft = most;
+            elementscut = false;
+        }
+        ~bound() { elementsleft = UINT64_MAX; }
+    } within(elements);
+    dump(stream, what, point);
 }
 
 void dumpstack(FILE* stream, pointer* stack, pointer* sp) {

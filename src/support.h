@@ -40,6 +40,9 @@
 void disass(FILE* stream, const char* what, pointer point, int func, int structured);
 // Display form of one descriptor, with PrintOut set around it.
 void dump(FILE* stream, const char* what, pointer point);
+// The same, but of its first `elements` elements at most, counted over all
+// its nested values, the rest written as " ...".
+void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements);
 // An address in structured form, " @" and the name with the prefix of its
 // kind (SAIG "_", SAIL "$", SLIL "."), or quoted between the bytes 2 and 3
 // when the plain form would not read back as the same name.

@@ -84,6 +84,39 @@ TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
     EXPECT_EQ(liveblocks(), before);
 }
 
+// A monadic function over a long value is a safe point for an interrupt every
+// stretch of cells, in a new block (the name holds the argument) and in place
+// (the sum's result is the stack's alone); wherever the timer comes, the
+// cells done and the cells not yet done are all given back.
+TEST_F(LeftBehind, AnInterruptInsideALongMonadicWalkLeavesEveryCellWhole) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    run("(0i0j0k0l1 2.5) 300000 RESHAPE @big SET .");
+    dropstack();
+    struct sigaction action{}, old{};
+    action.sa_handler = interruptnow;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &old);
+    const long before = liveblocks();
+    for (const char* program : {"big NOT DISCARD .", "big 0 ADD NOT DISCARD ."}) {
+        for (long microseconds : {1000L, 4000L, 16000L}) {
+            itimerval after{};
+            after.it_value.tv_usec = microseconds;
+            setitimer(ITIMER_REAL, &after, nullptr);
+            run(program);
+            dropstack();
+            const itimerval off{};
+            setitimer(ITIMER_REAL, &off, nullptr);
+            interrupt_pending = 0;
+        }
+    }
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(liveblocks(), before);
+    Session::output shown = run("big NOT DISCARD 7 .");
+    EXPECT_EQ(shown.out.find("User interrupt"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(" 7"), std::string::npos) << shown.out;
+    dropstack();
+}
+
 // An interrupt still pending when the next program is compiled (it came as
 // the last instruction ended) is raised by that program's run, never inside
 // the compiler's own reports, where a cell made and not yet placed would be

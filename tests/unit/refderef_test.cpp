@@ -611,14 +611,17 @@ TEST(Walks, AnUnknownCellIsError991) {
     }
 }
 
-TEST(Functions, ReferencepointOnAFunctionRaisesShapeAndCodeToThree) {
+// A copy of a function takes one count on its text and one on its code, the
+// counts that dropping the copy gives back: two would keep both for good.
+TEST(Functions, ReferencepointOnAFunctionTakesWhatDroppingTheCopyGivesBack) {
     pointer fun = function(nullptr, 0);
     pointer copy = fun;
     referencepoint(&copy);
-    EXPECT_EQ(blockcount(fun.shape_pointer), 3);
-    EXPECT_EQ(blockcount(fun.data_pointer), 3);
-    blockcount(fun.shape_pointer) = 1;
-    blockcount(fun.data_pointer) = 1;
+    EXPECT_EQ(blockcount(fun.shape_pointer), 2);
+    EXPECT_EQ(blockcount(fun.data_pointer), 2);
+    dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(fun.shape_pointer), 1);
+    EXPECT_EQ(blockcount(fun.data_pointer), 1);
     dereferencepoint(&fun);
 }
 
