@@ -337,10 +337,6 @@ bool isfault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signa
     errorjump(number);
 }
 
-}  // namespace
-
-namespace {
-
 // The elements a report of the compiler writes of a value. An interrupt waits
 // while the compiler runs, so such a report cannot be broken off: a constant
 // whose cells share a nested value can stand for more elements than any
