@@ -127,7 +127,11 @@ void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
 }
 
 void finishresult(pointer* E, pointer argument, data* result, uint32_t Has, int16_t depth, uint32_t n) {
-    if (n > 1) Has = withcomplexed(Has, n) & ~uint32_t(ISONEELEMENT | ISSCALAR);
+    if (n > 1) Has = withcomplexed(Has, n);
+    // The result has the argument's rank and element count, so it keeps the
+    // argument's ISSCALAR, ISONEELEMENT and ISEMPTY: a run's would make a
+    // vector a scalar, or a full value an empty one, to the operations.
+    Has &= ~uint32_t(ISSCALAR | ISONEELEMENT | ISEMPTY);
     argument.type_details = (argument.type_details & ~(uint32_t(HAS) | COMPLEXED)) | Has;
     argument.element.depth = depth;
     argument.data_pointer = result;

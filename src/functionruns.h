@@ -88,8 +88,8 @@ void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
 // descriptor, whose shape it keeps, with the result block, the depth and the
 // flags. The flags are the argument's, whose kinds and COMPLEXED give way to
 // the runs' flags collected in Has; with more than one element COMPLEXED is
-// set for more than one kind, and ISONEELEMENT and ISSCALAR are taken out of
-// Has. Counts the n operations.
+// set for more than one kind. ISSCALAR, ISONEELEMENT and ISEMPTY stay the
+// argument's, which has the result's rank and count. Counts the n operations.
 void finishresult(pointer* E, pointer argument, data* result, uint32_t Has, int16_t depth, uint32_t n);
 
 // Marks cells from ... from + n - 1 as plain INTEGER 0 cells that own
