@@ -92,12 +92,15 @@ void roomabove(pointer* position, pointer* pc) {
 
 // Each cell of the value, converted in place by convert(cell, the stack cell
 // above position); the value's flags describe its cells also when
-// an error leaves the walk.
+// an error leaves the walk. Each cell is a safe point.
 template <class Convert>
 void eachnested(pointer* value, pointer* position, Convert convert) {
     data* cells = value->data_pointer;
     try {
-        for (uint32_t k = 0; k < value->elements; ++k) convert(cells + k, position + 1);
+        for (uint32_t k = 0; k < value->elements; ++k) {
+            pollinterrupt();
+            convert(cells + k, position + 1);
+        }
     } catch (ErrorJump&) {
         rebuildkinds(value);
         throw;

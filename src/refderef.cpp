@@ -42,10 +42,12 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
  * a huge-page boundary and asks the kernel for huge pages: first touches are
  * what a new result costs most, and 40 MB are ten thousand faults in 4 KB
  * pages but twenty in 2 MB pages. (The kernel may refuse; the block is then
- * simply made of small pages.) The aligned allocation has up to a huge page
- * more room than its class, which would put it in a larger class when freed,
- * so its last word beyond the class records the class size; a record that
- * does not hold up is ignored, and any class no larger than the room is safe.
+ * simply made of small pages.) A block that grows from below a huge page
+ * to one or more moves to such a block too. The aligned allocation has up
+ * to a huge page more room than its class, which would put it in a larger
+ * class when freed, so its last word beyond the class records the class
+ * size; a record that does not hold up is ignored, and any class no larger
+ * than the room is safe.
  *
  * A fresh medium block (a class below the huge page) that is not to be cleared
  * is cut from the medium region: one reservation of address space on huge
@@ -297,6 +299,25 @@ void* makeblock(size_t bytes, bool zero) {
     return base + HEADER;
 }
 
+// Gives the storage of a block back: to the region, the small list, the
+// recycled blocks or the system.
+void givebase(char* base) {
+    if (inregion(base)) {
+        givemedium(base);
+        return;
+    }
+    size_t usable = malloc_usable_size(base);
+    if (SMALLLIST && usable >= SMALLBLOCK && usable < 2 * SMALLBLOCK && smallcount < SMALLKEPT) {
+        smallblock* kept = reinterpret_cast<smallblock*>(base);
+        kept->next = smallfree;
+        smallfree = kept;
+        ++smallcount;
+        return;
+    }
+    if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
+    std::free(base);
+}
+
 }  // namespace
 
 void keepforgood(const void* block) {
@@ -318,40 +339,39 @@ void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
 void* resizeblock(void* block, size_t bytes) {
     if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
     char* old = static_cast<char*>(block) - HEADER;
-    if (inregion(old)) {
-        // The region's blocks do not grow: the leading bytes move to malloc.
-        char* base = static_cast<char*>(std::malloc(bytes + HEADER));
+    const size_t total = bytes + HEADER;
+    const bool region = inregion(old);
+    const size_t held = region ? mediumsize(old) : malloc_usable_size(old);
+    // The region's blocks do not grow, and a block that grows to a huge page
+    // or more would keep realloc's small pages: both move to a block of their
+    // size's own kind, with the header and the leading bytes. A block that is
+    // already that large grows in place, or is remapped, by realloc.
+    if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
+        char* base;
+        if (total >= LARGEBLOCK) {
+            const size_t size = classceiling(total);
+            base = static_cast<char*>(takerecycled(size));
+            if (!base) base = static_cast<char*>(freshlarge(size, false));
+        } else {
+            base = static_cast<char*>(std::malloc(total));
+        }
         if (!base) exceptionjump(27);
-        std::memcpy(base, old, std::min(mediumsize(old), bytes + HEADER));
-        givemedium(old);
+        std::memcpy(base, old, std::min(held, total));
+        givebase(old);
         return base + HEADER;
     }
-    char* base = static_cast<char*>(std::realloc(old, bytes + HEADER));
+    char* base = static_cast<char*>(std::realloc(old, total));
     if (!base) exceptionjump(27);
     return base + HEADER;
 }
 
 void freeblock(void* block) {
-    char* base = static_cast<char*>(block) - HEADER;
 #ifndef NDEBUG
     assert(blockmark(block) == 0 && "freeing a block that is not live");
     --live;
     blockmark(block) = FREEDBLOCK;
 #endif
-    if (inregion(base)) {
-        givemedium(base);
-        return;
-    }
-    size_t usable = malloc_usable_size(base);
-    if (SMALLLIST && usable >= SMALLBLOCK && usable < 2 * SMALLBLOCK && smallcount < SMALLKEPT) {
-        smallblock* kept = reinterpret_cast<smallblock*>(base);
-        kept->next = smallfree;
-        smallfree = kept;
-        ++smallcount;
-        return;
-    }
-    if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
-    std::free(base);
+    givebase(static_cast<char*>(block) - HEADER);
 }
 
 void trimblocks() {

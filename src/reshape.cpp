@@ -9,7 +9,8 @@
 //     or handed over, its fields cleared);
 //   - 1: the error has been reported and both descriptors are exactly as they
 //     were. Every check, the copyability of the cells included, is made before
-//     anything is changed; only exhausted storage (27) jumps.
+//     anything is changed; only exhausted storage (27) jumps, and at run
+//     time an interrupt taken while a long fill copies its cells.
 // The shape argument's data block becomes the result's shape block. The data
 // block is kept when the count does not change, resized in place when
 // unshared, and copied when shared; a lengthened block is refilled from its own
@@ -18,6 +19,7 @@
 #include <cstring>
 
 #include "exception.h"
+#include "fill.h"
 #include "operators.h"
 #include "refderef.h"
 #include "structures.h"
@@ -204,23 +206,38 @@ bool anyoctonion(const data* cells, uint32_t n) {
     return false;
 }
 
+// The cells copied between two safe points of a run-time fill.
+constexpr uint32_t FILLCHUNK = uint32_t(1) << 18;
+
 // Fills cells old ... count-1 of the block from its first cells (cell k is a
 // copy of cell k mod old), doubling the filled part with each pass. Unless a
-// cell is an octonion, whose copies get components of their own, every copy
-// is its cell with references taken: those come first, and the passes move
-// the cells as runs.
+// cell is an octonion, whose copies get components of their own, the passes
+// move the cells as runs, and every copy then takes the references of its
+// cell: a nested value shared by a million copies is walked once. Such a fill
+// is a safe point every FILLCHUNK cells at run time (the compiler waits out an
+// interrupt): until the references are taken the copies own nothing, so the
+// value with the cells it held before (`elements` stays at `old`) is whole.
 void refill(data* block, uint32_t old, uint32_t count, bool homogeneous) {
-    const bool runs = !homogeneous && !anyoctonion(block, old);
-    // Cell k has a copy among cells old ... count-1 for each whole `old` in
-    // count-1-k: a nested value shared by a million copies is walked once.
-    for (uint32_t k = 0; runs && k < old; ++k)
-        if (const uint32_t copies = (count - 1 - k) / old) referencecopies(block + k, static_cast<int32_t>(copies));
+    const bool runs = !anyoctonion(block, old);
+    const bool safepoints = runs && !compiling();
     for (uint32_t filled = old; filled < count;) {
         uint32_t pass = filled < count - filled ? filled : count - filled;
-        if (runs) std::memcpy(block + filled, block, size_t(pass) * sizeof(data));
-        else copycells(block + filled, block, pass, homogeneous);
+        if (!runs) {
+            copycells(block + filled, block, pass, homogeneous);
+        } else {
+            for (uint32_t done = 0; done < pass;) {
+                uint32_t chunk = pass - done < FILLCHUNK ? pass - done : FILLCHUNK;
+                std::memcpy(block + filled + done, block + done, size_t(chunk) * sizeof(data));
+                done += chunk;
+                if (safepoints && filled + done < count) pollinterrupt();
+            }
+        }
         filled += pass;
     }
+    // Cell k has a copy among cells old ... count-1 for each whole `old` in
+    // count-1-k.
+    for (uint32_t k = 0; runs && k < old; ++k)
+        if (const uint32_t copies = (count - 1 - k) / old) referencecopies(block + k, static_cast<int32_t>(copies));
 }
 
 // Gives `left` a data block of `count` cells holding its cells cyclically; the
@@ -235,9 +252,10 @@ void resizedata(pointer* left, uint32_t count) {
     if (blockcount(block) != 1) {
         uint32_t kept = count < old ? count : old;
         data* copy = copyblock(block, kept, count, homogeneous);
-        refill(copy, kept, count, homogeneous);
         releaseshare(*left);
         left->data_pointer = copy;
+        left->elements = kept;
+        refill(copy, kept, count, homogeneous);
         left->elements = count;
         return;
     }

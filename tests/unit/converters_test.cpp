@@ -1,6 +1,8 @@
 // converters_test.cpp: ENASCII, DEASCII, ENCAPSULATE and DECAPSULATE on
 // hand-built values: the cells and flags they leave, alone and shared with a
 // second holder, and the stack limit of their walk into nested values.
+#include <csignal>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,25 @@ TEST_F(ConvertersTest, NestingBeyondTheFreeStackCellsIsStackFull) {
         EXPECT_EQ(top().type_details & STRUCTURED, STRUCTURED);
         dereferencepoint(&top());
         top() = {};
+    }
+}
+
+// Each element of a nested value is a safe point: a pending interrupt stops
+// the walk with the value whole and the other holder's cells untouched.
+TEST_F(ConvertersTest, APendingInterruptStopsTheWalkWithTheValueWhole) {
+    byaddressoperation* operations[] = {enascii, deascii, encapsulate, decapsulate};
+    for (byaddressoperation* f : operations) {
+        interrupt_pending = SIGINT;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(run(f, vector({nested(integers({65, 66})), nested(integers({67}))}), true), ErrorJump);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+        A_Problem = 0;
+        EXPECT_EQ(top().elements, 2u);
+        EXPECT_EQ(top().type_details & STRUCTURED, STRUCTURED);
+        EXPECT_EQ(static_cast<pointer*>(held.data_pointer[0].Subarray.pointer)->elements, 2u);
+        dereferencepoint(&top());
+        dereferencepoint(&held);
+        top() = held = {};
     }
 }
 

@@ -1,6 +1,7 @@
 // reshape_test.cpp: RESHAPE on hand-built descriptors, as the machine and the
 // compiler call it.
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -311,6 +312,34 @@ TEST_F(ReshapeTest, NamedCellsShareTheirNameByReference) {
     EXPECT_EQ(blockcount(name), 3);
     EXPECT_EQ(left.data_pointer[4].Real.name_pointer, name);
     again();  // the last release of each block gives back its cells' names
+}
+
+// A lengthening fill is a safe point between its passes: a pending interrupt
+// leaves the value with the cells it had, owning nothing more, whether its
+// block was its own (resized) or shared (copied).
+TEST_F(ReshapeTest, AnInterruptBreaksOffALongFill) {
+    pointer inner = integers({7, 8});
+    pointer outer = vector({nested(inner), integer(3)});
+    pointer* box = static_cast<pointer*>(outer.data_pointer[0].Subarray.pointer);
+    pointer pushed = outer;
+    referencepoint(&pushed);
+    for (pointer data : {integers({1, 2, 3}), pushed}) {
+        const uint32_t old = data.elements;
+        left = data;
+        right = scalar(integer(1000));
+        interrupt_pending = SIGINT;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(reshape(&left, &right, &cell), ErrorJump);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+        A_Problem = 0;
+        EXPECT_EQ(left.elements, old);
+        EXPECT_EQ(shapeof(left), (std::vector<int32_t>{int32_t(old)}));
+        EXPECT_EQ(right.elements, 1u) << "the shape is not consumed";
+        again();
+    }
+    EXPECT_EQ(blockcount(box), 1);
+    EXPECT_EQ(blockcount(outer.data_pointer), 1);
+    dereferencepoint(&outer);
 }
 
 TEST_F(ReshapeTest, TheCompilersCall) {
