@@ -418,7 +418,12 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
         } else {
             octonion* value = static_cast<octonion*>(getblock(sizeof(octonion)));
             *value = {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7]};
-            element(c, vector, cell, HASOCTONION, OCTONION, subtype, subdetail)->Subarray.pointer = value;
+            try {  // the vector may need a larger block first
+                element(c, vector, cell, HASOCTONION, OCTONION, subtype, subdetail)->Subarray.pointer = value;
+            } catch (const ErrorJump&) {
+                release(value);
+                throw;
+            }
         }
         break;
     }

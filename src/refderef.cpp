@@ -533,8 +533,8 @@ public:
         const uint32_t index = (reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS;
         entry& slot = slots[index];
         if (used & (1u << index)) {
-            if (slot.nested == nested && slot.times <= INT32_MAX - times) {
-                slot.times += times;
+            if (slot.nested == nested) {
+                slot.times = slot.times > INT32_MAX - times ? INT32_MAX : slot.times + times;  // saturates, as holdersof
                 return;
             }
             send(slot.nested, slot.times);
@@ -565,26 +565,41 @@ private:
 // A nested value's own descriptor: the references every holder of the block
 // that holds it takes, walked in the caller's loop. Returns the holder of the
 // deepest nested value left for that loop, or null.
-pointer* referenceone(pointer* pp, int32_t times);
+pointer* referenceone(pointer* pp, int32_t& times);
 
 void referencecopies(pointer* nested, int32_t times) {
     reference(nested, times);
     referencepoint(nested, times);
 }
 
+// The holders of a nested value held by `cells` cells of a block that has
+// `times` holders. Past the largest int32 a walk saturates every count it
+// meets, which keeps those blocks for good (reference), and only a block so
+// kept can be held that often, which the drop walk does not enter (dropone).
+int32_t holdersof(int64_t cells, int32_t times) {
+    const int64_t holders = cells * times;
+    return holders > INT32_MAX ? INT32_MAX : static_cast<int32_t>(holders);
+}
+
 // The references each holder of a data block takes on what its cells hold,
-// but for the cell `skip`, whose nested value the caller walks itself; times
-// holders at once.
-void referencecells(data* cell, uint32_t n, const data* skip, int32_t times) {
+// times holders at once, but for the nested value `skip`, which the caller
+// walks itself: the cells that hold it only count it, and their number comes
+// back, the holders of the block that the caller walks it for each.
+int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t times) {
     nestedcopies copies(referencecopies);
+    int32_t held = 0;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
         switch (kind) {
         case SUBARRAY: {
             pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
             if (!nested) break;
-            if (cell == skip) reference(nested, times);
-            else copies.add(nested, times);
+            if (nested == skip) {
+                reference(nested, times);
+                ++held;
+            } else {
+                copies.add(nested, times);
+            }
             break;
         }
         case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX: case QUATERNION:
@@ -602,17 +617,24 @@ void referencecells(data* cell, uint32_t n, const data* skip, int32_t times) {
         }
     }
     copies.flush();
+    return held;
 }
 
 // Walks the cells of a block with a reference each, and returns the nested
-// holder the caller is to walk next.
-pointer* referenceblock(data* cells, uint32_t n, int32_t times) {
+// holder the caller is to walk next, for `times` holders of its own: every
+// cell of the block that holds it, for each holder of the block. A value
+// held by many cells of each of many nested levels (a constant reshaped at
+// each level) is so walked once, not once for each way down to it.
+pointer* referenceblock(data* cells, uint32_t n, int32_t& times) {
     data* deepest = deepestnested(cells, n);
-    referencecells(cells, n, deepest, times);
-    return deepest ? nestedholder(deepest) : nullptr;
+    pointer* next = deepest ? nestedholder(deepest) : nullptr;
+    const int32_t held = referencecells(cells, n, next, times);
+    if (next) times = holdersof(held, times);
+    return next;
 }
 
-pointer* referenceone(pointer* pp, int32_t times) {
+pointer* referenceone(pointer* pp, int32_t& times) {
+    const int32_t holders = times;
     pointer* next = nullptr;
     if (!pp->data_pointer) {
         reference(pp->shape_pointer, times);
@@ -632,8 +654,8 @@ pointer* referenceone(pointer* pp, int32_t times) {
         if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements, times);
         break;
     }
-    reference(pp->shape_pointer, times);
-    reference(pp->data_pointer, times);
+    reference(pp->shape_pointer, holders);
+    reference(pp->data_pointer, holders);
     return next;
 }
 
@@ -644,10 +666,9 @@ void dropcopies(pointer* nested, int32_t times) {
 
 // What one cell gives back: by every holder of its block the references that
 // each copy took (nested values, code and name cells); by the last holder
-// also what the block itself owns (names, octonion blocks, handles). A nested
-// holder that `defer` names is left to the caller, who walks and releases it.
+// also what the block itself owns (names, octonion blocks, handles).
 // `times` holders that are not the last may drop at once.
-void dropcell(data* cell, bool last, const data* defer, int32_t times) {
+void dropcell(data* cell, bool last, int32_t times) {
     int32_t kind = firstword(cell);
     switch (kind) {
     case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
@@ -673,7 +694,6 @@ void dropcell(data* cell, bool last, const data* defer, int32_t times) {
         break;
     }
     case SUBARRAY: {
-        if (cell == defer) break;
         pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
         dereferencepoint(nested, times);
         release(nested, times);
@@ -702,22 +722,28 @@ bool ownsanycell(const pointer* pp) {
 }
 
 // Drops the cells of a block for `times` holders, and returns the nested
-// holder of the deepest one, which the caller walks next and then releases.
-pointer* dropblock(data* cells, uint32_t n, bool last, int32_t times) {
+// holder of the deepest one, which the caller walks next and then releases,
+// for `times` holders of its own: every cell of the block that holds it, for
+// each holder of the block (as referenceblock takes them).
+pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times) {
     data* deepest = deepestnested(cells, n);
+    pointer* next = deepest ? nestedholder(deepest) : nullptr;
     nestedcopies copies(dropcopies);
+    int32_t held = 0;
     try {
         for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
-            pointer* nested = cell == deepest ? nullptr : nestedholder(cell);
-            if (nested) copies.add(nested, times);
-            else dropcell(cell, last, deepest, times);
+            pointer* nested = nestedholder(cell);
+            if (nested && nested == next) ++held;
+            else if (nested) copies.add(nested, times);
+            else dropcell(cell, last, times);
         }
     } catch (...) {
         copies.flush();  // what came before a cell that jumps is given back
         throw;
     }
     copies.flush();
-    return deepest ? nestedholder(deepest) : nullptr;
+    if (next) times = holdersof(held, times);
+    return next;
 }
 
 // Drops `times` holders' references on pp (a descriptor that is not itself
@@ -740,10 +766,12 @@ pointer* dropone(pointer* pp, int32_t& times) {
         // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
         if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer), times);
+        int32_t walk = times;
         if (pp->rank >= SCALAR && walkscells(pp))
-            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, times);
+            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk);
         release(pp->data_pointer, times);
         release(pp->shape_pointer, times);
+        times = walk;
         return next;
     }
     if (times > 1) {
@@ -757,10 +785,10 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         break;  // a copy of a name cell holds no count on the table it names
     case SCALAR:
-        next = dropblock(pp->data_pointer, 1, true, 1);  // the name included
+        next = dropblock(pp->data_pointer, 1, true, times);  // the name included
         break;
     default:
-        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, 1);
+        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times);
         break;
     }
     release(pp->shape_pointer);
@@ -796,7 +824,8 @@ void referencedata(pointer* pp) {
 }
 
 void referencedataelems(data* cell, uint32_t n, int32_t times) {
-    referencepoint(referenceblock(cell, n, times), times);
+    pointer* next = referenceblock(cell, n, times);
+    referencepoint(next, times);
 }
 
 void dereferencedata(pointer* pp) {
@@ -805,9 +834,10 @@ void dereferencedata(pointer* pp) {
 
 void dereferencedataelems(data* cell, uint32_t n) {
     const bool last = blockcount(cell) == 1;
-    pointer* holder = dropblock(cell, n, last, 1);
-    dereferencepoint(holder);
-    release(holder);
+    int32_t times = 1;
+    pointer* holder = dropblock(cell, n, last, times);
+    dereferencepoint(holder, times);
+    release(holder, times);
     if (!last) release(cell);  // shared: drop this holder's reference too
 }
 
@@ -818,7 +848,7 @@ void releaseshare(const pointer& holder) {
 }
 
 void releasecell(data* cell) {
-    dropcell(cell, true, nullptr, 1);
+    dropcell(cell, true, 1);
 }
 
 void dereferencefun(pointer* fp) {

@@ -138,8 +138,6 @@ bool copyable(uint32_t kind) {
     return (kind >= SUBARRAY && kind <= OCTONION) || kind == CODECELL;
 }
 
-bool plainkind(uint32_t kind) { return kind >= ASCII && kind <= QUATERNION; }
-
 // A name that a copied cell shares: a code cell's name slot is not one.
 bool copiesname(const data* cell) { return cell->head.type != CODECELL && ownsname(cell); }
 
@@ -160,35 +158,49 @@ void referencecopies(data* cell, int32_t copies) {
     if (copiesname(cell)) reference(cell->Integer.name_pointer, copies);
 }
 
-// Copies one cell into a place of its own: an octonion gets a copy of its
-// components, a nested value, a function or a name a reference.
-void copycell(data* to, const data* from) {
-    *to = *from;
-    if (from->head.type == OCTONION) {
-        octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
-        const octonion* components = static_cast<const octonion*>(from->Subarray.pointer);
-        *own = components ? *components : octonion{};
-        to->Subarray.pointer = own;
+// The cells copied between two safe points of a run-time fill.
+constexpr uint32_t FILLCHUNK = uint32_t(1) << 18;
+
+// Gives each copy of an octonion among cells old ... count-1 components of
+// its own in place of its cell's. A jump (exhausted storage, an interrupt)
+// gives back the components made so far: the copies again own nothing.
+void owncomponents(data* block, uint32_t old, uint32_t count, bool safepoints) {
+    uint32_t j = old;
+    try {
+        for (; j < count; ++j) {
+            if (block[j].head.type != OCTONION) continue;
+            if (safepoints && (j - old) % FILLCHUNK == 0) pollinterrupt();
+            const octonion* components = static_cast<const octonion*>(block[j].Subarray.pointer);
+            octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+            *own = components ? *components : octonion{};
+            block[j].Subarray.pointer = own;
+        }
+    } catch (const ErrorJump&) {
+        for (uint32_t m = old; m < j; ++m)
+            if (block[m].head.type == OCTONION) release(block[m].Subarray.pointer);
+        throw;
     }
-    referencecopies(to, 1);
 }
 
-// Copies n cells; homogeneous data of the plain kinds moves as one run.
+// Copies n cells into places of their own, as one run; then each octonion
+// gets a copy of its components, and a nested value, a function or a name
+// a reference. Exhausted storage leaves the copies owning nothing.
 void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
     if (n == 0) return;
-    if (homogeneous && plainkind(from->head.type)) {
-        std::memcpy(to, from, size_t(n) * sizeof(data));
-        for (uint32_t k = 0; k < n; ++k)
-            if (copiesname(to + k)) reference(to[k].Integer.name_pointer);
-        return;
-    }
-    for (uint32_t k = 0; k < n; ++k) copycell(to + k, from + k);
+    std::memcpy(to, from, size_t(n) * sizeof(data));
+    if (!homogeneous || to->head.type == OCTONION) owncomponents(to, 0, n, false);
+    for (uint32_t k = 0; k < n; ++k) referencecopies(to + k, 1);
 }
 
 // A copy of n cells in a new block of `size` cells.
 data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
     data* block = static_cast<data*>(getblockraw(size_t(size) * sizeof(data)));
-    copycells(block, from, n, homogeneous);
+    try {
+        copycells(block, from, n, homogeneous);
+    } catch (const ErrorJump&) {
+        release(block);
+        throw;
+    }
     return block;
 }
 
@@ -206,37 +218,30 @@ bool anyoctonion(const data* cells, uint32_t n) {
     return false;
 }
 
-// The cells copied between two safe points of a run-time fill.
-constexpr uint32_t FILLCHUNK = uint32_t(1) << 18;
-
 // Fills cells old ... count-1 of the block from its first cells (cell k is a
-// copy of cell k mod old), doubling the filled part with each pass. Unless a
-// cell is an octonion, whose copies get components of their own, the passes
-// move the cells as runs, and every copy then takes the references of its
-// cell: a nested value shared by a million copies is walked once. Such a fill
-// is a safe point every FILLCHUNK cells at run time (the compiler waits out an
+// copy of cell k mod old): the passes move the cells as runs, doubling the
+// filled part with each; then the copies of octonions get components of their
+// own, and every copy takes the references of its cell, so that a nested
+// value shared by a million copies is walked once. Such a fill is a safe
+// point every FILLCHUNK cells at run time (the compiler waits out an
 // interrupt): until the references are taken the copies own nothing, so the
 // value with the cells it held before (`elements` stays at `old`) is whole.
-void refill(data* block, uint32_t old, uint32_t count, bool homogeneous) {
-    const bool runs = !anyoctonion(block, old);
-    const bool safepoints = runs && !compiling();
+void refill(data* block, uint32_t old, uint32_t count) {
+    const bool safepoints = !compiling();
     for (uint32_t filled = old; filled < count;) {
         uint32_t pass = filled < count - filled ? filled : count - filled;
-        if (!runs) {
-            copycells(block + filled, block, pass, homogeneous);
-        } else {
-            for (uint32_t done = 0; done < pass;) {
-                uint32_t chunk = pass - done < FILLCHUNK ? pass - done : FILLCHUNK;
-                std::memcpy(block + filled + done, block + done, size_t(chunk) * sizeof(data));
-                done += chunk;
-                if (safepoints && filled + done < count) pollinterrupt();
-            }
+        for (uint32_t done = 0; done < pass;) {
+            uint32_t chunk = pass - done < FILLCHUNK ? pass - done : FILLCHUNK;
+            std::memcpy(block + filled + done, block + done, size_t(chunk) * sizeof(data));
+            done += chunk;
+            if (safepoints && filled + done < count) pollinterrupt();
         }
         filled += pass;
     }
+    if (anyoctonion(block, old)) owncomponents(block, old, count, safepoints);
     // Cell k has a copy among cells old ... count-1 for each whole `old` in
     // count-1-k.
-    for (uint32_t k = 0; runs && k < old; ++k)
+    for (uint32_t k = 0; k < old; ++k)
         if (const uint32_t copies = (count - 1 - k) / old) referencecopies(block + k, static_cast<int32_t>(copies));
 }
 
@@ -255,7 +260,7 @@ void resizedata(pointer* left, uint32_t count) {
         releaseshare(*left);
         left->data_pointer = copy;
         left->elements = kept;
-        refill(copy, kept, count, homogeneous);
+        refill(copy, kept, count);
         left->elements = count;
         return;
     }
@@ -275,7 +280,7 @@ void resizedata(pointer* left, uint32_t count) {
         return;
     }
     left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
-    refill(left->data_pointer, old, count, homogeneous);
+    refill(left->data_pointer, old, count);
     left->elements = count;
 }
 

@@ -154,6 +154,7 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"1 2 3 MONADIC 10 ADD ; DIP .\n", "\n\n 3"},                              // DIP
         {"(1 2) (3 (4 5)) CATENATE (6) CATENATE .\n", "\n\n 1 2 3  ( 4 5 )  6"},     // CATENATE
         {"(1 2 3 4) ADD REDUCE (2 3) RESHAPE .\n", "\n\n 10 10\n 10 10\n 10 10"},   // a reduction and RESHAPE
+        {"(0l1 (1 2) 3) 5 RESHAPE (0l2 4)[3] DISCARD .\n", "\n\n 0i0j0k0l1  ( 1 2 )  3 0i0j0k0l1  ( 1 2 ) "},  // octonions lengthened
         {"10 10 DEAL SUM 1000000000 3 DEAL 0 MULTIPLY ADD .\n", "\n\n 55 55 55"},  // DEAL from a small and a large range
         {"(1 (2 3) 'ab') 'faultfile' WRITE 'faultfile' TEXTREAD .\n", "\n\n ( 1 ( 2 3 )  'ab' )\n"},  // a file written
         {"'1 2 ADD .' 'faultprogram' TEXTWRITE 'faultprogram' READ .\n", "\n\n 3"},  // and a program read from one

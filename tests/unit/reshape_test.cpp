@@ -342,6 +342,44 @@ TEST_F(ReshapeTest, AnInterruptBreaksOffALongFill) {
     dereferencepoint(&outer);
 }
 
+// Each level of ((..((1 2)[6])[6]..)[6]) holds the level below in all its
+// six cells: the walks go down once, for the holders of every cell at once,
+// not once for each of the 6^depth ways down (which never ends at depth 40).
+// The counts are exact; where they would pass the largest int32 the blocks
+// are kept for good.
+pointer repeatedlyreshaped(int depth, data** innermost) {
+    pointer level = integers({1, 2});
+    *innermost = level.data_pointer;
+    pointer cell = instruction(155);
+    for (int d = 0; d < depth; ++d) {
+        pointer outer = vector({nested(level)});
+        outer.element.depth = d + 2;
+        pointer shape = scalar(integer(6));
+        EXPECT_EQ(reshape(&outer, &shape, &cell), 0);
+        level = outer;
+    }
+    return level;
+}
+
+TEST_F(ReshapeTest, ALevelHeldByEveryCellOfTheLevelAboveIsWalkedOnce) {
+    data* innermost = nullptr;
+    left = repeatedlyreshaped(9, &innermost);
+    EXPECT_EQ(blockcount(innermost), 10077696);  // 6^9
+    pointer copy = left;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(innermost), 2 * 10077696);
+    dereferencepoint(&copy);
+    EXPECT_EQ(blockcount(innermost), 10077696);
+}
+
+TEST(ReshapeCounts, HoldersPastTheLargestCountKeepTheirBlocksForGood) {
+    data* innermost = nullptr;
+    pointer value = repeatedlyreshaped(40, &innermost);
+    EXPECT_EQ(blockcount(innermost), -1);
+    EXPECT_EQ(blockcount(value.data_pointer), 1);
+    dereferencepoint(&value);
+}
+
 TEST_F(ReshapeTest, TheCompilersCall) {
     // (1 2 3 4 5 6)[3 2]: the constant's rank and shape are the numbers, and
     // the shape operand shares their block, with references enough.
