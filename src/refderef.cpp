@@ -563,8 +563,9 @@ private:
 };
 
 // A nested value's own descriptor: the references every holder of the block
-// that holds it takes, walked in the caller's loop. Returns the holder of the
-// deepest nested value left for that loop, or null.
+// that holds it takes, walked in the caller's loop for `times` holders.
+// Returns the holder of the deepest nested value left for that loop, or
+// null, and leaves in `times` the holders that value is walked for.
 pointer* referenceone(pointer* pp, int32_t& times);
 
 void referencecopies(pointer* nested, int32_t times) {
