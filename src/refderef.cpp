@@ -265,19 +265,23 @@ inline bool injectedfailure() {
 #endif
 }
 
+// The storage of a large block of `total` bytes, header included, of its
+// class: a recycled block, or a fresh one; zero: the payload cleared.
+char* largebase(size_t total, bool zero) {
+    const size_t size = classceiling(total);
+    char* base = static_cast<char*>(takerecycled(size));
+    if (!base) return static_cast<char*>(freshlarge(size, zero));
+    if (zero) std::memset(base + HEADER, 0, total - HEADER);
+    return base;
+}
+
 // Allocates a block of bytes payload; zero: clear the payload.
 void* makeblock(size_t bytes, bool zero) {
     if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
     size_t total = bytes + HEADER;
     char* base;
     if (total >= LARGEBLOCK) {
-        size_t size = classceiling(total);
-        base = static_cast<char*>(takerecycled(size));
-        if (base) {
-            if (zero) std::memset(base + HEADER, 0, bytes);
-        } else {
-            base = static_cast<char*>(freshlarge(size, zero));
-        }
+        base = largebase(total, zero);
     } else if (SMALLLIST && total <= SMALLBLOCK) {
         if (smallfree) {
             base = reinterpret_cast<char*>(smallfree);
@@ -347,14 +351,7 @@ void* resizeblock(void* block, size_t bytes) {
     // size's own kind, with the header and the leading bytes. A block that is
     // already that large grows in place, or is remapped, by realloc.
     if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
-        char* base;
-        if (total >= LARGEBLOCK) {
-            const size_t size = classceiling(total);
-            base = static_cast<char*>(takerecycled(size));
-            if (!base) base = static_cast<char*>(freshlarge(size, false));
-        } else {
-            base = static_cast<char*>(std::malloc(total));
-        }
+        char* base = total >= LARGEBLOCK ? largebase(total, false) : static_cast<char*>(std::malloc(total));
         if (!base) exceptionjump(27);
         std::memcpy(base, old, std::min(held, total));
         givebase(old);
