@@ -36,6 +36,7 @@
 #include "fill.h"
 #include "diagnostic.h"
 #include "machine.h"
+#include "memo.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "system.h"
@@ -147,17 +148,22 @@ __attribute__((no_sanitize("address"))) const std::vector<uint32_t>& usedbuckets
     return used;
 }
 
-// Gives back every global name: first every value (a function's code may hold
-// addresses of other names' value cells), then the value cells, the names and
-// the chain nodes, leaving each bucket as makehashtab made it.
+// Gives back every global name: first the remembered results, whose
+// forgetting takes names out of the table (as the interpreter does at its
+// end), then every value (a function's code may hold addresses of other
+// names' value cells), each taken out of its cell before it goes, then the
+// value cells, the names and the chain nodes, leaving each bucket as
+// makehashtab made it.
 void wipenames(symbols* table) {
+    releasememos();
     const std::vector<uint32_t>& used = usedbuckets(table);
     for (uint32_t bucket : used) {
         for (symbols* node = &table[bucket]; node && node->name && *node->name; node = node->right) {
             if (!node->address) continue;
-            dereferencepoint(node->address);
+            pointer value = *node->address;
             *node->address = pointer{};
             node->address->rank = ADDRESS;
+            dereferencepoint(&value);
         }
     }
     for (uint32_t bucket : used) {

@@ -430,6 +430,21 @@ bool isnamecell(int32_t rank) {
 
 }  // namespace
 
+// A table holds the value cells of its symbols, and so do the compiled name
+// cells and the addresses bound to them, which keep a cell after its table
+// has gone (they find it undefined). A value stored through such an address
+// has no table left to give it back: the last hold on the cell does.
+void releasevaluecell(data*& field) {
+    pointer* cell = reinterpret_cast<pointer*>(field);
+    if (cell && blockcount(cell) == 1 && (cell->data_pointer || cell->shape_pointer)) {
+        pointer value = *cell;
+        *cell = pointer{};
+        cell->rank = ADDRESS;
+        dereferencepoint(&value);
+    }
+    release(field);
+}
+
 // Releases one cell of a code block or program area by its kind.
 void releasecodecell(pointer* cell) {
     switch (cell->rank) {
@@ -445,7 +460,7 @@ void releasecodecell(pointer* cell) {
         return;
     case ADDRESS: case VARIABLE: case LABEL:  // the cell's holds on its name, value cell and table
         release(cell->shape_pointer);
-        release(cell->data_pointer);
+        releasevaluecell(cell->data_pointer);
         releasetable(cell->Named_Union.ConText);
         return;
     default:
@@ -780,8 +795,14 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case FUNCTION:
         dereferencefun(pp);
         return nullptr;
-    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
-        break;  // a copy of a name cell holds no count on the table it names
+    case ADDRESS: case VARIABLE: case LABEL:
+        // A copy of a name cell holds no count on the table it names.
+        if (pp->type_details & ISLOCAL) break;
+        release(pp->shape_pointer);
+        releasevaluecell(pp->data_pointer);
+        return nullptr;
+    case LOCAL_VARIABLE: case LOCAL_ADDRESS: case OPERATOR:
+        break;
     case SCALAR:
         next = dropblock(pp->data_pointer, 1, true, times);  // the name included
         break;
@@ -847,6 +868,22 @@ void releaseshare(const pointer& holder) {
 
 void releasecell(data* cell) {
     dropcell(cell, true, 1);
+}
+
+// Every copy of a scalar holds the name of its named cell, the holders of an
+// array's block hold it once, through the cell: a scalar whose block other
+// copies share would be held both ways once it is an array. Called before a
+// scalar becomes an array on its own block, this gives the copy a block of
+// its own for the cell, and its hold on the name goes with it.
+void ownscalarcell(pointer* top) {
+    data* cell = top->data_pointer;
+    if (top->rank != SCALAR || !cell || !ownsname(cell) || cell->head.type < ASCII || cell->head.type > COMPLEX ||
+        blockcount(cell) == 1)
+        return;
+    data* own = static_cast<data*>(getblockraw(sizeof(data)));
+    *own = *cell;
+    release(top->data_pointer);
+    top->data_pointer = own;
 }
 
 void dereferencefun(pointer* fp) {

@@ -148,8 +148,10 @@ void dereferencedata(pointer* pp);              // dereferencedataelems over its
 void dereferencedataelems(data* cell, uint32_t n);
 void dereferencefun(pointer* fp);               // a FUNCTION, or the first cell of a program area
 void releasecodecell(pointer* cell);            // what one cell of code or of a program area owns
+void releasevaluecell(data*& field);            // one hold on a name's value cell, its value at the last
 void releasecell(data* cell);                   // what one element cell owns, by its block's last holder
 void releaseshare(const pointer& holder);       // holder's references on its data block, not its shape
+void ownscalarcell(pointer* top);               // a shared named scalar's cell in a block of its own
 
 // Whether a cell owns a name: one is set and the cell is marked NAMED (a
 // quaternion fills its cell and has no name slot).

@@ -372,6 +372,7 @@ int reshape(pointer* left, pointer* right, pointer* pc) {
         left->type_details = ISEMPTY | (rank > 1 ? ISARRAY : ISVECTOR);
         left->element.depth = 1;
     } else {
+        ownscalarcell(left);
         resizedata(left, newcount);
         uint32_t form = (rank > 1 ? ISARRAY : ISVECTOR) | (newcount == 1 ? uint32_t(ISONEELEMENT) : 0u);
         left->type_details = (left->type_details & ~IS) | form;

@@ -110,18 +110,7 @@ void shapetop(pointer* top) {
 
 void raveltop(pointer* top) {
     if (top->rank == 1 || top->rank < 0) return;
-    // Every copy of a scalar holds the name of its named cell, a vector's
-    // block holds it once: a block that other copies share would be held
-    // both ways, so the vector takes a block of its own for the cell, and
-    // this copy's hold on the name goes with it.
-    data* cell = top->data_pointer;
-    if (top->rank == 0 && cell && ownsname(cell) && cell->head.type >= ASCII && cell->head.type <= COMPLEX &&
-        blockcount(cell) != 1) {
-        data* own = static_cast<data*>(getblockraw(sizeof(data)));
-        *own = *cell;
-        release(top->data_pointer);
-        top->data_pointer = own;
-    }
+    ownscalarcell(top);
     data* shape = integerblock(1, int32_t(top->rank == 0 ? 1 : top->elements));
     release(top->shape_pointer);
     top->shape_pointer = shape;
