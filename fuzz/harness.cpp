@@ -67,14 +67,16 @@ void settings(char** argv) {
     std::exit(1);
 }
 
-// The run limit; QUENTH_FUZZ_RUNLIMIT_MS sets another for a replay, so that
-// a finding whose interrupt came at one point of its run can be met again by
-// trying the limits around it.
+// The run limit in microseconds; QUENTH_FUZZ_RUNLIMIT_MS (or, finer,
+// QUENTH_FUZZ_RUNLIMIT_US) sets another for a replay, so that a finding whose
+// interrupt came at one point of its run can be met again by trying the
+// limits around it.
 long runlimit() {
     static const long limit = [] {
-        const char* given = std::getenv("QUENTH_FUZZ_RUNLIMIT_MS");
-        long value = given ? std::atol(given) : 0;
-        return value > 0 ? value : 25L;
+        const char* micro = std::getenv("QUENTH_FUZZ_RUNLIMIT_US");
+        const char* milli = std::getenv("QUENTH_FUZZ_RUNLIMIT_MS");
+        long value = micro ? std::atol(micro) : milli ? 1000 * std::atol(milli) : 0;
+        return value > 0 ? value : 25000L;
     }();
     return limit;
 }
@@ -91,10 +93,10 @@ void interruptrun(int) {
     interrupt_pending = SIGINT;
 }
 
-void armtimer(long milliseconds) {
+void armtimer(long microseconds) {
     itimerspec when{};
-    when.it_value.tv_sec = milliseconds / 1000;
-    when.it_value.tv_nsec = (milliseconds % 1000) * 1000000L;
+    when.it_value.tv_sec = microseconds / 1000000;
+    when.it_value.tv_nsec = (microseconds % 1000000) * 1000L;
     timer_settime(runtimer, 0, &when, nullptr);
 }
 

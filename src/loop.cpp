@@ -35,9 +35,11 @@ bool passcount(const pointer* count) {
     return count->rank == SCALAR && cell && cell->head.type == INTEGER && cell->Integer.number >= 0;
 }
 
+// The report is a safe point, where an interrupt jumps: the handler around the
+// passes then gives the function back, so here it goes only after the report.
 unsigned char refuse(level_state* a, pointer* pc, pointer* function, int number) {
-    dropreference(function);
     exception(number, &a->sp, pc);
+    dropreference(function);
     return FAILED;
 }
 
@@ -66,10 +68,9 @@ unsigned char loop(level_state* a, pointer* pc) {
         return FINISHED;
     }
     int arguments = function.element.function.arguments;
-    if (arguments < 0) return refuse(a, pc, &function, 979);
-
     pointer* expected = a->sp;
     try {
+        if (arguments < 0) return refuse(a, pc, &function, 979);
         functionrun runs(&function, a->variables, a->quads, a->level, pc);
         for (int32_t k = 1; k <= n; ++k) {
             pointer* first = expected;

@@ -139,3 +139,41 @@ TEST_F(LeftBehind, AnInterruptPendingWhileCompilingWaitsForTheRun) {
 }
 
 }  // namespace
+
+// The report of a refusal is a safe point too: an interrupt that comes while
+// LOOP drops what a pass left (no safe point) is raised by the report of the
+// refusal, and the function the passes ran is given back once, by the
+// handler around them (its code stays with the program that holds it).
+// What the pass leaves is a value of many nested blocks, so that its drop is
+// long and some timer comes inside it.
+TEST_F(LeftBehind, AnInterruptBeforeLoopsRefusalGivesBackTheFunctionOnce) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    run("100000 INTERVAL MONADIC 2 RESHAPE ; EACH @big SET .");
+    dropstack();
+    const std::string program = "3 NILADIC big ; LOOP .";  // the pass leaves big: refused (980)
+    run(program);
+    dropstack();
+    struct sigaction action{}, old{};
+    action.sa_handler = interruptnow;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &old);
+    const long before = liveblocks();
+    for (long microseconds = 250; microseconds < 64000; microseconds += microseconds / 4) {
+        itimerval after{};
+        after.it_value.tv_usec = microseconds;
+        setitimer(ITIMER_REAL, &after, nullptr);
+        run(program);
+        dropstack();
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        interrupt_pending = 0;
+    }
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_EQ(liveblocks(), before);
+    Session::output shown = run(program);
+    EXPECT_NE(shown.err.find("980"), std::string::npos) << shown.err.substr(0, 200);
+    dropstack();
+    shown = run("7 .");
+    EXPECT_NE(shown.out.find(" 7"), std::string::npos) << shown.out;
+    dropstack();
+}
