@@ -436,7 +436,7 @@ bool isnamecell(int32_t rank) {
 // has no table left to give it back: the last hold on the cell does.
 void releasevaluecell(data*& field) {
     pointer* cell = reinterpret_cast<pointer*>(field);
-    if (cell && blockcount(cell) == 1 && (cell->data_pointer || cell->shape_pointer)) {
+    if (cell && blockcount(cell) == 1) {
         pointer value = *cell;
         *cell = pointer{};
         cell->rank = ADDRESS;

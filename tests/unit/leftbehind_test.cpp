@@ -17,7 +17,41 @@
 
 namespace {
 
-class LeftBehind : public Session {};
+// The interrupt a user sends, as the interpreter's own handler notes it.
+void interruptnow(int) { interrupt_pending = SIGINT; }
+
+// While it lives, the real-time timer's signal is such an interrupt.
+struct alarminterrupts {
+    struct sigaction old{};
+    alarminterrupts() {
+        struct sigaction action{};
+        action.sa_handler = interruptnow;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, &old);
+    }
+    ~alarminterrupts() { sigaction(SIGALRM, &old, nullptr); }
+    alarminterrupts(const alarminterrupts&) = delete;
+    alarminterrupts& operator=(const alarminterrupts&) = delete;
+};
+
+class LeftBehind : public Session {
+protected:
+    // Runs text with an interrupt timed to come after `microseconds` (under
+    // alarminterrupts) and drops the stack; the timer is then off and no
+    // interrupt is left pending.
+    output interrupted(const std::string& text, long microseconds) {
+        itimerval after{};
+        after.it_value.tv_sec = microseconds / 1000000;
+        after.it_value.tv_usec = microseconds % 1000000;
+        setitimer(ITIMER_REAL, &after, nullptr);
+        output shown = run(text);
+        dropstack();
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        interrupt_pending = 0;
+        return shown;
+    }
+};
 
 struct program {
     const char* what;
@@ -55,9 +89,6 @@ TEST_F(LeftBehind, ErrorPathsGiveBackWhatTheyMade) {
     }
 }
 
-// The interrupt a user sends, as the interpreter's own handler notes it.
-void interruptnow(int) { interrupt_pending = SIGINT; }
-
 // An interrupt abandons the levels of the functions that were running: the
 // values they held on the stack above the level-0 top go with them.
 TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
@@ -67,20 +98,14 @@ TEST_F(LeftBehind, AnInterruptGivesBackTheValuesOfAbandonedLevels) {
     run("NILADIC (1 (2 3)) 1 100000000 MONADIC (4 (5 6)) DISCARD DISCARD ; LOOP ; @f SET .");
     dropstack();
     const std::string program = "f EXECUTE .";
-    struct sigaction action{}, old{};
-    action.sa_handler = interruptnow;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &old);
     const long before = liveblocks();
-    for (int k = 0; k < 3; ++k) {
-        itimerval after{};
-        after.it_value.tv_usec = 20000;
-        setitimer(ITIMER_REAL, &after, nullptr);
-        Session::output shown = run(program);
-        EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
-        dropstack();
+    {
+        alarminterrupts timer;
+        for (int k = 0; k < 3; ++k) {
+            Session::output shown = interrupted(program, 20000);
+            EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
+        }
     }
-    sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(liveblocks(), before);
 }
 
@@ -92,24 +117,12 @@ TEST_F(LeftBehind, AnInterruptInsideALongMonadicWalkLeavesEveryCellWhole) {
     if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
     run("(0i0j0k0l1 2.5) 300000 RESHAPE @big SET .");
     dropstack();
-    struct sigaction action{}, old{};
-    action.sa_handler = interruptnow;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &old);
     const long before = liveblocks();
-    for (const char* program : {"big NOT DISCARD .", "big 0 ADD NOT DISCARD ."}) {
-        for (long microseconds : {1000L, 4000L, 16000L}) {
-            itimerval after{};
-            after.it_value.tv_usec = microseconds;
-            setitimer(ITIMER_REAL, &after, nullptr);
-            run(program);
-            dropstack();
-            const itimerval off{};
-            setitimer(ITIMER_REAL, &off, nullptr);
-            interrupt_pending = 0;
-        }
+    {
+        alarminterrupts timer;
+        for (const char* program : {"big NOT DISCARD .", "big 0 ADD NOT DISCARD ."})
+            for (long microseconds : {1000L, 4000L, 16000L}) interrupted(program, microseconds);
     }
-    sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(liveblocks(), before);
     Session::output shown = run("big NOT DISCARD 7 .");
     EXPECT_EQ(shown.out.find("User interrupt"), std::string::npos) << shown.out;
@@ -138,8 +151,6 @@ TEST_F(LeftBehind, AnInterruptPendingWhileCompilingWaitsForTheRun) {
     EXPECT_EQ(liveblocks(), before);
 }
 
-}  // namespace
-
 // The report of a refusal is a safe point too: an interrupt that comes while
 // LOOP drops what a pass left (no safe point) is raised by the report of the
 // refusal, and the function the passes ran is given back once, by the
@@ -153,22 +164,12 @@ TEST_F(LeftBehind, AnInterruptBeforeLoopsRefusalGivesBackTheFunctionOnce) {
     const std::string program = "3 NILADIC big ; LOOP .";  // the pass leaves big: refused (980)
     run(program);
     dropstack();
-    struct sigaction action{}, old{};
-    action.sa_handler = interruptnow;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &old);
     const long before = liveblocks();
-    for (long microseconds = 250; microseconds < 64000; microseconds += microseconds / 4) {
-        itimerval after{};
-        after.it_value.tv_usec = microseconds;
-        setitimer(ITIMER_REAL, &after, nullptr);
-        run(program);
-        dropstack();
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        interrupt_pending = 0;
+    {
+        alarminterrupts timer;
+        for (long microseconds = 250; microseconds < 64000; microseconds += microseconds / 4)
+            interrupted(program, microseconds);
     }
-    sigaction(SIGALRM, &old, nullptr);
     EXPECT_EQ(liveblocks(), before);
     Session::output shown = run(program);
     EXPECT_NE(shown.err.find("980"), std::string::npos) << shown.err.substr(0, 200);
@@ -177,3 +178,5 @@ TEST_F(LeftBehind, AnInterruptBeforeLoopsRefusalGivesBackTheFunctionOnce) {
     EXPECT_NE(shown.out.find(" 7"), std::string::npos) << shown.out;
     dropstack();
 }
+
+}  // namespace
