@@ -4,7 +4,7 @@
 // machine level 0, exactly as the main loop (main.cpp) does with standard
 // input, and afterwards the interpreter is put back into its start-up state:
 // the stack dropped, every global name given back, #IO and #CT restored, the
-// flags cleared. Each input therefore runs as if it were the first, and a
+// flags cleared, the recycled blocks given back to the allocator. Each input therefore runs as if it were the first, and a
 // finding reproduces from its input alone.
 //
 // The outside world is kept small. The path check stays on and, while an
@@ -222,6 +222,10 @@ void resetcontext() {
     stepping = 0;
     PrintOut = 0;
     quenth_op = 0;
+    // Recycled blocks would carry an input's storage into the next one, and
+    // libFuzzer takes every input that frees less than it made for a leak
+    // suspect, run again and checked over the whole heap.
+    trimblocks();
     emptyscratch();
 }
 
