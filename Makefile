@@ -28,7 +28,9 @@ bench: build
 # build-fuzz/ and runs a campaign of N seconds at low priority in FUZZWORKERS
 # processes, seeded from the cases; the corpus grows in build-fuzz/corpus and
 # every finding is written to build-fuzz/findings (FUZZLEAKS=0 leaves out the
-# leak checks, which cost a rerun of every input that leaves memory behind).
+# leak checks). The harness checks for leaks itself, so libFuzzer's own
+# check is off: an input that leaves storage behind twice running, and keeps
+# no block for good, is scanned by LeakSanitizer.
 # Each worker runs its inputs in one process, several times faster than
 # forked jobs; a crash, a leak or a run past ten seconds ends the worker, which
 # a fresh one replaces, and a run past one second is kept as a slow unit.
@@ -53,7 +55,7 @@ fuzz:
 	mkdir -p $(FUZZDIR)/corpus $(FUZZDIR)/findings $(FUZZDIR)/reports && rm -f $(FUZZDIR)/fuzz-*.log
 	cd $(FUZZDIR) && ASAN_OPTIONS=detect_leaks=$(FUZZLEAKS):log_path=$(FUZZDIR)/reports/report \
 	  timeout -k 5 -s INT $(SECONDS) nice -n 19 ./quenth_fuzz -workers=$(FUZZWORKERS) -jobs=1000000 \
-	  -detect_leaks=$(FUZZLEAKS) -max_total_time=$(SECONDS) -timeout=10 -report_slow_units=1 -reload=300 -max_len=2048 \
+	  -detect_leaks=0 -max_total_time=$(SECONDS) -timeout=10 -report_slow_units=1 -reload=300 -max_len=2048 \
 	  -close_fd_mask=3 -dict=quenth.dict -entropic=0 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZDIR)/findings/ corpus seeds; \
 	  status=$$?; [ $$status -eq 0 ] || [ $$status -eq 124 ] || [ $$status -eq 137 ]

@@ -4,18 +4,21 @@
 // machine level 0, exactly as the main loop (main.cpp) does with standard
 // input, and afterwards the interpreter is put back into its start-up state:
 // the stack dropped, every global name given back, #IO and #CT restored, the
-// flags cleared, the recycled blocks given back to the allocator. Each input therefore runs as if it were the first, and a
-// finding reproduces from its input alone.
+// flags cleared, the recycled blocks given back to the allocator. Each input
+// therefore runs as if it were the first, and a finding reproduces from its
+// input alone. An input that leaves storage behind is checked for leaks by
+// the harness itself (see leftstorage).
 //
 // The outside world is kept small. The path check stays on and, while an
 // input runs, the working directory is a scratch directory of the process's
 // own, emptied after every input (between inputs the directory libFuzzer was
-// started in is back, for its corpus and artifact paths); standard input is /dev/null, so INPUT and WAIT read an end of input.
+// started in is back, for its corpus and artifact paths); standard input is
+// /dev/null, so INPUT and WAIT read an end of input.
 // A program that legitimately runs long (a LOOP of 10^9 passes, a long SLEEP)
-// is ended after the run limit by the interrupt a user would send: a timer sets the
-// pending interrupt, which the machine raises at its next safe point ("User
-// interrupt", error exit at level 0). What runs past libFuzzer's -timeout
-// then is a real hang.
+// is ended after the run limit by the interrupt a user would send: a timer
+// sets the pending interrupt, which the machine raises at its next safe point
+// ("User interrupt", error exit at level 0). What runs past libFuzzer's
+// -timeout then is a real hang.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +26,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +94,41 @@ timer_t runtimer;
 volatile sig_atomic_t expired;  // the input ran out of time: run no more of its programs
 char scratch[] = "/tmp/quenth-fuzz-XXXXXX";
 int scratchdirectory = -1, startdirectory = -1;  // open descriptors of both
+
+// The harness's own leak check, in place of libFuzzer's (run it with
+// -detect_leaks=0): libFuzzer takes every input that makes more than it gives
+// back for a leak suspect, runs it again, scans the whole heap, and after a
+// thousand suspects stops checking for the rest of the process. The
+// interpreter keeps for good the blocks of a value held more often than a
+// count holds (a constant reshaped at every level of a deep nesting), and
+// inputs that make such values are common enough in a corpus to end leak
+// detection within minutes and fill the heap that every scan walks. The
+// harness counts the requests and releases of storage while an input runs,
+// asks the interpreter whether any block was kept, and leaves those inputs
+// out; LeakSanitizer's check at the end of the process still covers them.
+std::atomic<long> mallocs, frees;
+std::atomic<bool> counting;
+long leakchecks, keptinputs;  // inputs checked; inputs that kept blocks for good
+
+void countmalloc(const volatile void*, size_t) {
+    if (counting.load(std::memory_order_relaxed)) mallocs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countfree(const volatile void*) {
+    if (counting.load(std::memory_order_relaxed)) frees.fetch_add(1, std::memory_order_relaxed);
+}
+
+// QUENTH_FUZZ_STATS names a file that gets a line of the harness's counts at
+// the end of the process (libFuzzer has closed standard error by then).
+void writestats() {
+    const char* path = std::getenv("QUENTH_FUZZ_STATS");
+    if (!path) return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "pid %d leak checks %ld inputs that kept blocks %ld kept blocks %zu\n",
+                     static_cast<int>(getpid()), leakchecks, keptinputs, keptblocks());
+        std::fclose(file);
+    }
+}
 
 void interruptrun(int) {
     expired = 1;
@@ -262,6 +304,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
         std::exit(1);
     }
     std::atexit(removescratch);
+    std::atexit(writestats);
+    __sanitizer_install_malloc_and_free_hooks(countmalloc, countfree);
     if (!std::freopen("/dev/null", "r", stdin)) {
         std::perror("/dev/null");
         std::exit(1);
@@ -272,12 +316,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    if (size == 0) return 0;
+namespace {
+
+// Runs one input and puts the interpreter back into its start-up state.
+void runinput(const uint8_t* bytes, size_t size) {
     // fmemopen reads from a private copy: the input itself is read-only.
     std::string text(reinterpret_cast<const char*>(bytes), size);
     FILE* input = fmemopen(text.data(), text.size(), "r");
-    if (!input) return 0;
+    if (!input) return;
     static char buffer[BUFSIZ];  // the stream's buffer, rather than one allocated per input
     setvbuf(input, buffer, _IOFBF, sizeof buffer);
     pointer* program = instructions[0];
@@ -303,5 +349,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::fflush(stdout);
     resetcontext();
     enter(startdirectory);
+}
+
+// Whether a run of the input left storage behind: more requests than
+// releases, and no block kept for good (a value held more often than a count
+// holds, which the interpreter keeps by design).
+bool leftstorage(const uint8_t* bytes, size_t size) {
+    const size_t kept = keptblocks();
+    mallocs = frees = 0;
+    counting = true;
+    runinput(bytes, size);
+    counting = false;
+    if (keptblocks() != kept) {
+        ++keptinputs;
+        return false;
+    }
+    return mallocs > frees;
+}
+
+}  // namespace
+
+// An input that leaves storage behind twice running is looked at by
+// LeakSanitizer; the first run may only have filled a table that the
+// interpreter makes once. A leak found is reported and ends the process as a
+// crash, so that libFuzzer keeps the input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size == 0 || !leftstorage(bytes, size) || !leftstorage(bytes, size)) return 0;
+    ++leakchecks;
+    if (__lsan_do_recoverable_leak_check()) {
+        std::fputs("harness: the input leaked storage\n", stderr);
+        std::abort();
+    }
     return 0;
 }

@@ -324,17 +324,24 @@ void givebase(char* base) {
 
 }  // namespace
 
+namespace {
+size_t keptsofar;                       // blocks kept for good, listed or not
+}  // namespace
+
 void keepforgood(const void* block) {
     // The list of the blocks kept, never destroyed, so that they stay
     // reachable to the very end of the process.
     static std::vector<const void*>* const kept = new std::vector<const void*>;
     blockcount(block) = -1;
+    ++keptsofar;
     try {
         kept->push_back(block);
     } catch (const std::bad_alloc&) {
         // unlisted, the block is still never freed under its holders
     }
 }
+
+size_t keptblocks() { return keptsofar; }
 
 void* getblock(size_t bytes) { return makeblock(bytes, true); }
 

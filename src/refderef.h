@@ -101,6 +101,10 @@ constexpr int32_t FREEDBLOCK = 0x0DEADB1C;
 // kept is safe where a wrapped count would free it under its holders.
 void keepforgood(const void* block);
 
+// How many blocks have been kept for good since start-up: storage that a
+// program made and did not give back, by design.
+size_t keptblocks();
+
 // Takes `times` references on a block (may be none) at once, as that many
 // copies of its holder would: count + times unless permanent.
 inline void reference(const void* block, int32_t times) {
