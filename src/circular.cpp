@@ -70,7 +70,7 @@ struct circularcall : nestedframe {
 
     // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
     int32_t selectorof(const data& cell) {
-        if (cell.head.type != INTEGER || static_cast<uint32_t>(cell.Integer.number + 7) > 14) [[unlikely]]
+        if (cell.head.type != INTEGER || static_cast<uint32_t>(cell.Integer.number) + 7u > 14u) [[unlikely]]
             raise(85);
         return cell.Integer.number;
     }

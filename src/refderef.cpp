@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -538,10 +539,13 @@ data* deepestnested(data* cell, uint32_t n) {
 // The nested values that the cells of one block hold, each with the number
 // of holders it stands for, so that a block of many copies of a few nested
 // values (a reshaped constant) walks each of them once for all its copies
-// rather than once a copy. A small table by the value's address: a value
-// that meets another in its slot sends that one on first, and `flush` sends
-// the rest. A mask tells the slots in use, so that making the table costs
-// nothing for the many small blocks.
+// rather than once a copy, and `flush` sends each on. A table by the value's
+// address, probed linearly: 32 slots in place, whose mask of the slots in use
+// makes the table cost nothing for the many small blocks, then a table of
+// its own on the heap, doubled as it fills. Only past MOST values (or when
+// storage for the table runs out) does a full table send its values on
+// before it takes more; a value sent early is walked again when the block
+// holds it once more.
 class nestedcopies {
 public:
     using walk = void (*)(pointer* nested, int32_t times);
@@ -549,20 +553,38 @@ public:
     explicit nestedcopies(walk send) : send(send) {}
 
     void add(pointer* nested, int32_t times) {
-        const uint32_t index = (reinterpret_cast<uintptr_t>(nested) >> 4) % SLOTS;
-        entry& slot = slots[index];
-        if (used & (1u << index)) {
-            if (slot.nested == nested) {
-                slot.times = slot.times > INT32_MAX - times ? INT32_MAX : slot.times + times;  // saturates, as holdersof
+        if (table) {
+            addspilled(nested, times);
+            return;
+        }
+        uint32_t index = home(nested) & (INPLACE - 1);
+        for (uint32_t probes = 0; used & (1u << index); ++probes, index = (index + 1) & (INPLACE - 1)) {
+            if (slots[index].nested == nested) {
+                merge(slots[index], times);
                 return;
             }
-            send(slot.nested, slot.times);
+            if (probes == INPLACE - 1) {  // full, with no storage to move to: the values so far go on first
+                flush();
+                index = home(nested) & (INPLACE - 1);
+                break;
+            }
         }
         used |= 1u << index;
-        slot = {nested, times};
+        slots[index] = {nested, times};
+        if (__builtin_popcount(used) == INPLACE * 3 / 4) spill(2 * INPLACE);
     }
 
     void flush() {
+        if (table) {
+            for (uint32_t index = 0; index < capacity; ++index)
+                if (table[index].nested) {
+                    const entry value = table[index];
+                    table[index].nested = nullptr;
+                    --held;
+                    send(value.nested, value.times);
+                }
+            return;
+        }
         while (used) {
             const int index = __builtin_ctz(used);
             used &= used - 1;
@@ -571,14 +593,74 @@ public:
     }
 
 private:
-    static constexpr uint32_t SLOTS = 31;
+    static constexpr uint32_t INPLACE = 32;
+    static constexpr uint32_t MOST = uint32_t(1) << 12;
     struct entry {
         pointer* nested;
         int32_t times;
     };
+
+    static uint32_t home(const pointer* nested) {
+        return static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(nested) >> 4) * 0x9E3779B97F4A7C15u) >> 40);
+    }
+
+    static void merge(entry& slot, int32_t times) {
+        slot.times = slot.times > INT32_MAX - times ? INT32_MAX : slot.times + times;  // saturates, as holdersof
+    }
+
+    // Moves the values to a heap table of `size` slots; without storage for
+    // it the values stay where they are, and the answer is false.
+    bool spill(uint32_t size) {
+        entry* grown = new (std::nothrow) entry[size]();
+        if (!grown) return false;
+        std::unique_ptr<entry[]> old(table.release());
+        const uint32_t oldcapacity = capacity;
+        table.reset(grown);
+        capacity = size;
+        held = 0;
+        auto place = [&](const entry& value) {
+            uint32_t index = home(value.nested) & (capacity - 1);
+            while (table[index].nested) index = (index + 1) & (capacity - 1);
+            table[index] = value;
+            ++held;
+        };
+        if (old) {
+            for (uint32_t index = 0; index < oldcapacity; ++index)
+                if (old[index].nested) place(old[index]);
+        } else {
+            for (uint32_t mask = used; mask; mask &= mask - 1) place(slots[__builtin_ctz(mask)]);
+            used = 0;
+        }
+        return true;
+    }
+
+    // The table is never more than three quarters full, so that a probe
+    // always meets an empty slot.
+    void addspilled(pointer* nested, int32_t times) {
+        uint32_t index = home(nested) & (capacity - 1);
+        for (; table[index].nested; index = (index + 1) & (capacity - 1)) {
+            if (table[index].nested == nested) {
+                merge(table[index], times);
+                return;
+            }
+        }
+        if (4 * (held + 1) > 3 * capacity) {
+            if (capacity < MOST && spill(2 * capacity)) {
+                addspilled(nested, times);
+                return;
+            }
+            flush();  // full: the values so far go on first
+            index = home(nested) & (capacity - 1);
+        }
+        table[index] = {nested, times};
+        ++held;
+    }
+
     walk send;
     uint32_t used = 0;
-    entry slots[SLOTS];
+    entry slots[INPLACE];
+    std::unique_ptr<entry[]> table;
+    uint32_t capacity = 0, held = 0;
 };
 
 // A nested value's own descriptor: the references every holder of the block

@@ -449,6 +449,64 @@ TEST(Walks, ManyCopiesAtOnceCountAsManyCopiesOneByOne) {
     }
 }
 
+// A vector of n SUBARRAY cells that cycle through k boxes of three integers,
+// each cell a holder of its box.
+pointer cycledboxes(uint32_t n, uint32_t k) {
+    pointer value{};
+    value.rank = 1;
+    value.type_details = ISVECTOR | STRUCTURED | ISSTRUCTURE;
+    value.shape_pointer = shapeof(n);
+    value.elements = n;
+    value.data_pointer = cells(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        value.data_pointer[i].Subarray.type = SUBARRAY;
+        if (i < k) {
+            value.data_pointer[i].Subarray.pointer = enclose(integervector(3));
+        } else {
+            value.data_pointer[i] = value.data_pointer[i % k];
+            pointer* box = nestedat(value, static_cast<int>(i % k));
+            reference(box);
+            referencepoint(box);
+        }
+    }
+    return value;
+}
+
+// The counts of the first k boxes of a cycledboxes value.
+std::vector<int32_t> boxcounts(const pointer& value, uint32_t k) {
+    std::vector<int32_t> found;
+    for (uint32_t i = 0; i < k; ++i) {
+        pointer* box = nestedat(value, static_cast<int>(i));
+        found.insert(found.end(), {blockcount(box), blockcount(box->shape_pointer), blockcount(box->data_pointer)});
+    }
+    return found;
+}
+
+// A block's nested values are gathered in a table that stays in place for a
+// few values, moves to the heap for more, and past its largest size sends a
+// value on early: every way gives a copy exactly the counts that copies one
+// by one take.
+TEST(Walks, BlocksOfManyNestedValuesCountExactlyAsOneByOne) {
+    const long before = liveblocks();
+    for (uint32_t k : {3u, 31u, 40u, 5000u}) {
+        SCOPED_TRACE(k);
+        pointer value = cycledboxes(3 * k + 1, k);
+        const std::vector<int32_t> start = boxcounts(value, k);
+        pointer copy = value;
+        for (int t = 0; t < 5; ++t) referencepoint(&copy);
+        const std::vector<int32_t> onebyone = boxcounts(value, k);
+        EXPECT_EQ(onebyone[0], 6 * start[0]);
+        for (int t = 0; t < 5; ++t) dereferencepoint(&copy);
+        EXPECT_EQ(boxcounts(value, k), start);
+        referencepoint(&copy, 5);
+        EXPECT_EQ(boxcounts(value, k), onebyone);
+        dereferencepoint(&copy, 6);
+        if (debugcounts()) {
+            EXPECT_EQ(liveblocks(), before);
+        }
+    }
+}
+
 TEST(Walks, AnEnclosedScalarIsWalkedAtBothEnds) {
     long before = liveblocks();
     pointer scalar{};
