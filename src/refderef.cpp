@@ -545,12 +545,17 @@ data* deepestnested(data* cell, uint32_t n) {
 // its own on the heap, doubled as it fills. Only past MOST values (or when
 // storage for the table runs out) does a full table send its values on
 // before it takes more; a value sent early is walked again when the block
-// holds it once more.
+// holds it once more. A value that no other cell of the block can hold goes
+// on at once, as the many distinct values of a nested array do: every cell
+// of a block with `holders` holders that holds a value stands for as many of
+// the value's holders, so a value held fewer than twice that often is held
+// by one cell (holders 0: the block's count is not known, and every value
+// goes through the table).
 class nestedcopies {
 public:
     using walk = void (*)(pointer* nested, int32_t times);
 
-    explicit nestedcopies(walk send) : send(send) {}
+    nestedcopies(walk send, int32_t holders) : send(send), holders(holders) {}
 
     void add(pointer* nested, int32_t times) {
         if (table) {
@@ -564,10 +569,18 @@ public:
                 return;
             }
             if (probes == INPLACE - 1) {  // full, with no storage to move to: the values so far go on first
+                if (heldonce(nested)) {
+                    send(nested, times);
+                    return;
+                }
                 flush();
                 index = home(nested) & (INPLACE - 1);
                 break;
             }
+        }
+        if (heldonce(nested)) {
+            send(nested, times);
+            return;
         }
         used |= 1u << index;
         slots[index] = {nested, times};
@@ -599,6 +612,11 @@ private:
         pointer* nested;
         int32_t times;
     };
+
+    bool heldonce(const pointer* nested) const {
+        const int32_t count = blockcount(nested);
+        return holders > 0 && count >= 0 && count < 2 * int64_t(holders);
+    }
 
     static uint32_t home(const pointer* nested) {
         return static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(nested) >> 4) * 0x9E3779B97F4A7C15u) >> 40);
@@ -644,6 +662,10 @@ private:
                 return;
             }
         }
+        if (heldonce(nested)) {
+            send(nested, times);
+            return;
+        }
         if (4 * (held + 1) > 3 * capacity) {
             if (capacity < MOST && spill(2 * capacity)) {
                 addspilled(nested, times);
@@ -657,6 +679,7 @@ private:
     }
 
     walk send;
+    const int32_t holders;
     uint32_t used = 0;
     entry slots[INPLACE];
     std::unique_ptr<entry[]> table;
@@ -687,8 +710,8 @@ int32_t holdersof(int64_t cells, int32_t times) {
 // times holders at once, but for the nested value `skip`, which the caller
 // walks itself: the cells that hold it only count it, and their number comes
 // back, the holders of the block that the caller walks it for each.
-int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t times) {
-    nestedcopies copies(referencecopies);
+int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t times, int32_t holders) {
+    nestedcopies copies(referencecopies, holders);
     int32_t held = 0;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
@@ -727,10 +750,11 @@ int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t time
 // cell of the block that holds it, for each holder of the block. A value
 // held by many cells of each of many nested levels (a constant reshaped at
 // each level) is so walked once, not once for each way down to it.
-pointer* referenceblock(data* cells, uint32_t n, int32_t& times) {
+// `holders`: the block's count, when `cells` is a whole block; or 0.
+pointer* referenceblock(data* cells, uint32_t n, int32_t& times, int32_t holders) {
     data* deepest = deepestnested(cells, n);
     pointer* next = deepest ? nestedholder(deepest) : nullptr;
-    const int32_t held = referencecells(cells, n, next, times);
+    const int32_t held = referencecells(cells, n, next, times, holders);
     if (next) times = holdersof(held, times);
     return next;
 }
@@ -750,10 +774,10 @@ pointer* referenceone(pointer* pp, int32_t& times) {
         break;
     case SCALAR:
         if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1, times);
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1, times, blockcount(pp->data_pointer));
         break;
     default:
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements, times);
+        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements, times, blockcount(pp->data_pointer));
         break;
     }
     reference(pp->shape_pointer, holders);
@@ -826,11 +850,12 @@ bool ownsanycell(const pointer* pp) {
 // Drops the cells of a block for `times` holders, and returns the nested
 // holder of the deepest one, which the caller walks next and then releases,
 // for `times` holders of its own: every cell of the block that holds it, for
-// each holder of the block (as referenceblock takes them).
-pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times) {
+// each holder of the block (as referenceblock takes them). `holders`: the
+// block's count (cells is a whole block).
+pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times, int32_t holders) {
     data* deepest = deepestnested(cells, n);
     pointer* next = deepest ? nestedholder(deepest) : nullptr;
-    nestedcopies copies(dropcopies);
+    nestedcopies copies(dropcopies, holders);
     int32_t held = 0;
     try {
         for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
@@ -870,7 +895,7 @@ pointer* dropone(pointer* pp, int32_t& times) {
         if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer), times);
         int32_t walk = times;
         if (pp->rank >= SCALAR && walkscells(pp))
-            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk);
+            next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk, count);
         release(pp->data_pointer, times);
         release(pp->shape_pointer, times);
         times = walk;
@@ -893,10 +918,10 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case OPERATOR:
         break;
     case SCALAR:
-        next = dropblock(pp->data_pointer, 1, true, times);  // the name included
+        next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
         break;
     default:
-        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times);
+        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
         break;
     }
     release(pp->shape_pointer);
@@ -932,7 +957,7 @@ void referencedata(pointer* pp) {
 }
 
 void referencedataelems(data* cell, uint32_t n, int32_t times) {
-    pointer* next = referenceblock(cell, n, times);
+    pointer* next = referenceblock(cell, n, times, 0);
     referencepoint(next, times);
 }
 
@@ -943,7 +968,7 @@ void dereferencedata(pointer* pp) {
 void dereferencedataelems(data* cell, uint32_t n) {
     const bool last = blockcount(cell) == 1;
     int32_t times = 1;
-    pointer* holder = dropblock(cell, n, last, times);
+    pointer* holder = dropblock(cell, n, last, times, blockcount(cell));
     dereferencepoint(holder, times);
     release(holder, times);
     if (!last) release(cell);  // shared: drop this holder's reference too

@@ -483,26 +483,28 @@ std::vector<int32_t> boxcounts(const pointer& value, uint32_t k) {
 }
 
 // A block's nested values are gathered in a table that stays in place for a
-// few values, moves to the heap for more, and past its largest size sends a
-// value on early: every way gives a copy exactly the counts that copies one
-// by one take.
+// few values, moves to the heap for more, and past its largest size sends
+// values on early; a value held by one cell goes on at once. Every way gives
+// a copy exactly the counts that copies one by one take.
 TEST(Walks, BlocksOfManyNestedValuesCountExactlyAsOneByOne) {
     const long before = liveblocks();
     for (uint32_t k : {3u, 31u, 40u, 5000u}) {
-        SCOPED_TRACE(k);
-        pointer value = cycledboxes(3 * k + 1, k);
-        const std::vector<int32_t> start = boxcounts(value, k);
-        pointer copy = value;
-        for (int t = 0; t < 5; ++t) referencepoint(&copy);
-        const std::vector<int32_t> onebyone = boxcounts(value, k);
-        EXPECT_EQ(onebyone[0], 6 * start[0]);
-        for (int t = 0; t < 5; ++t) dereferencepoint(&copy);
-        EXPECT_EQ(boxcounts(value, k), start);
-        referencepoint(&copy, 5);
-        EXPECT_EQ(boxcounts(value, k), onebyone);
-        dereferencepoint(&copy, 6);
-        if (debugcounts()) {
-            EXPECT_EQ(liveblocks(), before);
+        for (uint32_t n : {k, 3 * k + 1}) {  // each value in one cell; in three or four
+            SCOPED_TRACE(testing::Message() << k << " values in " << n << " cells");
+            pointer value = cycledboxes(n, k);
+            const std::vector<int32_t> start = boxcounts(value, k);
+            pointer copy = value;
+            for (int t = 0; t < 5; ++t) referencepoint(&copy);
+            const std::vector<int32_t> onebyone = boxcounts(value, k);
+            EXPECT_EQ(onebyone[0], 6 * start[0]);
+            for (int t = 0; t < 5; ++t) dereferencepoint(&copy);
+            EXPECT_EQ(boxcounts(value, k), start);
+            referencepoint(&copy, 5);
+            EXPECT_EQ(boxcounts(value, k), onebyone);
+            dereferencepoint(&copy, 6);
+            if (debugcounts()) {
+                EXPECT_EQ(liveblocks(), before);
+            }
         }
     }
 }
