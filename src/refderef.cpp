@@ -323,10 +323,8 @@ void givebase(char* base) {
     std::free(base);
 }
 
-}  // namespace
-
-namespace {
 size_t keptsofar;                       // blocks kept for good, listed or not
+
 }  // namespace
 
 void keepforgood(const void* block) {
