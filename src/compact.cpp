@@ -6,6 +6,7 @@
 
 #include "MAXLONG.h"
 #include "exception.h"
+#include "fill.h"
 #include "recursives.h"
 #include "refderef.h"
 #include "tokens.h"
@@ -314,6 +315,17 @@ void appendcell(CompactText& text, data& cell, int func, bool mixed) {
     }
 }
 
+// A nested value shared at many levels is spelt out along every way down to
+// it, so a value of a dozen elements can have a text of tens of megabytes.
+// At run time every nested value and every stretch of cells is a safe point
+// for a pending interrupt; the buffer is the caller's to free when the walk
+// jumps, as when it cannot grow.
+constexpr uint32_t TEXTSTRETCH = 1u << 14;
+
+void textpoint() {
+    if (!compiling()) pollinterrupt();
+}
+
 void appendvalue(CompactText& text, const pointer& point, int func) {
     data* cells = point.data_pointer;
     if (!cells) return;  // no data block: nothing
@@ -323,6 +335,7 @@ void appendvalue(CompactText& text, const pointer& point, int func) {
         if (func) text.put('\'');
         text.reserve(point.elements);
         for (uint32_t i = 0; i < point.elements; ++i) {
+            if (i % TEXTSTRETCH == TEXTSTRETCH - 1) textpoint();
             if (cells[i].head.type == UNI_CODE) {
                 char hex[8];
                 text.put(hex, static_cast<size_t>(std::snprintf(hex, sizeof hex, "%X", cells[i].Unicode.character)));
@@ -333,7 +346,10 @@ void appendvalue(CompactText& text, const pointer& point, int func) {
         if (func) text.put('\'');
     } else {
         if (point.element.depth) text.put('(');
-        for (uint32_t i = 0; i < point.elements; ++i) appendcell(text, cells[i], func, mixed);
+        for (uint32_t i = 0; i < point.elements; ++i) {
+            if (i % TEXTSTRETCH == TEXTSTRETCH - 1) textpoint();
+            appendcell(text, cells[i], func, mixed);
+        }
         if (point.element.depth) text.put(')');
     }
     if (!(details & ISSCALAR) && point.rank >= 2) {
@@ -365,6 +381,7 @@ int32_t localnumber(const pointer& cell) {
 
 void appendcompact(CompactText& text, const pointer& point, int func) {
     checkstackroom();  // nested values and definitions recurse: 806 before the C stack runs out
+    textpoint();
     if (point.type_details & ISEMPTY) {
         text.put('.');
         return;

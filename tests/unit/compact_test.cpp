@@ -1,6 +1,7 @@
 // compact_test.cpp: the compact code text of numbers, values and code.
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "compact.h"
+#include "exception.h"
 #include "refderef.h"
 #include "tokens.h"
 #include "values.h"
@@ -333,4 +335,22 @@ TEST_F(Compact, LeavesOnlyItsResult) {
     freeblock(made);
     // The value's own blocks (shape and data) and the result; no buffer left over.
     EXPECT_EQ(after - before, 3);
+}
+
+// The text of a nested value can be far longer than the value: the walk is a
+// safe point, and a pending interrupt leaves it with nothing but the report.
+TEST_F(Compact, APendingInterruptStopsTheTextAndFreesItsBuffer) {
+    const pointer inner = string("ab");
+    const pointer values[] = {value({2}, {nested(inner), nested(inner)}, STRUCTURED, 2), string(std::string(40000, 'q'))};
+    for (const pointer& point : values) {
+        const long held = liveblocks();
+        interrupt_pending = SIGINT;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(TOAddr(point, 0), ErrorJump);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
+        EXPECT_EQ(interrupt_pending, 0);
+        A_Problem = 0;
+        EXPECT_EQ(liveblocks(), held);
+        EXPECT_GT(compact(point).size(), 5u);  // and the next text is made in full
+    }
 }
