@@ -155,15 +155,16 @@ bool finishwrite(FILE* stream) {
 namespace {
 
 // Calls act(cell) for every HANDLE cell of the value, nested ones included,
-// from the last element to the first.
+// from the last element to the first. An address or code, enclosed or not,
+// has no data cells: its data pointer is a name's cell or a code block.
 template <typename Act>
 void eachhandle(pointer* value, Act&& act) {
     checkstackroom();
     data* cells = value->data_pointer;
-    if (!cells) return;
+    if (!cells || value->rank < 0) return;
     for (uint32_t i = value->elements; i-- > 0;) {
         data& cell = cells[i];
-        if (cell.head.type == SUBARRAY && cell.Subarray.pointer)
+        if (nestedvalue(&cell))
             eachhandle(static_cast<pointer*>(cell.Subarray.pointer), act);
         else if (cell.head.type == HANDLE)
             act(cell.File);
