@@ -343,6 +343,7 @@ TEST_F(Compact, APendingInterruptStopsTheTextAndFreesItsBuffer) {
     const pointer inner = string("ab");
     const pointer values[] = {value({2}, {nested(inner), nested(inner)}, STRUCTURED, 2), string(std::string(40000, 'q'))};
     for (const pointer& point : values) {
+        const std::string whole = compact(point);
         const long held = liveblocks();
         interrupt_pending = SIGINT;
         testing::internal::CaptureStdout();
@@ -351,6 +352,6 @@ TEST_F(Compact, APendingInterruptStopsTheTextAndFreesItsBuffer) {
         EXPECT_EQ(interrupt_pending, 0);
         A_Problem = 0;
         EXPECT_EQ(liveblocks(), held);
-        EXPECT_GT(compact(point).size(), 5u);  // and the next text is made in full
+        EXPECT_EQ(compact(point), whole);  // and the next text is made in full
     }
 }
