@@ -45,20 +45,25 @@ double similarity(pointer* left, pointer* right) {
 int compared(pointer** spp, pointer* pc, pointer*) {
     pointer* right = *spp;
     pointer* left = right - 1;
+    // The walks may jump (too deep, or an interrupt): the result's cell is
+    // made after them.
+    const bool exact = pc->element.operator_.adverb == EXACT;
+    if (exact) operations += double(left->elements > right->elements ? left->elements : right->elements);
+    const bool same = exact && identical(left, right);
+    const double alike = exact ? 0.0 : similarity(left, right);
     data* cell = static_cast<data*>(getblock(sizeof(data)));
     pointer result{};
     result.elements = 1;
     result.data_pointer = cell;
-    if (pc->element.operator_.adverb == EXACT) {
-        operations += double(left->elements > right->elements ? left->elements : right->elements);
+    if (exact) {
         cell->Integer.type = INTEGER;
         cell->Integer.subtype = _BOOLEAN_;
-        cell->Integer.number = identical(left, right);
+        cell->Integer.number = same;
         result.type_details = ISSCALAR | HASINTEGER;
     } else {
         cell->Real.type = REAL;
         cell->Real.subtype = _LOGICAL_;
-        cell->Real.number = similarity(left, right);
+        cell->Real.number = alike;
         result.type_details = ISSCALAR | HASREAL;
     }
     dropreference(right);

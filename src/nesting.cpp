@@ -78,8 +78,16 @@ bool enlisttop(pointer* top, pointer* pc) {
     if (result.type_details & HASFILE) return refuse(994, top, pc);
     if (n > MAXELEMENTS) return refuse(146, top, pc);
     data* shape = integerblock(1, int32_t(n));
-    data* cells = n ? static_cast<data*>(getblockraw(size_t(n) * sizeof(data))) : nullptr;
-    if (n) enlist2(cells, top->data_pointer, top->elements);
+    data* cells = nullptr;
+    try {  // exhausted storage, or an interrupt in the copy (which gives back its block)
+        if (n) {
+            cells = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
+            enlist2(cells, top->data_pointer, top->elements);
+        }
+    } catch (const ErrorJump&) {
+        release(shape);
+        throw;
+    }
 
     uint32_t flags = (result.type_details & ~(uint32_t(STRUCTURED) | IS)) | ISVECTOR;
     if (n == 1) flags |= ISONEELEMENT;

@@ -40,6 +40,23 @@ void checkstackroom() {
         exceptionjump(806);
 }
 
+/* Ways down.
+ *
+ * Nested values share their blocks, and the walks below go down every way to
+ * a shared block: a value of a few dozen cells, reshaped at each of forty
+ * levels, has a trillion ways down. Every nested value the count of ENLIST
+ * and the walks of MATCH enter is a safe point for a pending interrupt; they
+ * hold no storage of their own, and their callers make their results after
+ * them. */
+namespace {
+
+void enterlevel() {
+    checkstackroom();
+    pollinterrupt();
+}
+
+}  // namespace
+
 /* Copies of cells that keep their references. */
 void sharereferences(data* cells, uint32_t n) {
     for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
@@ -63,7 +80,7 @@ namespace {
 // The count of enlist1, in 64 bits: nested values may share their blocks, so
 // the cells reachable can outnumber any 32-bit count.
 uint64_t countcells(pointer* newp, const pointer* point, uint64_t sum) {
-    checkstackroom();
+    enterlevel();
     const data* cell = point->data_pointer;
     if (!cell) return sum;
     for (const data* end = cell + point->elements; cell != end; ++cell) {
@@ -79,14 +96,34 @@ uint64_t countcells(pointer* newp, const pointer* point, uint64_t sum) {
     return sum;
 }
 
+// The cells reachable from elems cells at from, copied to `to`, which is
+// always past the last cell written: a jump leaves it telling how many are
+// whole. A run of simple cells between nested ones is copied as one.
+void flattencells(data*& to, const data* from, unsigned elems);
+
 // The cells of one nested value, as enlist1 counted them.
-data* flatten(data* to, const pointer* nested) {
-    if (!nested->data_pointer) return to;
+void flatten(data*& to, const pointer* nested) {
+    if (!nested->data_pointer) return;
     if (!flattened(nested)) {
         sharecells(to, nested->data_pointer, nested->elements);
-        return to + nested->elements;
+        to += nested->elements;
+        return;
     }
-    return enlist2(to, nested->data_pointer, nested->elements);
+    pollinterrupt();
+    flattencells(to, nested->data_pointer, nested->elements);
+}
+
+void flattencells(data*& to, const data* from, unsigned elems) {
+    const data* run = from;
+    for (const data* cell = from, *end = from + elems; cell != end; ++cell) {
+        if (!nestedvalue(cell)) continue;
+        sharecells(to, run, static_cast<uint32_t>(cell - run));
+        to += cell - run;
+        run = cell + 1;
+        flatten(to, static_cast<const pointer*>(cell->Subarray.pointer));
+    }
+    sharecells(to, run, static_cast<uint32_t>(from + elems - run));
+    to += from + elems - run;
 }
 
 }  // namespace
@@ -96,18 +133,16 @@ unsigned enlist1(pointer* newp, pointer* point, unsigned sum) {
     return count > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(count);
 }
 
-data* enlist2(data* to, data* from, unsigned elems) {
-    // A run of simple cells between nested ones is copied as one.
-    data* run = from;
-    for (data* cell = from, *end = from + elems; cell != end; ++cell) {
-        if (!nestedvalue(cell)) continue;
-        sharecells(to, run, static_cast<uint32_t>(cell - run));
-        to += cell - run;
-        run = cell + 1;
-        to = flatten(to, static_cast<const pointer*>(cell->Subarray.pointer));
+data* enlist2(data* block, const data* from, unsigned elems) {
+    data* to = block;
+    try {
+        flattencells(to, from, elems);
+    } catch (const ErrorJump&) {
+        dereferencedataelems(block, static_cast<uint32_t>(to - block));
+        release(block);
+        throw;
     }
-    sharecells(to, run, static_cast<uint32_t>(from + elems - run));
-    return to + (from + elems - run);
+    return to;
 }
 
 /* MATCH. */
@@ -204,7 +239,7 @@ uint32_t common(const pointer* left, const pointer* right) {
 }  // namespace
 
 matchstruct match(pointer* addp, pointer* addvp) {
-    checkstackroom();
+    enterlevel();
     matchstruct score{2 * std::max(addp->elements, addvp->elements), 0};
     const uint32_t n = common(addp, addvp);
     if (n == 0) return score;
@@ -233,7 +268,7 @@ matchstruct match(pointer* addp, pointer* addvp) {
 }
 
 unsigned char exactmatch(pointer* addp, pointer* addvp) {
-    checkstackroom();
+    enterlevel();
     if (addp->elements != addvp->elements) return 0;
     const uint32_t n = common(addp, addvp);
     if (addp->elements == 0) return 1;  // two values without cells

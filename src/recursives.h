@@ -27,19 +27,22 @@
 // ENLIST. enlist1: sum (the caller passes point's `elements`) with every
 // SUBARRAY cell of point replaced by the simple cells reachable through it;
 // ORs the flags of every nested value it passes into newp's `type_details`.
-// May jump with 806 (too deep), before anything is written.
+// May jump with 806 (too deep) or a pending interrupt, before anything is
+// written.
 unsigned enlist1(pointer* newp, pointer* point, unsigned sum);
 // enlist2: copies the simple cells reachable from the elems cells at from,
-// depth first, into consecutive cells at to, and returns the cell after the
-// last one written. Each copy takes its own references (`sharecells`). The
-// caller provides enlist1's count of cells, and enlist1 has walked the same
-// value, so enlist2 neither overruns the block nor runs out of stack.
-data* enlist2(data* to, data* from, unsigned elems);
+// depth first, into the consecutive cells of block, and returns the cell
+// after the last one written. Each copy takes its own references
+// (`sharecells`). The caller provides a block of enlist1's count of cells,
+// and enlist1 has walked the same value, so enlist2 neither overruns the block
+// nor runs out of stack. Every nested value it enters is a safe point: a
+// pending interrupt drops the copies made and releases the block.
+data* enlist2(data* block, const data* from, unsigned elems);
 
 // MATCH. match: the similarity score of two values {possible points, points
 // earned}; exactmatch: 1 when their cells agree exactly, else 0 (the caller
 // compares the top-level ranks, shapes and depths). Neither changes its
-// arguments; both may jump with 806 (too deep).
+// arguments; both may jump with 806 (too deep) or a pending interrupt.
 matchstruct match(pointer* addp, pointer* addvp);
 unsigned char exactmatch(pointer* addp, pointer* addvp);
 

@@ -179,4 +179,48 @@ TEST_F(LeftBehind, AnInterruptBeforeLoopsRefusalGivesBackTheFunctionOnce) {
     dropstack();
 }
 
+// Two copies of one nested value at each of n levels: 2^(n+1) integers
+// reachable through n+1 blocks.
+std::string sharedateverylevel(int levels) {
+    std::string text = "(1 2)";
+    for (int k = 0; k < levels; ++k) text += " ENCLOSE 2 RESHAPE";
+    return text;
+}
+
+// A value that shares its blocks at every level has far more ways down than
+// blocks, and ENLIST, MATCH and the handle walk of CLOSE go down every way.
+// Each nested value their walks enter is a safe point: the timer stops each
+// over 2^32 integers long before its end (the refusal of a walk that ended is
+// named with the program); wherever the timer comes in an ENLIST that runs
+// to its end (the count, the copy), what it made is given back.
+TEST_F(LeftBehind, AnInterruptStopsTheWalksOverAValueSharedAtEveryLevel) {
+    if (liveblocks() < 0) GTEST_SKIP() << "live blocks are counted only in builds with assertions";
+    run(sharedateverylevel(31) + " @huge SET " + sharedateverylevel(20) + " @big SET .");
+    dropstack();
+    const long before = liveblocks();
+    const struct {
+        const char* text;
+        const char* refusal;
+    } walks[] = {{"huge ENLIST DISCARD .", "146"},
+                 {"huge CLOSE DISCARD .", "727"},
+                 {"huge huge MATCH DISCARD .", nullptr},
+                 {"huge huge EXACTMATCH DISCARD .", nullptr}};
+    {
+        alarminterrupts timer;
+        for (const auto& walk : walks) {
+            Session::output shown = interrupted(walk.text, 20000);
+            EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << walk.text << shown.out;
+            if (walk.refusal) {
+                EXPECT_EQ(shown.err.find(walk.refusal), std::string::npos) << walk.text << shown.err;
+            }
+        }
+        for (long microseconds = 250; microseconds < 64000; microseconds += microseconds / 4)
+            interrupted("big ENLIST DISCARD .", microseconds);
+    }
+    EXPECT_EQ(liveblocks(), before);
+    Session::output shown = run("big ENLIST SHAPE .");
+    EXPECT_NE(shown.out.find(" 2097152"), std::string::npos) << shown.out;
+    dropstack();
+}
+
 }  // namespace
