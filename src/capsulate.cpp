@@ -85,8 +85,10 @@ void rebuildkinds(pointer* value) {
 }
 
 // The check before a nested value is worked on the cell above `position`.
-void roomabove(pointer* position, pointer* pc) {
-    if (position > stacktop) exceptionthrow(806, &position, pc);
+// A report names the value it refuses: below the top level, `position` is a
+// cell above the top of the stack, which holds no value.
+void roomabove(pointer* value, pointer* position, pointer* pc) {
+    if (position > stacktop) exceptionthrow(806, &value, pc);
     checkstackroom();
 }
 
@@ -195,14 +197,14 @@ void encapsulatevalue(pointer* value, pointer* position, pointer* pc) {
         return;
     if (!(value->type_details & STRUCTURED)) {
         if (value->rank == 1) return packvector(value);
-        exception(1004, &position, pc);
+        exception(1004, &value, pc);
         return;
     }
     if (value->type_details & COMPLEXED) {
-        exception(1003, &position, pc);
+        exception(1003, &value, pc);
         return;
     }
-    roomabove(position, pc);
+    roomabove(value, position, pc);
     owncells(value);
     eachnested(value, position, [pc](data* cell, pointer* above) { encapsulatecell(cell, above, pc); });
     operations += value->elements;
@@ -285,7 +287,7 @@ void decapsulatevalue(pointer* value, pointer* position, pointer* pc) {
     if (value->rank == 0 && !(value->type_details & STRUCTURED)) {
         unpackscalar(value);
     } else {
-        roomabove(position, pc);
+        roomabove(value, position, pc);
         owncells(value);
         eachnested(value, position, [pc](data* cell, pointer* above) { decapsulatecell(cell, above, pc); });
     }

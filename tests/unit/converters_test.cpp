@@ -220,4 +220,22 @@ TEST_F(ConvertersTest, APendingInterruptStopsTheWalkWithTheValueWhole) {
     }
 }
 
+// A nested value ENCAPSULATE refuses is named in the report's dump of the
+// top, which is shown after an interrupt or exhausted storage: the stack
+// cells above the top it works on hold what earlier instructions left there.
+TEST_F(ConvertersTest, TheReportOfARefusedNestedValueDumpsThatValue) {
+    pointer left = integers({9, 8, 7});
+    stackcells[1] = left;  // left over above the top, as after an instruction
+    A_Problem = 1;
+    testing::internal::CaptureStderr();
+    run(encapsulate, vector({nested(value({integer(1), integer(2), integer(3), integer(4)}, {2, 2})), integer(5)}));
+    const std::string report = testing::internal::GetCapturedStderr();
+    A_Problem = 0;
+    EXPECT_NE(report.find("1004"), std::string::npos) << report;
+    EXPECT_NE(report.find("Top of stack:\n 1 2\n 3 4"), std::string::npos) << report;
+    EXPECT_EQ(report.find("9 8 7"), std::string::npos) << report;
+    stackcells[1] = {};
+    dereferencepoint(&left);
+}
+
 }  // namespace
