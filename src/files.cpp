@@ -157,13 +157,11 @@ namespace {
 // Calls act(cell) for every HANDLE cell of the value, nested ones included,
 // from the last element to the first. An address or code, enclosed or not,
 // has no data cells: its data pointer is a name's cell or a code block.
-// Every nested value is a safe point, as a value shared at many levels has
-// far more ways down than blocks: a handle acted on before an interrupt stays
-// as act left it.
+// Every nested value is a safe point: a handle acted on before an interrupt
+// stays as act left it.
 template <typename Act>
 void eachhandle(pointer* value, Act&& act) {
-    checkstackroom();
-    pollinterrupt();
+    enterlevel();
     data* cells = value->data_pointer;
     if (!cells || value->rank < 0) return;
     for (uint32_t i = value->elements; i-- > 0;) {

@@ -48,14 +48,10 @@ void checkstackroom() {
  * and the walks of MATCH enter is a safe point for a pending interrupt; they
  * hold no storage of their own, and their callers make their results after
  * them. */
-namespace {
-
 void enterlevel() {
     checkstackroom();
     pollinterrupt();
 }
-
-}  // namespace
 
 /* Copies of cells that keep their references. */
 void sharereferences(data* cells, uint32_t n) {

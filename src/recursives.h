@@ -74,5 +74,10 @@ void sharereferences(data* cells, uint32_t n);
 // Reports 806 and jumps when the C stack has less room left than one more
 // level of a recursive walk may need. Called at the head of each level.
 void checkstackroom();
+// The head of a level of a walk that holds no storage a jump would lose:
+// checkstackroom, then a safe point for a pending interrupt. A value shared
+// at many levels has far more ways down than blocks, and such a walk goes
+// down every one.
+void enterlevel();
 
 #endif
