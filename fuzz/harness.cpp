@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "COMMON.h"
+#include "cycles.h"
 #include "exception.h"
 #include "fill.h"
 #include "diagnostic.h"
@@ -255,6 +256,7 @@ void enter(int directory) {
 void resetcontext() {
     while (sp > &stack[0][0]) dropreference(sp--);
     wipenames(memory[0]);
+    collectcycles();  // the rings that the names held
     restore(&quads[0][QUADIO], pristineio);
     restore(&quads[0][QUADCT], pristinect);
     endprocess = 0;
@@ -337,11 +339,11 @@ void runinput(const uint8_t* bytes, size_t size) {
         operators = operations = 0;
         stacktop = stacktops[0];
         if (lastprogram(program, count, input)) {
-            releaseprogram(program);
+            endprogram(program);
             break;
         }
         if (count > 0) sp = machine(program, variables[0], bottom, bottom, sp, quads[0], 0);
-        releaseprogram(program);
+        endprogram(program);
     }
     armtimer(0);
     expired = 0;

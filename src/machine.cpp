@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "COMMON.h"
+#include "cycles.h"
 #include "elements.h"
 #include "exception.h"
 #include "instructiontiming.h"
@@ -114,6 +115,11 @@ void releaseprogram(pointer* area) {
     while (cell->type_details != END && cell->rank == FUNCTION) dereferencefun(cell++);
     if (cell->type_details != END) dereferencefun(cell);
     area[0] = pointer{};
+}
+
+void endprogram(pointer* area) {
+    releaseprogram(area);
+    collectcycles();
 }
 
 /* References of the copies the machine makes. */

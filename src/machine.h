@@ -105,6 +105,11 @@ pointer* privatearea(level_state* level, unsigned which);
 // included, releases only its own function.
 void releaseprogram(pointer* area);
 
+// The end of a top-level program, when nothing runs and every holder is
+// counted: releaseprogram, and then the rings of values that nothing outside
+// holds any more are given back (collectcycles, cycles.h).
+void endprogram(pointer* area);
+
 // Takes and gives back the references of one copy of a descriptor on the
 // stack. A function value counts one reference on its text and code block per
 // copy; the address of a local holds nothing.

@@ -20,6 +20,7 @@
 
 #include "COMMON.h"
 #include "compact.h"
+#include "cycles.h"
 #include "exception.h"
 #include "machine.h"
 #include "refderef.h"
@@ -254,6 +255,8 @@ unsigned char assign(level_state* a, pointer* pc, bool keep) {
     if (keep) takereference(value);  // held by the stack and by the target
     pointer old = *target;
     *target = *value;
+    if (!(address->type_details & ISLOCAL))
+        watchcell(target, target, reinterpret_cast<const char*>(address->shape_pointer));
     dropreference(&old);
     dropreference(address);  // the hold the address took when it was pushed
     a->sp = keep ? value : value - 1;

@@ -272,11 +272,11 @@ int main(int argc, char** argv) {
         stacktop = stacktops[0];
         if (lastprogram(program, count, stdin)) {
             endprocess = 1;  // the end of the input ends the interpreter as ENDPROCESS does
-            releaseprogram(program);
+            endprogram(program);
             break;
         }
         if (count > 0) sp = machine(program, variables[0], bottom, bottom, sp, quads[0], 0);
-        releaseprogram(program);
+        endprogram(program);
         std::fflush(stdout);
     }
 

@@ -82,11 +82,11 @@ protected:
             int32_t count = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
             // The end of the input ends the session as it ends the main loop.
             if (lastprogram(area, count, input)) {
-                releaseprogram(area);
+                endprogram(area);
                 break;
             }
             if (count > 0) sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
-            releaseprogram(area);
+            endprogram(area);
         }
         endprocess = 0;
         return closecaptured(input);

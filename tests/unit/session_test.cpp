@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cycles.h"
 #include "refderef.h"
 #include "session.h"
 
@@ -107,6 +108,63 @@ TEST_F(LongSession, RepeatedRunsKeepNothingMore) {
         std::string errors;
         EXPECT_EQ(growth(programs, 200, errors), 0) << programs[0];
         EXPECT_EQ(errors, "") << programs[0];
+    }
+}
+
+// A function that holds itself through its own private table, alone or with
+// others, keeps every count of the ring up once its last holder outside has
+// gone; the end of the program gives the ring back, and stops watching its
+// cells.
+TEST_F(LongSession, RingsThatNothingHoldsGoAtTheEndOfTheirProgram) {
+    const std::vector<std::vector<std::string>> cases = {
+        // stored in its own private name, by name and then forgotten
+        {"MONADIC @$t SET 10 ; @ls SET .\n", "ls ls EXECUTE DISCARD @ls FORGET .\n"},
+        // never named: two copies on the stack, one stored in the other's table
+        {"MONADIC @$t SET 7 ; DUPLICATE DUPLICATE EXECUTE DISCARD DISCARD .\n"},
+        // enclosed, and twice enclosed in a nested value
+        {"MONADIC ENCLOSE @$t SET ; DUPLICATE EXECUTE .\n"},
+        {"MONADIC ENCLOSE (1 2) SWAP ENCLOSE CATENATE @$t SET ; DUPLICATE EXECUTE .\n"},
+        // two functions, each in the other's table
+        {"MONADIC @$u SET ; @g SET MONADIC @$v SET ; @h SET h g EXECUTE g h EXECUTE @g FORGET @h FORGET .\n"},
+        // a private cell that outlives its table, given its own address
+        {"NILADIC @$a ; YIELDTO .\n", "DUPLICATE DUPLICATE SET DISCARD .\n"},
+        // the function held by its table and by a global name's cell that is forgotten
+        {"MONADIC @$t SET ; @k SET @k k EXECUTE @k FORGET .\n"},
+    };
+    for (const std::vector<std::string>& programs : cases) {
+        std::string errors;
+        EXPECT_EQ(growth(programs, 20, errors), 0) << programs[0];
+        EXPECT_EQ(errors, "") << programs[0];
+        EXPECT_EQ(watchedcells(), 0u) << programs[0];
+    }
+}
+
+// A ring that something outside still holds stays whole, whether the holder
+// is a global name, the stack or a nested value on the stack, and works on
+// when it is used again.
+TEST_F(LongSession, RingsStillHeldFromOutsideStay) {
+    const struct {
+        const char* programs;
+        const char* shown;
+    } cases[] = {
+        {"MONADIC @$t SET 7 ; @ringf SET ringf ringf EXECUTE .\n2 ringf EXECUTE .\n", "\n\n 7\n\n 7"},
+        {"MONADIC @$t SET 7 ; DUPLICATE DUPLICATE EXECUTE DISCARD .\n10 SWAP EXECUTE .\n", ""},
+        {"MONADIC @$t SET 7 ; DUPLICATE DUPLICATE EXECUTE DISCARD ENCLOSE .\nDISCLOSE 10 SWAP EXECUTE .\n", ""},
+        {"MONADIC ENCLOSE @$t SET $t ; @ringe SET ringe ringe EXECUTE DISCARD .\n1 ringe EXECUTE DISCLOSE DISCLOSE 3 MULTIPLY .\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const long before = liveblocks();
+        Session::output shown = run(c.programs);
+        EXPECT_EQ(shown.err, "") << c.programs;
+        if (*c.shown) {
+            EXPECT_EQ(shown.out, c.shown) << c.programs;
+        }
+        dropstack();
+        run("@ringf FORGET @ringe FORGET .\n");
+        dropstack();
+        EXPECT_EQ(liveblocks(), before) << c.programs;
+        EXPECT_EQ(watchedcells(), 0u) << c.programs;
     }
 }
 
