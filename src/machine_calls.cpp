@@ -252,6 +252,13 @@ unsigned char assign(level_state* a, pointer* pc, bool keep) {
         exception(133, &a->sp, pc);
         return FAILED;
     }
+    // The address of a local points into its frame, which a name's value
+    // cell outlives: only another stack cell may hold it (ENCLOSE and RESULT
+    // refuse it too).
+    if (value->rank == ADDRESS && (value->type_details & ISLOCAL) && !(address->type_details & ISLOCAL)) [[unlikely]] {
+        exception(994, &a->sp, pc);
+        return FAILED;
+    }
     if (keep) takereference(value);  // held by the stack and by the target
     pointer old = *target;
     *target = *value;
