@@ -770,13 +770,23 @@ pointer* referenceone(pointer* pp, int32_t& times) {
         return nullptr;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case ADDRESS: case OPERATOR: case VARIABLE: case LABEL:
         break;
-    case SCALAR:
-        if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, 1, times, blockcount(pp->data_pointer));
+    default: {
+        // A release never visits the cells of a permanent block (dropone), so
+        // a copy takes no references inside one either: what its cells hold
+        // is held for good already. The lower blocks of a value shared at
+        // every level of a deep nesting are kept for good so, and a walk for
+        // a level above them stops there instead of scanning them again. (A
+        // scalar's copy still holds the name of its cell, which a copy given
+        // a cell of its own takes along, ownscalarcell.)
+        const bool permanent = blockcount(pp->data_pointer) < 0;
+        if (pp->rank == SCALAR) {
+            if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
+            if (walkscells(pp) && !permanent) next = referenceblock(pp->data_pointer, 1, times, blockcount(pp->data_pointer));
+        } else if (walkscells(pp) && !permanent) {
+            next = referenceblock(pp->data_pointer, pp->elements, times, blockcount(pp->data_pointer));
+        }
         break;
-    default:
-        if (walkscells(pp)) next = referenceblock(pp->data_pointer, pp->elements, times, blockcount(pp->data_pointer));
-        break;
+    }
     }
     reference(pp->shape_pointer, holders);
     reference(pp->data_pointer, holders);
@@ -964,6 +974,7 @@ void dereferencedata(pointer* pp) {
 }
 
 void dereferencedataelems(data* cell, uint32_t n) {
+    if (blockcount(cell) < 0) return;  // a permanent block's cells hold for good (referenceone)
     const bool last = blockcount(cell) == 1;
     int32_t times = 1;
     pointer* holder = dropblock(cell, n, last, times, blockcount(cell));

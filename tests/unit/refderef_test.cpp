@@ -389,6 +389,30 @@ TEST(Walks, CopyingANestedValueAndDroppingTheCopyAreBothDeep) {
     }
 }
 
+// The cells of a block kept for good are never visited by a release, and a
+// copy takes no references inside it either: the nested values below keep
+// their counts however often the value is copied and dropped.
+TEST(Walks, ACopyOfAValueOnAPermanentBlockTakesNothingInsideIt) {
+    pointer value = nestedvector();
+    pointer* inner = nestedat(value, 0);
+    makepermanent(value.data_pointer);
+    for (int k = 0; k < 3; ++k) {
+        pointer copy = value;
+        referencepoint(&copy);
+        EXPECT_EQ(blockcount(value.shape_pointer), 2);
+        EXPECT_EQ(blockcount(inner), 1);
+        EXPECT_EQ(blockcount(inner->data_pointer), 1);
+        dereferencepoint(&copy);
+        dereferencedataelems(value.data_pointer, value.elements);
+        EXPECT_EQ(blockcount(value.shape_pointer), 1);
+        EXPECT_EQ(blockcount(inner), 1);
+        EXPECT_EQ(blockcount(inner->data_pointer), 1);
+    }
+    EXPECT_EQ(blockcount(value.data_pointer), -1);
+    blockcount(value.data_pointer) = 1;  // given back as any value, for the leak check
+    dereferencepoint(&value);
+}
+
 TEST(Walks, TheLastReleaseOfANestedValueFreesEverythingBelow) {
     long before = liveblocks();
     pointer value = nestedvector();
