@@ -228,11 +228,8 @@ private:
             default:
                 break;
             }
-            // As referencepoint walks them: the cells of a value whose
-            // descriptor says it owns any, unless its block is permanent.
-            if (pp->rank < SCALAR || !(pp->type_details & (STRUCTURED | HASOCTONION | HASFILE)) ||
-                blockcount(pp->data_pointer) < 0)
-                continue;
+            // As referencepoint walks them.
+            if (pp->rank < SCALAR || !walksintocells(pp)) continue;
             const uint32_t n = pp->rank == SCALAR ? 1 : pp->elements;
             if (!step(n)) return;
             nested.clear();
@@ -308,8 +305,8 @@ void unwatch(pointer* cell) {
 
 }  // namespace
 
-void watchcell(pointer* cell, const pointer* value, const char* name) {
-    if (!cell || !mayclosering(value) || !countedcell(cell) || globalcell(cell, name)) return;
+void watchcell(pointer* cell, const char* name) {
+    if (!cell || !mayclosering(cell) || !countedcell(cell) || globalcell(cell, name)) return;
     try {
         if (watching().insert(cell).second) reference(cell);
     } catch (const std::bad_alloc&) {

@@ -37,9 +37,9 @@
 
 #include "structures.h"
 
-// A store of value into the value cell `cell`, given by an address named
-// `name` (null when it names none): watched when the value may hold a ring.
-void watchcell(pointer* cell, const pointer* value, const char* name);
+// After a store into the value cell `cell`, given by an address named `name`
+// (null when it names none): watched when its value may hold a ring.
+void watchcell(pointer* cell, const char* name);
 
 // Gives back the rings that nothing outside holds any more, and stops watching
 // the cells whose values can no longer close one. Only between top-level

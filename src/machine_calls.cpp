@@ -263,7 +263,7 @@ unsigned char assign(level_state* a, pointer* pc, bool keep) {
     pointer old = *target;
     *target = *value;
     if (!(address->type_details & ISLOCAL))
-        watchcell(target, target, reinterpret_cast<const char*>(address->shape_pointer));
+        watchcell(target, reinterpret_cast<const char*>(address->shape_pointer));
     dropreference(&old);
     dropreference(address);  // the hold the address took when it was pushed
     a->sp = keep ? value : value - 1;

@@ -421,9 +421,6 @@ int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.typ
 
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
-// A file handle's cell owns its stream, name and substructure: the last
-// release walks it too.
-bool walkscells(const pointer* pp) { return pp->type_details & (STRUCTURED | HASOCTONION | HASFILE); }
 
 char*& cellname(data* cell) { return cell->Integer.name_pointer; }
 
@@ -778,13 +775,10 @@ pointer* referenceone(pointer* pp, int32_t& times) {
         // a level above them stops there instead of scanning them again. (A
         // scalar's copy still holds the name of its cell, which a copy given
         // a cell of its own takes along, ownscalarcell.)
-        const bool permanent = blockcount(pp->data_pointer) < 0;
-        if (pp->rank == SCALAR) {
-            if (ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
-            if (walkscells(pp) && !permanent) next = referenceblock(pp->data_pointer, 1, times, blockcount(pp->data_pointer));
-        } else if (walkscells(pp) && !permanent) {
-            next = referenceblock(pp->data_pointer, pp->elements, times, blockcount(pp->data_pointer));
-        }
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
+        if (walksintocells(pp))
+            next = referenceblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, times,
+                                  blockcount(pp->data_pointer));
         break;
     }
     }
@@ -902,7 +896,7 @@ pointer* dropone(pointer* pp, int32_t& times) {
         // takes a reference of its own (referencepoint).
         if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer), times);
         int32_t walk = times;
-        if (pp->rank >= SCALAR && walkscells(pp))
+        if (pp->rank >= SCALAR && walksintocells(pp))
             next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk, count);
         release(pp->data_pointer, times);
         release(pp->shape_pointer, times);

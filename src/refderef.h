@@ -157,6 +157,16 @@ void releasecell(data* cell);                   // what one element cell owns, b
 void releaseshare(const pointer& holder);       // holder's references on its data block, not its shape
 void ownscalarcell(pointer* top);               // a shared named scalar's cell in a block of its own
 
+// Whether the reference and release walks visit the cells of pp's data block
+// for each of its holders: nested values, octonion blocks and handles (whose
+// cell owns its stream, name and substructure) are flagged on the descriptor,
+// and a permanent block's cells are never visited (what they hold is held for
+// good).
+inline bool walksintocells(const pointer* pp) {
+    return (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE)) && pp->data_pointer &&
+           blockcount(pp->data_pointer) >= 0;
+}
+
 // Whether a cell owns a name: one is set and the cell is marked NAMED (a
 // quaternion fills its cell and has no name slot).
 inline bool ownsname(const data* cell) {
