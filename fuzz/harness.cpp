@@ -17,8 +17,12 @@
 // A program that legitimately runs long (a LOOP of 10^9 passes, a long SLEEP)
 // is ended after the run limit by the interrupt a user would send: a timer
 // sets the pending interrupt, which the machine raises at its next safe point
-// ("User interrupt", error exit at level 0). What runs past libFuzzer's
-// -timeout then is a real hang.
+// ("User interrupt", error exit at level 0). A compilation takes no
+// interrupt, and builds a constant of a million cells or of forty levels
+// whole, which the instrumentation makes slow; when the limit passes while
+// the compiler runs, the harness refuses it storage instead, as exhausted
+// storage would (error 27 abandons the compilation). What runs past
+// libFuzzer's -timeout then is a real hang.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -131,16 +135,23 @@ void writestats() {
     }
 }
 
-void interruptrun(int) {
-    expired = 1;
-    interrupt_pending = SIGINT;
-}
-
 void armtimer(long microseconds) {
     itimerspec when{};
     when.it_value.tv_sec = microseconds / 1000000;
     when.it_value.tv_nsec = (microseconds % 1000000) * 1000L;
     timer_settime(runtimer, 0, &when, nullptr);
+}
+
+// The run limit has passed. A compilation that is still running has its next
+// request for counted storage refused, and so every millisecond until the
+// compiler returns: a request refused where the compiler recovers from it
+// does not end the compilation.
+void interruptrun(int) {
+    expired = 1;
+    interrupt_pending = SIGINT;
+    if (!compiling()) return;
+    refusenextallocation(true);
+    armtimer(1000);
 }
 
 // The timer's signal goes to this thread, the one that runs the inputs, so
@@ -336,6 +347,7 @@ void runinput(const uint8_t* bytes, size_t size) {
     tval = prevtime = wallclock();
     while (!endprocess && !expired) {
         int32_t count = fill(program, variables[0], quads[0], input, nullptr, NORMAL);
+        refusenextallocation(false);  // a refusal the compilation did not meet
         operators = operations = 0;
         stacktop = stacktops[0];
         if (lastprogram(program, count, input)) {
@@ -346,6 +358,7 @@ void runinput(const uint8_t* bytes, size_t size) {
         endprogram(program);
     }
     armtimer(0);
+    refusenextallocation(false);  // one armed in a compilation that EXECUTE made
     expired = 0;
     std::fclose(input);
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,14 +254,18 @@ void* freshlarge(size_t size, bool zero) {
 #ifdef QUENTH_FAULT_INJECTION
 long allocations;                       // requests for counted storage so far
 long failingallocation;                 // the request that is to fail, or 0
+volatile std::sig_atomic_t refusing;    // the next request is to fail (refusenextallocation)
 #endif
 
 // Whether this request for counted storage is refused as if storage were
-// exhausted: only in a build with fault injection, and only when a test has
-// armed it. Every request counts, also one that fails.
+// exhausted: only in a build with fault injection, and only when a test or
+// the fuzzing harness has armed it. Every request counts, also one that fails.
 inline bool injectedfailure() {
 #ifdef QUENTH_FAULT_INJECTION
-    return ++allocations == failingallocation;
+    const bool counted = ++allocations == failingallocation;
+    if (!refusing) return counted;
+    refusing = 0;
+    return true;
 #else
     return false;
 #endif
@@ -400,6 +405,10 @@ void failallocation(long n) {
 }
 
 long allocationsmade() { return allocations; }
+
+void refusenextallocation(bool refuse) {
+    refusing = refuse;
+}
 #endif
 
 long liveblocks() {

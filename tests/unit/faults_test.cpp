@@ -48,6 +48,7 @@ protected:
 
     void TearDown() override {
         failallocation(0);
+        refusenextallocation(false);
         Session::TearDown();
         if (!home.empty()) {
             EXPECT_EQ(chdir(home.c_str()), 0);
@@ -163,6 +164,21 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         EXPECT_GT(everyallocation(test), 0) << test.program;
         if (HasFailure()) break;  // one finding at a time is enough to read
     }
+}
+
+// The refusal a signal handler may arm fails whatever request comes next,
+// once: the compilation it meets is abandoned, and the next program runs.
+TEST_F(StorageFaults, ARefusalArmedFromOutsideFailsTheNextRequestOnce) {
+    const std::string program = "(0l1 (1 2) 3)[1000] DISCARD 5 .\n";
+    once(program, phase::none, 0);
+    const long live = liveblocks();
+    refusenextallocation(true);
+    output failed = once(program, phase::none, 0).shown;
+    EXPECT_NE(failed.err.find("27 - out of main storage."), std::string::npos) << failed.out << failed.err;
+    EXPECT_EQ(liveblocks(), live);
+    output again = once(program, phase::none, 0).shown;
+    EXPECT_EQ(again.out, "\n\n 5") << again.err;
+    EXPECT_EQ(again.err, "");
 }
 
 }  // namespace
