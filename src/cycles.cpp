@@ -11,6 +11,7 @@
 
 #include "COMMON.h"
 #include "exception.h"
+#include "memo.h"
 #include "refderef.h"
 #include "symtab.h"
 #include "tokens.h"
@@ -72,13 +73,16 @@ bool globalcell(const void* cell, const char* name) {
  * no context's global table; each is entered once, with the counts found on
  * it so far. */
 
-enum class kind : uint8_t { cell, code, table };
+// A result is the value cell of a remembered result, reached from the code
+// block that remembered it: the table's count on the cell is the block's.
+enum class kind : uint8_t { cell, code, table, result };
 
 struct block {
     kind what;
     bool live = false;      // held from outside, or by a block that is
     bool entered = false;   // its holds were followed
     bool watched = false;   // a root, whose watch holds one count
+    bool remembered = false; // a remembered result's cell, its table's count held by a code block of the trial
     int64_t held = 0;       // the counts the blocks of the trial hold on it
 };
 
@@ -120,7 +124,8 @@ public:
     void judge() {
         std::vector<const void*> live;
         for (auto& [address, entry] : blocks) {
-            const int64_t outside = blockcount(address) - entry.held - (entry.watched ? 1 : 0);
+            const int64_t outside =
+                blockcount(address) - entry.held - (entry.watched ? 1 : 0) - (entry.remembered ? 1 : 0);
             if (outside < 0) {  // more counts explained than it has: trust none of them
                 abandoned = true;
                 return;
@@ -169,6 +174,8 @@ private:
     void reach(kind what, const void* address, int64_t times, const char* name) {
         if (!address || blockcount(address) <= 0) return;  // a permanent block is held for good
         if (what == kind::table && globaltable(address)) return;
+        const bool result = what == kind::result;
+        if (result) what = kind::cell;
         auto [found, fresh] = blocks.try_emplace(address, block{what});
         block& entry = found->second;
         if (entry.what != what) {  // one block of two kinds: the trial misreads something
@@ -176,6 +183,7 @@ private:
             return;
         }
         entry.held = std::min(entry.held + times, MOSTHELD);
+        entry.remembered = entry.remembered || result;  // one count, however many blocks remembered it
         if (!fresh) return;
         if (what == kind::cell && globalcell(address, name)) return;  // live, and not entered
         pending.push_back(address);
@@ -200,6 +208,8 @@ private:
         case kind::table:
             table(static_cast<const symbols*>(address), visit);
             return;
+        case kind::result:
+            return;  // reach enters it as a cell
         }
     }
 
@@ -249,10 +259,12 @@ private:
 
     // What a code block holds, cell by cell as its release gives back: a
     // nested definition's code, the table of its end and of every name cell,
-    // the value cell a name cell is bound to, and the constants.
+    // the value cell a name cell is bound to, and the constants; and the cells
+    // of the results it remembered, which its release forgets.
     template <typename Visit>
     void code(const pointer* header, Visit&& visit) {
-        for (const pointer* cell = header + 1; cell->type_details != END && step(); ++cell) {
+        const pointer* cell = header + 1;
+        for (; cell->type_details != END && step(); ++cell) {
             switch (cell->rank) {
             case FUNCTION:
                 visit(kind::code, cell->data_pointer, 1, nullptr);
@@ -271,6 +283,8 @@ private:
                 break;
             }
         }
+        if (cell->type_details == END && cell->shape_pointer)
+            for (pointer* result : rememberedcells(cell)) visit(kind::result, result, 0, nullptr);
     }
 
     // The value cells of a table's symbols, one count each, as its last

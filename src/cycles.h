@@ -13,7 +13,10 @@
 // records such a store into a cell that is not a global name's (a global
 // name's cell is held by its table as long as the name is known, and a
 // forgotten name's cell is emptied), and the record holds a count on the cell
-// while it watches it. `collectcycles` is called between top-level programs,
+// while it watches it. RESULT and REEVALUATE watch the cell of a result they
+// remember, a global name's that the table holds only as long as the code
+// block that remembered it lives: the trial takes the table's count on it for
+// that block's. `collectcycles` is called between top-level programs,
 // when no instruction is running and every holder is counted. It takes the
 // watched cells as the roots of a trial: from them it follows what each cell,
 // code block and table holds (values with the counts their ways down take,

@@ -20,6 +20,7 @@
 
 #include "COMMON.h"
 #include "compact.h"
+#include "cycles.h"
 #include "exception.h"
 #include "functionruns.h"
 #include "machine.h"
@@ -229,6 +230,7 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
                 *cell = *after;
                 takereference(cell);
                 dropreference(&old);
+                watchcell(cell, nullptr);  // a result that holds the function closes a ring
             } else if (symbols* entry = checkhash(table, key)) {
                 forgetentry(entry);
             }
@@ -265,6 +267,15 @@ void releasememos() {
         byblock.erase(byblock.begin());
         forgetall(keys);
     }
+}
+
+std::vector<pointer*> rememberedcells(const pointer* end) {
+    std::vector<pointer*> cells;
+    auto found = records().find(end->shape_pointer);
+    if (found == records().end()) return cells;
+    for (const memokey& key : found->second)
+        if (symbols* entry = checkhash(key.table, key.name); entry && entry->address) cells.push_back(entry->address);
+    return cells;
 }
 
 unsigned char resultof(level_state* a, pointer* pc) { return memocall(a, pc, false); }

@@ -15,6 +15,8 @@
 #ifndef QUENTH_MEMO_H
 #define QUENTH_MEMO_H
 
+#include <vector>
+
 #include "structures.h"
 
 // Called by the release of a code block whose END cell (end) holds a text
@@ -25,6 +27,11 @@ void releasetextcache(pointer* end);
 // Forgets every remembered result that a code block recorded: the end of the
 // session.
 void releasememos();
+
+// The value cells of the results remembered through the code block whose END
+// cell is end, which its going forgets: the block holds them, as far as the
+// trial over rings is concerned (cycles.h). May throw std::bad_alloc.
+std::vector<pointer*> rememberedcells(const pointer* end);
 
 // RESULT and REEVALUATE are rows of the table of operations (operations.h):
 // `resultof` and `reevaluate`.

@@ -139,6 +139,23 @@ TEST_F(LongSession, RingsThatNothingHoldsGoAtTheEndOfTheirProgram) {
     }
 }
 
+// A remembered result that holds the function it was remembered through,
+// itself or enclosed: the entry goes with the function's code, and the code
+// is held only by the entry once the function's name is forgotten. Each run
+// remembers under a key of its own (the counter is an argument).
+TEST_F(LongSession, ARememberedResultHoldingItsFunctionGoesWithIt) {
+    run("0 @memon SET .\n");
+    dropstack();
+    for (const char* body : {"SWAP DISCARD", "SWAP DISCARD ENCLOSE", "SWAP DISCARD (1 2) SWAP ENCLOSE CATENATE"}) {
+        const std::string program = std::string("DYADIC ") + body +
+                                    " ; @mf SET memon mf mf RESULT DISCARD @mf FORGET memon 1 ADD @memon SET .\n";
+        std::string errors;
+        EXPECT_EQ(growth({program}, 20, errors), 0) << program;
+        EXPECT_EQ(errors, "") << program;
+        EXPECT_EQ(watchedcells(), 0u) << program;
+    }
+}
+
 // A ring that something outside still holds stays whole, whether the holder
 // is a global name, the stack or a nested value on the stack, and works on
 // when it is used again.
@@ -152,6 +169,9 @@ TEST_F(LongSession, RingsStillHeldFromOutsideStay) {
         {"MONADIC @$t SET 7 ; DUPLICATE DUPLICATE EXECUTE DISCARD ENCLOSE .\nDISCLOSE 10 SWAP EXECUTE .\n", ""},
         {"MONADIC ENCLOSE @$t SET $t ; @ringe SET ringe ringe EXECUTE DISCARD .\n1 ringe EXECUTE DISCLOSE DISCLOSE 3 MULTIPLY .\n",
          ""},
+        // remembered as its own result, which RESULT then gives without a run
+        {"DYADIC SWAP DISCARD ; @ringf SET 1 ringf ringf RESULT DISCARD .\n5 6 1 ringf ringf RESULT EXECUTE .\n",
+         "\n-\n\n\n 6"},
     };
     for (const auto& c : cases) {
         const long before = liveblocks();
