@@ -179,12 +179,23 @@ unsigned char executeinstruction(level_state* a, pointer* pc) {
 // into a neadic function without locals: header copy, the program's cells,
 // FUNCTIONEND and the end cell. Returns the function value.
 static pointer programfunction(pointer* block, int32_t n) {
+    // What can be refused comes before anything in the block moves, and a
+    // refusal leaves the block and the program in it as they were.
+    char* opening = stringdup(":");
+    char* closing = nullptr;
+    try {
+        closing = stringdup(";");
+        block = static_cast<pointer*>(resizeblock(block, (size_t(n) + 2) * sizeof(pointer)));
+    } catch (const ErrorJump&) {
+        release(opening);
+        release(closing);
+        throw;
+    }
     pointer function{};
     function.rank = FUNCTION;
     function.type_details = ISFUNCTION;
-    function.shape_pointer = reinterpret_cast<data*>(stringdup(":"));
+    function.shape_pointer = reinterpret_cast<data*>(opening);
     function.element.function.arguments = -1;
-    char* closing = stringdup(";");
     std::memmove(block + 1, block, size_t(n) * sizeof(pointer));
     pointer* end = block + n;
     *end = pointer{};
@@ -193,10 +204,9 @@ static pointer programfunction(pointer* block, int32_t n) {
     end->shape_pointer = reinterpret_cast<data*>(closing);
     end->element.operator_.verb = FUNCTIONEND;
     block[n + 1] = pointer{};
-    pointer* code = static_cast<pointer*>(resizeblock(block, (size_t(n) + 2) * sizeof(pointer)));
-    function.data_pointer = reinterpret_cast<data*>(code);
+    function.data_pointer = reinterpret_cast<data*>(block);
     function.elements = static_cast<uint32_t>(n) + 1;
-    code[0] = function;
+    block[0] = function;
     return function;
 }
 
@@ -213,7 +223,13 @@ static bool assembleone(level_state* a, unsigned char** position, pointer* resul
         freeblock(block);
         return n != 0;
     }
-    *result = programfunction(block, n);
+    try {
+        *result = programfunction(block, n);
+    } catch (const ErrorJump&) {
+        releaseprogram(block);
+        freeblock(block);
+        throw;
+    }
     return true;
 }
 

@@ -237,6 +237,10 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
         }
         if (after == first && probable) after->type_details |= ISPROBABLE;
     } catch (const ErrorJump&) {
+        // An entry made for this call and never given a result goes again.
+        if (key)
+            if (symbols* entry = checkhash(table, key); entry && entry->address && entry->address->type_details == END)
+                forgetentry(entry);
         dropreference(&function);
         release(key);
         throw;

@@ -27,8 +27,16 @@ bool enclosetop(pointer* top, pointer* pc) {
     // The depth field could not tell one more level.
     if (top->element.depth == std::numeric_limits<int16_t>::max()) return refuse(806, top, pc);
     pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
-    data* cell = static_cast<data*>(getblock(sizeof(data)));
-    data* shape = integerblock(1, 1);
+    data* cell = nullptr;
+    data* shape = nullptr;
+    try {
+        cell = static_cast<data*>(getblock(sizeof(data)));
+        shape = integerblock(1, 1);
+    } catch (const ErrorJump&) {
+        release(holder);
+        release(cell);
+        throw;
+    }
     *holder = *top;
     cell->Subarray.type = SUBARRAY;
     cell->Subarray.pointer = holder;

@@ -271,7 +271,12 @@ void resizedata(pointer* left, uint32_t count) {
             dropped = static_cast<data*>(getblockraw(size_t(drop) * sizeof(data)));
             std::memcpy(dropped, block + count, size_t(drop) * sizeof(data));
         }
-        left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
+        try {
+            left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
+        } catch (const ErrorJump&) {
+            release(dropped);  // the block is as it was, its cells with it
+            throw;
+        }
         left->elements = count;
         if (dropped) {
             dereferencedataelems(dropped, drop);

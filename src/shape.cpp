@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "COMMON.h"
+#include "exception.h"
 #include "machine.h"
 #include "operations.h"
 #include "recursives.h"
@@ -52,9 +53,10 @@ void releasecells(data* block, uint32_t from, uint32_t n, uint32_t flags) {
 namespace {
 
 // The top becomes a vector of rank INTEGER cells held in `cells` (the old
-// shape block), or the empty vector when rank is 0.
-void shapevector(pointer* top, data* cells, uint32_t rank) {
-    top->shape_pointer = integerblock(1, int32_t(rank));
+// shape block), or the empty vector when rank is 0; `shape` is its new shape
+// block, made by the caller before the old value went.
+void shapevector(pointer* top, data* shape, data* cells, uint32_t rank) {
+    top->shape_pointer = shape;
     top->data_pointer = cells;
     top->elements = rank;
     top->Named_Union.Processor_Domain[0] = 0;
@@ -68,8 +70,14 @@ void shapevector(pointer* top, data* cells, uint32_t rank) {
 void nameof(pointer* top) {
     const uint32_t n = top->elements;
     const char* name = reinterpret_cast<const char*>(top->shape_pointer);
-    data* cells = n ? static_cast<data*>(getblock(size_t(n) * sizeof(data))) : nullptr;
     data* shape = integerblock(1, int32_t(n));
+    data* cells = nullptr;
+    try {
+        if (n) cells = static_cast<data*>(getblock(size_t(n) * sizeof(data)));
+    } catch (const ErrorJump&) {
+        release(shape);
+        throw;
+    }
     for (uint32_t k = 0; k < n; ++k) {
         cells[k].Ascii.type = ASCII;
         cells[k].Ascii.character = static_cast<unsigned char>(name[k]);
@@ -93,17 +101,20 @@ void shapetop(pointer* top) {
         nameof(top);
         return;
     }
+    // The new shape block comes first: storage refused after the old value
+    // went would leave the top holding what was given back.
+    data* shape = integerblock(1, int32_t(top->rank < 0 ? 0 : top->rank));
     if (top->rank < 0) {
         // Code, and the address of a local, have no shape: as a scalar's.
         dropreference(top);
         *top = pointer{};
-        shapevector(top, nullptr, 0);
+        shapevector(top, shape, nullptr, 0);
         return;
     }
     pointer old = *top;
     old.shape_pointer = nullptr;
     dereferencepoint(&old);  // the data block, with what its cells own at the last reference
-    shapevector(top, top->shape_pointer, uint32_t(top->rank));
+    shapevector(top, shape, top->shape_pointer, uint32_t(top->rank));
 }
 
 /* RAVEL. */

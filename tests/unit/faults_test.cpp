@@ -159,6 +159,36 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"10 10 DEAL SUM 1000000000 3 DEAL 0 MULTIPLY ADD .\n", "\n\n 55 55 55"},  // DEAL from a small and a large range
         {"(1 (2 3) 'ab') 'faultfile' WRITE 'faultfile' TEXTREAD .\n", "\n\n ( 1 ( 2 3 )  'ab' )\n"},  // a file written
         {"'1 2 ADD .' 'faultprogram' TEXTWRITE 'faultprogram' READ .\n", "\n\n 3"},  // and a program read from one
+        // the structural instructions, the converters and the walks over nested values
+        {"(1 2 3) RAVEL (1 2 3 4)[2 2] RAVEL CATENATE .\n", "\n\n 1 2 3 1 2 3 4"},
+        {"(1 (2 3) 'ab') REVERSE .\n", "\n\n  ab   ( 2 3 )  1"},
+        {"((1 2) 3) ENCLOSE DISCLOSE .\n", "\n\n  ( 1 2 )  3"},
+        {"((1 2) (3 (4 5)) 6) ENLIST .\n", "\n\n 1 2 3 4 5 6"},
+        {"((1 2) 3) FIRST (4 (5 6) 7) REST CATENATE .\n", "\n\n  ( 1 2 )   ( 5 6 )  7"},
+        {"((1 2) 3) ((1 2) 3) MATCH .\n", "\n\n 1"},
+        {"@fabc SHAPE 5 SHAPE SHAPE CATENATE .\n", "\n\n fabc 0"},
+        {"(1 2 (3 4)) 2 RESHAPE .\n", "\n\n 1 2"},                                   // nested cells dropped
+        {"((1 2) 3 (4 5) 6) (2 2) RESHAPE 3 RESHAPE .\n", "\n\n  ( 1 2 )  3  ( 4 5 ) "},
+        {"(1 2 3) (2 3) CATENATE (4 5 6)[1 3] CATENATELASTAXIS .\n", "\n\n 4\n 5\n 6"},
+        {"(1 2 3 4)[2 2] TRANSPOSE .\n", "\n\n 1 2\n 3 4"},
+        {"'abc' 2 RESHAPE 'abc' CATENATE .\n", "\n\nababc"},
+        {"(1 'a' 2.5 (3i4)) ENCLOSE FIRST .\n", "\n\n  ( 1 a 2.5  ( 3i4 )  ) "},
+        {"'abc' ENASCII DEASCII .\n", "\n\n 97 98 99"},
+        {"(1 2 3 4) ENCAPSULATE DECAPSULATE .\n", "\n\n 1 2 3 4"},
+        {"(1 (2 3i4) 0l2) NEGATIVE .\n", "\n\n -1  ( -2 -3i-4 )  -0i-0j-0k-0l-2"},   // monadic through nesting
+        {"(1 (2 3) 4) (10 (20 30) 40) ADD .\n", "\n\n 11  ( 22 33 )  44"},          // dyadic through nesting
+        {"((1 2) (3 4)) SUM .\n", "\n\n  ( 4 6 ) "},
+        {"(1 2 3 4 5 6)[2 3] SUMROWS .\n", "\n\n 9 12"},
+        {"1.5 FLOOR (2 2.5) CEILING CATENATE .\n", "\n\n 1 2 3"},
+        // code and names made at run time, ASSEMBLE and DISASSEMBLE, contexts, remembered results
+        {"'x' @fx SET @fx GET .\n", "\n\nx"},
+        {"@fy 'fz' AT .\n", "\n\n . ADDRESS:\tfz"},
+        {"'1 2 ADD . NILADIC 4 ; ' ASSEMBLE DISCARD EXECUTE .\n", "\n\n 3"},
+        {"NILADIC 1 2 ADD ; DISASSEMBLE .\n", "\n\n\n NILADIC\n    1 2 ADD ;\n"},
+        {"3 MONADIC @.c SET .c .c MULTIPLY ; CONTEXT DISCARD .\n", "\n\n 3"},
+        {"MONADIC DUPLICATE MULTIPLY ; @fsq SET 3 fsq RESULT 3 fsq RESULT ADD .\n", "\n\n 18"},
+        {"(1 2 3) MONADIC 2 MULTIPLY ; EACH MONADIC ENCLOSE ; EACH .\n", "\n\n 2 4 6"},
+        {"(1 2 3 4) (1 1 1) MONADIC SUM ; WRAP MASK .\n", "\n\n 7 6 9 8"},
     };
     for (const faultcase& test : cases) {
         EXPECT_GT(everyallocation(test), 0) << test.program;
