@@ -150,7 +150,7 @@ void interruptrun(int) {
     expired = 1;
     interrupt_pending = SIGINT;
     if (!compiling()) return;
-    refusenextallocation(true);
+    refusecompilation(true);
     armtimer(1000);
 }
 
@@ -347,7 +347,6 @@ void runinput(const uint8_t* bytes, size_t size) {
     tval = prevtime = wallclock();
     while (!endprocess && !expired) {
         int32_t count = fill(program, variables[0], quads[0], input, nullptr, NORMAL);
-        refusenextallocation(false);  // a refusal the compilation did not meet
         operators = operations = 0;
         stacktop = stacktops[0];
         if (lastprogram(program, count, input)) {
@@ -358,7 +357,7 @@ void runinput(const uint8_t* bytes, size_t size) {
         endprogram(program);
     }
     armtimer(0);
-    refusenextallocation(false);  // one armed in a compilation that EXECUTE made
+    refusecompilation(false);  // one armed that no compilation met
     expired = 0;
     std::fclose(input);
     std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "fill.h"
 #include "memo.h"
 #include "symtab.h"
 #include "tokens.h"
@@ -254,7 +255,7 @@ void* freshlarge(size_t size, bool zero) {
 #ifdef QUENTH_FAULT_INJECTION
 long allocations;                       // requests for counted storage so far
 long failingallocation;                 // the request that is to fail, or 0
-volatile std::sig_atomic_t refusing;    // the next request is to fail (refusenextallocation)
+volatile std::sig_atomic_t refusing;    // the compiler's next request is to fail (refusecompilation)
 #endif
 
 // Whether this request for counted storage is refused as if storage were
@@ -263,7 +264,7 @@ volatile std::sig_atomic_t refusing;    // the next request is to fail (refusene
 inline bool injectedfailure() {
 #ifdef QUENTH_FAULT_INJECTION
     const bool counted = ++allocations == failingallocation;
-    if (!refusing) return counted;
+    if (!refusing || !compiling()) return counted;
     refusing = 0;
     return true;
 #else
@@ -406,7 +407,7 @@ void failallocation(long n) {
 
 long allocationsmade() { return allocations; }
 
-void refusenextallocation(bool refuse) {
+void refusecompilation(bool refuse) {
     refusing = refuse;
 }
 #endif

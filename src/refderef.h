@@ -79,13 +79,14 @@ long liveblocks();
 // QUENTH_FAULTS): failallocation(n) makes the n-th request for counted
 // storage from now on (getblock, getblockraw, resizeblock) fail with error
 // 27, as exhausted storage does; 0 disarms it. allocationsmade counts the
-// requests since start-up. refusenextallocation(true) makes the next request
-// fail so, whatever its number, and false disarms it; unlike failallocation
-// it may be called from a signal handler (the fuzzing harness refuses storage
-// to a compilation that outruns its run limit).
+// requests since start-up. refusecompilation(true) makes the next request
+// that a compilation makes fail so, whatever its number, and false disarms
+// it; unlike failallocation it may be called from a signal handler (the
+// fuzzing harness refuses storage to a compilation that outruns its run
+// limit).
 void failallocation(long n);
 long allocationsmade();
-void refusenextallocation(bool refuse);
+void refusecompilation(bool refuse);
 #endif
 
 inline int32_t& blockcount(const void* block) {

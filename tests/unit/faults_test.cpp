@@ -48,7 +48,7 @@ protected:
 
     void TearDown() override {
         failallocation(0);
-        refusenextallocation(false);
+        refusecompilation(false);
         Session::TearDown();
         if (!home.empty()) {
             EXPECT_EQ(chdir(home.c_str()), 0);
@@ -196,13 +196,17 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
     }
 }
 
-// The refusal a signal handler may arm fails whatever request comes next,
-// once: the compilation it meets is abandoned, and the next program runs.
-TEST_F(StorageFaults, ARefusalArmedFromOutsideFailsTheNextRequestOnce) {
+// The refusal a signal handler may arm fails the next request of a
+// compilation, once: a request made outside one passes it by, the
+// compilation it meets is abandoned, and the next program runs.
+TEST_F(StorageFaults, ARefusalArmedFromOutsideFailsTheCompilersNextRequestOnce) {
     const std::string program = "(0l1 (1 2) 3)[1000] DISCARD 5 .\n";
     once(program, phase::none, 0);
     const long live = liveblocks();
-    refusenextallocation(true);
+    refusecompilation(true);
+    char* granted = static_cast<char*>(getblock(16));
+    ASSERT_NE(granted, nullptr);
+    release(granted);
     output failed = once(program, phase::none, 0).shown;
     EXPECT_NE(failed.err.find("27 - out of main storage."), std::string::npos) << failed.out << failed.err;
     EXPECT_EQ(liveblocks(), live);
