@@ -232,13 +232,7 @@ void unpackscalar(pointer* value) {
     while (n > 1 && parts[n - 1] == 0.0) --n;
 
     data* shape = integerblock(1, int32_t(n));
-    data* cells;
-    try {
-        cells = static_cast<data*>(getblock(size_t(n) * sizeof(data)));
-    } catch (const ErrorJump&) {
-        release(shape);
-        throw;
-    }
+    data* cells = afterblocks([n] { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }, shape);
     if (type == 0) {
         // The cell itself, moved out of a block held only here, else copied.
         if (blockcount(cell) == 1) {
@@ -273,13 +267,7 @@ void decapsulatecell(data* cell, pointer* position, pointer* pc) {
         return;  // an enclosed function has no components
     } else {
         holder = static_cast<pointer*>(getblock(sizeof(pointer)));
-        data* own;
-        try {
-            own = static_cast<data*>(getblockraw(sizeof(data)));
-        } catch (const ErrorJump&) {
-            release(holder);
-            throw;
-        }
+        data* own = afterblocks([] { return static_cast<data*>(getblockraw(sizeof(data))); }, holder);
         *own = *cell;
         holder->type_details = ISSCALAR | (kindbit(cell->head.type) & HAS);
         holder->elements = 1;

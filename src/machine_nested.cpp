@@ -182,15 +182,10 @@ static pointer programfunction(pointer* block, int32_t n) {
     // What can be refused comes before anything in the block moves, and a
     // refusal leaves the block and the program in it as they were.
     char* opening = stringdup(":");
-    char* closing = nullptr;
-    try {
-        closing = stringdup(";");
-        block = static_cast<pointer*>(resizeblock(block, (size_t(n) + 2) * sizeof(pointer)));
-    } catch (const ErrorJump&) {
-        release(opening);
-        release(closing);
-        throw;
-    }
+    char* closing = afterblocks([] { return stringdup(";"); }, opening);
+    const size_t cells = size_t(n) + 2;
+    block = afterblocks([block, cells] { return static_cast<pointer*>(resizeblock(block, cells * sizeof(pointer))); },
+                        opening, closing);
     pointer function{};
     function.rank = FUNCTION;
     function.type_details = ISFUNCTION;

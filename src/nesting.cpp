@@ -27,16 +27,8 @@ bool enclosetop(pointer* top, pointer* pc) {
     // The depth field could not tell one more level.
     if (top->element.depth == std::numeric_limits<int16_t>::max()) return refuse(806, top, pc);
     pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
-    data* cell = nullptr;
-    data* shape = nullptr;
-    try {
-        cell = static_cast<data*>(getblock(sizeof(data)));
-        shape = integerblock(1, 1);
-    } catch (const ErrorJump&) {
-        release(holder);
-        release(cell);
-        throw;
-    }
+    data* cell = afterblocks([] { return static_cast<data*>(getblock(sizeof(data))); }, holder);
+    data* shape = afterblocks([] { return integerblock(1, 1); }, holder, cell);
     *holder = *top;
     cell->Subarray.type = SUBARRAY;
     cell->Subarray.pointer = holder;

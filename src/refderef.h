@@ -57,6 +57,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "exception.h"
 #include "structures.h"
 
 // Allocation of counted blocks.
@@ -141,6 +142,19 @@ inline void release(T*& field, int32_t times) {
 template <typename T>
 inline void release(T*& field) {
     release(field, 1);
+}
+
+// The next block of several that one result is made of: make() requests
+// it, and if storage is refused, the blocks `made` before it go back before
+// the jump goes on (null ones are skipped).
+template <typename Make, typename... Made>
+auto afterblocks(Make&& make, Made*&... made) {
+    try {
+        return make();
+    } catch (const ErrorJump&) {
+        (release(made), ...);
+        throw;
+    }
 }
 
 // Marks a block permanent.

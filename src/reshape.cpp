@@ -271,12 +271,9 @@ void resizedata(pointer* left, uint32_t count) {
             dropped = static_cast<data*>(getblockraw(size_t(drop) * sizeof(data)));
             std::memcpy(dropped, block + count, size_t(drop) * sizeof(data));
         }
-        try {
-            left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
-        } catch (const ErrorJump&) {
-            release(dropped);  // the block is as it was, its cells with it
-            throw;
-        }
+        // Refused, the block is as it was, its cells with it.
+        left->data_pointer = afterblocks(
+            [block, count] { return static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data))); }, dropped);
         left->elements = count;
         if (dropped) {
             dereferencedataelems(dropped, drop);

@@ -78,13 +78,8 @@ bool resttop(pointer* top, pointer* pc) {
         release(top->shape_pointer);
         shape = nullptr;
     } else if (blockcount(shape) != 1) {
-        data* copy;
-        try {
-            copy = static_cast<data*>(getblockraw(size_t(newrank) * sizeof(data)));
-        } catch (const ErrorJump&) {
-            release(kept);
-            throw;
-        }
+        data* copy = afterblocks(
+            [newrank] { return static_cast<data*>(getblockraw(size_t(newrank) * sizeof(data))); }, kept);
         std::memcpy(static_cast<void*>(copy), shape, size_t(newrank) * sizeof(data));
         release(top->shape_pointer);
         shape = copy;

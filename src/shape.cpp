@@ -71,13 +71,8 @@ void nameof(pointer* top) {
     const uint32_t n = top->elements;
     const char* name = reinterpret_cast<const char*>(top->shape_pointer);
     data* shape = integerblock(1, int32_t(n));
-    data* cells = nullptr;
-    try {
-        if (n) cells = static_cast<data*>(getblock(size_t(n) * sizeof(data)));
-    } catch (const ErrorJump&) {
-        release(shape);
-        throw;
-    }
+    data* cells =
+        n ? afterblocks([n] { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }, shape) : nullptr;
     for (uint32_t k = 0; k < n; ++k) {
         cells[k].Ascii.type = ASCII;
         cells[k].Ascii.character = static_cast<unsigned char>(name[k]);
