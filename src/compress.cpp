@@ -112,7 +112,8 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
     result.data_pointer = nullptr;
     uint32_t details = left->type_details & ~uint32_t(ISEMPTY | ISONEELEMENT);
     if (kept) {
-        data* block = static_cast<data*>(getblockraw(size_t(kept) * sizeof(data)));
+        data* block =
+            afterblocks([kept] { return static_cast<data*>(getblockraw(size_t(kept) * sizeof(data))); }, shape);
         data* to = block;
         keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
             copycells(to, cells + first, count);
