@@ -431,7 +431,6 @@ int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.typ
 
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
-
 char*& cellname(data* cell) { return cell->Integer.name_pointer; }
 
 // The name, address and label cells: shape block (the name) and data block
