@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "syntactics.h"
+#include "frontend/vocabulary.h"
 
 namespace {
 

@@ -42,16 +42,16 @@
 #include <string>
 #include <vector>
 
-#include "COMMON.h"
-#include "cycles.h"
-#include "exception.h"
-#include "fill.h"
-#include "diagnostic.h"
-#include "machine.h"
-#include "memo.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "system.h"
+#include "app/diagnostic.h"
+#include "core/globals.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "report/system.h"
+#include "storage/refderef.h"
+#include "storage/resultrecords.h"
+#include "storage/rings.h"
+#include "storage/symtab.h"
 
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 

@@ -1,12 +1,12 @@
 // diagnostic.cpp: the diagnostic printers and the instruction-name lengths.
-#include "diagnostic.h"
+#include "app/diagnostic.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "exception.h"
-#include "refderef.h"
-#include "support.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
 
 unsigned char Instructionlengths[NUMBER_OF_TOKENS];
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "structures.h"
-#include "tokens.h"
+#include "core/structures.h"
+#include "core/tokens.h"
 
 // One byte per token: the length of its name in `Instructions` plus 1, for the
 // tokens 0 to 250; entry 251 stays 0. Filled by initinstrlens; read by nothing.

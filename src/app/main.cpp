@@ -16,17 +16,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "COMMON.h"
-#include "diagnostic.h"
-#include "exception.h"
-#include "fill.h"
-#include "instructiontiming.h"
-#include "machine.h"
-#include "memo.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "system.h"
-#include "tokens.h"
+#include "app/diagnostic.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "machine/timing.h"
+#include "report/exception.h"
+#include "report/system.h"
+#include "storage/refderef.h"
+#include "storage/resultrecords.h"
+#include "storage/symtab.h"
 
 namespace {
 

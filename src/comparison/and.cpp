@@ -2,10 +2,10 @@
 //
 // Hypercomplex results are _NUMBER_. A real beside a quaternion is its clamped
 // degree in both orders, as beside every other type.
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 struct conjunction : truthdegrees<conjunction> {
     static constexpr characterrules characters = characterrules::pairs;

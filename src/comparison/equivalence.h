@@ -24,11 +24,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "DYADICS.h"
-#include "arithmetics.h"
-#include "math.h"
-#include "minimum.h"
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
+#include "dyadic/engine.h"
+#include "dyadic/minimum.h"
+#include "number/arithmetics.h"
+#include "number/math.h"
 
 /* The tolerant difference. */
 

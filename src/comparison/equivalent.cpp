@@ -1,7 +1,7 @@
 // equivalent.cpp: EQUIVALENT, tolerant equality element by element.
-#include "equivalence.h"
+#include "comparison/equivalence.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(equivalent, equivalence)

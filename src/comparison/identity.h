@@ -16,10 +16,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "DYADICS.h"
-#include "arithmetics.h"
-#include "equivalence.h"
-#include "truthdegrees.h"
+#include "comparison/equivalence.h"
+#include "comparison/truthdegrees.h"
+#include "dyadic/engine.h"
+#include "number/arithmetics.h"
 
 inline bool isident(double l, double r) { return l == r || (std::isnan(l) && std::isnan(r)); }
 

@@ -2,10 +2,10 @@
 //
 // Hypercomplex results are truth degrees component by component, _LOGICAL_.
 // The reductions do not fold NOR.
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 struct negateddisjunction : truthdegrees<negateddisjunction> {
     static constexpr characterrules characters = characterrules::pairs;

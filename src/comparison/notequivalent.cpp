@@ -1,7 +1,7 @@
 // notequivalent.cpp: NOTEQUIVALENT, tolerant inequality element by element.
-#include "equivalence.h"
+#include "comparison/equivalence.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(notequivalent, nonequivalence)

@@ -1,7 +1,7 @@
 // notgreater.cpp: NOTGREATER, whether the left value lies no more than #CT above the right one, element by element.
-#include "ordering.h"
+#include "comparison/ordering.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(notgreater, ordering<relation::notgreater>)

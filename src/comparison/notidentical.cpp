@@ -1,7 +1,7 @@
 // notidentical.cpp: NOTIDENTICAL, exact non-identity element by element.
-#include "identity.h"
+#include "comparison/identity.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(notidentical, nonidentity)

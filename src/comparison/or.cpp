@@ -10,10 +10,10 @@
 //     larger of the two degrees, so the result is within [0, 1] whatever the
 //     operands' order and subtypes.
 // Hypercomplex results are _NUMBER_.
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 struct disjunction : truthdegrees<disjunction> {
     static constexpr characterrules characters = characterrules::pairs;

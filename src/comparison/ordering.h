@@ -25,8 +25,8 @@
 #ifndef QUENTH_ORDERING_H
 #define QUENTH_ORDERING_H
 
-#include "DYADICS.h"
-#include "minimum.h"
+#include "dyadic/engine.h"
+#include "dyadic/minimum.h"
 
 enum class relation : uint8_t { less, notgreater, notless, greater };
 

@@ -1,9 +1,9 @@
 // strongand.cpp: STRONGAND, the bounded conjunction max(0, a + b - 1) of two
 // truth degrees element by element.
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 struct strongconjunction : strongdegrees<strongconjunction> {
     static double combine(double a, double b) { return boundedconjunction(a, b); }

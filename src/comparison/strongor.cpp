@@ -1,9 +1,9 @@
 // strongor.cpp: STRONGOR, the bounded sum min(1, a + b) of two truth degrees
 // element by element.
-#include "truthdegrees.h"
+#include "comparison/truthdegrees.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 struct strongdisjunction : strongdegrees<strongdisjunction> {
     static double combine(double a, double b) { return boundedsum(a, b); }

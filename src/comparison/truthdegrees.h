@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "DYADICS.h"
-#include "arithmetics.h"
-#include "minimum.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "dyadic/engine.h"
+#include "dyadic/minimum.h"
+#include "number/arithmetics.h"
 
 inline constexpr qualifiers booleanqualifiers{true, _BOOLEAN_, MUTABLE};
 inline constexpr qualifiers logicalqualifiers{true, _LOGICAL_, MUTABLE};

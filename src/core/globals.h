@@ -7,7 +7,7 @@
 #ifndef QUENTH_COMMON_H
 #define QUENTH_COMMON_H
 
-#include "structures.h"
+#include "core/structures.h"
 
 extern pointer* stacktop;       // the highest cell a push may start from
 extern double operations;       // element operations of the current top-level program

@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "structures.h"
-#include "tokens.h"
+#include "core/structures.h"
+#include "core/tokens.h"
 
 struct level_state;
 

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "MAXLONG.h"
+#include "core/MAXLONG.h"
 
 struct symbols;
 struct symtabs;

@@ -1,5 +1,5 @@
 // tokens.cpp: the three tables indexed by token, stamped out of QUENTH_TOKENS.
-#include "tokens.h"
+#include "core/tokens.h"
 
 const char Instructions[NUMBER_OF_TOKENS][32] = {
 #define QUENTH_TOKEN_NAME(name, number, instruction, code, operand_class) instruction,

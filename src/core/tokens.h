@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 #define QUENTH_TOKENS(X) \
     X(INPUT, 0, "INPUT", "in", Niladic) \

@@ -1,7 +1,7 @@
 // add.cpp: ADD, the sum of two values element by element.
-#include "add.h"
+#include "dyadic/add.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(add, addition)

@@ -8,7 +8,7 @@
 #ifndef QUENTH_ADD_H
 #define QUENTH_ADD_H
 
-#include "DYADICS.h"
+#include "dyadic/engine.h"
 
 struct addition : dyadicdefaults<addition> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;

@@ -1,7 +1,7 @@
 // binomial.cpp: BINOMIAL, the binomial coefficient of the right value over the left one, element by element.
-#include "binomial.h"
+#include "dyadic/binomial.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(binomial, binomials)

@@ -15,9 +15,9 @@
 #ifndef QUENTH_BINOMIAL_H
 #define QUENTH_BINOMIAL_H
 
-#include "hypercomplex.h"
-#include "math.h"
-#include "minimum.h"
+#include "dyadic/minimum.h"
+#include "number/hypercomplex.h"
+#include "number/math.h"
 
 // A number cell of an index as a complex number.
 template <uint32_t Type>

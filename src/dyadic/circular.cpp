@@ -32,10 +32,10 @@
 //     block only when its own count is 1 too (storeresult).
 //   - The selector is checked (85) before the value's type is (994) in every
 //     kernel but circular_LsRvs, which checks its one value first.
-#include "circular.h"
+#include "dyadic/circular.h"
 
-#include "COMMON.h"
-#include "operators.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "DYADICS.h"
-#include "hypercomplex.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "dyadic/engine.h"
+#include "number/hypercomplex.h"
 
 namespace circularformulas {
 

@@ -1,7 +1,7 @@
 // divide.cpp: DIVIDE, the left value divided by the right one element by element.
-#include "divide.h"
+#include "dyadic/divide.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(divide, division)

@@ -19,8 +19,8 @@
 
 #include <cmath>
 
-#include "DYADICS.h"
-#include "hypercomplex.h"
+#include "dyadic/engine.h"
+#include "number/hypercomplex.h"
 
 struct division : dyadicdefaults<division> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;

@@ -87,14 +87,14 @@
 #include <cstring>
 #include <type_traits>
 
-#include "COMMON.h"
-#include "MAXLONG.h"
-#include "arithmetics.h"
-#include "cellstores.h"
-#include "elements.h"
-#include "exception.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/MAXLONG.h"
+#include "core/globals.h"
+#include "core/structures.h"
+#include "number/arithmetics.h"
+#include "number/cellstores.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 // The six walks, named by what each dispatches first (outer) and then (inner).
 // A walk over a mixed operand asks classify about the outer type alone first

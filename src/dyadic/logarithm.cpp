@@ -1,7 +1,7 @@
 // logarithm.cpp: LOGARITHM, the right value's logarithm to the left value as base, element by element.
-#include "logarithm.h"
+#include "dyadic/logarithm.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(logarithm, logarithms)

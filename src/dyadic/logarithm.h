@@ -16,8 +16,8 @@
 
 #include <cmath>
 
-#include "hypercomplex.h"
-#include "minimum.h"
+#include "dyadic/minimum.h"
+#include "number/hypercomplex.h"
 
 inline constexpr double PI = 3.141592653589793;
 

@@ -1,7 +1,7 @@
 // maximum.cpp: MAXIMUM, the larger of two values, element by element on the dyadic engine.
-#include "maximum.h"
+#include "dyadic/maximum.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(maximum, maximization)

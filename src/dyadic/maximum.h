@@ -16,7 +16,7 @@
 #ifndef QUENTH_MAXIMUM_H
 #define QUENTH_MAXIMUM_H
 
-#include "minimum.h"
+#include "dyadic/minimum.h"
 
 struct maximization : restrictedgrid<maximization> {
     static constexpr uint32_t reject = ISADDRESS;

@@ -1,7 +1,7 @@
 // minimum.cpp: MINIMUM, the smaller of two values, element by element on the dyadic engine.
-#include "minimum.h"
+#include "dyadic/minimum.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(minimum, minimization)

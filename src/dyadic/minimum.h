@@ -19,8 +19,8 @@
 
 #include <cmath>
 
-#include "DYADICS.h"
-#include "math.h"
+#include "dyadic/engine.h"
+#include "number/math.h"
 
 /* What minimum, maximum and residue share. */
 

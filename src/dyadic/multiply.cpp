@@ -1,9 +1,9 @@
 // multiply.cpp: MULTIPLY, the left value times the right one element by element.
-#include "multiply.h"
+#include "dyadic/multiply.h"
 
-#include "exception.h"
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
+#include "report/exception.h"
 
 namespace {
 

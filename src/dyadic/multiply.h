@@ -18,8 +18,8 @@
 #ifndef QUENTH_MULTIPLY_H
 #define QUENTH_MULTIPLY_H
 
-#include "DYADICS.h"
-#include "hypercomplex.h"
+#include "dyadic/engine.h"
+#include "number/hypercomplex.h"
 
 // Refuses a character times a non-boolean integer (error 149) for the call of
 // `multiply` that is running; never returns.

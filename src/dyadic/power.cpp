@@ -1,7 +1,7 @@
 // power.cpp: POWER, the left value raised to the right one, element by element.
-#include "power.h"
+#include "dyadic/power.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(power, exponentiation)

@@ -23,7 +23,7 @@
 
 #include <cmath>
 
-#include "logarithm.h"
+#include "dyadic/logarithm.h"
 
 inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
 

@@ -1,7 +1,7 @@
 // residue.cpp: RESIDUE, the left value modulo the right one, element by element.
-#include "residue.h"
+#include "dyadic/residue.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(residue, residuation)

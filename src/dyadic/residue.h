@@ -21,8 +21,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "hypercomplex.h"
-#include "minimum.h"
+#include "dyadic/minimum.h"
+#include "number/hypercomplex.h"
 
 // The complex floor of the quotient (qr, qi): the floors of the parts, the
 // one with the larger fraction raised by one when the two fractions add up to

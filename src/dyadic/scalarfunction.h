@@ -43,9 +43,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "DYADICS.h"
-#include "REDUCTIONES.h"
-#include "operations.h"
+#include "core/operationtable.h"
+#include "dyadic/engine.h"
+#include "reduction/runs.h"
 
 namespace foldruns_detail {
 

@@ -1,7 +1,7 @@
 // subtract.cpp: SUBTRACT, the left value minus the right one element by element.
-#include "subtract.h"
+#include "dyadic/subtract.h"
 
-#include "DYADICFOLDS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
 
 QUENTH_DYADIC_SCALAR(subtract, subtraction)

@@ -11,7 +11,7 @@
 #ifndef QUENTH_SUBTRACT_H
 #define QUENTH_SUBTRACT_H
 
-#include "DYADICS.h"
+#include "dyadic/engine.h"
 
 struct subtraction : dyadicdefaults<subtraction> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "structures.h"
+#include "core/structures.h"
 
 namespace scanner {
 

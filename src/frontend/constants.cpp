@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "exception.h"
-#include "fill.h"
-#include "fillflags.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/operationtable.h"
+#include "frontend/compilation.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

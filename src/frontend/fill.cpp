@@ -5,19 +5,19 @@
 // Numbers and named constants are in fill_numbers.cpp, vector constants and
 // strings in fill_constants.cpp, names in fill_names.cpp; the table of
 // spellings is fill_vocabulary.cpp.
-#include "fill.h"
+#include "frontend/fill.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "exception.h"
-#include "fillflags.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "syntactics.h"
-#include "tokens.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "frontend/vocabulary.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 uint8_t quenth_op;
 

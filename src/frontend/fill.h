@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // Compiles one program into the area at instructions (MAXINSTRUCTIONS cells),
 // from the text at *vector when vector and *vector are set, else from file.

@@ -14,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "exception.h"
-#include "fill.h"
-#include "fillflags.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace scanner {
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "exception.h"
-#include "fill.h"
-#include "fillflags.h"
-#include "refderef.h"
-#include "syntactics.h"
+#include "frontend/compilation.h"
+#include "frontend/fill.h"
+#include "frontend/vocabulary.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 /*
  * The writers of scalar constants.

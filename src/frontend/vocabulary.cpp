@@ -4,8 +4,8 @@
 // words first, then symbols. Only the symbols marked free-standing (and the
 // end marks, the colon, the semicolon and "::") may be followed directly by
 // a letter or a digit; every other row needs a delimiter after it.
-#include "syntactics.h"
-#include "tokens.h"
+#include "frontend/vocabulary.h"
+#include "core/tokens.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // files.cpp: the path check, openfile, the handle walks and the file
 // instructions READ, TEXTREAD, WRITE, APPEND, TEXTWRITE, TEXTAPPEND, OPEN,
 // CLOSE, REWIND, DATAIN, DATAOUT and SEEK.
-#include "files.h"
+#include "io/files.h"
 
 #include <sys/stat.h>
 
@@ -11,13 +11,13 @@
 #include <new>
 #include <vector>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "machine_nested.h"
-#include "operations.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "support.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "machine/nested.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
 
 /* The path check. */
 

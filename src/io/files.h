@@ -30,8 +30,8 @@
 #include <cstdio>
 #include <string>
 
-#include "machine.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "machine/machine.h"
 
 // 1 when the NUL-terminated name may be opened while the path check is on.
 int checkpath(const char* string);

@@ -1,14 +1,14 @@
 // listing.cpp: the listing of names (VARIABLES, FUNCTIONS) and the variable
 // writer (SAVE, REMEMBER).
-#include "listing.h"
+#include "io/listing.h"
 
 #include <cstring>
 #include <vector>
 
-#include "exception.h"
-#include "refderef.h"
-#include "support.h"
-#include "symtab.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

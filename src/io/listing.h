@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // Makes the value on top (the empty vector that VARIABLES and FUNCTIONS push)
 // the nested vector of the names of table that begin with the character

@@ -1,6 +1,6 @@
 // terminal.cpp: QUOTEDIN, OUTPUT, PRINT, WAIT, SLEEP, TIME, VARIABLES and
 // FUNCTIONS.
-#include "terminal.h"
+#include "io/terminal.h"
 
 #include <unistd.h>
 
@@ -12,13 +12,13 @@
 #include <ctime>
 #include <string>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "fill.h"
-#include "listing.h"
-#include "refderef.h"
-#include "support.h"
-#include "system.h"
+#include "core/globals.h"
+#include "frontend/fill.h"
+#include "io/listing.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "report/system.h"
+#include "storage/refderef.h"
 
 namespace {
 

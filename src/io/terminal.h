@@ -11,8 +11,8 @@
 #ifndef QUENTH_TERMINAL_H
 #define QUENTH_TERMINAL_H
 
-#include "machine.h"
-#include "operations.h"
+#include "core/operationtable.h"
+#include "machine/machine.h"
 
 // The instructions (quotedin, outputtop, printtop, waitkey, sleeptop,
 // juliandate, listvariables, listfunctions) are declared by their rows in

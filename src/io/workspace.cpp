@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "exception.h"
-#include "files.h"
-#include "listing.h"
-#include "machine_nested.h"
-#include "operations.h"
-#include "refderef.h"
-#include "support.h"
+#include "core/operationtable.h"
+#include "io/files.h"
+#include "io/listing.h"
+#include "machine/nested.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "COMMON.h"
-#include "compact.h"
-#include "cycles.h"
-#include "exception.h"
-#include "machine.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/compact.h"
+#include "storage/refderef.h"
+#include "storage/rings.h"
+#include "storage/symtab.h"
 
 /* Scopes. Every push a level makes on its chain is counted and undone when
  * the level ends, so that the records of private tables do not outlive it. */

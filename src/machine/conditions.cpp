@@ -15,17 +15,17 @@
 //
 // The modifier cell ends with GOVERNED when the instruction it governs is to
 // run: the machine then dispatches `governed` as the current cell.
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <cstdlib>
 
-#include "exception.h"
-#include "machine_nested.h"
-#include "math.h"
-#include "operations.h"
-#include "probably.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "machine/nested.h"
+#include "number/draws.h"
+#include "number/math.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 /* Truth degrees. PROBABLE_R decides a degree: 0 or less is false, 1 or more
  * true, anything between (and a NaN, which is false) by a draw. */

@@ -10,22 +10,22 @@
 // machine_calls.cpp and machine_run.cpp. A handler tells the
 // loop how the cell ended (`cell_outcomes`); a level that ends hands its top
 // to the level below, which then finishes the instruction that called it.
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "COMMON.h"
-#include "cycles.h"
-#include "elements.h"
-#include "exception.h"
-#include "instructiontiming.h"
-#include "operations.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "system.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "machine/timing.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "report/system.h"
+#include "storage/refderef.h"
+#include "storage/rings.h"
+#include "storage/symtab.h"
 
 /* The globals of COMMON.h. */
 pointer* stacktop;

@@ -37,7 +37,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // Runs the program at instructions against the stack whose top is stack and
 // returns the new top. frame: the level's first local; subframe: its first

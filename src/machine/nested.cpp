@@ -1,19 +1,19 @@
 // machine_nested.cpp: nested compilation: the compile bracket, the nested run
 // and the program-by-program loop, and the instructions INPUT, EXECUTE,
 // ASSEMBLE and DISASSEMBLE.
-#include "machine_nested.h"
+#include "machine/nested.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "fill.h"
-#include "fillflags.h"
-#include "operations.h"
-#include "refderef.h"
-#include "support.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
 
 /* The compile bracket and the nested run. */
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 // Compiles one program into area from *text (when text is given) or from
 // stream: interrupt and quit are ignored while the compiler reads, and caught

@@ -8,8 +8,8 @@
 #ifndef QUENTH_INSTRUCTIONTIMING_H
 #define QUENTH_INSTRUCTIONTIMING_H
 
-#include "structures.h"
-#include "tokens.h"
+#include "core/structures.h"
+#include "core/tokens.h"
 
 extern t_per_op InstructionTiming[NUMBER_OF_TOKENS];
 

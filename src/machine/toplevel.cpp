@@ -4,16 +4,16 @@
 // and the per-instruction timing.
 #include <cstdio>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "fill.h"
-#include "instructiontiming.h"
-#include "machine.h"
-#include "refderef.h"
-#include "support.h"
-#include "symtab.h"
-#include "system.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "machine/timing.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "report/system.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 /* The end of a level-0 run. */
 

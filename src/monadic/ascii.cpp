@@ -8,8 +8,8 @@
 // is a code when it lies less than #CT above a whole number from 0 to 255
 // (one-sided, so a value just below a code stays a number, and with #CT at 0
 // or below no REAL is converted).
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

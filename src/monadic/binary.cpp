@@ -1,6 +1,6 @@
 // binary.cpp: BINARY, marking characters and reals as binary data.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

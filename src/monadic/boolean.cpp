@@ -1,8 +1,8 @@
 // boolean.cpp: BOOLEAN.
-#include "boolean.h"
+#include "monadic/boolean.h"
 
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 int32_t BOOL_R(double x, pointer* value) {
     x = clampunit(x);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // The boolean nearest to the truth degree x (clamped to [0, 1]); exactly one
 // half, or NaN, is decided by a draw, which marks `value` ISPROBABLE.

@@ -1,6 +1,6 @@
 // cartesian.cpp: CARTESIAN.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ceiling.cpp: CEILING.
-#include "flooring.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/flooring.h"
 
 void ceiling(pointer* sp, pointer* pc, pointer* quads) { MONADICS<wholerules<true>>(sp, pc, quads); }

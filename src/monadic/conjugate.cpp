@@ -1,6 +1,6 @@
 // conjugate.cpp: CONJUGATE.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

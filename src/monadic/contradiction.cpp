@@ -1,6 +1,6 @@
 // contradiction.cpp: CONTRADICTION.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // deg.cpp: DEG.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // direction.cpp: DIRECTION, the unit value in the direction of each number.
-#include "MONADICS.h"
-#include "math.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
+#include "number/math.h"
 
 namespace {
 

@@ -48,12 +48,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "COMMON.h"
-#include "elements.h"
-#include "exception.h"
-#include "math.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/globals.h"
+#include "core/structures.h"
+#include "number/elements.h"
+#include "number/math.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 // The working state of one call; the rules see it too.
 struct monadic_context {

@@ -1,5 +1,5 @@
 // flooring.cpp: FLOOR.
-#include "flooring.h"
-#include "operators.h"
+#include "monadic/flooring.h"
+#include "core/operationtable.h"
 
 void flooring(pointer* sp, pointer* pc, pointer* quads) { MONADICS<wholerules<false>>(sp, pc, quads); }

@@ -2,7 +2,7 @@
 #ifndef QUENTH_FLOORING_H
 #define QUENTH_FLOORING_H
 
-#include "MONADICS.h"
+#include "monadic/engine.h"
 
 // A rounded real is an INTEGER when it fits the integer range, else it stays
 // REAL (so do NaN and the infinities).

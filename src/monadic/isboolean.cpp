@@ -1,6 +1,6 @@
 // isboolean.cpp: ISBOOLEAN.
-#include "operators.h"
-#include "predicates.h"
+#include "core/operationtable.h"
+#include "monadic/predicates.h"
 
 namespace {
 

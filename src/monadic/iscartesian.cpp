@@ -1,6 +1,6 @@
 // iscartesian.cpp: ISCARTESIAN.
-#include "operators.h"
-#include "predicates.h"
+#include "core/operationtable.h"
+#include "monadic/predicates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // isnumber.cpp: ISNUMBER.
-#include "operators.h"
-#include "predicates.h"
+#include "core/operationtable.h"
+#include "monadic/predicates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ispolar.cpp: ISPOLAR.
-#include "operators.h"
-#include "predicates.h"
+#include "core/operationtable.h"
+#include "monadic/predicates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // logical.cpp: LOGICAL.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // magnitude.cpp: MAGNITUDE.
-#include "MONADICS.h"
-#include "math.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
+#include "number/math.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // naturallog.cpp: NATURALLOG.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

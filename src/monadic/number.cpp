@@ -1,6 +1,6 @@
 // number.cpp: NUMBER.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

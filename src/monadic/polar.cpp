@@ -1,6 +1,6 @@
 // polar.cpp: POLAR.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #ifndef QUENTH_PREDICATES_H
 #define QUENTH_PREDICATES_H
 
-#include "MONADICS.h"
+#include "monadic/engine.h"
 
 template <class Test>
 struct predicate_rules {

@@ -1,8 +1,8 @@
 // probably.cpp: PROBABLY.
-#include "probably.h"
+#include "number/draws.h"
 
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 int32_t PROBABLE_R(double p) {
     p = clampunit(p);

@@ -1,6 +1,6 @@
 // random.cpp: RANDOM, each number scaled by a uniform factor in [0, 1].
-#include "operators.h"
-#include "roll.h"
+#include "core/operationtable.h"
+#include "monadic/roll.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // reciprocal.cpp: RECIPROCAL.
-#include "MONADICS.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // roll.cpp: ROLL.
-#include "operators.h"
-#include "roll.h"
+#include "core/operationtable.h"
+#include "monadic/roll.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "MONADICS.h"
+#include "monadic/engine.h"
 
 // The scales of the draws: numbers by the largest draw, characters by a little
 // more, so that their factor stays below 1.

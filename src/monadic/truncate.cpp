@@ -1,6 +1,6 @@
 // truncate.cpp: TRUNCATE, rounding toward zero component by component.
-#include "flooring.h"
-#include "operators.h"
+#include "core/operationtable.h"
+#include "monadic/flooring.h"
 
 namespace {
 

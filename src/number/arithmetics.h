@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "elements.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "number/elements.h"
 
 // The comparison tolerance (comparisontolerance) is read as elements.h says.
 

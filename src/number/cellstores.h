@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-#include "structures.h"
+#include "core/structures.h"
 
 // The payload word of a cell: the 8 bytes behind the head, where an INTEGER,
 // a character or a REAL is held.

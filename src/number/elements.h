@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "MAXLONG.h"
-#include "structures.h"
+#include "core/MAXLONG.h"
+#include "core/structures.h"
 
 /* A hypercomplex value as a plain array of its N components, real part first
  * (N = 1, 2, 4 or 8). */

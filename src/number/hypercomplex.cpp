@@ -7,7 +7,7 @@
 // are the same terms with the sign of every one whose b factor is imaginary
 // flipped, and divides each numerator by the sum of the squares of the
 // divisor's own components.
-#include "hypercomplex.h"
+#include "number/hypercomplex.h"
 
 #include <cstring>
 

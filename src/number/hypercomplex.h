@@ -38,8 +38,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "arithmetics.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "number/arithmetics.h"
 
 /* Complex numbers and quaternions. */
 

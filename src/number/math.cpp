@@ -1,6 +1,6 @@
 // math.cpp: the number kernel (conversions, signs, contradiction measures,
 // factorials and binomial coefficients).
-#include "math.h"
+#include "number/math.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -12,7 +12,7 @@
 #ifndef QUENTH_MATH_H
 #define QUENTH_MATH_H
 
-#include "structures.h"
+#include "core/structures.h"
 
 extern int aplerr;
 

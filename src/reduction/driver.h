@@ -28,14 +28,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "COMMON.h"
-#include "REDUCTIONES.h"
-#include "exception.h"
-#include "hypercomplex.h"
-#include "operators.h"
-#include "refderef.h"
-#include "structures.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "core/tokens.h"
+#include "number/hypercomplex.h"
+#include "reduction/runs.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 /* The function a reduction folds: the row of its token in the table of
  * operations, or null when the token names no function the reductions fold

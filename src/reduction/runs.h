@@ -27,12 +27,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "COMMON.h"
-#include "elements.h"
-#include "exception.h"
-#include "operations.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
 

@@ -1,5 +1,5 @@
 // exception.cpp: the error numbers, the reporter and the signal handlers.
-#include "exception.h"
+#include "report/exception.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "fill.h"
-#include "support.h"
+#include "frontend/fill.h"
+#include "report/printer.h"
 
 int A_Problem;
 unsigned char PrintOut, stepping, endprocess;

@@ -74,7 +74,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // The value carried by a jump: -1, or the error number of a caught signal;
 // never 0 (withrecovery and the pattern above take 0 for "no jump").

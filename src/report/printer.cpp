@@ -3,16 +3,16 @@
 // One entry, disass, for every descriptor: the code cells (names, addresses,
 // labels, locals, instructions, functions) and the values (rank 0 and up). See
 // support.h for the three modes and what the printer may change.
-#include "support.h"
+#include "report/printer.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "MAXLONG.h"
-#include "exception.h"
-#include "fill.h"
-#include "tokens.h"
+#include "core/MAXLONG.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // what: a label written first; point: by value (the printer may change the
 // cells of its data block, not the caller's descriptor); func: nesting level,

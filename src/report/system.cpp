@@ -1,5 +1,5 @@
 // system.cpp: the version, build, internals and timing reports.
-#include "system.h"
+#include "report/system.h"
 
 #include <sys/time.h>
 
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "COMMON.h"
-#include "MAXLONG.h"
-#include "VERSION.h"
-#include "exception.h"
-#include "structures.h"
-#include "tokens.h"
+#include "core/MAXLONG.h"
+#include "core/globals.h"
+#include "core/structures.h"
+#include "core/tokens.h"
+#include "report/VERSION.h"
+#include "report/exception.h"
 
 // The build facts come from the build system; a build without them still
 // reports something.

@@ -6,14 +6,14 @@
 // executes it as EXECUTE does.
 #include <cstring>
 
-#include "COMMON.h"
-#include "compact.h"
-#include "exception.h"
-#include "fillflags.h"
-#include "machine.h"
-#include "operations.h"
-#include "refderef.h"
-#include "symtab.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "frontend/compilation.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/compact.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -10,16 +10,17 @@
 // the end.
 #include <cstring>
 
-#include "COMMON.h"
-#include "elements.h"
-#include "exception.h"
-#include "fillflags.h"
-#include "functionruns.h"
-#include "machine.h"
-#include "operators.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "machine/machine.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "runtime/functionruns.h"
+#include "structural/nestedwalks.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 /* The run of a function on one value. */
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 class functionrun {
 public:
@@ -99,5 +99,12 @@ void plaincells(data* block, uint32_t from, uint32_t n);
 // Releases a result block held only here, whose n cells each own what they
 // point to (stored results, elements not yet read, plain cells).
 void dropresults(data* block, uint32_t n);
+
+// EACH and MASK: function is the caller's copy of the function value; each
+// re-enters the machine one level deeper and returns the new top.
+pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, pointer* subframe,
+                     pointer* sp, pointer* pc, pointer* quads, unsigned level);
+pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* subframe,
+              pointer* sp, pointer* pc, pointer* quads, unsigned level);
 
 #endif

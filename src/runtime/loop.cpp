@@ -8,13 +8,13 @@
 // after every pass is where it was before the first. A pass that leaves more
 // has its surplus dropped, and like one that leaves less it ends LOOP with 978
 // (980 for a niladic function). Each pass is a nested run one level deeper.
-#include "COMMON.h"
-#include "exception.h"
-#include "functionruns.h"
-#include "machine.h"
-#include "operations.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "runtime/functionruns.h"
+#include "storage/refderef.h"
 
 namespace {
 

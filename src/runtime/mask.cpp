@@ -20,18 +20,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "COMMON.h"
-#include "arithmetics.h"
-#include "elements.h"
-#include "exception.h"
-#include "fillflags.h"
-#include "functionruns.h"
-#include "hypercomplex.h"
-#include "machine.h"
-#include "operators.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "machine/machine.h"
+#include "number/arithmetics.h"
+#include "number/elements.h"
+#include "number/hypercomplex.h"
+#include "report/exception.h"
+#include "runtime/functionruns.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
 
 namespace {
 

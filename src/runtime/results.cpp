@@ -11,22 +11,22 @@
 // RESULT gives a remembered r without running f; REEVALUATE always runs it and
 // renews what is remembered. The run is a nested call of the machine one level
 // deeper (functionruns.h), so that the instruction can look at what it left.
-#include "memo.h"
+#include "storage/resultrecords.h"
 
 #include <cstring>
 #include <new>
 #include <set>
 #include <unordered_map>
 
-#include "COMMON.h"
-#include "compact.h"
-#include "cycles.h"
-#include "exception.h"
-#include "functionruns.h"
-#include "machine.h"
-#include "operations.h"
-#include "refderef.h"
-#include "symtab.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "runtime/functionruns.h"
+#include "storage/compact.h"
+#include "storage/refderef.h"
+#include "storage/rings.h"
+#include "storage/symtab.h"
 
 namespace {
 

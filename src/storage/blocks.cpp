@@ -1,5 +1,5 @@
 // refderef.cpp: counted blocks and the reference walks.
-#include "refderef.h"
+#include "storage/refderef.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "exception.h"
-#include "fill.h"
-#include "memo.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "storage/resultrecords.h"
+#include "storage/symtab.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

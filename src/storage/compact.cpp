@@ -1,15 +1,15 @@
 // compact.cpp: the compact code text (itox, rtox, realtox, TOAddr1, TOAddr).
-#include "compact.h"
+#include "storage/compact.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "MAXLONG.h"
-#include "exception.h"
-#include "fill.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/MAXLONG.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
 
 // ---------------------------------------------------------------------------
 // Numbers.

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // Each writes its text and a NUL, and returns the length before the NUL.
 int itox(char* buffer, int32_t n);      // at most "-" and 8 digits

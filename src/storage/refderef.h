@@ -57,8 +57,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "exception.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "report/exception.h"
 
 // Allocation of counted blocks.
 void* getblock(size_t bytes);                   // count 1, zero-filled

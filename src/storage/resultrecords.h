@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // Called by the release of a code block whose END cell (end) holds a text
 // cache: forgets the results remembered through the block and releases the

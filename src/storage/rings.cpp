@@ -1,5 +1,5 @@
 // cycles.cpp: the watched cells and the trial over them (see cycles.h).
-#include "cycles.h"
+#include "storage/rings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "memo.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/resultrecords.h"
+#include "storage/symtab.h"
 
 namespace {
 

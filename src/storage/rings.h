@@ -38,7 +38,7 @@
 
 #include <cstddef>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // After a store into the value cell `cell`, given by an address named `name`
 // (null when it names none): watched when its value may hold a ring.

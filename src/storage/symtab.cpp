@@ -1,12 +1,12 @@
 // symtab.cpp: symbol tables (AVL and hash) and the scope chain over them.
 //
 // See symtab.h for the layout of the tables and who owns which block.
-#include "symtab.h"
+#include "storage/symtab.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "refderef.h"
+#include "storage/refderef.h"
 
 symbols fixedsyms[8];
 

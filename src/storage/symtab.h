@@ -51,7 +51,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 constexpr uint32_t HASHBUCKETS = 65536;
 

@@ -20,12 +20,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "operators.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structural.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
+#include "structural/structural.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "COMMON.h"
-#include "MAXLONG.h"
-#include "MONADICS.h"
-#include "arithmetics.h"
-#include "operators.h"
-#include "selections.h"
+#include "core/MAXLONG.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "monadic/engine.h"
+#include "number/arithmetics.h"
+#include "structural/selections.h"
 
 namespace {
 

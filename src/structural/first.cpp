@@ -7,13 +7,13 @@
 // otherwise.
 #include <cstring>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "machine.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structural.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
+#include "structural/structural.h"
 
 namespace {
 

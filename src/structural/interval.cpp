@@ -18,12 +18,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "COMMON.h"
-#include "cellstores.h"
-#include "exception.h"
-#include "operators.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "number/cellstores.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 // defined.
 #include <cstdint>
 
-#include "COMMON.h"
-#include "operators.h"
-#include "selections.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "structural/selections.h"
 
 namespace {
 

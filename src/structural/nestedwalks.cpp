@@ -1,13 +1,13 @@
 // recursives.cpp: the walks over nested values behind ENLIST and MATCH.
-#include "recursives.h"
+#include "structural/nestedwalks.h"
 
 #include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "exception.h"
-#include "refderef.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 /* Room on the C stack.
  *

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "structures.h"
+#include "core/structures.h"
 
 // ENLIST. enlist1: sum (the caller passes point's `elements`) with every
 // SUBARRAY cell of point replaced by the simple cells reachable through it;

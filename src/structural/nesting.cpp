@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "machine.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structural.h"
+#include "core/globals.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
+#include "structural/structural.h"
 
 namespace {
 

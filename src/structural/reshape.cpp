@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exception.h"
-#include "fill.h"
-#include "operators.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "frontend/fill.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

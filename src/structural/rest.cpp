@@ -7,12 +7,12 @@
 // empty results are vectors.
 #include <cstring>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structural.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
+#include "structural/structural.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exception.h"
-#include "machine.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
 
 namespace selections {
 

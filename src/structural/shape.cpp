@@ -2,13 +2,13 @@
 // structural instructions share.
 #include <cstring>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "machine.h"
-#include "operations.h"
-#include "recursives.h"
-#include "refderef.h"
-#include "structural.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
+#include "structural/structural.h"
 
 /* The shared helpers. */
 

@@ -26,8 +26,8 @@
 
 #include <cstdint>
 
-#include "elements.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "number/elements.h"
 
 // The table of operations.h names the instructions themselves (by address
 // for the first five and the inert tokens, with the level for the rest, whose

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "circular.h"
-#include "exception.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "dyadic/circular.h"
 #include "items.h"
-#include "operators.h"
-#include "refderef.h"
-#include "structures.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

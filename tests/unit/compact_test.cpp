@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "compact.h"
-#include "exception.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/tokens.h"
+#include "report/exception.h"
+#include "storage/compact.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 using testvalues::character;

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "fill.h"
-#include "machine.h"
-#include "refderef.h"
-#include "symtab.h"
+#include "core/globals.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 // Sets up context 0 once per process: its global table and scope chain, its
 // system variables and the limit of its stack.

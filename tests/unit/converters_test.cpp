@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "operations.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

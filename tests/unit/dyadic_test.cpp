@@ -18,16 +18,15 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "DYADICS.h"
-#include "VEC_DYADICS.h"
-#include "add.h"
-#include "arithmetics.h"
-#include "exception.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "dyadic/add.h"
+#include "dyadic/engine.h"
 #include "items.h"
-#include "structures.h"
+#include "number/arithmetics.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exception.h"
+#include "report/exception.h"
 
 namespace {
 

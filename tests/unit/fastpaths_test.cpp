@@ -28,12 +28,12 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "exception.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
 #include "items.h"
-#include "operations.h"
-#include "refderef.h"
-#include "structures.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "refderef.h"
 #include "session.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <sstream>
 #include <string>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "files.h"
-#include "fill.h"
-#include "machine.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "frontend/fill.h"
+#include "io/files.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "exception.h"
-#include "fill.h"
-#include "refderef.h"
-#include "structures.h"
-#include "symtab.h"
-#include "syntactics.h"
-#include "tokens.h"
+#include "core/structures.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "frontend/vocabulary.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "DYADICS.h"
-#include "exception.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/globals.h"
+#include "core/structures.h"
+#include "dyadic/engine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace testitems {

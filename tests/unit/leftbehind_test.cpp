@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "exception.h"
-#include "refderef.h"
+#include "report/exception.h"
 #include "session.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "machine.h"
-#include "refderef.h"
-#include "symtab.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "math.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "number/math.h"
 
 namespace {
 

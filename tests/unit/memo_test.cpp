@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "compact.h"
 #include "context.h"
-#include "exception.h"
-#include "fill.h"
-#include "fillflags.h"
-#include "machine.h"
-#include "refderef.h"
-#include "symtab.h"
+#include "core/globals.h"
+#include "frontend/compilation.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/compact.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "DYADICS.h"
-#include "exception.h"
-#include "operators.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "dyadic/engine.h"
 #include "items.h"
-#include "refderef.h"
-#include "structures.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "COMMON.h"
-#include "VEC_MONADICS.h"
-#include "exception.h"
-#include "math.h"
-#include "operators.h"
-#include "refderef.h"
-#include "roll.h"
-#include "structures.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
 #include "items.h"
+#include "monadic/roll.h"
+#include "number/math.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "hypercomplex.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "number/hypercomplex.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "fill.h"
-#include "machine.h"
-#include "machine_nested.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "machine/nested.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

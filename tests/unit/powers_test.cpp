@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
 #include "items.h"
-#include "operators.h"
-#include "refderef.h"
-#include "structures.h"
+#include "storage/refderef.h"
 
 namespace {
 

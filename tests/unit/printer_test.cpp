@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "diagnostic.h"
-#include "exception.h"
-#include "refderef.h"
-#include "support.h"
-#include "tokens.h"
+#include "app/diagnostic.h"
+#include "core/tokens.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 using testvalues::character;

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "exception.h"
-#include "recursives.h"
-#include "refderef.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/nestedwalks.h"
 #include "values.h"
 
 namespace {

@@ -16,13 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "MAXLONG.h"
-#include "REDUCTION.h"
-#include "exception.h"
-#include "operators.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/MAXLONG.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "reduction/driver.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "exception.h"
-#include "refderef.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "fill.h"
-#include "machine.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "report/exception.h"
 #include "session.h"
-#include "symtab.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "exception.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/operationtable.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
 #include "context.h"
-#include "machine.h"
-#include "operators.h"
-#include "refderef.h"
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "machine/machine.h"
+#include "storage/refderef.h"
 #include "values.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "fill.h"
-#include "machine.h"
-#include "refderef.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "frontend/fill.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
 
 class Session : public ::testing::Test {
 protected:

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cycles.h"
-#include "refderef.h"
 #include "session.h"
+#include "storage/refderef.h"
+#include "storage/rings.h"
 
 namespace {
 

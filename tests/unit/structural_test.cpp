@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "COMMON.h"
-#include "exception.h"
-#include "refderef.h"
-#include "structural.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/tokens.h"
+#include "report/exception.h"
+#include "storage/refderef.h"
+#include "structural/structural.h"
 #include "values.h"
 
 namespace {

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "COMMON.h"
 #include "context.h"
-#include "exception.h"
-#include "fill.h"
-#include "machine.h"
-#include "refderef.h"
-#include "support.h"
+#include "core/globals.h"
+#include "frontend/fill.h"
 #include "items.h"
-#include "symtab.h"
-#include "system.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "report/system.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "refderef.h"
-#include "structures.h"
-#include "symtab.h"
+#include "core/structures.h"
+#include "storage/refderef.h"
+#include "storage/symtab.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "COMMON.h"
-#include "VERSION.h"
 #include "buildfacts.h"
-#include "structures.h"
-#include "system.h"
-#include "tokens.h"
+#include "core/globals.h"
+#include "core/structures.h"
+#include "core/tokens.h"
+#include "report/VERSION.h"
+#include "report/system.h"
 
 namespace {
 

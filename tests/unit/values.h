@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "arithmetics.h"
-#include "refderef.h"
-#include "structures.h"
+#include "core/structures.h"
+#include "number/arithmetics.h"
+#include "storage/refderef.h"
 
 namespace testvalues {
 

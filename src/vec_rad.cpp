@@ -1,4 +1,0 @@
-// vec_rad.cpp: the idle coprocessor hook of RAD.
-#include "VEC_MONADICS.h"
-
-void vec_rad(pointer*, pointer*, pointer*, uint32_t) {}
