@@ -66,7 +66,7 @@ namespace {
 //                              harness wants the sanitizer's report instead
 //   max_allocation_size_mb     a larger request fails as exhausted storage
 //                              (27), which allocator_may_return_null (set by
-//                              refderef.cpp) makes of a failed request
+//                              storage/blocks.cpp) makes of a failed request
 const char SETTINGS[] = "allow_user_segv_handler=0:allocator_may_return_null=1:max_allocation_size_mb=32";
 
 void settings(char** argv) {

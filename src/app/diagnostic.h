@@ -3,8 +3,8 @@
 //
 // Apart from initinstrlens, which main calls once at start-up, nothing in the
 // interpreter calls these; all of them write to standard output.
-#ifndef QUENTH_DIAGNOSTIC_H
-#define QUENTH_DIAGNOSTIC_H
+#ifndef QUENTH_APP_DIAGNOSTIC_H
+#define QUENTH_APP_DIAGNOSTIC_H
 
 #include <cstdint>
 

@@ -18,8 +18,8 @@
 // symmetric, so the order in which the engine hands over a pair never shows.
 // notequivalent has no rule for octonions: they are refused with 994 or 162
 // by the grid that minimum shares.
-#ifndef QUENTH_EQUIVALENCE_H
-#define QUENTH_EQUIVALENCE_H
+#ifndef QUENTH_COMPARISON_EQUIVALENCE_H
+#define QUENTH_COMPARISON_EQUIVALENCE_H
 
 #include <cmath>
 #include <cstdint>

@@ -10,8 +10,8 @@
 // converts to exactly. Parts are taken as stored, whatever the subtype says;
 // no #CT. The result is a truth value (NOTIDENTICAL: its negation, pair by
 // pair). Characters against numbers are refused with 162; addresses with 17.
-#ifndef QUENTH_IDENTITY_H
-#define QUENTH_IDENTITY_H
+#ifndef QUENTH_COMPARISON_IDENTITY_H
+#define QUENTH_COMPARISON_IDENTITY_H
 
 #include <cmath>
 #include <cstdint>

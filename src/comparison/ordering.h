@@ -22,8 +22,8 @@
 //   right argument of nested cells takes every left cell into the recursion,
 //   characters included.
 // Not commutative: the rule always gets (left cell, right cell).
-#ifndef QUENTH_ORDERING_H
-#define QUENTH_ORDERING_H
+#ifndef QUENTH_COMPARISON_ORDERING_H
+#define QUENTH_COMPARISON_ORDERING_H
 
 #include "dyadic/engine.h"
 #include "dyadic/minimum.h"

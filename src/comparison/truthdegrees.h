@@ -6,8 +6,8 @@
 // marked _LOGICAL_. Both get the subdetail 0: an operand element's _PROBABLE_
 // or NAMED mark never passes into a result cell (the engine carries the
 // array-level ISPROBABLE).
-#ifndef QUENTH_TRUTHDEGREES_H
-#define QUENTH_TRUTHDEGREES_H
+#ifndef QUENTH_COMPARISON_TRUTHDEGREES_H
+#define QUENTH_COMPARISON_TRUTHDEGREES_H
 
 #include <cstdint>
 

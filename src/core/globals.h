@@ -1,11 +1,11 @@
-// COMMON.h: the globals shared by the machine, the main loop and the operations.
+// globals.h: the globals shared by the machine, the main loop and the operations.
 //
-// Defined in machine.cpp, but aplerr, which the number kernel (math.cpp)
+// Defined in globals.cpp, but aplerr, which the number kernel (math.cpp)
 // defines. The per-context rows (MAXCONTEXTS of them) are set up
 // by main for context 0 only; context 1 exists so that a push from the last
 // cell of stack row 0 still lands inside the array.
-#ifndef QUENTH_COMMON_H
-#define QUENTH_COMMON_H
+#ifndef QUENTH_CORE_GLOBALS_H
+#define QUENTH_CORE_GLOBALS_H
 
 #include "core/structures.h"
 

@@ -1,4 +1,4 @@
-// operations.h: the one table of operations, keyed by token.
+// operationtable.h: the one table of operations, keyed by token.
 //
 // QUENTH_OPERATIONS has one row per token, in the order of QUENTH_TOKENS (a
 // compile-time check below holds the two lists to each other):
@@ -13,7 +13,7 @@
 //              `dyadicscalar` is a dyadic scalar function on the dyadic engine:
 //              called by address, with the fold of its reductions over plain
 //              runs beside it (the function's name followed by `runs`, which
-//              QUENTH_DYADIC_SCALAR in DYADICFOLDS.h defines with the function)
+//              QUENTH_DYADIC_SCALAR in dyadic/scalarfunction.h defines with the function)
 //   operation  the function; for `unbuilt` and `machine` rows only a name for
 //              the reader, never compiled
 //   role       what the reductions do with the function (`reductionrole`)
@@ -25,8 +25,8 @@
 // (-Werror=missing-declarations); a function the table names but nobody
 // defines fails the link; a definition of another type, a static one, or one
 // whose row still says `unbuilt` does not compile or does not link.
-#ifndef QUENTH_OPERATIONS_H
-#define QUENTH_OPERATIONS_H
+#ifndef QUENTH_CORE_OPERATIONTABLE_H
+#define QUENTH_CORE_OPERATIONTABLE_H
 
 #include <cstdint>
 #include <type_traits>

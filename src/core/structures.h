@@ -29,14 +29,16 @@
 //   +24 name_pointer    char*    counted name of a NAMED cell (slot shared by every member
 //                                that has one; a quaternion fills the cell and has none)
 //   +32                 HANDLE: substructure; quaternion: k
-#ifndef QUENTH_STRUCTURES_H
-#define QUENTH_STRUCTURES_H
+#ifndef QUENTH_CORE_STRUCTURES_H
+#define QUENTH_CORE_STRUCTURES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "core/MAXLONG.h"
+// The INTEGER bound. INTEGER values lie within plus or minus MAXLONG (2^30 - 1);
+// a larger literal or result becomes REAL.
+#define MAXLONG 1073741823
 
 struct symbols;
 struct symtabs;

@@ -5,8 +5,8 @@
 // `Addressnames` (compact code text) and its operand class in `Types`. The enum
 // and the three tables are all stamped out of this one list, so they cannot
 // drift apart.
-#ifndef QUENTH_TOKENS_H
-#define QUENTH_TOKENS_H
+#ifndef QUENTH_CORE_TOKENS_H
+#define QUENTH_CORE_TOKENS_H
 
 #include <cstdint>
 

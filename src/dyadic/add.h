@@ -5,8 +5,8 @@
 // has is copied, and every result cell is _NUMBER_ with subdetail 0. Two
 // INTEGER cells are summed exactly; the engine turns a sum beyond plus or
 // minus MAXLONG into a REAL. Characters and addresses are refused (17).
-#ifndef QUENTH_ADD_H
-#define QUENTH_ADD_H
+#ifndef QUENTH_DYADIC_ADD_H
+#define QUENTH_DYADIC_ADD_H
 
 #include "dyadic/engine.h"
 

@@ -12,8 +12,8 @@
 // - The kernel's error channel is not read: poles and overflow give values.
 //   Quaternions and octonions are refused (994, or 162 as the grid says);
 //   characters and addresses at the entry (17). Not commutative.
-#ifndef QUENTH_BINOMIAL_H
-#define QUENTH_BINOMIAL_H
+#ifndef QUENTH_DYADIC_BINOMIAL_H
+#define QUENTH_DYADIC_BINOMIAL_H
 
 #include "dyadic/minimum.h"
 #include "number/hypercomplex.h"

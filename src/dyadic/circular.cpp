@@ -4,7 +4,7 @@
 // INTEGER cells from -7 to 7 (circular.h). CIRCULAR is not a policy of the
 // dyadic engine, since its right operand chooses the function rather than
 // taking part in it, but it runs on the engine's frame for nested pairs, its
-// cell writers and its release rules (DYADICS.h). One call checks the operands,
+// cell writers and its release rules (engine.h). One call checks the operands,
 // extends a scalar-like operand over the other, chooses the result storage
 // (an operand block held only by its operand, else a new one) and hands the
 // elements to one of five kernels:

@@ -12,8 +12,8 @@
 // Every result cell is a _NUMBER_ with subdetail 0, in place or in a new
 // block alike; the components of a QUATERNION or OCTONION value beyond the
 // first two pass through unchanged.
-#ifndef QUENTH_CIRCULAR_H
-#define QUENTH_CIRCULAR_H
+#ifndef QUENTH_DYADIC_CIRCULAR_H
+#define QUENTH_DYADIC_CIRCULAR_H
 
 #include <cmath>
 #include <cstdint>

@@ -14,8 +14,8 @@
 //   REAL results keep the qualifiers of the cell they overwrite.
 // - Characters and addresses are refused (17). Not commutative: the rule
 //   always gets (left cell, right cell).
-#ifndef QUENTH_DIVIDE_H
-#define QUENTH_DIVIDE_H
+#ifndef QUENTH_DYADIC_DIVIDE_H
+#define QUENTH_DYADIC_DIVIDE_H
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-// DYADICS.h: the dyadic scalar engine.
+// engine.h: the dyadic scalar engine.
 //
 // Every dyadic scalar function but CIRCULAR is this engine over a policy of its
 // own. The engine takes the two values on top of the stack (right on top),
@@ -78,8 +78,8 @@
 //   - An empty operand (possible only inside nested values: the machine drops
 //     empty operands before the call) follows the one empty-operand rule of
 //     elements.h, as the machine does.
-#ifndef QUENTH_DYADICS_H
-#define QUENTH_DYADICS_H
+#ifndef QUENTH_DYADIC_ENGINE_H
+#define QUENTH_DYADIC_ENGINE_H
 
 #include <bit>
 #include <concepts>
@@ -87,7 +87,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/MAXLONG.h"
 #include "core/globals.h"
 #include "core/structures.h"
 #include "number/arithmetics.h"
@@ -346,7 +345,7 @@ inline bool ownsanything(const data& cell) {
 // The element rule of the pair <L, R> on two cells, stored over out: the
 // exact integer combination with the engine's step beyond the bound, or the
 // rule's value. Every walk of the engine and the fold of plain runs
-// (DYADICFOLDS.h) apply a pair through it.
+// (scalarfunction.h) apply a pair through it.
 template <class Policy, uint32_t L, uint32_t R>
 [[gnu::always_inline]] inline void applyrule(const data& leftcell, const data& rightcell, data& out, bool inplace,
                                              uint32_t& has, double QuadCT) {

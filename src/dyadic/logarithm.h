@@ -11,8 +11,8 @@
 //   one of a real operand), always COMPLEX, _NUMBER_ with subdetail 0.
 // - Quaternions and octonions are refused (994, or 162 as the grid says);
 //   characters and addresses at the entry (17). Not commutative.
-#ifndef QUENTH_LOGARITHM_H
-#define QUENTH_LOGARITHM_H
+#ifndef QUENTH_DYADIC_LOGARITHM_H
+#define QUENTH_DYADIC_LOGARITHM_H
 
 #include <cmath>
 

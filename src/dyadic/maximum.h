@@ -13,8 +13,8 @@
 //   characters against numbers are 162; only addresses are refused at the
 //   entry (17). No comparison tolerance: every comparison is exact.
 // Commutative for the engine, as minimum is.
-#ifndef QUENTH_MAXIMUM_H
-#define QUENTH_MAXIMUM_H
+#ifndef QUENTH_DYADIC_MAXIMUM_H
+#define QUENTH_DYADIC_MAXIMUM_H
 
 #include "dyadic/minimum.h"
 

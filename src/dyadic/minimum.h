@@ -14,8 +14,8 @@
 //   gives a subtype. No comparison tolerance: every comparison is exact.
 // Commutative for the engine: against a scalar, the rule gets the scalar's
 // cell first; ties are decided by that order, not by left and right.
-#ifndef QUENTH_MINIMUM_H
-#define QUENTH_MINIMUM_H
+#ifndef QUENTH_DYADIC_MINIMUM_H
+#define QUENTH_DYADIC_MINIMUM_H
 
 #include <cmath>
 

@@ -15,8 +15,8 @@
 //   factor, marked _NUMBER_ with subdetail 0; INTEGER, REAL and character
 //   results keep the qualifiers of the cell they overwrite.
 // Not commutative: the rule always gets (left cell, right cell).
-#ifndef QUENTH_MULTIPLY_H
-#define QUENTH_MULTIPLY_H
+#ifndef QUENTH_DYADIC_MULTIPLY_H
+#define QUENTH_DYADIC_MULTIPLY_H
 
 #include "dyadic/engine.h"
 #include "number/hypercomplex.h"

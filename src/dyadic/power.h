@@ -18,8 +18,8 @@
 //   overflow and NaN. Quaternions and octonions are refused (994, or 162 as
 //   the grid says); characters and addresses at the entry (17).
 // Not commutative: the rule always gets (left cell, right cell).
-#ifndef QUENTH_POWER_H
-#define QUENTH_POWER_H
+#ifndef QUENTH_DYADIC_POWER_H
+#define QUENTH_DYADIC_POWER_H
 
 #include <cmath>
 

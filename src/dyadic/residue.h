@@ -15,8 +15,8 @@
 // - Quaternions and octonions are refused (994, or 162 as the grid says);
 //   characters and addresses at the entry (17). Not commutative: the rule
 //   always gets (left, right), also when the scalar is on the right.
-#ifndef QUENTH_RESIDUE_H
-#define QUENTH_RESIDUE_H
+#ifndef QUENTH_DYADIC_RESIDUE_H
+#define QUENTH_DYADIC_RESIDUE_H
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// DYADICFOLDS.h: a dyadic scalar function and the fold of its reductions over
+// scalarfunction.h: a dyadic scalar function and the fold of its reductions over
 // plain runs, both from its policy.
 //
 // A reduction through a dyadic function folds each run pair by pair. Through
@@ -36,8 +36,8 @@
 //
 // which defines the function (`maximum`) and its fold (`maximumruns`), both
 // named by the function's row of the table of operations (form `dyadicscalar`).
-#ifndef QUENTH_DYADICFOLDS_H
-#define QUENTH_DYADICFOLDS_H
+#ifndef QUENTH_DYADIC_SCALARFUNCTION_H
+#define QUENTH_DYADIC_SCALARFUNCTION_H
 
 #include <cstddef>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // INTEGER cells are subtracted exactly; the engine turns a difference beyond
 // plus or minus MAXLONG into a REAL. Not commutative: the rule always gets
 // (left, right), also when the scalar of a scalar walk is on the right.
-#ifndef QUENTH_SUBTRACT_H
-#define QUENTH_SUBTRACT_H
+#ifndef QUENTH_DYADIC_SUBTRACT_H
+#define QUENTH_DYADIC_SUBTRACT_H
 
 #include "dyadic/engine.h"
 

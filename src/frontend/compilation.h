@@ -1,4 +1,4 @@
-// fillflags.h: the state of one compilation, shared by the parts of the scanner.
+// compilation.h: the state of one compilation, shared by the parts of the scanner.
 //
 // The scanner is written by hand. Its input routine reads a line at a time
 // from the source into a look-ahead buffer; each rule peeks as far as it
@@ -22,8 +22,8 @@
 // Every text a cell holds in `shape_pointer` is one counted reference owned
 // by the cell: a copy, the symbol's own name with a reference taken, or the
 // permanent string of a vocabulary row's spelling.
-#ifndef QUENTH_FILLFLAGS_H
-#define QUENTH_FILLFLAGS_H
+#ifndef QUENTH_FRONTEND_COMPILATION_H
+#define QUENTH_FRONTEND_COMPILATION_H
 
 #include <cstddef>
 #include <cstdint>
@@ -184,7 +184,7 @@ data* growcells(data* block, uint32_t count, uint32_t capacity);
 // The vocabulary and definitions (fill.cpp).
 void closedefinition(compilation& c, const char* text);
 
-// Number literals and named constants (fill_numbers.cpp).
+// Number literals and named constants (numbers.cpp).
 enum class literal : uint8_t {
     none, binarynumber, binarycharacter, integer, real, complex, quaternion, octonion,
     polarcomplex, polarquaternion, polaroctonion,
@@ -213,12 +213,12 @@ size_t matchnamedconstant(compilation& c, bool invector, int* which);
 void compilenamedconstant(compilation& c, int which, size_t length, pointer* vector);
 bool matchinteger(compilation& c, size_t offset, size_t* length);
 
-// Vector constants, strings and shapes (fill_constants.cpp).
+// Vector constants, strings and shapes (constants.cpp).
 bool compileconstant(compilation& c, int opener);
 void releaseconstant(compilation& c);
 void emptyvector(pointer* cell);
 
-// Names, addresses, labels and numbered locals (fill_names.cpp).
+// Names, addresses, labels and numbered locals (names.cpp).
 size_t matchprefixedname(compilation& c, size_t offset);
 void compileprefixedname(compilation& c, size_t length);
 void compilename(compilation& c);

@@ -1,4 +1,4 @@
-// fill_constants.cpp: vector constants, strings and their shapes.
+// constants.cpp: vector constants, strings and their shapes.
 //
 // A constant in parentheses or quotes is one data cell however many elements
 // it holds. The outermost is built in its program cell; each nested one in a

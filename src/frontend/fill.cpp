@@ -2,9 +2,9 @@
 // scanner's initial state: the vocabulary, function definitions, comments, end
 // marks and the end of input.
 //
-// Numbers and named constants are in fill_numbers.cpp, vector constants and
-// strings in fill_constants.cpp, names in fill_names.cpp; the table of
-// spellings is fill_vocabulary.cpp.
+// Numbers and named constants are in numbers.cpp, vector constants and
+// strings in constants.cpp, names in names.cpp; the table of
+// spellings is vocabulary.cpp.
 #include "frontend/fill.h"
 
 #include <algorithm>
@@ -937,7 +937,9 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, un
     if (!c.string) takekept(c);
 
     compilation* outer = active;
+    const bool outerrunning = compilerrunning;
     active = &c;
+    compilerrunning = true;
     int32_t cells = 0;
     withrecovery(
         [&] {
@@ -948,12 +950,14 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, un
         },
         [&](int) {
             active = outer;
+            compilerrunning = outerrunning;
             cells = 0;
             if (!c.string) giveback(c);
             cleanup(c);
         });
     for (uint32_t i = 0; i < c.toplevelscopes; ++i) c.chain = poptable(c.chain);
     active = outer;
+    compilerrunning = outerrunning;
     return cells;
 }
 
@@ -964,5 +968,3 @@ bool endofinputcell(const pointer* area) {
 bool lastprogram(const pointer* area, int32_t count, FILE* source) {
     return endofinputcell(area) || (count == 0 && std::feof(source));
 }
-
-bool compiling() { return scanner::active != nullptr; }

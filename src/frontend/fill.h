@@ -14,8 +14,8 @@
 // them, a seekable stream by seeking back, and any other stream (a terminal,
 // a pipe) keeps them for its own next compilation. No compilation ever sees
 // characters of another source.
-#ifndef QUENTH_FILL_H
-#define QUENTH_FILL_H
+#ifndef QUENTH_FRONTEND_FILL_H
+#define QUENTH_FRONTEND_FILL_H
 
 #include <cstdint>
 #include <cstdio>
@@ -30,10 +30,6 @@
 // to the end of the text); after an abandoned one it is unchanged.
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
-
-// Whether a compilation is under way: its reports must not raise a pending
-// interrupt, which would leave a cell made and not yet placed behind.
-bool compiling();
 
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.

@@ -1,4 +1,4 @@
-// fill_names.cpp: names, addresses, labels and numbered locals.
+// names.cpp: names, addresses, labels and numbered locals.
 //
 // Every word that is no keyword, number or constant is a name. Its prefix
 // chooses where it lives: `_` global, `$` and `.` private to the level being

@@ -1,4 +1,4 @@
-// fill_numbers.cpp: number literals and named constants.
+// numbers.cpp: number literals and named constants.
 //
 // A literal is matched as a whole before anything is converted: the forms
 // are tried on the look-ahead, the longest wins, and only then are its

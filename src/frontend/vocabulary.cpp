@@ -1,4 +1,4 @@
-// fill_vocabulary.cpp: the table of spellings.
+// vocabulary.cpp: the table of spellings.
 //
 // One row per spelling. Rows that name the same instruction stand together,
 // words first, then symbols. Only the symbols marked free-standing (and the

@@ -1,4 +1,4 @@
-// syntactics.h: the vocabulary of the language, as one table of spellings.
+// vocabulary.h: the vocabulary of the language, as one table of spellings.
 //
 // Every instruction word, every symbol of the program's own 8-bit character
 // set and every word that acts on the compiler itself is one row of
@@ -12,8 +12,8 @@
 // any run of blanks (space, tab, carriage return, newline) or none; QUOTERUN
 // also lets the run hold double quotes and vertical bars ("FIRST" "ELEMENT").
 // Bytes of the 8-bit set are written in hexadecimal escapes.
-#ifndef QUENTH_SYNTACTICS_H
-#define QUENTH_SYNTACTICS_H
+#ifndef QUENTH_FRONTEND_VOCABULARY_H
+#define QUENTH_FRONTEND_VOCABULARY_H
 
 #include <cstddef>
 #include <cstdint>

@@ -44,7 +44,7 @@ bool staysbelow(const char* name) {
 }
 
 // Whether resolved (an absolute path without links) lies in folder or below it.
-bool within(const char* resolved, const char* folder) {
+bool liesbelow(const char* resolved, const char* folder) {
     const size_t length = std::strlen(folder);
     if (length == 1 && folder[0] == '/') return true;
     return std::strncmp(resolved, folder, length) == 0 && (resolved[length] == '\0' || resolved[length] == '/');
@@ -62,7 +62,7 @@ bool resolvesbelow(const char* name) {
     struct stat status;
     if (lstat(name, &status) == 0) {
         char* resolved = realpath(name, nullptr);
-        inside = resolved && within(resolved, here);
+        inside = resolved && liesbelow(resolved, here);
         std::free(resolved);
     } else {
         std::string folder = name;
@@ -70,7 +70,7 @@ bool resolvesbelow(const char* name) {
         folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
         char* resolved = realpath(folder.c_str(), nullptr);
         // A folder that does not exist holds no file to open: the open fails.
-        inside = resolved ? within(resolved, here) : (errno == ENOENT || errno == ENOTDIR);
+        inside = resolved ? liesbelow(resolved, here) : (errno == ENOENT || errno == ENOTDIR);
         std::free(resolved);
     }
     std::free(here);
@@ -122,20 +122,20 @@ FILE* openfile(pointer* pc, pointer** spp, const char* mode, char** filename) {
     return openfileat(pc, spp, *spp, mode, filename);
 }
 
-bool filename(level_state* a, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
+bool filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
               bool emptyallowed) {
     if (!characterdata(name)) {
-        exception(numbers.notcharacters, &a->sp, pc);
+        exception(numbers.notcharacters, &running->sp, pc);
         return false;
     }
     if (name->rank != SCALAR && name->rank != VECTOR) {
-        exception(numbers.structured, &a->sp, pc);
+        exception(numbers.structured, &running->sp, pc);
         return false;
     }
     text = nametext(name);
     if (emptyallowed && (name->type_details & ISEMPTY)) return true;
     if (constraindirectories && !checkpath(text.c_str())) {
-        exception(720, &a->sp, pc);
+        exception(720, &running->sp, pc);
         return false;
     }
     return true;
@@ -207,19 +207,19 @@ constexpr filenumbers READNUMBERS{701, 702, 710};
 constexpr filenumbers WRITENUMBERS{703, 704, 711};
 
 // Opens the file the top names for reading, by the instruction's own check.
-FILE* openforreading(level_state* a, pointer* pc) {
+FILE* openforreading(level_state* running, pointer* pc) {
     std::string name;
-    if (!filename(a, pc, a->sp, READNUMBERS, name)) return nullptr;
+    if (!filename(running, pc, running->sp, READNUMBERS, name)) return nullptr;
     FILE* stream = std::fopen(name.c_str(), "r");
-    if (!stream) exception(READNUMBERS.cannotopen, &a->sp, pc);
+    if (!stream) exception(READNUMBERS.cannotopen, &running->sp, pc);
     return stream;
 }
 
 }  // namespace
 
-void runfile(level_state* a, FILE* stream) {
+void runfile(level_state* running, FILE* stream) {
     try {
-        runprograms(a, READAREA, stream, nullptr, 0);
+        runprograms(running, READAREA, stream, nullptr, 0);
     } catch (const ErrorJump&) {
         std::fclose(stream);
         throw;
@@ -228,16 +228,16 @@ void runfile(level_state* a, FILE* stream) {
 }
 
 // Runs the programs of a file one after the other on this level's own frame.
-unsigned char readfile(level_state* a, pointer* pc) {
-    FILE* stream = openforreading(a, pc);
+unsigned char readfile(level_state* running, pointer* pc) {
+    FILE* stream = openforreading(running, pc);
     if (!stream) return FAILED;
-    dropreference(a->sp--);
-    runfile(a, stream);
+    dropreference(running->sp--);
+    runfile(running, stream);
     return FINISHED;
 }
 
-unsigned char textread(level_state* a, pointer* pc) {
-    FILE* stream = openforreading(a, pc);
+unsigned char textread(level_state* running, pointer* pc) {
+    FILE* stream = openforreading(running, pc);
     if (!stream) return FAILED;
     std::vector<char> bytes;
     try {
@@ -245,19 +245,19 @@ unsigned char textread(level_state* a, pointer* pc) {
         for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     } catch (const std::bad_alloc&) {
         std::fclose(stream);
-        exceptionthrow(27, &a->sp, pc);
+        exceptionthrow(27, &running->sp, pc);
     }
     // A folder opens but cannot be read; a failed read is no text.
     const bool failed = std::ferror(stream);
     std::fclose(stream);
     if (failed || bytes.size() > UINT32_MAX) {
-        exception(READNUMBERS.cannotopen, &a->sp, pc);
+        exception(READNUMBERS.cannotopen, &running->sp, pc);
         return FAILED;
     }
     pointer text;
     charactervalue(&text, bytes.data(), bytes.size());
-    dropreference(a->sp);
-    *a->sp = text;
+    dropreference(running->sp);
+    *running->sp = text;
     return FINISHED;
 }
 
@@ -268,7 +268,7 @@ namespace {
 
 // Writes value to stream in the structured or the display form, with the
 // print mark set; the stream is closed when a jump (an interrupt) leaves.
-void writevalue(FILE* stream, const pointer& value, int structured, bool newline) {
+void printvalueto(FILE* stream, const pointer& value, int structured, bool newline) {
     try {
         PrintOut = 1;
         disass(stream, "", value, 0, structured);
@@ -282,36 +282,36 @@ void writevalue(FILE* stream, const pointer& value, int structured, bool newline
 }
 
 // APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile, which jumps.
-unsigned char writeby(level_state* a, pointer* pc, const char* mode, int structured, int failure) {
-    FILE* stream = openfile(pc, &a->sp, mode, nullptr);
-    writevalue(stream, a->sp[-1], structured, false);
-    if (!finishwrite(stream)) exceptionthrow(failure, &a->sp, pc);
-    dropreference(a->sp--);
+unsigned char writeby(level_state* running, pointer* pc, const char* mode, int structured, int failure) {
+    FILE* stream = openfile(pc, &running->sp, mode, nullptr);
+    printvalueto(stream, running->sp[-1], structured, false);
+    if (!finishwrite(stream)) exceptionthrow(failure, &running->sp, pc);
+    dropreference(running->sp--);
     return FINISHED;
 }
 
 }  // namespace
 
-unsigned char writefile(level_state* a, pointer* pc) {
+unsigned char writefile(level_state* running, pointer* pc) {
     std::string name;
-    if (!filename(a, pc, a->sp, WRITENUMBERS, name, true)) return FAILED;
-    FILE* stream = (a->sp->type_details & ISEMPTY) ? stdout : std::fopen(name.c_str(), "w");
+    if (!filename(running, pc, running->sp, WRITENUMBERS, name, true)) return FAILED;
+    FILE* stream = (running->sp->type_details & ISEMPTY) ? stdout : std::fopen(name.c_str(), "w");
     if (!stream) {
-        exception(WRITENUMBERS.cannotopen, &a->sp, pc);
+        exception(WRITENUMBERS.cannotopen, &running->sp, pc);
         return FAILED;
     }
-    writevalue(stream, a->sp[-1], 1, true);
+    printvalueto(stream, running->sp[-1], 1, true);
     if (!finishwrite(stream)) {
-        exception(WRITENUMBERS.cannotopen, &a->sp, pc);
+        exception(WRITENUMBERS.cannotopen, &running->sp, pc);
         return FAILED;
     }
-    dropreference(a->sp--);
+    dropreference(running->sp--);
     return FINISHED;
 }
 
-unsigned char appendfile(level_state* a, pointer* pc) { return writeby(a, pc, "a", 1, 705); }
-unsigned char textwrite(level_state* a, pointer* pc) { return writeby(a, pc, "w", 0, 711); }
-unsigned char textappend(level_state* a, pointer* pc) { return writeby(a, pc, "a", 0, 705); }
+unsigned char appendfile(level_state* running, pointer* pc) { return writeby(running, pc, "a", 1, 705); }
+unsigned char textwrite(level_state* running, pointer* pc) { return writeby(running, pc, "w", 0, 711); }
+unsigned char textappend(level_state* running, pointer* pc) { return writeby(running, pc, "a", 0, 705); }
 
 /* OPEN, CLOSE, REWIND. */
 
@@ -325,25 +325,25 @@ bool ishandle(const pointer* value) {
 // Reopens the file of the handle's first cell for update; the right operand
 // is discarded. A failed reopening leaves the handle closed and both
 // operands on the stack.
-unsigned char reopen(level_state* a, pointer* pc, pointer* handle) {
+unsigned char reopen(level_state* running, pointer* pc, pointer* handle) {
     a_file& file = handle->data_pointer[0].File;
     if (file.pointer) std::fclose(file.pointer);
     file.pointer = file.name_pointer ? std::fopen(file.name_pointer, "r+b") : nullptr;
     if (!file.pointer) {
-        exception(712, &a->sp, pc);
+        exception(712, &running->sp, pc);
         return FAILED;
     }
-    dropreference(a->sp--);
+    dropreference(running->sp--);
     return FINISHED;
 }
 
 }  // namespace
 
-unsigned char openhandle(level_state* a, pointer* pc) {
-    pointer* left = a->sp - 1;
-    if (ishandle(left)) return reopen(a, pc, left);
+unsigned char openhandle(level_state* running, pointer* pc) {
+    pointer* left = running->sp - 1;
+    if (ishandle(left)) return reopen(running, pc, left);
     char* name = nullptr;
-    FILE* stream = openfileat(pc, &a->sp, left, "r+b", &name);
+    FILE* stream = openfileat(pc, &running->sp, left, "r+b", &name);
     data* cell = nullptr;
     pointer* substructure = nullptr;
     try {
@@ -356,7 +356,7 @@ unsigned char openhandle(level_state* a, pointer* pc) {
         throw;
     }
     // The right operand's reference moves into the substructure.
-    *substructure = *a->sp--;
+    *substructure = *running->sp--;
     a_file& file = cell->File;
     file.type = HANDLE;
     file.subtype = _BINARY_;
@@ -373,15 +373,15 @@ unsigned char openhandle(level_state* a, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char closehandle(level_state* a, pointer* pc) {
-    closefile(&a->sp, pc);
-    dropreference(a->sp--);
+unsigned char closehandle(level_state* running, pointer* pc) {
+    closefile(&running->sp, pc);
+    dropreference(running->sp--);
     return FINISHED;
 }
 
-unsigned char rewindhandle(level_state* a, pointer* pc) {
-    rewindfile(&a->sp, pc);
-    dropreference(a->sp--);
+unsigned char rewindhandle(level_state* running, pointer* pc) {
+    rewindfile(&running->sp, pc);
+    dropreference(running->sp--);
     return FINISHED;
 }
 

@@ -16,7 +16,7 @@
 // Either way the name stays on the stack after an error.
 //
 // A HANDLE cell holds an open stream, or none once CLOSE closed it: the
-// stream field is cleared, so that the release of the cell (refderef.cpp),
+// stream field is cleared, so that the release of the cell (storage/blocks.cpp),
 // which closes a stream it still holds, never closes one twice, and a closed
 // handle is refused by CLOSE (727) and REWIND (728) like a value without
 // handles. Every copy of a handle value shares its one data block, so every
@@ -24,8 +24,8 @@
 //
 // Writes are checked: a stream that failed while being written or closed is
 // reported with the writing instruction's own number, never as success.
-#ifndef QUENTH_FILES_H
-#define QUENTH_FILES_H
+#ifndef QUENTH_IO_FILES_H
+#define QUENTH_IO_FILES_H
 
 #include <cstdio>
 #include <string>
@@ -56,7 +56,7 @@ struct filenumbers {
 // The instruction's own check of the name value at name: character data, rank
 // 0 or 1, the path check (720) unless the name is empty and empty names are
 // allowed. Fills text; false after reporting with the level's stack.
-bool filename(level_state* a, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
+bool filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
               bool emptyallowed = false);
 
 // Whether a stream's writes all reached the file: flushes it, tests its error
@@ -66,9 +66,9 @@ bool finishwrite(FILE* stream);
 // Runs the programs of an open file one after the other on the level's own
 // frame (READ, LOAD), and closes the file however the reading ends, a jump
 // out of its programs included.
-void runfile(level_state* a, FILE* stream);
+void runfile(level_state* running, FILE* stream);
 
-// The instructions are declared by their rows in operations.h: readfile,
+// The instructions are declared by their rows in core/operationtable.h: readfile,
 // textread, writefile, appendfile, textwrite, textappend, openhandle,
 // closehandle, rewindhandle and nofileaction (DATAIN, DATAOUT, SEEK).
 

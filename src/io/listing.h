@@ -8,8 +8,8 @@
 // Who may jump: list_symbols raises 27 through exceptionjump when storage is
 // exhausted, with the top still a valid value; the writer calls the printer,
 // which raises a pending user interrupt (and so jumps) at its flush points.
-#ifndef QUENTH_LISTING_H
-#define QUENTH_LISTING_H
+#ifndef QUENTH_IO_LISTING_H
+#define QUENTH_IO_LISTING_H
 
 #include <cstdio>
 

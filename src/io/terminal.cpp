@@ -51,25 +51,25 @@ data* shapecell(uint32_t length) {
 }
 
 // The empty vector VARIABLES and FUNCTIONS start from.
-void pushempty(level_state* a) {
+void pushempty(level_state* running) {
     data* shape = shapecell(0);
-    pointer* top = ++a->sp;
+    pointer* top = ++running->sp;
     *top = pointer{};
     top->rank = VECTOR;
     top->type_details = ISVECTOR | ISEMPTY;
     top->shape_pointer = shape;
 }
 
-bool pushlimit(level_state* a, pointer* pc) {
-    if (a->sp <= stacktop) return true;
-    exception(806, &a->sp, pc);
+bool pushlimit(level_state* running, pointer* pc) {
+    if (running->sp <= stacktop) return true;
+    exception(806, &running->sp, pc);
     return false;
 }
 
-unsigned char listnames(level_state* a, pointer* pc, char type) {
-    if (!pushlimit(a, pc)) return FAILED;
-    pushempty(a);
-    list_symbols(&a->sp, a->variables->symbol_table, type);
+unsigned char listnames(level_state* running, pointer* pc, char type) {
+    if (!pushlimit(running, pc)) return FAILED;
+    pushempty(running);
+    list_symbols(&running->sp, running->variables->symbol_table, type);
     return FINISHED;
 }
 
@@ -90,8 +90,8 @@ int terminalbyte() {
     }
 }
 
-unsigned char quotedin(level_state* a, pointer* pc) {
-    if (!pushlimit(a, pc)) return FAILED;
+unsigned char quotedin(level_state* running, pointer* pc) {
+    if (!pushlimit(running, pc)) return FAILED;
     std::fflush(stdout);
     // The line is read first and becomes a value only when it is complete, so
     // that an interrupt leaves nothing half-built on the stack.
@@ -122,19 +122,19 @@ unsigned char quotedin(level_state* a, pointer* pc) {
         value.type_details |= ISVECTOR | (length ? 0u : uint32_t(ISEMPTY));
         value.element.depth = 1;
     }
-    *++a->sp = value;
+    *++running->sp = value;
     return FINISHED;
 }
 
-unsigned char outputtop(level_state* a, pointer*) {
-    dump(stdout, "\n", *a->sp);
+unsigned char outputtop(level_state* running, pointer*) {
+    dump(stdout, "\n", *running->sp);
     std::fflush(stdout);
     return FINISHED;
 }
 
-unsigned char printtop(level_state* a, pointer* pc) {
-    outputtop(a, pc);
-    discardtop(a);
+unsigned char printtop(level_state* running, pointer* pc) {
+    outputtop(running, pc);
+    discardtop(running);
     return FINISHED;
 }
 
@@ -149,8 +149,8 @@ unsigned char waitkey(level_state*, pointer*) {
 // Sleeps for the time on top: whole seconds, then microseconds. An interrupt
 // ends the pause and is raised; another signal only shortens the current step,
 // which then goes on for the time left.
-unsigned char sleeptop(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+unsigned char sleeptop(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     if (!top->data_pointer || !top->elements || (top->type_details & ISEMPTY)) return FINISHED;
     const data& first = top->data_pointer[0];
     double seconds;
@@ -161,7 +161,7 @@ unsigned char sleeptop(level_state* a, pointer* pc) {
     else
         return FINISHED;
     if (seconds < 0) {
-        exception(949, &a->sp, pc);
+        exception(949, &running->sp, pc);
         return FAILED;
     }
     std::fflush(stdout);
@@ -177,18 +177,18 @@ unsigned char sleeptop(level_state* a, pointer* pc) {
         if (errno != EINTR) break;
         pollinterrupt();
     }
-    discardtop(a);
+    discardtop(running);
     return FINISHED;
 }
 
-unsigned char juliandate(level_state* a, pointer* pc) {
-    if (!pushlimit(a, pc)) return FAILED;
+unsigned char juliandate(level_state* running, pointer* pc) {
+    if (!pushlimit(running, pc)) return FAILED;
     data* cell = static_cast<data*>(getblock(sizeof(data)));
     tval = wallclock();
     cell->Real.type = REAL;
     cell->Real.subtype = _JULIANDATE_;
     cell->Real.number = tval / 86400.0 + 2440587.5;
-    pointer* top = ++a->sp;
+    pointer* top = ++running->sp;
     *top = pointer{};
     top->rank = SCALAR;
     top->type_details = ISSCALAR | HASREAL;
@@ -197,5 +197,5 @@ unsigned char juliandate(level_state* a, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char listvariables(level_state* a, pointer* pc) { return listnames(a, pc, '_'); }
-unsigned char listfunctions(level_state* a, pointer* pc) { return listnames(a, pc, '.'); }
+unsigned char listvariables(level_state* running, pointer* pc) { return listnames(running, pc, '_'); }
+unsigned char listfunctions(level_state* running, pointer* pc) { return listnames(running, pc, '.'); }

@@ -8,15 +8,15 @@
 // (QUOTEDIN, WAIT, SLEEP) ends the wait at once and jumps to the innermost
 // recovery point, as every interrupt does; exhausted storage is 27 through
 // exceptionjump. Whatever the user should see is flushed before a wait.
-#ifndef QUENTH_TERMINAL_H
-#define QUENTH_TERMINAL_H
+#ifndef QUENTH_IO_TERMINAL_H
+#define QUENTH_IO_TERMINAL_H
 
 #include "core/operationtable.h"
 #include "machine/machine.h"
 
 // The instructions (quotedin, outputtop, printtop, waitkey, sleeptop,
 // juliandate, listvariables, listfunctions) are declared by their rows in
-// operations.h.
+// core/operationtable.h.
 
 // One byte of standard input, as getc, but a user interrupt ends the wait:
 // it is raised (a jump) instead of being held until a byte arrives. Bytes the

@@ -83,49 +83,49 @@ bool finishworkspace(workspacefile& file) {
 
 // SAVE, DUMPSTACK and REMEMBER: the name stays on the stack until the file is
 // complete, so that a failure leaves every operand in place.
-unsigned char writeworkspace(level_state* a, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
+unsigned char writeworkspace(level_state* running, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
     std::string name;
-    if (!filename(a, pc, a->sp, numbers, name)) return FAILED;
+    if (!filename(running, pc, running->sp, numbers, name)) return FAILED;
     workspacefile file;
     if (!openworkspace(name, file)) {
-        exception(numbers.cannotopen, &a->sp, pc);
+        exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;
     }
     try {
-        if (variables) remember(file.stream, a->variables);
-        if (values) dumpstack(file.stream, a->frame, a->sp - 1);
+        if (variables) remember(file.stream, running->variables);
+        if (values) dumpstack(file.stream, running->frame, running->sp - 1);
     } catch (const ErrorJump&) {
         abandonworkspace(file);
         throw;
     }
     if (!finishworkspace(file)) {
-        exception(numbers.cannotopen, &a->sp, pc);
+        exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;
     }
-    dropreference(a->sp--);
+    dropreference(running->sp--);
     return FINISHED;
 }
 
 }  // namespace
 
-unsigned char saveworkspace(level_state* a, pointer* pc) { return writeworkspace(a, pc, {708, 709, 713}, true, true); }
-unsigned char dumpstackfile(level_state* a, pointer* pc) { return writeworkspace(a, pc, {721, 722, 723}, false, true); }
-unsigned char rememberfile(level_state* a, pointer* pc) { return writeworkspace(a, pc, {724, 725, 726}, true, false); }
+unsigned char saveworkspace(level_state* running, pointer* pc) { return writeworkspace(running, pc, {708, 709, 713}, true, true); }
+unsigned char dumpstackfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {721, 722, 723}, false, true); }
+unsigned char rememberfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {724, 725, 726}, true, false); }
 
 // Empties the level's operands, asks the current table to be wiped (which
 // keeps every name and value: the file assigns them anew) and runs the file
 // program by program. The file is closed however the loading ends.
-unsigned char loadworkspace(level_state* a, pointer* pc) {
+unsigned char loadworkspace(level_state* running, pointer* pc) {
     constexpr filenumbers numbers{715, 716, 714};
     std::string name;
-    if (!filename(a, pc, a->sp, numbers, name)) return FAILED;
+    if (!filename(running, pc, running->sp, numbers, name)) return FAILED;
     FILE* stream = std::fopen(name.c_str(), "r");
     if (!stream) {
-        exception(numbers.cannotopen, &a->sp, pc);
+        exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;
     }
-    while (a->sp >= a->subframe) dropreference(a->sp--);
-    wipe(a);
-    runfile(a, stream);
+    while (running->sp >= running->subframe) dropreference(running->sp--);
+    wipe(running);
+    runfile(running, stream);
     return FINISHED;
 }

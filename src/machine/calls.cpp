@@ -1,4 +1,4 @@
-// machine_calls.cpp: calls of user functions, the stack words, assignment,
+// calls.cpp: calls of user functions, the stack words, assignment,
 // names and contexts.
 //
 // A call leaves the arguments where the caller pushed them, slots the declared
@@ -30,23 +30,23 @@
 /* Scopes. Every push a level makes on its chain is counted and undone when
  * the level ends, so that the records of private tables do not outlive it. */
 
-static void pushscope(level_state* a, symbols* table) {
-    symtabs* chain = a->variables;
+static void pushscope(level_state* running, symbols* table) {
+    symtabs* chain = running->variables;
     symtabs* pushed = pushtable(chain, table);
     // Pushing the table that is already on top of a permanent record changes nothing.
-    if (pushed != chain || pushed->refcounter > 0) ++a->pushes;
-    a->variables = pushed;
+    if (pushed != chain || pushed->refcounter > 0) ++running->pushes;
+    running->variables = pushed;
 }
 
 /* Calls. */
 
-unsigned char callfunction(level_state* a, pointer* pc, unsigned char form) {
+unsigned char callfunction(level_state* running, pointer* pc, unsigned char form) {
     bool dipping = form == DIPFORM;
-    pointer* top = a->sp;
+    pointer* top = running->sp;
     pointer function = *top;
     pointer* code = reinterpret_cast<pointer*>(function.data_pointer);
     pointer* below = top - (dipping ? 2 : 1);  // the top without the function (and DIP's value)
-    long available = static_cast<long>(below - a->subframe) + 1;
+    long available = static_cast<long>(below - running->subframe) + 1;
     long arguments = function.element.function.arguments;
     long locals = function.element.function.locals;
     bool neadic = arguments < 0;
@@ -66,16 +66,16 @@ unsigned char callfunction(level_state* a, pointer* pc, unsigned char form) {
     if (refusal) [[unlikely]] {
         // A call consumes its function value; DIP leaves both its operands.
         if (!dipping) {
-            --a->sp;
+            --running->sp;
             dropreference(&function);
         }
-        exception(refusal, &a->sp, pc);
+        exception(refusal, &running->sp, pc);
         return FAILED;
     }
 
     if (!dipping) {
         symbols* table = code[function.elements - 1].Named_Union.ConText;
-        if (table) pushscope(a, table);
+        if (table) pushscope(running, table);
     }
 
     pointer* first = below - arguments + 1;
@@ -88,16 +88,16 @@ unsigned char callfunction(level_state* a, pointer* pc, unsigned char form) {
         subframe = first + locals;
         calleetop = subframe + arguments - 1;
     } else if (neadic) {
-        frame = a->frame;
-        subframe = a->subframe;
+        frame = running->frame;
+        subframe = running->subframe;
         calleetop = below;
         shared = true;
     } else {
         frame = subframe = first;
         calleetop = below;
     }
-    level_state* callee = openlevel(code + 1, a->variables, frame, subframe, calleetop, a->quads,
-                                    a->level + 1, dipping ? DIPPED : CALLED);
+    level_state* callee = openlevel(code + 1, running->variables, frame, subframe, calleetop, running->quads,
+                                    running->level + 1, dipping ? DIPPED : CALLED);
     callee->shared = shared;
     callee->function = function;
     callee->held = dipping ? *(top - 1) : pointer{};
@@ -110,7 +110,7 @@ unsigned char callfunction(level_state* a, pointer* pc, unsigned char form) {
         }
     }
     // The callee owns the cells from its frame up; a shared one hands its top back.
-    a->sp = shared ? below : first - 1;
+    running->sp = shared ? below : first - 1;
     return ENTERED;
 }
 
@@ -135,32 +135,32 @@ unsigned char resumecaller(level_state* caller, level_state* callee) {
     return FINISHED;
 }
 
-unsigned char yieldto(level_state* a, pointer* pc) {
-    if (a->sp->rank != FUNCTION) {
-        exception(950, &a->sp, pc);
+unsigned char yieldto(level_state* running, pointer* pc) {
+    if (running->sp->rank != FUNCTION) {
+        exception(950, &running->sp, pc);
         return FAILED;
     }
-    if (a->ifyesno) restorecell(a, pc);
-    return callfunction(a, pc, CALLFORM);
+    if (running->ifyesno) restorecell(running, pc);
+    return callfunction(running, pc, CALLFORM);
 }
 
-unsigned char yield(level_state* a, pointer* pc) {
-    if (a->ifyesno) restorecell(a, pc);
-    pc = a->pc;  // the stored cell, also when a modifier governs this YIELD
-    pointer* top = a->sp;
-    if (operandsof(a) < 1 || top->rank != FUNCTION || !top->data_pointer) return ENDED;
+unsigned char yield(level_state* running, pointer* pc) {
+    if (running->ifyesno) restorecell(running, pc);
+    pc = running->pc;  // the stored cell, also when a modifier governs this YIELD
+    pointer* top = running->sp;
+    if (operandsof(running) < 1 || top->rank != FUNCTION || !top->data_pointer) return ENDED;
     // The function on top gets a code block of its own, with the state of
     // this level hung on its header copy.
-    long cells = static_cast<long>(top - a->frame) + 1;
+    long cells = static_cast<long>(top - running->frame) + 1;
     data* saved = static_cast<data*>(getblock((size_t(cells) + 1) * sizeof(data)));
     continuation& state = saved[0].Continuation;
     state.type = YIELD;
-    state.stack = a->frame;
+    state.stack = running->frame;
     state.pc = pc;
     state.sppoint = static_cast<uint32_t>(cells - 1);
-    state.pcpoint = static_cast<uint32_t>(pc - a->instructions);
-    state.subframepoint = state.framepoint = static_cast<uint32_t>(a->subframe - a->frame);
-    std::memcpy(saved + 1, a->frame, size_t(cells) * sizeof(pointer));
+    state.pcpoint = static_cast<uint32_t>(pc - running->instructions);
+    state.subframepoint = state.framepoint = static_cast<uint32_t>(running->subframe - running->frame);
+    std::memcpy(saved + 1, running->frame, size_t(cells) * sizeof(pointer));
     data* copy;
     try {
         copy = copyfun(top);
@@ -179,46 +179,46 @@ unsigned char yield(level_state* a, pointer* pc) {
 
 /* Stack words: they move whole descriptors within the level's operands. */
 
-void clearlevel(level_state* a) {
-    while (a->sp >= a->subframe) dropreference(a->sp--);
+void clearlevel(level_state* running) {
+    while (running->sp >= running->subframe) dropreference(running->sp--);
 }
 
-void discardtop(level_state* a) { dropreference(a->sp--); }
+void discardtop(level_state* running) { dropreference(running->sp--); }
 
-void righttop(level_state* a) {
-    pointer* top = a->sp;
+void righttop(level_state* running) {
+    pointer* top = running->sp;
     dropreference(top - 1);
     top[-1] = top[0];
-    a->sp = top - 1;
+    running->sp = top - 1;
 }
 
-void swaptop(level_state* a) {
-    pointer* top = a->sp;
+void swaptop(level_state* running) {
+    pointer* top = running->sp;
     pointer below = top[-1];
     top[-1] = top[0];
     top[0] = below;
 }
 
-unsigned char duplicatetop(level_state* a, pointer* pc) {
-    if (a->sp > stacktop) {
-        exception(806, &a->sp, pc);
+unsigned char duplicatetop(level_state* running, pointer* pc) {
+    if (running->sp > stacktop) {
+        exception(806, &running->sp, pc);
         return FAILED;
     }
-    pointer* top = a->sp;
+    pointer* top = running->sp;
     top[1] = top[0];
-    a->sp = top + 1;
-    takereference(a->sp);
+    running->sp = top + 1;
+    takereference(running->sp);
     return FINISHED;
 }
 
 // DIP runs the function on top below the value under it, and puts that value
 // back on top afterwards. The function's private table is not pushed.
-unsigned char dip(level_state* a, pointer* pc) {
-    if (a->sp->rank != FUNCTION) {
-        exception(995, &a->sp, pc);
+unsigned char dip(level_state* running, pointer* pc) {
+    if (running->sp->rank != FUNCTION) {
+        exception(995, &running->sp, pc);
         return FAILED;
     }
-    return callfunction(a, pc, DIPFORM);
+    return callfunction(running, pc, DIPFORM);
 }
 
 /* Assignment. The address on top names the target: a symbol's value cell, or
@@ -240,47 +240,47 @@ static bool plainnumber(const pointer* value) {
     return type == INTEGER || type == REAL;
 }
 
-unsigned char assign(level_state* a, pointer* pc, bool keep) {
-    pointer* address = a->sp;
+unsigned char assign(level_state* running, pointer* pc, bool keep) {
+    pointer* address = running->sp;
     pointer* target = address->rank == ADDRESS ? reinterpret_cast<pointer*>(address->data_pointer) : nullptr;
     if (!target) {
-        exception(55, &a->sp, pc);
+        exception(55, &running->sp, pc);
         return FAILED;
     }
     pointer* value = address - 1;
     if (systemvariable(target) && !plainnumber(value)) [[unlikely]] {
-        exception(133, &a->sp, pc);
+        exception(133, &running->sp, pc);
         return FAILED;
     }
     // The address of a local points into its frame, which a name's value
     // cell outlives: only another stack cell may hold it (ENCLOSE and RESULT
     // refuse it too).
     if (value->rank == ADDRESS && (value->type_details & ISLOCAL) && !(address->type_details & ISLOCAL)) [[unlikely]] {
-        exception(994, &a->sp, pc);
+        exception(994, &running->sp, pc);
         return FAILED;
     }
     if (keep) takereference(value);  // held by the stack and by the target
     pointer old = *target;
     *target = *value;
     if (!(address->type_details & ISLOCAL))
-        watchcell(target, reinterpret_cast<const char*>(address->shape_pointer));
+        watchring(target, reinterpret_cast<const char*>(address->shape_pointer));
     dropreference(&old);
     dropreference(address);  // the hold the address took when it was pushed
-    a->sp = keep ? value : value - 1;
+    running->sp = keep ? value : value - 1;
     return FINISHED;
 }
 
-void forget(level_state* a) {
-    pointer* top = a->sp;
+void forget(level_state* running) {
+    pointer* top = running->sp;
     char* name;
     if (top->rank == ADDRESS)
         name = top->shape_pointer ? stringdup(reinterpret_cast<const char*>(top->shape_pointer)) : nullptr;
     else
         name = TOAddr(*top, 0);
     dropreference(top);
-    a->sp = top - 1;
+    running->sp = top - 1;
     if (!name) return;  // the address of a local names no symbol
-    symbols* symbol = meaning(a->variables, name);
+    symbols* symbol = meaning(running->variables, name);
     if (symbol->name != name) release(name);
     if (symbol->type == 4 || symbol->type == 12)
         forgetbin(symbol);
@@ -288,8 +288,8 @@ void forget(level_state* a) {
         forgethash(symbol);
 }
 
-void wipe(level_state* a) {
-    symbols* table = a->variables->symbol_table;
+void wipe(level_state* running) {
+    symbols* table = running->variables->symbol_table;
     if (isbintab(table))
         binwipe(table);
     else
@@ -298,9 +298,9 @@ void wipe(level_state* a) {
 
 // A new table of CONTEXT is held by the scope pushed over it, and by the code
 // cells that resolve names in it: the last of them gives it back.
-static void pushnewscope(level_state* a, symbols* table) {
+static void pushnewscope(level_state* running, symbols* table) {
     try {
-        pushscope(a, table);
+        pushscope(running, table);
     } catch (...) {
         releasetable(table);
         throw;
@@ -308,27 +308,27 @@ static void pushnewscope(level_state* a, symbols* table) {
     releasetable(table);
 }
 
-unsigned char context(level_state* a, pointer* pc) {
+unsigned char context(level_state* running, pointer* pc) {
     switch (pc->element.operator_.adverb) {
     case BASIC:
-        pushscope(a, a->variables->basic_table);
+        pushscope(running, running->variables->basic_table);
         break;
     case SMALL:
-        pushnewscope(a, makebintab());
+        pushnewscope(running, makebintab());
         break;
     case LARGE:
-        pushnewscope(a, makehashtab());
+        pushnewscope(running, makehashtab());
         break;
     case PREVIOUS:
         // Back to the scope below, for the scopes this level pushed itself.
-        if (a->pushes && a->variables->symbol_table != a->variables->basic_table) {
-            a->variables = poptable(a->variables);
-            --a->pushes;
+        if (running->pushes && running->variables->symbol_table != running->variables->basic_table) {
+            running->variables = poptable(running->variables);
+            --running->pushes;
         }
         break;
     default:
-        if (operandsof(a) < 1) {
-            exception(800, &a->sp, pc);
+        if (operandsof(running) < 1) {
+            exception(800, &running->sp, pc);
             return FAILED;
         }
         break;

@@ -1,4 +1,4 @@
-// machine_conditions.cpp: conditional execution: CHECK, IF, JUMP and the
+// conditions.cpp: conditional execution: CHECK, IF, JUMP and the
 // modifier cells IF_YES and IF_NO, rows of the table of operations.
 //
 // CHECK sets the truth of its own level (`level_state::truth`): -1 before
@@ -42,8 +42,8 @@ static bool drawn(double degree) { return !(degree <= 0.0 || degree >= 1.0); }
 
 /* CHECK: the truth of this level from the value on top, which is dropped. */
 
-unsigned char check(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+unsigned char check(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     uint32_t flags = top->type_details;
     int32_t truth;
     if (flags & (ISSCALAR | ISONEELEMENT)) {
@@ -65,14 +65,14 @@ unsigned char check(level_state* a, pointer* pc) {
             truth = checkdegree(1.0 - contradict_o(cell));
             break;
         default:
-            exception(804, &a->sp, pc);
+            exception(804, &running->sp, pc);
             return FAILED;
         }
     } else {
         truth = flags & ISEMPTY ? 0 : 1;
     }
-    a->truth = truth;
-    discardtop(a);
+    running->truth = truth;
+    discardtop(running);
     return FINISHED;
 }
 
@@ -98,13 +98,13 @@ static void emptyvalue(pointer* value) {
     value->element.depth = 1;
 }
 
-unsigned char conditional(level_state* a, pointer* pc) {
-    swaptop(a);
-    pointer* condition = a->sp;
+unsigned char conditional(level_state* running, pointer* pc) {
+    swaptop(running);
+    pointer* condition = running->sp;
     uint32_t flags = condition->type_details;
     data* cell = condition->data_pointer;
     if (!(flags & (ISSCALAR | ISONEELEMENT))) {
-        exception(801, &a->sp, pc);
+        exception(801, &running->sp, pc);
         return FAILED;
     }
     bool truth;
@@ -115,13 +115,13 @@ unsigned char conditional(level_state* a, pointer* pc) {
         random = drawn(cell->Real.number);
         truth = PROBABLE_R(cell->Real.number);
     } else {
-        exception(802, &a->sp, pc);
+        exception(802, &running->sp, pc);
         return FAILED;
     }
-    discardtop(a);
-    if (!truth) emptyvalue(a->sp);
+    discardtop(running);
+    if (!truth) emptyvalue(running->sp);
     // A value kept or emptied by a draw is a random result.
-    if (random) a->sp->type_details |= ISPROBABLE;
+    if (random) running->sp->type_details |= ISPROBABLE;
     return FINISHED;
 }
 
@@ -139,26 +139,26 @@ static long jumptarget(const pointer* target) {
 
 // Whether cell n lies within the running code: no end cell comes before it
 // (the end cell itself may be the target, and ends the level).
-static bool withincode(const level_state* a, long n) {
+static bool withincode(const level_state* running, long n) {
     for (long i = 0; i < n - 1; ++i)
-        if (a->instructions[i].type_details == END) return false;
+        if (running->instructions[i].type_details == END) return false;
     return true;
 }
 
-unsigned char jump(level_state* a, pointer* pc) {
-    pointer* target = a->sp;
+unsigned char jump(level_state* running, pointer* pc) {
+    pointer* target = running->sp;
     if ((target->type_details & (ISEMPTY | ISVECTOR)) == (ISEMPTY | ISVECTOR)) {
-        discardtop(a);
+        discardtop(running);
         return FINISHED;
     }
     long n = jumptarget(target);
-    if (n < 0 || !withincode(a, n)) {
-        exception(138, &a->sp, pc);
+    if (n < 0 || !withincode(running, n)) {
+        exception(138, &running->sp, pc);
         return FAILED;
     }
-    discardtop(a);
+    discardtop(running);
     if (n == 0) return ENDED;
-    a->pc = a->instructions + (n - 2);  // the loop steps on to cell n
+    running->pc = running->instructions + (n - 2);  // the loop steps on to cell n
     return FINISHED;
 }
 
@@ -168,30 +168,30 @@ unsigned char jump(level_state* a, pointer* pc) {
 // function the definition pushed.
 constexpr uint16_t FUNCTIONKIND = 0xFFFB;
 
-unsigned char modifiercell(level_state* a, pointer* pc) {
+unsigned char modifiercell(level_state* running, pointer* pc) {
     uint16_t token = pc->element.operator_.verb;
-    if (a->truth < 0) {
-        exception(token == IF_YES ? 147 : 148, &a->sp, pc);
+    if (running->truth < 0) {
+        exception(token == IF_YES ? 147 : 148, &running->sp, pc);
         return FAILED;
     }
-    bool skip = token == IF_YES ? a->truth == 0 : a->truth == 1;
+    bool skip = token == IF_YES ? running->truth == 0 : running->truth == 1;
     if (pc->element.operator_.adverb == FUNCTIONKIND) {
-        if (operandsof(a) < 1) {
+        if (operandsof(running) < 1) {
             if (skip) return FINISHED;
-            exception(800, &a->sp, pc);
+            exception(800, &running->sp, pc);
             return FAILED;
         }
         if (skip) {
-            discardtop(a);
+            discardtop(running);
             return FINISHED;
         }
-        return executeinstruction(a, pc);
+        return executeinstruction(running, pc);
     }
     if (skip) return FINISHED;
-    pointer& governed = a->governed;
+    pointer& governed = running->governed;
     governed = *pc;
     governed.element.operator_.verb = pc->element.operator_.adverb;
     governed.element.operator_.adverb = static_cast<uint16_t>(pc->elements);
-    a->ifyesno = token;
+    running->ifyesno = token;
     return GOVERNED;
 }

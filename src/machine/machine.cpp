@@ -5,9 +5,9 @@
 // cell pushes a copy of its descriptor, a name cell the value bound to its
 // name, an address cell itself; an instruction cell is checked for operands by
 // its class and then called as its row of the table of operations says
-// (operations.h): an operation in its calling form, or the machine's own work
+// (core/operationtable.h): an operation in its calling form, or the machine's own work
 // in the one switch of `machineword`, whose cases call the handlers of
-// machine_calls.cpp and machine_run.cpp. A handler tells the
+// calls.cpp and toplevel.cpp. A handler tells the
 // loop how the cell ended (`cell_outcomes`); a level that ends hands its top
 // to the level below, which then finishes the instruction that called it.
 #include "machine/machine.h"
@@ -27,36 +27,8 @@
 #include "storage/rings.h"
 #include "storage/symtab.h"
 
-/* The globals of COMMON.h. */
-pointer* stacktop;
-double operations;
-double operators;
-pointer summation;
-data* scalaricus;
-
-symbols* memory[MAXCONTEXTS];
-symtabs* variables[MAXCONTEXTS];
-pointer quads[MAXCONTEXTS][NUMOFQUADS];
-pointer stack[MAXCONTEXTS][MAXSTACK];
-pointer* stacktops[MAXCONTEXTS];
-pointer instructions[MAXCONTEXTS][MAXINSTRUCTIONS];
-
-unsigned char timing;
-unsigned char performance;
-unsigned char processor_performance;
-unsigned MHz;
-unsigned char opstime;
-unsigned char just_summary;
-unsigned char constraindirectories = 1;
-
-double tval;
-double prevtime;
-double duration;
-
 t_per_op InstructionTiming[NUMBER_OF_TOKENS];
 
-unsigned char Trace;
-unsigned char Step;
 
 /* The stack of levels. A record is made the first time its depth is reached
  * and kept for reuse, together with its private areas. */
@@ -76,28 +48,28 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
         slot = static_cast<level_state*>(std::calloc(1, sizeof(level_state)));
         if (!slot) exceptionjump(27);
     }
-    level_state* a = slot;
+    level_state* running = slot;
     ++depth;
-    a->pc = code - 1;
-    a->sp = top;
-    a->frame = frame;
-    a->subframe = subframe;
-    a->instructions = code;
-    a->variables = chain;
-    a->quads = quads;
-    a->level = level;
-    a->pushes = 0;
-    a->truth = -1;
-    a->ifyesno = 0;
-    a->trace = 0;
-    a->step = 0;
-    a->shared = 0;
-    a->kind = kind;
+    running->pc = code - 1;
+    running->sp = top;
+    running->frame = frame;
+    running->subframe = subframe;
+    running->instructions = code;
+    running->variables = chain;
+    running->quads = quads;
+    running->level = level;
+    running->pushes = 0;
+    running->truth = -1;
+    running->ifyesno = 0;
+    running->trace = 0;
+    running->step = 0;
+    running->shared = 0;
+    running->kind = kind;
     if (opstime) tval = wallclock();
-    a->durtime = tval;
-    a->starttime = tval;
-    a->ops = operations;
-    return a;
+    running->durtime = tval;
+    running->starttime = tval;
+    running->ops = operations;
+    return running;
 }
 
 pointer* privatearea(level_state* level, unsigned which) {
@@ -193,8 +165,8 @@ static symbols* findname(symtabs* chain, const char* name) {
 // here. Called when the cell was resolved under another table, is unbound, or
 // is bound to a value cell without a value: a name that was forgotten and
 // made anew has a value cell of its own.
-[[gnu::noinline]] static pointer* lookupvariable(level_state* a, pointer* cell) {
-    symtabs* chain = a->variables;
+[[gnu::noinline]] static pointer* lookupvariable(level_state* running, pointer* cell) {
+    symtabs* chain = running->variables;
     const char* name = reinterpret_cast<const char*>(cell->shape_pointer);
     if (!name) return nullptr;
     symbols* symbol = findname(chain, name);
@@ -221,10 +193,10 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind) {
 }
 
 // Binds an ADDRESS cell through addresssymbol.
-[[gnu::noinline]] static void bindaddress(level_state* a, pointer* cell) {
+[[gnu::noinline]] static void bindaddress(level_state* running, pointer* cell) {
     const char* name = reinterpret_cast<const char*>(cell->shape_pointer);
     if (!name) return;
-    bindcell(cell, a->variables->symbol_table, addresssymbol(a->variables, name, cell->element.adverb));
+    bindcell(cell, running->variables->symbol_table, addresssymbol(running->variables, name, cell->element.adverb));
 }
 
 /* The checks of the cell kinds. */
@@ -233,35 +205,35 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind) {
 // it (FINISHED), or refuses it when no CHECK has run at this level (FAILED).
 constexpr unsigned char RUNCELL = 255;
 
-[[gnu::noinline]] static unsigned char gate(level_state* a, pointer* cell) {
+[[gnu::noinline]] static unsigned char gate(level_state* running, pointer* cell) {
     bool yes = cell->type_details & YES;
-    if (a->truth < 0) {
-        exception(yes ? 147 : 148, &a->sp, cell);
+    if (running->truth < 0) {
+        exception(yes ? 147 : 148, &running->sp, cell);
         return FAILED;
     }
-    if (yes ? a->truth == 0 : a->truth == 1) return FINISHED;
+    if (yes ? running->truth == 0 : running->truth == 1) return FINISHED;
     return RUNCELL;
 }
 
-[[gnu::noinline]] static unsigned char fail(level_state* a, pointer* cell, int number) {
-    exception(number, &a->sp, cell);
+[[gnu::noinline]] static unsigned char fail(level_state* running, pointer* cell, int number) {
+    exception(number, &running->sp, cell);
     return FAILED;
 }
 
 // The stack cell of numbered local n, or null after refusing a number that
 // lies outside the level's locals.
-static pointer* localcell(level_state* a, pointer* cell) {
-    long locals = a->subframe - a->frame;
+static pointer* localcell(level_state* running, pointer* cell) {
+    long locals = running->subframe - running->frame;
     long n = cell->data_pointer ? cell->data_pointer->Integer.number : -1;
     if (locals <= 0) [[unlikely]] {
-        exception(151, &a->sp, cell);
+        exception(151, &running->sp, cell);
         return nullptr;
     }
     if (n < 0 || n >= locals) [[unlikely]] {
-        exception(n < 0 ? 150 : 152, &a->sp, cell);
+        exception(n < 0 ? 150 : 152, &running->sp, cell);
         return nullptr;
     }
-    return a->frame + n;
+    return running->frame + n;
 }
 
 // Operands needed by each class; the special classes and Modifier are not checked.
@@ -283,58 +255,58 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
 /* Instructions. */
 
 // The machine's own words: control, stack words, calls and names.
-static unsigned char machineword(level_state* a, pointer* pc, uint16_t verb) {
+static unsigned char machineword(level_state* running, pointer* pc, uint16_t verb) {
     switch (verb) {
     case POSITION:
-        return fail(a, pc, 994);
+        return fail(running, pc, 994);
 
     // Stack words.
     case CLEAR:
-        clearlevel(a);
+        clearlevel(running);
         return FINISHED;
     case DISCARD:
-        if (operandsof(a) >= 1) discardtop(a);
+        if (operandsof(running) >= 1) discardtop(running);
         return FINISHED;
     case RIGHT:
-        if (operandsof(a) >= 2) righttop(a);
+        if (operandsof(running) >= 2) righttop(running);
         return FINISHED;
     case SWAP:
-        if (operandsof(a) >= 2) swaptop(a);
+        if (operandsof(running) >= 2) swaptop(running);
         return FINISHED;
     case DUPLICATE:
-        return duplicatetop(a, pc);
+        return duplicatetop(running, pc);
     case DIP:
     case DEEP:
-        return dip(a, pc);
+        return dip(running, pc);
 
     // Names and contexts.
     case ASSIGN:
-        return assign(a, pc, true);
+        return assign(running, pc, true);
     case SET:
-        return assign(a, pc, false);
+        return assign(running, pc, false);
     case FORGET:
-        forget(a);
+        forget(running);
         return FINISHED;
     case WIPE:
-        wipe(a);
+        wipe(running);
         return FINISHED;
     case CONTEXT:
-        return context(a, pc);
+        return context(running, pc);
 
     // Calls and returns.
     case FUNCTIONEND:
     case RETURN:
         return ENDED;
     case YIELD:
-        return yield(a, pc);
+        return yield(running, pc);
     case YIELDTO:
-        return yieldto(a, pc);
+        return yieldto(running, pc);
 
     // Tracing, stepping, comments and the end of the interpreter.
     case TRACE:
     case STEP:
     case RUN:
-        return switchwatch(a, pc);
+        return switchwatch(running, pc);
     case NOOP:
         // A comment is not counted; a label or the word NOOP is.
         if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
@@ -343,35 +315,35 @@ static unsigned char machineword(level_state* a, pointer* pc, uint16_t verb) {
         }
         return FINISHED;
     case ENDPROCESS:
-        return endprocessing(a, pc);
+        return endprocessing(running, pc);
 
     default:  // a row of the table says `machine` and this switch has no case for it
-        return fail(a, pc, 993);
+        return fail(running, pc, 993);
     }
 }
 
 // An OPERATOR cell: the operand check by class, then the call its row of the
 // table of operations gives.
-static unsigned char instruction(level_state* a, pointer* pc) {
+static unsigned char instruction(level_state* running, pointer* pc) {
     uint16_t verb = pc->element.operator_.verb;
     if (opstime) [[unlikely]] {
-        a->starttime = tval;
-        a->ops = operations;
+        running->starttime = tval;
+        running->ops = operations;
     }
     if (verb >= NUMBER_OF_TOKENS) [[unlikely]]
-        return fail(a, pc, 993);
-    if (operandsof(a) < tokenneeds[verb]) [[unlikely]]
-        return fail(a, pc, 800);
+        return fail(running, pc, 993);
+    if (operandsof(running) < tokenneeds[verb]) [[unlikely]]
+        return fail(running, pc, 800);
     const operationentry& operation = operationtable[verb];
-    pointer* top = a->sp;
+    pointer* top = running->sp;
     // A dyadic scalar function is not called with an empty operand.
     if (operation.emptyshortcut) {
         switch (emptyoperand(top[-1], top[0])) {
         case emptyside::right:
-            discardtop(a);
+            discardtop(running);
             return FINISHED;
         case emptyside::left:
-            righttop(a);
+            righttop(running);
             return FINISHED;
         case emptyside::neither:
             break;
@@ -379,76 +351,76 @@ static unsigned char instruction(level_state* a, pointer* pc) {
     }
     switch (operation.form) {
     case callingform::inplace:
-        operation.inplace(top, pc, a->quads);
+        operation.inplace(top, pc, running->quads);
         return FINISHED;
     case callingform::byaddress:
-        operation.byaddress(&a->sp, pc, a->quads);
+        operation.byaddress(&running->sp, pc, running->quads);
         return FINISHED;
     case callingform::twodescriptors:
         // The operation consumes the top when it succeeds; the machine counts its elements.
         if (operation.descriptors(top - 1, top, pc)) return FAILED;
-        a->sp = top - 1;
-        operations += static_cast<double>(a->sp->elements);
+        running->sp = top - 1;
+        operations += static_cast<double>(running->sp->elements);
         return FINISHED;
     case callingform::reentrant: {
-        pointer* newtop = operation.reentrant(a, pc);
+        pointer* newtop = operation.reentrant(running, pc);
         if (!newtop) return FAILED;
-        a->sp = newtop;
+        running->sp = newtop;
         return FINISHED;
     }
     case callingform::withstate:
-        return operation.withstate(a, pc);
+        return operation.withstate(running, pc);
     case callingform::machine:
-        return machineword(a, pc, verb);
+        return machineword(running, pc, verb);
     case callingform::unbuilt:
         break;
     }
     // Not built (yet): the operands stay.
-    return fail(a, pc, 993);
+    return fail(running, pc, 993);
 }
 
 /* The cells that are not instructions or data. Each has passed the gate and
  * the push check of the loop. */
 
-static unsigned char pushvariable(level_state* a, pointer* pc) {
+static unsigned char pushvariable(level_state* running, pointer* pc) {
     pointer* value = valuecell(pc);
-    if (pc->Named_Union.ConText != a->variables->symbol_table || !value || value->type_details == END)
-        [[unlikely]] value = lookupvariable(a, pc);
+    if (pc->Named_Union.ConText != running->variables->symbol_table || !value || value->type_details == END)
+        [[unlikely]] value = lookupvariable(running, pc);
     if (!value || value->type_details == END) [[unlikely]]
-        return fail(a, pc, 23);
-    pointer* to = ++a->sp;
+        return fail(running, pc, 23);
+    pointer* to = ++running->sp;
     *to = *value;
     takereference(to);
     if (to->rank == FUNCTION && to->data_pointer) {
         // A function runs at once when its code says it is an operator.
         to->type_details = reinterpret_cast<pointer*>(to->data_pointer)->type_details;
-        if (to->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+        if (to->type_details & ISOPERATOR) return callfunction(running, pc, CALLFORM);
     }
     return FINISHED;
 }
 
-static unsigned char pushaddress(level_state* a, pointer* pc) {
-    if (pc->Named_Union.ConText != a->variables->symbol_table || !pc->data_pointer ||
+static unsigned char pushaddress(level_state* running, pointer* pc) {
+    if (pc->Named_Union.ConText != running->variables->symbol_table || !pc->data_pointer ||
         valuecell(pc)->type_details == END) [[unlikely]]
-        bindaddress(a, pc);
+        bindaddress(running, pc);
     if (!pc->data_pointer) [[unlikely]]
-        return fail(a, pc, 23);
-    *++a->sp = *pc;
-    takereference(a->sp);
+        return fail(running, pc, 23);
+    *++running->sp = *pc;
+    takereference(running->sp);
     return FINISHED;
 }
 
-static unsigned char pushlocal(level_state* a, pointer* pc) {
-    pointer* local = localcell(a, pc);
+static unsigned char pushlocal(level_state* running, pointer* pc) {
+    pointer* local = localcell(running, pc);
     if (!local) return FAILED;
     if (pc->rank == LOCAL_VARIABLE) {
         if (local->rank == VARIABLE)  // no value has been stored in it yet
-            return fail(a, pc, 23);
-        *++a->sp = *local;
-        takereference(a->sp);
+            return fail(running, pc, 23);
+        *++running->sp = *local;
+        takereference(running->sp);
         return FINISHED;
     }
-    pointer* to = ++a->sp;
+    pointer* to = ++running->sp;
     *to = pointer{};
     to->rank = ADDRESS;
     to->type_details = ISLOCAL | ISADDRESS;
@@ -457,27 +429,27 @@ static unsigned char pushlocal(level_state* a, pointer* pc) {
     return FINISHED;
 }
 
-static unsigned char namedcell(level_state* a, pointer* pc) {
+static unsigned char runnamecell(level_state* running, pointer* pc) {
     switch (pc->rank) {
     case VARIABLE:
-        return pushvariable(a, pc);
+        return pushvariable(running, pc);
     case ADDRESS:
-        return pushaddress(a, pc);
+        return pushaddress(running, pc);
     case FUNCTION:
-        *++a->sp = *pc;
-        takereference(a->sp);
-        if (pc->type_details & ISOPERATOR) return callfunction(a, pc, CALLFORM);
+        *++running->sp = *pc;
+        takereference(running->sp);
+        if (pc->type_details & ISOPERATOR) return callfunction(running, pc, CALLFORM);
         return FINISHED;
     case LOCAL_VARIABLE:
     case LOCAL_ADDRESS:
-        return pushlocal(a, pc);
+        return pushlocal(running, pc);
     case LABEL: {
         pointer* value = valuecell(pc);
-        if (!value || value->type_details == END) return fail(a, pc, 23);
-        if (a->sp > stacktop) [[unlikely]]
-            return fail(a, pc, 806);
-        *++a->sp = *value;
-        takereference(a->sp);
+        if (!value || value->type_details == END) return fail(running, pc, 23);
+        if (running->sp > stacktop) [[unlikely]]
+            return fail(running, pc, 806);
+        *++running->sp = *value;
+        takereference(running->sp);
         return FINISHED;
     }
     case UNUSED:
@@ -499,39 +471,39 @@ static constexpr bool pushes(int32_t rank) {
 /* The loop. */
 
 pointer* execute(level_state* base, bool* failed) {
-    level_state* a = base;
+    level_state* running = base;
     unsigned char outcome;
     for (;;) {
         pollinterrupt();
-        pointer* pc = ++a->pc;
+        pointer* pc = ++running->pc;
         if (pc->type_details == END) [[unlikely]] {
             outcome = ENDED;
             goto leave;
         }
     governed:  // a governed instruction comes back here, from the level's copy of its cell
-        if (a->trace | a->step | Trace | Step) [[unlikely]]
-            watchcell(a, pc);
+        if (running->trace | running->step | Trace | Step) [[unlikely]]
+            traceorstep(running, pc);
         operators += 1.0;
 
         if (pc->rank == OPERATOR) {
-            outcome = instruction(a, pc);
+            outcome = instruction(running, pc);
         } else {
             // What every other kind shares: the gate of a conditional cell
             // (not for a function written in the program) and the push check.
             const int32_t rank = pc->rank;
             if ((pc->type_details & CONDITIONAL) && rank != FUNCTION) [[unlikely]]
-                if ((outcome = gate(a, pc)) != RUNCELL) goto after;
-            if (pushes(rank) && a->sp > stacktop) [[unlikely]] {
-                outcome = fail(a, pc, 806);
+                if ((outcome = gate(running, pc)) != RUNCELL) goto after;
+            if (pushes(rank) && running->sp > stacktop) [[unlikely]] {
+                outcome = fail(running, pc, 806);
                 goto after;
             }
             if (rank >= 0) [[likely]] {
-                pushdata(++a->sp, pc);
+                pushdata(++running->sp, pc);
                 if (opstime) [[unlikely]]
                     tval = wallclock();
                 continue;
             }
-            outcome = namedcell(a, pc);
+            outcome = runnamecell(running, pc);
         }
 
     after:
@@ -539,93 +511,93 @@ pointer* execute(level_state* base, bool* failed) {
         case FINISHED:
             if (opstime) [[unlikely]] {
                 if (pc->rank == OPERATOR)
-                    timeinstruction(a, pc);
+                    timeinstruction(running, pc);
                 else
                     tval = wallclock();
             }
-            if (a->ifyesno) [[unlikely]]
-                restorecell(a, pc);
+            if (running->ifyesno) [[unlikely]]
+                restorecell(running, pc);
             continue;
         case CONTINUED:
-            a->ifyesno = 0;
+            running->ifyesno = 0;
             continue;
         case GOVERNED:  // a modifier cell lets the instruction it governs run
-            pc = &a->governed;
+            pc = &running->governed;
             goto governed;
         case ENTERED:
-            a = levels[depth - 1];
+            running = levels[depth - 1];
             continue;
         default:  // FAILED, ENDED
             break;
         }
 
     leave:
-        // Level a ends. Its caller takes the top and finishes the instruction
+        // Level `running` ends. Its caller takes the top and finishes the instruction
         // that called it, which may itself fail and end the caller in turn.
         for (;;) {
-            if (a->ifyesno) restorecell(a, a->pc);
-            pointer* top = closelevel(a);
-            if (a == base) {
-                a->sp = top;
+            if (running->ifyesno) restorecell(running, running->pc);
+            pointer* top = closelevel(running);
+            if (running == base) {
+                running->sp = top;
                 *failed = outcome == FAILED;
                 return top;
             }
-            level_state* callee = a;
-            a = levels[--depth - 1];
-            a->sp = top;
-            outcome = resumecaller(a, callee);
+            level_state* callee = running;
+            running = levels[--depth - 1];
+            running->sp = top;
+            outcome = resumecaller(running, callee);
             if (outcome != FAILED) break;
         }
-        pc = a->ifyesno ? &a->governed : a->pc;
+        pc = running->ifyesno ? &running->governed : running->pc;
         if (opstime) [[unlikely]] {
             if (pc->rank == OPERATOR)
-                timeinstruction(a, pc);
+                timeinstruction(running, pc);
             else
                 tval = wallclock();
         }
-        if (a->ifyesno) [[unlikely]]
-            restorecell(a, pc);
+        if (running->ifyesno) [[unlikely]]
+            restorecell(running, pc);
     }
 }
 
-pointer* closelevel(level_state* a) {
-    pointer* top = a->sp;
-    if (!a->shared && a->frame < a->subframe) {
+pointer* closelevel(level_state* running) {
+    pointer* top = running->sp;
+    if (!running->shared && running->frame < running->subframe) {
         // The locals go; the results move down into their place.
-        for (pointer* local = a->frame; local < a->subframe; ++local) dropreference(local);
-        long results = static_cast<long>(top - a->subframe) + 1;
+        for (pointer* local = running->frame; local < running->subframe; ++local) dropreference(local);
+        long results = static_cast<long>(top - running->subframe) + 1;
         if (results < 0) results = 0;
-        if (results) std::memmove(a->frame, a->subframe, size_t(results) * sizeof(pointer));
-        top = a->frame + results - 1;
+        if (results) std::memmove(running->frame, running->subframe, size_t(results) * sizeof(pointer));
+        top = running->frame + results - 1;
     }
-    while (a->pushes) {
-        a->variables = poptable(a->variables);
-        --a->pushes;
+    while (running->pushes) {
+        running->variables = poptable(running->variables);
+        --running->pushes;
     }
-    if (a->level > 0 && opstime) duration = wallclock() - a->durtime;
+    if (running->level > 0 && opstime) duration = wallclock() - running->durtime;
     return top;
 }
 
 pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
                  pointer* stack, pointer* quads, unsigned level) {
     level_state* caller = currentlevel();
-    level_state* a = nesting < MAXNESTING
+    level_state* running = nesting < MAXNESTING
                          ? openlevel(instructions, variables, frame, subframe, stack, quads, level, NESTEDRUN)
                          : nullptr;
-    if (!a) [[unlikely]] {
+    if (!running) [[unlikely]] {
         exception(806, &stack, nullptr);
         return stack;
     }
     // A run on its caller's frame (a text it executes, a step-prompt line)
     // must not release the caller's locals when it ends.
-    a->shared = caller && caller->frame == frame && caller->subframe == subframe;
+    running->shared = caller && caller->frame == frame && caller->subframe == subframe;
     ++nesting;
     pointer* top;
     if (level == 0) {
-        top = runlevelzero(a);
+        top = runlevelzero(running);
     } else {
         bool failed;
-        top = execute(a, &failed);
+        top = execute(running, &failed);
         --depth;
         nestedrunfailed = failed;
     }

@@ -32,8 +32,8 @@
 // (`takereference`), whatever it drops gives them back (`dropreference`). The
 // address of a local variable points into the stack, not at a counted block,
 // and is neither referenced nor released.
-#ifndef QUENTH_MACHINE_H
-#define QUENTH_MACHINE_H
+#ifndef QUENTH_MACHINE_MACHINE_H
+#define QUENTH_MACHINE_MACHINE_H
 
 #include <cstdint>
 
@@ -90,10 +90,6 @@ struct level_state {
     pointer governed;           // the instruction a modifier cell runs, rewritten from a copy of it
 };
 
-// The trace and step switches of every level (TRACEALL, STEPALL, RUNALL).
-extern unsigned char Trace;
-extern unsigned char Step;
-
 // The innermost level that is running, or null outside the machine.
 level_state* currentlevel();
 
@@ -107,7 +103,7 @@ void releaseprogram(pointer* area);
 
 // The end of a top-level program, when nothing runs and every holder is
 // counted: releaseprogram, and then the rings of values that nothing outside
-// holds any more are given back (collectcycles, cycles.h).
+// holds any more are given back (collectcycles, storage/rings.h).
 void endprogram(pointer* area);
 
 // Takes and gives back the references of one copy of a descriptor on the
@@ -140,7 +136,7 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
 // top; *failed tells whether base ended through its error exit.
 pointer* execute(level_state* base, bool* failed);
 // Ends level a: collapses its frame (unless shared), pops the scopes it pushed.
-pointer* closelevel(level_state* a);
+pointer* closelevel(level_state* running);
 
 // The symbol an address names (an address cell, or one made by AT): found
 // through the chain, else created where no lookup finds it: in the current
@@ -148,38 +144,38 @@ pointer* closelevel(level_state* a);
 symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 
 // The operands of a level.
-inline long operandsof(const level_state* a) { return static_cast<long>(a->sp - a->subframe) + 1; }
+inline long operandsof(const level_state* running) { return static_cast<long>(running->sp - running->subframe) + 1; }
 
-// machine_run.cpp: level-0 runs, tracing, stepping and timing.
-pointer* runlevelzero(level_state* a);
-void watchcell(level_state* a, pointer* pc);
-unsigned char switchwatch(level_state* a, pointer* pc);
-void timeinstruction(level_state* a, pointer* pc);
-void restorecell(level_state* a, pointer* pc);
-unsigned char endprocessing(level_state* a, pointer* pc);
+// toplevel.cpp: level-0 runs, tracing, stepping and timing.
+pointer* runlevelzero(level_state* running);
+void traceorstep(level_state* running, pointer* pc);
+unsigned char switchwatch(level_state* running, pointer* pc);
+void timeinstruction(level_state* running, pointer* pc);
+void restorecell(level_state* running, pointer* pc);
+unsigned char endprocessing(level_state* running, pointer* pc);
 // A level abandoned by a jump: the cell its modifier rewrote is put back and
 // the scopes it pushed are popped; with its values, the function value it ran
 // and the value DIP set aside go too.
 void abandonlevel(level_state* level, bool withvalues);
 
-// machine_calls.cpp: calls, returns, stack words, assignment and contexts.
+// calls.cpp: calls, returns, stack words, assignment and contexts.
 enum call_forms : unsigned char {
     CALLFORM = 0,   // the function's private scope is pushed on the caller's chain
     DIPFORM = 1,    // DIP: no private scope; the value below the function is set aside
 };
-unsigned char callfunction(level_state* a, pointer* pc, unsigned char form);
+unsigned char callfunction(level_state* running, pointer* pc, unsigned char form);
 unsigned char resumecaller(level_state* caller, level_state* callee);
-unsigned char yield(level_state* a, pointer* pc);
-unsigned char yieldto(level_state* a, pointer* pc);
-void clearlevel(level_state* a);
-void discardtop(level_state* a);
-void righttop(level_state* a);
-void swaptop(level_state* a);
-unsigned char duplicatetop(level_state* a, pointer* pc);
-unsigned char dip(level_state* a, pointer* pc);
-unsigned char assign(level_state* a, pointer* pc, bool keep);
-void forget(level_state* a);
-void wipe(level_state* a);
-unsigned char context(level_state* a, pointer* pc);
+unsigned char yield(level_state* running, pointer* pc);
+unsigned char yieldto(level_state* running, pointer* pc);
+void clearlevel(level_state* running);
+void discardtop(level_state* running);
+void righttop(level_state* running);
+void swaptop(level_state* running);
+unsigned char duplicatetop(level_state* running, pointer* pc);
+unsigned char dip(level_state* running, pointer* pc);
+unsigned char assign(level_state* running, pointer* pc, bool keep);
+void forget(level_state* running);
+void wipe(level_state* running);
+unsigned char context(level_state* running, pointer* pc);
 
 #endif

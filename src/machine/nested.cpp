@@ -1,4 +1,4 @@
-// machine_nested.cpp: nested compilation: the compile bracket, the nested run
+// nested.cpp: nested compilation: the compile bracket, the nested run
 // and the program-by-program loop, and the instructions INPUT, EXECUTE,
 // ASSEMBLE and DISASSEMBLE.
 #include "machine/nested.h"
@@ -17,23 +17,23 @@
 
 /* The compile bracket and the nested run. */
 
-int32_t compilenested(level_state* a, pointer* area, FILE* stream, unsigned char** text, int flags) {
+int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigned char** text, int flags) {
     setsignalsreading();
-    int32_t count = fill(area, a->variables, a->quads, stream, text, flags);
+    int32_t count = fill(area, running->variables, running->quads, stream, text, flags);
     setsignalsrunning();
     return count;
 }
 
-void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe) {
+void runnested(level_state* running, pointer* area, pointer* frame, pointer* subframe) {
     try {
-        a->sp = machine(area, a->variables, frame, subframe, a->sp, a->quads, a->level + 1);
+        running->sp = machine(area, running->variables, frame, subframe, running->sp, running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         releaseprogram(area);
         throw;
     }
     if (opstime) {
-        a->starttime += duration;
-        a->ops = operations;
+        running->starttime += duration;
+        running->ops = operations;
     }
     releaseprogram(area);
 }
@@ -45,12 +45,12 @@ static bool endsreading(const pointer* area) {
     return area[0].rank == OPERATOR && area[0].element.operator_.verb == ENDPROCESS;
 }
 
-void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length) {
-    pointer* area = privatearea(a, which);
+void runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length) {
+    pointer* area = privatearea(running, which);
     const unsigned char* end = text ? text + length : nullptr;
     unsigned char* position = text;
     for (;;) {
-        int32_t count = compilenested(a, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
+        int32_t count = compilenested(running, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
         if (count == 0) {
             releaseprogram(area);
             if (text || !stream || std::feof(stream) || std::ferror(stream)) return;
@@ -60,7 +60,7 @@ void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* te
             releaseprogram(area);
             return;
         }
-        runnested(a, area, a->frame, a->subframe);
+        runnested(running, area, running->frame, running->subframe);
         if (text && position >= end) return;
     }
 }
@@ -121,30 +121,30 @@ void charactervalue(pointer* cell, const char* bytes, size_t count) {
 /* INPUT: one line of standard input, run above the stack as it is, so that
  * the line can take as operands only what it pushes itself. */
 
-unsigned char input(level_state* a, pointer* pc) {
-    if (a->sp > stacktop) [[unlikely]] {
-        exception(806, &a->sp, pc);
+unsigned char input(level_state* running, pointer* pc) {
+    if (running->sp > stacktop) [[unlikely]] {
+        exception(806, &running->sp, pc);
         return FAILED;
     }
-    pointer* first = a->sp + 1;
-    pointer* area = privatearea(a, INPUTAREA);
-    int32_t count = compilenested(a, area, stdin, nullptr, END_AT_EOL);
+    pointer* first = running->sp + 1;
+    pointer* area = privatearea(running, INPUTAREA);
+    int32_t count = compilenested(running, area, stdin, nullptr, END_AT_EOL);
     // The end of input met by this line ends the line only: the main loop
     // reads on, and a terminal may still have more to give.
     if (std::feof(stdin)) std::clearerr(stdin);
     if (count > 0)
-        runnested(a, area, first, first);
+        runnested(running, area, first, first);
     else
         releaseprogram(area);
-    if (a->sp < first) {
+    if (running->sp < first) {
         scanner::emptyvector(first);
-        a->sp = first;
-    } else if (a->sp > first) {
-        exception(700, &a->sp, pc);
-        pointer* top = a->sp;
+        running->sp = first;
+    } else if (running->sp > first) {
+        exception(700, &running->sp, pc);
+        pointer* top = running->sp;
         for (pointer* result = first; result < top; ++result) dropreference(result);
         *first = *top;
-        a->sp = first;
+        running->sp = first;
     }
     return FINISHED;
 }
@@ -152,18 +152,18 @@ unsigned char input(level_state* a, pointer* pc) {
 /* EXECUTE: a function value is called; a text is compiled and run program by
  * program on this level's own frame. */
 
-unsigned char executeinstruction(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
-    if (top->rank == FUNCTION) return callfunction(a, pc, CALLFORM);
+unsigned char executeinstruction(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
+    if (top->rank == FUNCTION) return callfunction(running, pc, CALLFORM);
     if (!simplecharacters(top)) {
-        exception(995, &a->sp, pc);
+        exception(995, &running->sp, pc);
         return FAILED;
     }
     size_t length;
     unsigned char* text = textbuffer(top, &length);
-    dropreference(a->sp--);
+    dropreference(running->sp--);
     try {
-        runprograms(a, EXECUTEAREA, nullptr, text, length);
+        runprograms(running, EXECUTEAREA, nullptr, text, length);
     } catch (const ErrorJump&) {
         std::free(text);
         throw;
@@ -208,9 +208,9 @@ static pointer programfunction(pointer* block, int32_t n) {
 // One program of the text at *position as a function value: the one its
 // leading definition describes, or the whole program made into one. False
 // when the compilation was abandoned.
-static bool assembleone(level_state* a, unsigned char** position, pointer* result) {
+static bool assembleone(level_state* running, unsigned char** position, pointer* result) {
     pointer* block = static_cast<pointer*>(getblock(size_t(MAXINSTRUCTIONS) * sizeof(pointer)));
-    int32_t n = compilenested(a, block, nullptr, position, NORMAL);
+    int32_t n = compilenested(running, block, nullptr, position, NORMAL);
     if (n == 0 || block[0].rank == FUNCTION) {
         // The definition keeps its own code block; the rest of the program goes.
         if (n) *result = block[0];
@@ -228,23 +228,23 @@ static bool assembleone(level_state* a, unsigned char** position, pointer* resul
     return true;
 }
 
-unsigned char assemble(level_state* a, pointer* pc) {
-    if (!simplecharacters(a->sp)) {
-        exception(981, &a->sp, pc);
+unsigned char assemble(level_state* running, pointer* pc) {
+    if (!simplecharacters(running->sp)) {
+        exception(981, &running->sp, pc);
         return FAILED;
     }
     size_t length;
-    unsigned char* text = textbuffer(a->sp, &length);
-    dropreference(a->sp--);
+    unsigned char* text = textbuffer(running->sp, &length);
+    dropreference(running->sp--);
     unsigned char* position = text;
     try {
         // An empty text is one empty program, as its appended full stop says.
         do {
-            if (a->sp > stacktop) [[unlikely]]
-                exceptionthrow(806, &a->sp, pc);
+            if (running->sp > stacktop) [[unlikely]]
+                exceptionthrow(806, &running->sp, pc);
             pointer function;
-            if (!assembleone(a, &position, &function)) break;
-            *++a->sp = function;
+            if (!assembleone(running, &position, &function)) break;
+            *++running->sp = function;
         } while (position < text + length);
     } catch (const ErrorJump&) {
         std::free(text);
@@ -256,24 +256,24 @@ unsigned char assemble(level_state* a, pointer* pc) {
 
 /* DISASSEMBLE: the structured text of the top, captured whole in memory. */
 
-unsigned char disassemble(level_state* a, pointer* pc) {
+unsigned char disassemble(level_state* running, pointer* pc) {
     char* bytes = nullptr;
     size_t count = 0;
     FILE* stream = open_memstream(&bytes, &count);
     if (!stream) {
-        exception(711, &a->sp, pc);
+        exception(711, &running->sp, pc);
         return FAILED;
     }
     try {
         PrintOut = 1;
-        disass(stream, "", *a->sp, 0, 1);
+        disass(stream, "", *running->sp, 0, 1);
         PrintOut = 0;
         std::fclose(stream);
         stream = nullptr;
         pointer text;
         charactervalue(&text, bytes, count);
-        dropreference(a->sp);
-        *a->sp = text;
+        dropreference(running->sp);
+        *running->sp = text;
     } catch (const ErrorJump&) {
         if (stream) std::fclose(stream);
         std::free(bytes);

@@ -1,4 +1,4 @@
-// machine_nested.h: compiling while a program runs.
+// nested.h: compiling while a program runs.
 //
 // INPUT, EXECUTE and ASSEMBLE (and the file readers READ and LOAD) call the
 // compiler again on a private area of the running level and run what it
@@ -26,13 +26,13 @@
 // stream: interrupt and quit are ignored while the compiler reads, and caught
 // again when it returns. Returns fill's count: 0 when it abandoned the
 // compilation (BREAK, exhausted storage, a caught fault).
-int32_t compilenested(level_state* a, pointer* area, FILE* stream, unsigned char** text, int flags);
+int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigned char** text, int flags);
 
 // Runs the program in area one level deeper than a, with the given frame and
 // subframe, from a's top, and makes the returned top a's top. The time and
 // the operations of the nested run are not charged to a's instruction. The
 // area is released afterwards, also when a jump passes through.
-void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe);
+void runnested(level_state* running, pointer* area, pointer* frame, pointer* subframe);
 
 // Compiles and runs, program by program, on a's own frame and subframe (the
 // programs work on a's operands as if they stood in a's code), using a's
@@ -45,7 +45,7 @@ void runnested(level_state* a, pointer* area, pointer* frame, pointer* subframe)
 //   text null: the programs of stream, up to its end or up to a program that
 //     begins with ENDPROCESS (which is not run); a program whose compilation
 //     is abandoned is not run and reading goes on after it.
-void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* text, size_t length);
+void runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length);
 
 // Writes into cell the character value of count bytes: an empty vector, a
 // scalar for one byte, else a vector. Storage is taken before cell is
@@ -53,7 +53,7 @@ void runprograms(level_state* a, unsigned which, FILE* stream, unsigned char* te
 void charactervalue(pointer* cell, const char* bytes, size_t count);
 
 // INPUT, EXECUTE, ASSEMBLE and DISASSEMBLE are rows of the table of
-// operations (operations.h), which declares them: `input`,
+// operations (core/operationtable.h), which declares them: `input`,
 // `executeinstruction`, `assemble` and `disassemble`.
 
 #endif

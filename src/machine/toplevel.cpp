@@ -1,4 +1,4 @@
-// machine_run.cpp: the level-0 runs and what surrounds the execution of cells:
+// toplevel.cpp: the level-0 runs and what surrounds the execution of cells:
 // the recovery point, the end of a run with its reports and display, the
 // trace line, the step prompt, the switches of TRACE, STEP and RUN, ENDPROCESS
 // and the per-instruction timing.
@@ -18,7 +18,7 @@
 /* The end of a level-0 run. */
 
 // The -p and -pp reports, the -t time and the display of the top.
-static void endofrun(level_state* a, pointer* top) {
+static void endofrun(level_state* running, pointer* top) {
     if (performance || processor_performance) {
         tval = wallclock();
         duration = tval - prevtime;
@@ -32,7 +32,7 @@ static void endofrun(level_state* a, pointer* top) {
                         (operators + operations) / duration / static_cast<double>(MHz));
     }
     if (timing) writetime(OPERATOR, -1);
-    if (top < a->subframe)
+    if (top < running->subframe)
         std::fputs("\n-\n", stdout);
     else
         dump(stdout, "\n\n", *top);
@@ -41,12 +41,12 @@ static void endofrun(level_state* a, pointer* top) {
 // The error exit of a level-0 run: a top that an interrupt or exhausted
 // storage left bad is replaced by an empty vector, unless a display was
 // broken off or the interpreter is ending.
-static pointer* errorexitzero(level_state* a, pointer* top) {
+static pointer* errorexitzero(level_state* running, pointer* top) {
     if (PrintOut) {
         PrintOut = 0;
         return top;
     }
-    if (endprocess || A_Problem != 1 || top < a->subframe) return top;
+    if (endprocess || A_Problem != 1 || top < running->subframe) return top;
     std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
     uint32_t ascii = top->type_details & HASASCII;
     dropreference(top);
@@ -91,36 +91,36 @@ void abandonlevel(level_state* level, bool withvalues) {
 // innermost level, were the abandoned levels' own (their locals, arguments
 // and operands, each level's frame beginning above its caller's top) and are
 // released, as a nested run releases those of the levels it abandons.
-static pointer* recover(level_state* a, unsigned base, unsigned nest) {
+static pointer* recover(level_state* running, unsigned base, unsigned nest) {
     if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
-    pointer* top = a->sp;
+    pointer* top = running->sp;
     for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
     pointer* abandoned = depth > base + 1 ? levels[depth - 1]->sp : top;
     for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], i != base);
     for (; abandoned > top; --abandoned) dropreference(abandoned);
     depth = base + 1;
     nesting = nest;
-    a->sp = top;
+    running->sp = top;
     return top;
 }
 
-pointer* runlevelzero(level_state* a) {
+pointer* runlevelzero(level_state* running) {
     unsigned base = depth - 1;
     unsigned nest = nesting;
     if (timing || performance || processor_performance) prevtime = tval;
-    pointer* top = a->sp;
+    pointer* top = running->sp;
     withrecovery(
         [&] {
             bool failed;
-            top = execute(a, &failed);
+            top = execute(running, &failed);
             if (failed)
-                top = errorexitzero(a, top);
+                top = errorexitzero(running, top);
             else
-                endofrun(a, top);
+                endofrun(running, top);
         },
         [&](int) {
-            top = recover(a, base, nest);
-            top = errorexitzero(a, top);
+            top = recover(running, base, nest);
+            top = errorexitzero(running, top);
         });
     depth = base;
     return top;
@@ -128,18 +128,18 @@ pointer* runlevelzero(level_state* a) {
 
 /* ENDPROCESS in a level-0 run ends the interpreter (error 999 jumps to the
  * run's recovery point); above level 0 it ends only its own level. */
-unsigned char endprocessing(level_state* a, pointer* pc) {
-    if (a->level > 0) return ENDED;
-    exception(999, &a->sp, pc);  // sets endprocess and jumps
+unsigned char endprocessing(level_state* running, pointer* pc) {
+    if (running->level > 0) return ENDED;
+    exception(999, &running->sp, pc);  // sets endprocess and jumps
     endprocess = 1;
     errorjump(-1);
 }
 
 /* Tracing and stepping. */
 
-static void traceline(level_state* a, pointer* pc) {
-    std::printf("\nTrace (%2d:%3d)", static_cast<int>(a->level), static_cast<int>(a->pc - a->instructions + 1));
-    if (!a->step) std::printf(" [%2d]", static_cast<int>(operandsof(a)));
+static void traceline(level_state* running, pointer* pc) {
+    std::printf("\nTrace (%2d:%3d)", static_cast<int>(running->level), static_cast<int>(running->pc - running->instructions + 1));
+    if (!running->step) std::printf(" [%2d]", static_cast<int>(operandsof(running)));
     if (pc->rank == SCALAR) {
         dump(stdout, ":\t . SCALAR:\t", *pc);
     } else if (pc->rank == FUNCTION) {
@@ -158,13 +158,13 @@ static void traceline(level_state* a, pointer* pc) {
 // Lines typed here run as level-0 programs on the stepped level's stack; a
 // line ended by the end of the line stops at its ENDPROCESS, and the stepped
 // cell then runs.
-static void stepprompt(level_state* a) {
+static void stepprompt(level_state* running) {
     while (!endprocess && stepping) {
-        std::printf("\nInspect [%d]: ", static_cast<int>(operandsof(a)));
+        std::printf("\nInspect [%d]: ", static_cast<int>(operandsof(running)));
         std::fflush(stdout);
-        pointer* area = privatearea(a, STEPAREA);
+        pointer* area = privatearea(running, STEPAREA);
         setsignalsreading();
-        int32_t count = fill(area, a->variables, a->quads, stdin, nullptr, CONTINUE_AT_EOL);
+        int32_t count = fill(area, running->variables, running->quads, stdin, nullptr, CONTINUE_AT_EOL);
         setsignalsrunning();
         if (!stepping) {  // RUN or BREAK typed: go on without stepping
             releaseprogram(area);
@@ -180,35 +180,35 @@ static void stepprompt(level_state* a) {
             break;
         }
         stepping = 0;
-        a->sp = machine(area, a->variables, a->frame, a->subframe, a->sp, a->quads, 0);
+        running->sp = machine(area, running->variables, running->frame, running->subframe, running->sp, running->quads, 0);
         stepping = 1;
         releaseprogram(area);
     }
     endprocess = 0;
 }
 
-void watchcell(level_state* a, pointer* pc) {
-    if ((a->trace || Trace) && stepping) traceline(a, pc);
-    if (a->step || Step) stepprompt(a);
+void traceorstep(level_state* running, pointer* pc) {
+    if ((running->trace || Trace) && stepping) traceline(running, pc);
+    if (running->step || Step) stepprompt(running);
 }
 
 // TRACE, STEP and RUN; written with "[" (TRACEALL ...) they reach every level.
-unsigned char switchwatch(level_state* a, pointer* pc) {
+unsigned char switchwatch(level_state* running, pointer* pc) {
     bool all = pc->element.operator_.adverb == '[';
     switch (pc->element.operator_.verb) {
     case TRACE:
         if (all) Trace = 1;
-        a->trace = 1;
+        running->trace = 1;
         stepping = 1;
         break;
     case STEP:
         if (all) Trace = Step = 1;
-        a->trace = a->step = 1;
+        running->trace = running->step = 1;
         stepping = 1;
         break;
     default:  // RUN
         if (all) Trace = Step = 0;
-        a->trace = a->step = 0;
+        running->trace = running->step = 0;
         stepping = 0;
         break;
     }
@@ -217,10 +217,10 @@ unsigned char switchwatch(level_state* a, pointer* pc) {
 
 /* Timing of -i and -is: the time and the element operations of each
  * instruction that finished, under its token. */
-void timeinstruction(level_state* a, pointer* pc) {
+void timeinstruction(level_state* running, pointer* pc) {
     tval = wallclock();
-    double elapsed = tval - a->starttime;
-    double produced = operations - a->ops;
+    double elapsed = tval - running->starttime;
+    double produced = operations - running->ops;
     t_per_op& record = InstructionTiming[pc->element.operator_.verb];
     record.operations += produced > 0 ? produced : 1;
     record.sum_x += elapsed;
@@ -229,4 +229,4 @@ void timeinstruction(level_state* a, pointer* pc) {
 
 // Ends the step of an instruction that a modifier cell governs. It ran from
 // the level's copy of the cell, so the stored cell has nothing to put back.
-void restorecell(level_state* a, pointer*) { a->ifyesno = 0; }
+void restorecell(level_state* running, pointer*) { running->ifyesno = 0; }

@@ -1,6 +1,6 @@
 // boolean.h: the random decision of BOOLEAN.
-#ifndef QUENTH_BOOLEAN_H
-#define QUENTH_BOOLEAN_H
+#ifndef QUENTH_MONADIC_BOOLEAN_H
+#define QUENTH_MONADIC_BOOLEAN_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// MONADICS.h: the one template of the monadic scalar functions.
+// engine.h: the one template of the monadic scalar functions.
 //
 // A monadic scalar function rewrites the descriptor on top of the stack element
 // by element; MONADICS<Policy> does everything around the element: #CT and #IO,
@@ -38,8 +38,8 @@
 //   of the block is whole whenever a jump leaves the walk.
 // - Leave names alone: the name of a NAMED cell is carried over or released by
 //   the template (applyrule), according to the result's subdetail.
-#ifndef QUENTH_MONADICS_H
-#define QUENTH_MONADICS_H
+#ifndef QUENTH_MONADIC_ENGINE_H
+#define QUENTH_MONADIC_ENGINE_H
 
 #include <bit>
 #include <cmath>

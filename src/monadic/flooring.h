@@ -1,6 +1,6 @@
 // flooring.h: what FLOOR, CEILING and TRUNCATE share.
-#ifndef QUENTH_FLOORING_H
-#define QUENTH_FLOORING_H
+#ifndef QUENTH_MONADIC_FLOORING_H
+#define QUENTH_MONADIC_FLOORING_H
 
 #include "monadic/engine.h"
 

@@ -5,8 +5,8 @@
 //     static bool integer(const data*), real(const data*), hypercomplex<N>(const data*)
 // and, for the two that accept characters, ascii(const data*); octonionsubtype
 // is the subtype of the result of an OCTONION element.
-#ifndef QUENTH_PREDICATES_H
-#define QUENTH_PREDICATES_H
+#ifndef QUENTH_MONADIC_PREDICATES_H
+#define QUENTH_MONADIC_PREDICATES_H
 
 #include "monadic/engine.h"
 

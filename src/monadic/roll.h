@@ -1,6 +1,6 @@
 // roll.h: what ROLL and RANDOM share.
-#ifndef QUENTH_ROLL_H
-#define QUENTH_ROLL_H
+#ifndef QUENTH_MONADIC_ROLL_H
+#define QUENTH_MONADIC_ROLL_H
 
 #include <algorithm>
 

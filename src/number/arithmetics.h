@@ -11,8 +11,8 @@
 // cell has one component (an INTEGER converted to a real), COMPLEX two,
 // QUATERNION four (held in the cell), OCTONION eight (held in the counted block
 // the cell points to), the real part first.
-#ifndef QUENTH_ARITHMETICS_H
-#define QUENTH_ARITHMETICS_H
+#ifndef QUENTH_NUMBER_ARITHMETICS_H
+#define QUENTH_NUMBER_ARITHMETICS_H
 
 #include <cstdint>
 

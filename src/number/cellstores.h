@@ -4,8 +4,8 @@
 // cell's head, payload word and name slot, the words a reader may take for
 // a value or a pointer, and leaves the rest. A result too large for the
 // caches is streamed instead, each cell written whole.
-#ifndef QUENTH_CELLSTORES_H
-#define QUENTH_CELLSTORES_H
+#ifndef QUENTH_NUMBER_CELLSTORES_H
+#define QUENTH_NUMBER_CELLSTORES_H
 
 #include <cstddef>
 #include <cstdint>

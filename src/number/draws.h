@@ -1,6 +1,6 @@
-// probably.h: the random realisation of PROBABLY.
-#ifndef QUENTH_PROBABLY_H
-#define QUENTH_PROBABLY_H
+// draws.h: the random realisation of PROBABLY.
+#ifndef QUENTH_NUMBER_DRAWS_H
+#define QUENTH_NUMBER_DRAWS_H
 
 #include <cstdint>
 

@@ -2,14 +2,13 @@
 // engine and the reductions share: the hypercomplex value type, the kind-flag
 // rebuild, the integer bound, the refusal of an element, the reading of #CT
 // and the empty-operand rule. An engine never writes its own copy of these.
-#ifndef QUENTH_ELEMENTS_H
-#define QUENTH_ELEMENTS_H
+#ifndef QUENTH_NUMBER_ELEMENTS_H
+#define QUENTH_NUMBER_ELEMENTS_H
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "core/MAXLONG.h"
 #include "core/structures.h"
 
 /* A hypercomplex value as a plain array of its N components, real part first
@@ -50,7 +49,7 @@ struct elementrefusal {
  * (or INTEGER) value of the #CT cell as it stands, or the default 1e-15 when
  * there is no such cell. The monadic functions that use #CT (FLOOR, CEILING,
  * FACTORIAL) first normalise the cell itself in place (normalisect,
- * MONADICS.h: clamped to [0, 1], a cell of another kind replaced by the
+ * monadic/engine.h: clamped to [0, 1], a cell of another kind replaced by the
  * default), so that every later reading sees the normalised value; the dyadic
  * functions and the reductions read the cell as it stands, without
  * rewriting anything: a dyadic operation never changes a system variable. */

@@ -28,8 +28,8 @@
 //
 // Every function reads all of its operands before it returns its result, so
 // the caller may store the result over either operand.
-#ifndef QUENTH_HYPERCOMPLEX_H
-#define QUENTH_HYPERCOMPLEX_H
+#ifndef QUENTH_NUMBER_HYPERCOMPLEX_H
+#define QUENTH_NUMBER_HYPERCOMPLEX_H
 
 #include <cfloat>
 #include <climits>

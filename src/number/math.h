@@ -9,8 +9,8 @@
 // The kernels never report: `factor`, `gammax` and `binom` leave 0 or an error
 // number (36, 40, 130) in the global `aplerr`, and the caller decides. Every
 // conversion may be called with the same record as result and argument.
-#ifndef QUENTH_MATH_H
-#define QUENTH_MATH_H
+#ifndef QUENTH_NUMBER_MATH_H
+#define QUENTH_NUMBER_MATH_H
 
 #include "core/structures.h"
 

@@ -1,4 +1,4 @@
-// REDUCTION.h: the driver of REDUCE and REDUCELASTAXIS and their inline
+// driver.h: the driver of REDUCE and REDUCELASTAXIS and their inline
 // arithmetic.
 //
 // `reduction<Axis>` is the whole of both operations: reduce.cpp instantiates
@@ -6,8 +6,8 @@
 // checks the argument and the function, folds (inline for addition,
 // subtraction, multiplication and division of plain numbers; by the other
 // functions' own element rules for homogeneous characters, integers and reals,
-// DYADICFOLDS.h; otherwise through the dyadic function pair by pair,
-// REDUCTIONES.h) and only then rewrites the top of the
+// dyadic/scalarfunction.h; otherwise through the dyadic function pair by pair,
+// runs.h) and only then rewrites the top of the
 // stack into the result, one rank lower. Until that last step the argument
 // stays on the stack exactly as it was, so a failure anywhere leaves it intact.
 //
@@ -17,8 +17,8 @@
 // reduction; their results carry the subtype _GENERIC_ and the subdetail 0.
 // An integral result stays INTEGER while its magnitude is at most 2147483647,
 // beyond the range of the other operations.
-#ifndef QUENTH_REDUCTION_H
-#define QUENTH_REDUCTION_H
+#ifndef QUENTH_REDUCTION_DRIVER_H
+#define QUENTH_REDUCTION_DRIVER_H
 
 #include <algorithm>
 #include <cmath>

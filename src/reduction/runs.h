@@ -1,4 +1,4 @@
-// REDUCTIONES.h: the geometry of the two reductions and the fold through the
+// runs.h: the geometry of the two reductions and the fold through the
 // dyadic scalar functions.
 //
 // A reduction folds the runs of its argument: REDUCE the runs along shape
@@ -21,8 +21,8 @@
 //     leaves it to the fold, which pushes the next cell into it; the left
 //     operand's block is given away, and the function writes its result there.
 //     So a fold of plain cells allocates nothing per element.
-#ifndef QUENTH_REDUCTIONES_H
-#define QUENTH_REDUCTIONES_H
+#ifndef QUENTH_REDUCTION_RUNS_H
+#define QUENTH_REDUCTION_RUNS_H
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // VERSION.h: the name, version and build number of this release, shown in the
 // banner and by -v.
-#ifndef QUENTH_VERSION_H
-#define QUENTH_VERSION_H
+#ifndef QUENTH_REPORT_VERSION_H
+#define QUENTH_REPORT_VERSION_H
 
 constexpr const char* QUENTH_PRODUCT = "Quenth 0.6";
 constexpr const char* QUENTH_VERSION = "n0.1";

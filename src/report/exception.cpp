@@ -1,6 +1,7 @@
 // exception.cpp: the error numbers, the reporter and the signal handlers.
 #include "report/exception.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +10,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "frontend/fill.h"
 #include "report/printer.h"
 
 int A_Problem;
 unsigned char PrintOut, stepping, endprocess;
+bool compilerrunning;
+unsigned char Trace;
+unsigned char Step;
 int16_t violations;
 sigjmp_buf* volatile fault_recovery;
 volatile sig_atomic_t interrupt_pending;
@@ -464,4 +467,48 @@ void setsignalsrunning() {
     install(SIGBUS, signalexception);
     install(SIGFPE, signalexception);
     installfaulthandler();
+}
+
+/* Room on the C stack.
+ *
+ * The walks recurse once per level of nesting, and nesting has no bound of
+ * its own. The stack's lowest address is asked of the thread library once; a
+ * level that finds less than STACKRESERVE above it refuses to go deeper. The
+ * reserve covers the report and the unwinding of the jump, with room to spare
+ * for the larger frames of the sanitizer build. */
+namespace {
+
+constexpr size_t STACKRESERVE = size_t(512) << 10;
+
+const char* lowestframe() {
+    pthread_attr_t attributes;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &base, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    if (!base || size <= 2 * STACKRESERVE) exceptionjump(991);  // no stack we could reason about
+    return static_cast<const char*>(base) + STACKRESERVE;
+}
+
+}  // namespace
+
+void checkstackroom() {
+    static const char* const lowest = lowestframe();
+    if (static_cast<const char*>(__builtin_frame_address(0)) < lowest) [[unlikely]]
+        exceptionjump(806);
+}
+
+/* Ways down.
+ *
+ * Nested values share their blocks, and the walks below go down every way to
+ * a shared block: a value of a few dozen cells, reshaped at each of forty
+ * levels, has a trillion ways down. Every nested value the count of ENLIST
+ * and the walks of MATCH enter is a safe point for a pending interrupt; they
+ * hold no storage of their own, and their callers make their results after
+ * them. */
+void enterlevel() {
+    checkstackroom();
+    pollinterrupt();
 }

@@ -67,8 +67,8 @@
 // error default, segmentation fault caught), `setsignalsrunning` after it
 // (interrupt, quit, bus error, arithmetic exception and segmentation fault
 // caught).
-#ifndef QUENTH_EXCEPTION_H
-#define QUENTH_EXCEPTION_H
+#ifndef QUENTH_REPORT_EXCEPTION_H
+#define QUENTH_REPORT_EXCEPTION_H
 
 #include <csetjmp>
 #include <csignal>
@@ -84,9 +84,19 @@ struct ErrorJump {
 
 extern int A_Problem;               // the top of the stack is bad
 extern unsigned char PrintOut;      // a value is being printed
-extern unsigned char stepping;      // step and trace output allowed
 extern unsigned char endprocess;    // the interpreter is to end
 extern int16_t violations;          // bus errors and segmentation faults so far
+
+/* What is running. The compiler and the machine set these as they start and
+ * end their work; storage, the reporter, the printer and the operations below
+ * them only read them, so that none of those needs the compiler or the
+ * machine. A compilation takes no interrupt: its reads are set up to ignore
+ * one, and the walks that poll for an interrupt elsewhere do not poll in it. */
+extern bool compilerrunning;        // a compilation is under way (the compiler's entry sets it)
+inline bool compiling() { return compilerrunning; }
+extern unsigned char stepping;      // step and trace output allowed
+extern unsigned char Trace;         // every level traces (TRACE ALL)
+extern unsigned char Step;          // every level steps (STEP ALL)
 
 // Armed by each recovery point for the fault signals; null when none is armed.
 // Volatile: a signal handler reads it, so that the store of a recovery point
@@ -152,5 +162,14 @@ void withrecovery(Work&& work, Recover&& recover) {
     fault_recovery = outer;
     if (jumped != 0) recover(jumped);
 }
+
+// Reports 806 and jumps when the C stack has less room left than one more
+// level of a recursive walk may need. Called at the head of each level.
+void checkstackroom();
+// The head of a level of a walk that holds no storage a jump would lose:
+// checkstackroom, then a safe point for a pending interrupt. A value shared
+// at many levels has far more ways down than blocks, and such a walk goes
+// down every one.
+void enterlevel();
 
 #endif

@@ -1,17 +1,16 @@
-// support.cpp: the printer of values and code.
+// printer.cpp: the printer of values and code.
 //
 // One entry, disass, for every descriptor: the code cells (names, addresses,
 // labels, locals, instructions, functions) and the values (rank 0 and up). See
-// support.h for the three modes and what the printer may change.
+// printer.h for the three modes and what the printer may change.
 #include "report/printer.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "core/MAXLONG.h"
+#include "core/structures.h"
 #include "core/tokens.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 
 namespace {

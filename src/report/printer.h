@@ -1,4 +1,4 @@
-// support.h: the printer of values and code.
+// printer.h: the printer of values and code.
 //
 // disass writes any descriptor on a stream, in the display form (what the user
 // sees) or in the structured form (program text that the compiler reads back).
@@ -26,8 +26,8 @@
 // interrupt is raised (pollinterrupt), so every call may jump. `PrintOut` is
 // left as it was when a jump leaves the printer: the level-0 recovery reads it
 // to know that a display was broken off.
-#ifndef QUENTH_SUPPORT_H
-#define QUENTH_SUPPORT_H
+#ifndef QUENTH_REPORT_PRINTER_H
+#define QUENTH_REPORT_PRINTER_H
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/MAXLONG.h"
 #include "core/globals.h"
 #include "core/structures.h"
 #include "core/tokens.h"

@@ -5,8 +5,8 @@
 // the machine calls writetime at the end of a top-level run under -t. None of
 // them jumps, except version and system_architecture when storage is exhausted
 // (error 27 through exceptionjump).
-#ifndef QUENTH_SYSTEM_H
-#define QUENTH_SYSTEM_H
+#ifndef QUENTH_REPORT_SYSTEM_H
+#define QUENTH_REPORT_SYSTEM_H
 
 // The banner: "\n\n-- Quenth 0.6 version n0.1 [build 2733]  --\n\n" and the
 // notice line. A new plain (malloc) allocation: the caller prints it and keeps
@@ -33,7 +33,7 @@ void writetime(int rank, int token);
 double wallclock();
 
 // writetime reads and sets the time stamps `tval` and `prevtime` and reads the
-// -p switch `performance` (COMMON.h).
+// -p switch `performance` (core/globals.h).
 
 // The names of the cell kinds, indexed by rank + 10: "END" for -10 ... "ARRAY"
 // for 1.

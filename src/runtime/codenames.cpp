@@ -1,4 +1,4 @@
-// runtime_names.cpp: code and names at run time: OPERATOR, AT, GET and DO.
+// codenames.cpp: code and names at run time: OPERATOR, AT, GET and DO.
 //
 // A value names a variable by its compact text (compact.h); a character
 // vector by its characters as they stand. AT makes the address of the symbol,
@@ -26,35 +26,35 @@ pointer undefined() {
 
 // The symbol the compact text of value names, found through the chain and
 // created in the outermost table when missing. An address names its own name.
-symbols* namedsymbol(level_state* a, const pointer* value) {
+symbols* namedsymbol(level_state* running, const pointer* value) {
     char* name = value->rank == ADDRESS && value->shape_pointer
                      ? stringdup(reinterpret_cast<const char*>(value->shape_pointer))
                      : TOAddr(*value, 0);
-    symbols* symbol = meaning(a->variables, name);
+    symbols* symbol = meaning(running->variables, name);
     if (symbol->name != name) release(name);
     return symbol;
 }
 
 // A cell of a stack at or below the top: the address of a local that has
 // outlived its frame points above the top, or nowhere, and is refused.
-bool livestackcell(const level_state* a, const pointer* cell) {
+bool livestackcell(const level_state* running, const pointer* cell) {
     for (unsigned context = 0; context < MAXCONTEXTS; ++context)
-        if (cell >= &stack[context][0] && cell < &stack[context][MAXSTACK]) return cell <= a->sp;
+        if (cell >= &stack[context][0] && cell < &stack[context][MAXSTACK]) return cell <= running->sp;
     return false;
 }
 
 // The cell an address on the stack points at, looked up again as an address
 // cell is when it was not bound under the current table; null after
 // reporting 23.
-pointer* addresstarget(level_state* a, pointer* address, pointer* pc) {
+pointer* addresstarget(level_state* running, pointer* address, pointer* pc) {
     pointer* target = reinterpret_cast<pointer*>(address->data_pointer);
     const char* name = reinterpret_cast<const char*>(address->shape_pointer);
     if (address->type_details & ISLOCAL) {
-        if (!target || !livestackcell(a, target)) target = nullptr;
-    } else if (name && (address->Named_Union.ConText != a->variables->symbol_table || !target)) {
-        target = addresssymbol(a->variables, name, address->element.adverb)->address;
+        if (!target || !livestackcell(running, target)) target = nullptr;
+    } else if (name && (address->Named_Union.ConText != running->variables->symbol_table || !target)) {
+        target = addresssymbol(running->variables, name, address->element.adverb)->address;
     }
-    if (!target) exception(23, &a->sp, pc);
+    if (!target) exception(23, &running->sp, pc);
     return target;
 }
 
@@ -100,10 +100,10 @@ void makeoperator(pointer** spp, pointer*, pointer*) {
 /* AT: the address of the variable the top's text names. A name whose second
  * character marks a kind ('.', '$', '_') is found through the chain; any other
  * is found or made in the basic table. */
-unsigned char addressof(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+unsigned char addressof(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     char* name = TOAddr(*top, 0);
-    symtabs* chain = a->variables;
+    symtabs* chain = running->variables;
     symbols* symbol;
     if (name[0] && (name[1] == '.' || name[1] == '$' || name[1] == '_')) {
         symbol = meaning(chain, name);
@@ -115,7 +115,7 @@ unsigned char addressof(level_state* a, pointer* pc) {
         if (symbol->name != name) release(name);
     }
     if (!symbol->address) [[unlikely]] {
-        exception(23, &a->sp, pc);
+        exception(23, &running->sp, pc);
         return FAILED;
     }
     pointer address{};
@@ -131,13 +131,13 @@ unsigned char addressof(level_state* a, pointer* pc) {
 }
 
 /* GET: the value behind an address, or behind the name a value gives. */
-unsigned char getvalue(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+unsigned char getvalue(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     if (top->rank != ADDRESS) {
-        fetchvalue(top, namedsymbol(a, top));
+        fetchvalue(top, namedsymbol(running, top));
         return FINISHED;
     }
-    pointer* target = addresstarget(a, top, pc);
+    pointer* target = addresstarget(running, top, pc);
     if (!target) return FAILED;
     pointer value = target->type_details == END ? undefined() : *target;
     takereference(&value);
@@ -148,7 +148,7 @@ unsigned char getvalue(level_state* a, pointer* pc) {
 
 /* DO: the value a name has, executed as EXECUTE executes its operand. A name
  * without a value leaves the empty vector and runs nothing. */
-unsigned char doname(level_state* a, pointer* pc) {
-    if (!fetchvalue(a->sp, namedsymbol(a, a->sp))) return FINISHED;
-    return executeinstruction(a, pc);
+unsigned char doname(level_state* running, pointer* pc) {
+    if (!fetchvalue(running->sp, namedsymbol(running, running->sp))) return FINISHED;
+    return executeinstruction(running, pc);
 }

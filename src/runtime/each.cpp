@@ -18,7 +18,6 @@
 #include "number/elements.h"
 #include "report/exception.h"
 #include "runtime/functionruns.h"
-#include "structural/nestedwalks.h"
 #include "storage/refderef.h"
 #include "storage/symtab.h"
 
@@ -248,34 +247,34 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
 
 /* The instruction. */
 
-pointer* each(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+pointer* each(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     if (top->rank != FUNCTION) {
-        exception(990, &a->sp, pc);
+        exception(990, &running->sp, pc);
         return nullptr;
     }
     int arguments = top->element.function.arguments;
     if (arguments != 1 && arguments != 2) {
-        exception(989, &a->sp, pc);
+        exception(989, &running->sp, pc);
         return nullptr;
     }
     if (!top->data_pointer || top->elements < 1) {
-        exception(991, &a->sp, pc);
+        exception(991, &running->sp, pc);
         return nullptr;
     }
     if (arguments == 1 && top[-1].rank < 0) {  // only data values have elements
-        exception(994, &a->sp, pc);
+        exception(994, &running->sp, pc);
         return nullptr;
     }
     pointer function = *top;
-    a->sp = top - 1;
+    running->sp = top - 1;
     if (arguments == 2) {  // no dyadic EACH: the two arguments stay as they are
         dropreference(&function);
-        return a->sp;
+        return running->sp;
     }
     pointer* result;
     try {
-        result = monadiceach(&function, a->variables, a->frame, a->subframe, a->sp, pc, a->quads, a->level + 1);
+        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         dropreference(&function);
         throw;

@@ -13,8 +13,8 @@
 //
 // A run that leaves nothing gets an empty vector in E. An error the machine
 // finds inside the run ends only the run; an operation's error jumps past it.
-#ifndef QUENTH_FUNCTIONRUNS_H
-#define QUENTH_FUNCTIONRUNS_H
+#ifndef QUENTH_RUNTIME_FUNCTIONRUNS_H
+#define QUENTH_RUNTIME_FUNCTIONRUNS_H
 
 #include <cstdint>
 

@@ -37,59 +37,59 @@ bool passcount(const pointer* count) {
 
 // The report is a safe point, where an interrupt jumps: the handler around the
 // passes then gives the function back, so here it goes only after the report.
-unsigned char refuse(level_state* a, pointer* pc, pointer* function, int number) {
-    exception(number, &a->sp, pc);
+unsigned char refuse(level_state* running, pointer* pc, pointer* function, int number) {
+    exception(number, &running->sp, pc);
     dropreference(function);
     return FAILED;
 }
 
 }  // namespace
 
-unsigned char loop(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+unsigned char loop(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     if (top->rank != FUNCTION) {
-        exception(976, &a->sp, pc);
+        exception(976, &running->sp, pc);
         return FAILED;
     }
     if (!passcount(top - 1)) {
-        exception(977, &a->sp, pc);
+        exception(977, &running->sp, pc);
         return FAILED;
     }
     if (!top->data_pointer || top->elements < 1) {
-        exception(991, &a->sp, pc);
+        exception(991, &running->sp, pc);
         return FAILED;
     }
     int32_t n = top[-1].data_pointer->Integer.number;
     pointer function = *top;
     dropreference(top - 1);
-    a->sp = top - 2;
+    running->sp = top - 2;
     if (n == 0) {
         dropreference(&function);
         return FINISHED;
     }
     int arguments = function.element.function.arguments;
-    pointer* expected = a->sp;
+    pointer* expected = running->sp;
     try {
-        if (arguments < 0) return refuse(a, pc, &function, 979);
-        functionrun runs(&function, a->variables, a->quads, a->level, pc);
+        if (arguments < 0) return refuse(running, pc, &function, 979);
+        functionrun runs(&function, running->variables, running->quads, running->level, pc);
         for (int32_t k = 1; k <= n; ++k) {
             pointer* first = expected;
             if (arguments >= 1) {
-                if (expected - a->subframe + 1 < arguments - 1) return refuse(a, pc, &function, 800);
+                if (expected - running->subframe + 1 < arguments - 1) return refuse(running, pc, &function, 800);
                 if (expected > stacktop) [[unlikely]]
-                    return refuse(a, pc, &function, 806);
+                    return refuse(running, pc, &function, 806);
                 pushpass(expected, k);
                 first = expected - arguments + 2;
             } else {
                 first = expected + 1;
             }
-            a->sp = first - 1;  // the cells from first up are the pass's
+            running->sp = first - 1;  // the cells from first up are the pass's
             pointer* after = runs.run(first, unsigned(arguments));
-            a->sp = after;
-            if (opstime) a->starttime += duration;
+            running->sp = after;
+            if (opstime) running->starttime += duration;
             if (after != expected) {
-                for (; a->sp > expected; --a->sp) dropreference(a->sp);
-                return refuse(a, pc, &function, arguments ? 978 : 980);
+                for (; running->sp > expected; --running->sp) dropreference(running->sp);
+                return refuse(running, pc, &function, arguments ? 978 : 980);
             }
         }
     } catch (const ErrorJump&) {
@@ -97,7 +97,7 @@ unsigned char loop(level_state* a, pointer* pc) {
         throw;
     }
     dropreference(&function);
-    a->ops = operations;
+    running->ops = operations;
     operations += n;
     return FINISHED;
 }

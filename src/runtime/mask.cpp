@@ -462,47 +462,47 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
 
 /* The instruction. */
 
-pointer* masking(level_state* a, pointer* pc) {
-    pointer* top = a->sp;
+pointer* masking(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
     if (top->rank != FUNCTION) {
-        exception(986, &a->sp, pc);
+        exception(986, &running->sp, pc);
         return nullptr;
     }
     if (top->element.function.arguments != 1) {
-        exception(987, &a->sp, pc);
+        exception(987, &running->sp, pc);
         return nullptr;
     }
     if (!top->data_pointer || top->elements < 1) {
-        exception(991, &a->sp, pc);
+        exception(991, &running->sp, pc);
         return nullptr;
     }
     const pointer& maskvalue = top[-1];
     if (maskvalue.rank != top[-2].rank) {
-        exception(985, &a->sp, pc);
+        exception(985, &running->sp, pc);
         return nullptr;
     }
     if (maskvalue.rank < 0) {  // only data values have neighbours
-        exception(994, &a->sp, pc);
+        exception(994, &running->sp, pc);
         return nullptr;
     }
     for (int32_t axis = maskvalue.rank; axis-- > 0;) {
         if (maskvalue.shape_pointer[axis].Integer.number % 2 == 0) {
-            exception(984, &a->sp, pc);
+            exception(984, &running->sp, pc);
             return nullptr;
         }
     }
     pointer function = *top;
-    a->sp = top - 1;
+    running->sp = top - 1;
     pointer* result;
     try {
-        result = mask(&function, a->variables, a->frame, a->subframe, a->sp, pc, a->quads, a->level + 1);
+        result = mask(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         dropreference(&function);
         throw;
     }
     dropreference(&function);
     // As RIGHT: the value under the result (the data) goes, the result moves down.
-    a->sp = result;
-    if (operandsof(a) >= 2) righttop(a);
-    return a->sp;
+    running->sp = result;
+    if (operandsof(running) >= 2) righttop(running);
+    return running->sp;
 }

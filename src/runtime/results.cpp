@@ -1,5 +1,5 @@
-// memo.cpp: RESULT and REEVALUATE, the text cache of a function and the
-// record of the results each code block remembered (memo.h).
+// results.cpp: RESULT and REEVALUATE, the text cache of a function and the
+// record of the results each code block remembered (storage/resultrecords.h).
 //
 // With the function on top and its n arguments below it:
 //
@@ -159,26 +159,26 @@ bool rememberable(const pointer* result) {
     return result->type_details != END && !(result->rank == ADDRESS && (result->type_details & ISLOCAL));
 }
 
-unsigned char memocall(level_state* a, pointer* pc, bool renew) {
-    pointer* top = a->sp;
+unsigned char memocall(level_state* running, pointer* pc, bool renew) {
+    pointer* top = running->sp;
     if (top->rank != FUNCTION) {
-        exception(975, &a->sp, pc);
+        exception(975, &running->sp, pc);
         return FAILED;
     }
     const long n = top->element.function.arguments;
-    if (n < 0) return callfunction(a, pc, CALLFORM);  // neadic: an ordinary call
+    if (n < 0) return callfunction(running, pc, CALLFORM);  // neadic: an ordinary call
     if (!top->data_pointer || top->elements < 1) {
-        exception(991, &a->sp, pc);
+        exception(991, &running->sp, pc);
         return FAILED;
     }
-    if (static_cast<long>(top - a->subframe) < n) {
-        exception(800, &a->sp, pc);
+    if (static_cast<long>(top - running->subframe) < n) {
+        exception(800, &running->sp, pc);
         return FAILED;
     }
     const long locals = top->element.function.locals;
     pointer* first = top - n;
     if (first + locals + n > stacktop + 2) {
-        exception(806, &a->sp, pc);
+        exception(806, &running->sp, pc);
         return FAILED;
     }
 
@@ -190,8 +190,8 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
         argument->type_details &= ~uint32_t(ISPROBABLE);
     }
     pointer function = *top;
-    a->sp = top - 1;
-    symbols* table = a->variables->basic_table;
+    running->sp = top - 1;
+    symbols* table = running->variables->basic_table;
     try {
         if (key && !renew) {
             const pointer* cell = entryfor(table, key)->address;
@@ -200,8 +200,8 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
                 // their release may forget entries.
                 pointer result = *cell;
                 takereference(&result);
-                for (pointer* argument = a->sp; argument >= first; --argument) dropreference(argument);
-                a->sp = first;
+                for (pointer* argument = running->sp; argument >= first; --argument) dropreference(argument);
+                running->sp = first;
                 *first = result;
                 if (probable) first->type_details |= ISPROBABLE;
                 dropreference(&function);
@@ -212,13 +212,13 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
             entryfor(table, key);
         }
 
-        functionrun run(&function, a->variables, a->quads, a->level, pc);
-        a->sp = first - 1;  // the cells from first up are the run's
+        functionrun run(&function, running->variables, running->quads, running->level, pc);
+        running->sp = first - 1;  // the cells from first up are the run's
         pointer* after = run.run(first, unsigned(n));
         const bool failed = nestedrunfailed;
-        a->sp = after;
-        if (opstime) a->starttime += duration;
-        a->ops = operations;
+        running->sp = after;
+        if (opstime) running->starttime += duration;
+        running->ops = operations;
 
         if (key) {
             // The run may have changed the table: the entry is found by its key.
@@ -230,7 +230,7 @@ unsigned char memocall(level_state* a, pointer* pc, bool renew) {
                 *cell = *after;
                 takereference(cell);
                 dropreference(&old);
-                watchcell(cell, nullptr);  // a result that holds the function closes a ring
+                watchring(cell, nullptr);  // a result that holds the function closes a ring
             } else if (symbols* entry = checkhash(table, key)) {
                 forgetentry(entry);
             }
@@ -282,6 +282,6 @@ std::vector<pointer*> rememberedcells(const pointer* end) {
     return cells;
 }
 
-unsigned char resultof(level_state* a, pointer* pc) { return memocall(a, pc, false); }
+unsigned char resultof(level_state* running, pointer* pc) { return memocall(running, pc, false); }
 
-unsigned char reevaluate(level_state* a, pointer* pc) { return memocall(a, pc, true); }
+unsigned char reevaluate(level_state* running, pointer* pc) { return memocall(running, pc, true); }

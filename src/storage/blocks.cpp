@@ -1,4 +1,4 @@
-// refderef.cpp: counted blocks and the reference walks.
+// blocks.cpp: counted blocks and the reference walks.
 #include "storage/refderef.h"
 
 #include <malloc.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/tokens.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/resultrecords.h"
 #include "storage/symtab.h"
@@ -1061,4 +1060,20 @@ char* stringcat(const char* a, const char* b) {
     std::memcpy(joined, a, first);
     std::memcpy(joined + first, b, second + 1);
     return joined;
+}
+
+/* Copies of cells that keep their references. */
+void sharereferences(data* cells, uint32_t n) {
+    for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
+        const int32_t kind = static_cast<int32_t>(cell->head.type);
+        if (kind == OCTONION) reference(cell->Subarray.pointer);
+        else if (kind == SUBARRAY || kind < 0) referencedataelems(cell, 1);  // nested values, code and name cells
+        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) reference(cell->Integer.name_pointer);
+    }
+}
+
+void sharecells(data* to, const data* from, uint32_t n) {
+    if (n == 0) return;
+    std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));
+    sharereferences(to, n);
 }

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/MAXLONG.h"
+#include "core/structures.h"
 #include "core/tokens.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
-#include "structural/nestedwalks.h"
 
 // ---------------------------------------------------------------------------
 // Numbers.
@@ -241,7 +239,7 @@ void appendhypercomplex(CompactText& text, const data& cell, const double* parts
     }
 }
 
-void appendcell(CompactText& text, data& cell, int func, bool mixed) {
+void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
     switch (cell.head.type) {
     case SUBARRAY:
         text.put('(');
@@ -348,7 +346,7 @@ void appendvalue(CompactText& text, const pointer& point, int func) {
         if (point.element.depth) text.put('(');
         for (uint32_t i = 0; i < point.elements; ++i) {
             if (i % TEXTSTRETCH == TEXTSTRETCH - 1) textpoint();
-            appendcell(text, cells[i], func, mixed);
+            appendcelltext(text, cells[i], func, mixed);
         }
         if (point.element.depth) text.put(')');
     }

@@ -11,8 +11,8 @@
 //
 // The text is built in a counted buffer that grows before every write, so no
 // value, however long its strings or many its octonions, can overrun it.
-#ifndef QUENTH_COMPACT_H
-#define QUENTH_COMPACT_H
+#ifndef QUENTH_STORAGE_COMPACT_H
+#define QUENTH_STORAGE_COMPACT_H
 
 #include <cstddef>
 #include <cstdint>

@@ -50,8 +50,8 @@
 // A caller that writes every payload byte takes getblockraw, which does not
 // clear a recycled block, and places a fresh one of 2 MB or more on huge pages
 // (its first touch is then a few faults instead of thousands).
-#ifndef QUENTH_REFDEREF_H
-#define QUENTH_REFDEREF_H
+#ifndef QUENTH_STORAGE_REFDEREF_H
+#define QUENTH_STORAGE_REFDEREF_H
 
 #include <cassert>
 #include <cstddef>
@@ -194,5 +194,14 @@ inline bool ownsname(const data* cell) {
 data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);
+
+// Copies n whole cells from `from` to `to`; each copy takes its own references
+// on the blocks it points to (a nested value, a function's blocks, the
+// components of an octonion, the name of a named cell), so that the copies
+// and the originals may be released independently. Handles are copied as they
+// stand: their stream is not counted, so callers keep them out.
+void sharecells(data* to, const data* from, uint32_t n);
+// The references that n cells just copied whole from a block that stays need.
+void sharereferences(data* cells, uint32_t n);
 
 #endif

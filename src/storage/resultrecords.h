@@ -1,4 +1,4 @@
-// memo.h: the remembered results of RESULT and REEVALUATE.
+// resultrecords.h: the remembered results of RESULT and REEVALUATE.
 //
 // A remembered result is the value of a symbol of the basic table whose name
 // is the key: the compact texts of the arguments, deepest first, and then the
@@ -12,8 +12,8 @@
 // function that is forgotten, or whose name is given another value, leaves no
 // results behind. Entries are found again by their key, never by an address
 // kept from before: a forgotten symbol's node may hold another name by then.
-#ifndef QUENTH_MEMO_H
-#define QUENTH_MEMO_H
+#ifndef QUENTH_STORAGE_RESULTRECORDS_H
+#define QUENTH_STORAGE_RESULTRECORDS_H
 
 #include <vector>
 
@@ -30,10 +30,10 @@ void releasememos();
 
 // The value cells of the results remembered through the code block whose END
 // cell is end, which its going forgets: the block holds them, as far as the
-// trial over rings is concerned (cycles.h). May throw std::bad_alloc.
+// trial over rings is concerned (rings.h). May throw std::bad_alloc.
 std::vector<pointer*> rememberedcells(const pointer* end);
 
-// RESULT and REEVALUATE are rows of the table of operations (operations.h):
+// RESULT and REEVALUATE are rows of the table of operations (core/operationtable.h):
 // `resultof` and `reevaluate`.
 
 #endif

@@ -1,4 +1,4 @@
-// cycles.cpp: the watched cells and the trial over them (see cycles.h).
+// rings.cpp: the watched cells and the trial over them (see rings.h).
 #include "storage/rings.h"
 
 #include <algorithm>
@@ -319,7 +319,7 @@ void unwatch(pointer* cell) {
 
 }  // namespace
 
-void watchcell(pointer* cell, const char* name) {
+void watchring(pointer* cell, const char* name) {
     if (!cell || !mayclosering(cell) || !countedcell(cell) || globalcell(cell, name)) return;
     try {
         if (watching().insert(cell).second) reference(cell);

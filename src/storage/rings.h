@@ -1,4 +1,4 @@
-// cycles.h: rings of values that hold only each other.
+// rings.h: rings of values that hold only each other.
 //
 // Counts give back everything that no longer has a holder, except a ring: a
 // function's code holds its private table, the table holds the value cells of
@@ -9,7 +9,7 @@
 // count in it is held from inside, and nothing would ever reach zero.
 //
 // Every such ring passes through a value cell whose value holds a function,
-// an address or a nested value, stored there by SET or ASSIGN: `watchcell`
+// an address or a nested value, stored there by SET or ASSIGN: `watchring`
 // records such a store into a cell that is not a global name's (a global
 // name's cell is held by its table as long as the name is known, and a
 // forgotten name's cell is emptied), and the record holds a count on the cell
@@ -33,8 +33,8 @@
 // outgrows its budget of steps, gives nothing back.
 //
 // Who may jump: neither. A store whose record cannot be made is not watched.
-#ifndef QUENTH_CYCLES_H
-#define QUENTH_CYCLES_H
+#ifndef QUENTH_STORAGE_RINGS_H
+#define QUENTH_STORAGE_RINGS_H
 
 #include <cstddef>
 
@@ -42,7 +42,7 @@
 
 // After a store into the value cell `cell`, given by an address named `name`
 // (null when it names none): watched when its value may hold a ring.
-void watchcell(pointer* cell, const char* name);
+void watchring(pointer* cell, const char* name);
 
 // Gives back the rings that nothing outside holds any more, and stops watching
 // the cells whose values can no longer close one. Only between top-level

@@ -46,8 +46,8 @@
 // tables consistent before it allocates. bintab and hashtab then release the
 // caller's reference on the name, as the symbol they could not make would
 // have taken it. Nothing else here jumps.
-#ifndef QUENTH_SYMTAB_H
-#define QUENTH_SYMTAB_H
+#ifndef QUENTH_STORAGE_SYMTAB_H
+#define QUENTH_STORAGE_SYMTAB_H
 
 #include <cstdint>
 

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/MAXLONG.h"
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "core/structures.h"
 #include "monadic/engine.h"
 #include "number/arithmetics.h"
 #include "structural/selections.h"

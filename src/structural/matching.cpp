@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "structural/nestedwalks.h"
 #include "structural/selections.h"
 
 namespace {

@@ -1,73 +1,11 @@
-// recursives.cpp: the walks over nested values behind ENLIST and MATCH.
+// nestedwalks.cpp: the walks over nested values behind ENLIST and MATCH.
 #include "structural/nestedwalks.h"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "report/exception.h"
 #include "storage/refderef.h"
-
-/* Room on the C stack.
- *
- * The walks recurse once per level of nesting, and nesting has no bound of
- * its own. The stack's lowest address is asked of the thread library once; a
- * level that finds less than STACKRESERVE above it refuses to go deeper. The
- * reserve covers the report and the unwinding of the jump, with room to spare
- * for the larger frames of the sanitizer build. */
-namespace {
-
-constexpr size_t STACKRESERVE = size_t(512) << 10;
-
-const char* lowestframe() {
-    pthread_attr_t attributes;
-    void* base = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        pthread_attr_getstack(&attributes, &base, &size);
-        pthread_attr_destroy(&attributes);
-    }
-    if (!base || size <= 2 * STACKRESERVE) exceptionjump(991);  // no stack we could reason about
-    return static_cast<const char*>(base) + STACKRESERVE;
-}
-
-}  // namespace
-
-void checkstackroom() {
-    static const char* const lowest = lowestframe();
-    if (static_cast<const char*>(__builtin_frame_address(0)) < lowest) [[unlikely]]
-        exceptionjump(806);
-}
-
-/* Ways down.
- *
- * Nested values share their blocks, and the walks below go down every way to
- * a shared block: a value of a few dozen cells, reshaped at each of forty
- * levels, has a trillion ways down. Every nested value the count of ENLIST
- * and the walks of MATCH enter is a safe point for a pending interrupt; they
- * hold no storage of their own, and their callers make their results after
- * them. */
-void enterlevel() {
-    checkstackroom();
-    pollinterrupt();
-}
-
-/* Copies of cells that keep their references. */
-void sharereferences(data* cells, uint32_t n) {
-    for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
-        const int32_t kind = static_cast<int32_t>(cell->head.type);
-        if (kind == OCTONION) reference(cell->Subarray.pointer);
-        else if (kind == SUBARRAY || kind < 0) referencedataelems(cell, 1);  // nested values, code and name cells
-        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) reference(cell->Integer.name_pointer);
-    }
-}
-
-void sharecells(data* to, const data* from, uint32_t n) {
-    if (n == 0) return;
-    std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));
-    sharereferences(to, n);
-}
 
 /* ENLIST. */
 

@@ -1,4 +1,4 @@
-// recursives.h: walks over nested values that ENLIST and MATCH are built on.
+// nestedwalks.h: walks over nested values that ENLIST and MATCH are built on.
 //
 // Every value, at every level of nesting, is taken as the sequence of its
 // `elements` cells in storage order; ranks and shapes are not looked at here.
@@ -17,8 +17,8 @@
 //     as reals (so +0 and -0 are the same, and each infinity only itself), or
 //     both NaN. Only the type and the value of a cell count, not its subtype,
 //     subdetail or name.
-#ifndef QUENTH_RECURSIVES_H
-#define QUENTH_RECURSIVES_H
+#ifndef QUENTH_STRUCTURAL_NESTEDWALKS_H
+#define QUENTH_STRUCTURAL_NESTEDWALKS_H
 
 #include <cstdint>
 
@@ -61,23 +61,5 @@ inline bool flattened(const pointer* nested) { return nested->type_details & STR
 
 // The sameness of two reals, a from the left argument and b from the right.
 inline bool samereal(double a, double b) { return a == b || (a != a && b != b); }
-
-// Copies n whole cells from `from` to `to`; each copy takes its own references
-// on the blocks it points to (a nested value, a function's blocks, the
-// components of an octonion, the name of a named cell), so that the copies
-// and the originals may be released independently. Handles are copied as they
-// stand: their stream is not counted, so callers keep them out.
-void sharecells(data* to, const data* from, uint32_t n);
-// The references that n cells just copied whole from a block that stays need.
-void sharereferences(data* cells, uint32_t n);
-
-// Reports 806 and jumps when the C stack has less room left than one more
-// level of a recursive walk may need. Called at the head of each level.
-void checkstackroom();
-// The head of a level of a walk that holds no storage a jump would lose:
-// checkstackroom, then a safe point for a pending interrupt. A value shared
-// at many levels has far more ways down than blocks, and such a walk goes
-// down every one.
-void enterlevel();
 
 #endif

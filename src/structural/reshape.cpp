@@ -20,7 +20,6 @@
 
 #include "core/operationtable.h"
 #include "core/structures.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
 

@@ -11,7 +11,6 @@
 #include "core/tokens.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
-#include "structural/nestedwalks.h"
 #include "structural/structural.h"
 
 namespace {

@@ -7,8 +7,8 @@
 // error: every check is made before anything is changed, so both operands
 // are then as they were, and the level takes its error exit. Only exhausted
 // storage (27) jumps.
-#ifndef QUENTH_SELECTIONS_H
-#define QUENTH_SELECTIONS_H
+#ifndef QUENTH_STRUCTURAL_SELECTIONS_H
+#define QUENTH_STRUCTURAL_SELECTIONS_H
 
 #include <cstdint>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
-#include "structural/nestedwalks.h"
 
 namespace selections {
 

@@ -7,7 +7,6 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
-#include "structural/nestedwalks.h"
 #include "structural/structural.h"
 
 /* The shared helpers. */
@@ -183,8 +182,8 @@ void reverse(pointer** spp, pointer*, pointer*) { reversetop(*spp); }
 // operand check, the top stays as it is.
 void inert(pointer**, pointer*, pointer*) {}
 
-unsigned char enclose(level_state* a, pointer* pc) { return enclosetop(a->sp, pc) ? FAILED : FINISHED; }
-unsigned char disclose(level_state* a, pointer* pc) { return disclosetop(a->sp, pc) ? FAILED : FINISHED; }
-unsigned char enlist(level_state* a, pointer* pc) { return enlisttop(a->sp, pc) ? FAILED : FINISHED; }
-unsigned char first(level_state* a, pointer* pc) { return firsttop(a->sp, pc) ? FAILED : FINISHED; }
-unsigned char rest(level_state* a, pointer* pc) { return resttop(a->sp, pc) ? FAILED : FINISHED; }
+unsigned char enclose(level_state* running, pointer* pc) { return enclosetop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char disclose(level_state* running, pointer* pc) { return disclosetop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char enlist(level_state* running, pointer* pc) { return enlisttop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char first(level_state* running, pointer* pc) { return firsttop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char rest(level_state* running, pointer* pc) { return resttop(running->sp, pc) ? FAILED : FINISHED; }

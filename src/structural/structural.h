@@ -21,15 +21,15 @@
 //             modifier FIRST (FIRST ELEMENT), the first stored cell
 //   rest      REST: all but the first major cell; with the modifier REDUCE
 //             (REDUCINGREST), an extent of 1 left on the last axis drops it
-#ifndef QUENTH_STRUCTURAL_H
-#define QUENTH_STRUCTURAL_H
+#ifndef QUENTH_STRUCTURAL_STRUCTURAL_H
+#define QUENTH_STRUCTURAL_STRUCTURAL_H
 
 #include <cstdint>
 
 #include "core/structures.h"
 #include "number/elements.h"
 
-// The table of operations.h names the instructions themselves (by address
+// The table of core/operationtable.h names the instructions themselves (by address
 // for the first five and the inert tokens, with the level for the rest, whose
 // refusals take the machine's error exit); these are their bodies.
 void shapetop(pointer* top);

@@ -179,7 +179,7 @@ public:
 
     // An error as the two paths must agree on it. Which of 162, 991 and 994
     // refuses a pair of types is the grid's choice per walk (classify in
-    // DYADICS.h, the refusals of MONADICS.h), held by each function's own
+    // dyadic/engine.h, the refusals of monadic/engine.h), held by each function's own
     // tests; here only that the pair is refused is compared.
     static std::string refusal(const std::string& message) {
         const int number = std::atoi(message.c_str());

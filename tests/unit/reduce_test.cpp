@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/MAXLONG.h"
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "core/structures.h"
 #include "core/tokens.h"
 #include "reduction/driver.h"
 #include "report/exception.h"

@@ -1,0 +1,28 @@
+// globals.cpp: the definitions of the globals that globals.h declares (but
+// aplerr, the number kernel's error channel, which math.cpp defines).
+#include "core/globals.h"
+
+pointer* stacktop;
+double operations;
+double operators;
+pointer summation;
+data* scalaricus;
+
+symbols* memory[MAXCONTEXTS];
+symtabs* variables[MAXCONTEXTS];
+pointer quads[MAXCONTEXTS][NUMOFQUADS];
+pointer stack[MAXCONTEXTS][MAXSTACK];
+pointer* stacktops[MAXCONTEXTS];
+pointer instructions[MAXCONTEXTS][MAXINSTRUCTIONS];
+
+unsigned char timing;
+unsigned char performance;
+unsigned char processor_performance;
+unsigned MHz;
+unsigned char opstime;
+unsigned char just_summary;
+unsigned char constraindirectories = 1;
+
+double tval;
+double prevtime;
+double duration;
