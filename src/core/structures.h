@@ -445,4 +445,23 @@ struct matchstruct {
     uint32_t matching;  // how many of them agree
 };
 
+/* What a cell owns. These are the only tests of it: the release walks, the
+ * copies that take references, the engines that overwrite a reused cell and
+ * the printer ask them. */
+
+// Whether a cell owns a name: one is set and the cell is marked NAMED (a
+// quaternion fills its cell and has no name slot).
+inline bool ownsname(const data* cell) {
+    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION && cell->Integer.name_pointer;
+}
+
+// The name a cell owns, or none.
+inline const char* cellname(const data& cell) { return ownsname(&cell) ? cell.Integer.name_pointer : nullptr; }
+
+// Whether a cell owns anything its release must give back: a nested value,
+// the components of an octonion, or a name.
+inline bool ownsanything(const data& cell) {
+    return cell.head.type == SUBARRAY || cell.head.type == OCTONION || ownsname(&cell);
+}
+
 #endif

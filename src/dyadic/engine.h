@@ -241,10 +241,6 @@ concept widensintegers = requires(int32_t left, int32_t right) {
  * first. Every payload word that a reader may take for a pointer (the name
  * slot) is written, so that a new block need not be cleared. */
 
-inline bool ownsanything(const data& cell) {
-    return cell.head.type == SUBARRAY || cell.head.type == OCTONION || (cell.head.subdetail & NAMED);
-}
-
 // Releases what a reused operand cell owns, before a result overwrites it.
 [[gnu::noinline]] inline void dropcontents(data& cell) {
     releasecell(&cell);

@@ -65,12 +65,6 @@ void writebits(FILE* stream, uint32_t value, int count) {
     for (int bit = count - 1; bit >= 0; --bit) std::fputc((value >> bit) & 1 ? '1' : '0', stream);
 }
 
-// The name a NAMED cell owns, or none. Only for the cells that have the name
-// slot: a quaternion fills its cell with numbers.
-const char* cellname(const data& cell) {
-    return (cell.head.subdetail & NAMED) ? cell.Integer.name_pointer : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Code cells.
 

@@ -430,7 +430,7 @@ int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.typ
 
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
-char*& cellname(data* cell) { return cell->Integer.name_pointer; }
+char*& nameslot(data* cell) { return cell->Integer.name_pointer; }
 
 // The name, address and label cells: shape block (the name) and data block
 // (the value slot), taken or dropped together by the cell walks.
@@ -783,7 +783,7 @@ pointer* referenceone(pointer* pp, int32_t& times) {
         // a level above them stops there instead of scanning them again. (A
         // scalar's copy still holds the name of its cell, which a copy given
         // a cell of its own takes along, ownscalarcell.)
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) reference(cellname(pp->data_pointer), times);
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) reference(nameslot(pp->data_pointer), times);
         if (walksintocells(pp))
             next = referenceblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, times,
                                   blockcount(pp->data_pointer));
@@ -808,13 +808,13 @@ void dropcell(data* cell, bool last, int32_t times) {
     int32_t kind = firstword(cell);
     switch (kind) {
     case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
-        if (last && ownsname(cell)) release(cellname(cell));
+        if (last && ownsname(cell)) release(nameslot(cell));
         break;
     case QUATERNION: case SYMTAB:
         break;
     case OCTONION:
         if (!last) break;
-        if (ownsname(cell)) release(cellname(cell));
+        if (ownsname(cell)) release(nameslot(cell));
         release(cell->Subarray.pointer);
         break;
     case HANDLE: {
@@ -902,7 +902,7 @@ pointer* dropone(pointer* pp, int32_t& times) {
         // Shared: the references these copies took on the nested values, and
         // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(cellname(pp->data_pointer), times);
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(nameslot(pp->data_pointer), times);
         int32_t walk = times;
         if (pp->rank >= SCALAR && walksintocells(pp))
             next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk, count);

@@ -186,11 +186,6 @@ inline bool walksintocells(const pointer* pp) {
            blockcount(pp->data_pointer) >= 0;
 }
 
-// Whether a cell owns a name: one is set and the cell is marked NAMED (a
-// quaternion fills its cell and has no name slot).
-inline bool ownsname(const data* cell) {
-    return (cell->head.subdetail & NAMED) && cell->head.type != QUATERNION && cell->Integer.name_pointer;
-}
 data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);

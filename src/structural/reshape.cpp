@@ -77,10 +77,6 @@ Extent readextent(const data* cell, int64_t& extent) {
     }
 }
 
-// A cell's name, which a shape cell never keeps: a shape block is given back
-// without a look at its cells.
-bool namedcell(const data& cell) { return (cell.head.subdetail & NAMED) && cell.head.type != QUATERNION; }
-
 // An INTEGER cell holding extent, with the qualifiers of the cell it replaces
 // but no name.
 data integercell(const data* from, int64_t extent) {
@@ -98,7 +94,7 @@ data integercell(const data* from, int64_t extent) {
 bool needsconversion(const pointer* right, bool allinteger) {
     if (!allinteger) return true;
     for (uint32_t k = 0; k < right->elements; ++k)
-        if (namedcell(right->data_pointer[k])) return true;
+        if (ownsname(right->data_pointer + k)) return true;
     return false;
 }
 
@@ -111,10 +107,10 @@ void convertshape(pointer* right) {
     int64_t extent = 0;
     if (blockcount(cells) == 1) {
         for (uint32_t k = 0; k < n; ++k) {
-            if (cells[k].head.type == INTEGER && !namedcell(cells[k])) continue;
+            if (cells[k].head.type == INTEGER && !ownsname(cells + k)) continue;
             readextent(cells + k, extent);
             if (cells[k].head.type == OCTONION) release(cells[k].Subarray.pointer);
-            if (namedcell(cells[k])) release(cells[k].Integer.name_pointer);
+            if (ownsname(cells + k)) release(cells[k].Integer.name_pointer);
             cells[k] = integercell(cells + k, extent);
         }
     } else {
