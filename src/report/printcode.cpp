@@ -6,27 +6,16 @@
 
 #include "core/structures.h"
 #include "core/tokens.h"
+#include "report/codecells.h"
 #include "report/printer.h"
 #include "report/printerparts.h"
 
-using printer::descriptorin;
 using printer::indent;
-using printer::orempty;
 
 namespace {
 
 // The name of a token; an out-of-range number (a broken cell) has none.
 const char* tokenname(unsigned token) { return token < NUMBER_OF_TOKENS ? Instructions[token] : ""; }
-
-// The prefix of a VARIABLE cell by its name kind.
-const char* namekindprefix(uint16_t kind) {
-    switch (kind) {
-    case SAIG: return " _";
-    case SAIL: return " $";
-    case SLIL: return " .";
-    default: return "";
-    }
-}
 
 bool identifierbyte(unsigned char byte, bool first) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' ||
@@ -59,15 +48,10 @@ bool plainaddressname(const char* name) {
     return true;
 }
 
-// The 1-based number of a numbered local (its data cell holds the number - 1).
-long localnumber(const pointer& cell) {
-    return cell.data_pointer ? static_cast<long>(cell.data_pointer->Integer.number) + 1 : 0;
-}
-
 }  // namespace
 
 void writeaddress(FILE* stream, uint16_t kind, const char* name) {
-    const char* prefix = kind == SAIG ? "_" : kind == SAIL ? "$" : kind == SLIL ? "." : "";
+    const char* prefix = namekindprefix(kind);
     if (*prefix ? isidentifier(name) : plainaddressname(name)) {
         std::fprintf(stream, " @%s%s", prefix, name);
         return;
@@ -81,14 +65,11 @@ void writeaddress(FILE* stream, uint16_t kind, const char* name) {
 namespace {
 
 void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike) {
-    const unsigned verb = cell.element.operator_.verb;
-    const unsigned adverb = cell.element.operator_.adverb;
-    const char* source = cell.shape_pointer ? reinterpret_cast<const char*>(cell.shape_pointer) : nullptr;
-    const char* text = source ? source : tokenname(verb);
+    const instructionparts parts = readinstruction(cell);
+    const char* text = parts.source ? parts.source : tokenname(parts.verb);
 
-    switch (verb) {
-    case CHECK:
-    case JUMP:
+    switch (parts.form) {
+    case instructionform::transfer:
         // Source-like, the text that follows starts a new, indented line.
         if (sourcelike) {
             std::fprintf(stream, " %s\n", text);
@@ -97,66 +78,47 @@ void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike)
             std::fprintf(stream, " . OPERATOR:\t%s", text);
         }
         return;
-    case NOOP:
-        if (cell.data_pointer) {  // a label: its name in the data field
-            const char* label = reinterpret_cast<const char*>(cell.data_pointer);
-            if (sourcelike) {
-                std::fputs("\n ", stream);
-                indent(stream, func - 1);
-                std::fprintf(stream, " %s", label);
-            } else {
-                std::fprintf(stream, " . LOCAL LABEL:\t%s", label);
-            }
-            return;
-        }
-        if (source) {  // a comment
-            std::fprintf(stream, sourcelike ? " %s\n" : " . COMMENT:\t%s\n", source);
-            return;
-        }
-        break;
-    case IF_YES:
-    case IF_NO:
-        if (adverb == 0xFFFB) break;  // the modifier of a function definition
-        // A conditional operation: its own verb in adverb, its own modifier in elements.
+    case instructionform::label:
         if (sourcelike) {
-            if (source) {
-                std::fprintf(stream, " %s", source);
+            std::fputs("\n ", stream);
+            indent(stream, func - 1);
+            std::fprintf(stream, " %s", parts.datatext);
+        } else {
+            std::fprintf(stream, " . LOCAL LABEL:\t%s", parts.datatext);
+        }
+        return;
+    case instructionform::comment:
+        std::fprintf(stream, sourcelike ? " %s\n" : " . COMMENT:\t%s\n", parts.source);
+        return;
+    case instructionform::conditional:
+        if (sourcelike) {
+            if (parts.source) {
+                std::fprintf(stream, " %s", parts.source);
             } else {
-                if (cell.elements) std::fprintf(stream, " %s", tokenname(cell.elements));
-                std::fprintf(stream, " %s", tokenname(adverb));
+                if (parts.modifier) std::fprintf(stream, " %s", tokenname(parts.modifier));
+                std::fprintf(stream, " %s", tokenname(parts.adverb));
             }
             return;
         }
-        if (cell.elements)
-            std::fprintf(stream, " . OPERATOR:\t%s %s", tokenname(cell.elements), tokenname(adverb));
+        if (parts.modifier)
+            std::fprintf(stream, " . OPERATOR:\t%s %s", tokenname(parts.modifier), tokenname(parts.adverb));
         else
-            std::fprintf(stream, " . OPERATOR:\t%s", tokenname(adverb));
+            std::fprintf(stream, " . OPERATOR:\t%s", tokenname(parts.adverb));
         break;
-    case OUTERPRODUCT:
-    case SCAN:
-    case SCANAXIS:
-    case SCANLASTAXIS:
-    case REDUCE:
-    case REDUCEAXIS:
-    case REDUCELASTAXIS:
-    case REDUCENWISE:
-    case REDUCENWISEAXIS:
-    case REDUCENWISELASTAXIS:
-        if (!sourcelike) std::fprintf(stream, " . OPERATOR:\t%s", tokenname(adverb));
+    case instructionform::derived:
+        if (!sourcelike) std::fprintf(stream, " . OPERATOR:\t%s", tokenname(parts.adverb));
         break;
-    default:
+    case instructionform::plain:
         break;
     }
     if (sourcelike)
         std::fprintf(stream, " %s", text);
     else
-        std::fprintf(stream, " . OPERATOR:\t%s", tokenname(verb));
+        std::fprintf(stream, " . OPERATOR:\t%s", tokenname(parts.verb));
 }
 
 // A function value or header cell: the header, then the body in structured
-// form one level deeper. The walk stops at the END cell, and never goes past
-// cell `elements`: that is the END cell of a function value and the
-// FUNCTIONEND cell of a header copy.
+// form one level deeper.
 void writefunction(FILE* stream, const pointer& function, int func) {
     std::fputc('\n', stream);
     indent(stream, func);
@@ -176,13 +138,7 @@ void writefunction(FILE* stream, const pointer& function, int func) {
         std::fputc('\n', stream);
         indent(stream, func + 1);
     }
-    if (function.data_pointer) {
-        for (uint32_t i = 1; i <= function.elements; ++i) {
-            const pointer cell = descriptorin(&function.data_pointer[i]);
-            if (cell.type_details == END) break;
-            disass(stream, "", cell, func + 1, 1);
-        }
-    }
+    forbodycells(function, [&](const pointer& cell) { disass(stream, "", cell, func + 1, 1); });
     if (function.type_details & ISOPERATOR) std::fputs(" OPERATOR", stream);
     std::fputc('\n', stream);
     indent(stream, func);
@@ -194,15 +150,15 @@ void writefunction(FILE* stream, const pointer& function, int func) {
 // a nested display keeps the display's name ("L1").
 void printer::writecodecell(FILE* stream, const pointer& cell, int func, int structured) {
     const bool sourcelike = structured || func > 0;
-    const char* name = orempty(cell.shape_pointer);
+    const char* name = codename(cell);
     switch (cell.rank) {
     case LOCAL_VARIABLE:
         std::fprintf(stream, structured ? " &%ld" : sourcelike ? " L%ld" : " . LOCAL VARIABLE:\tL%ld",
-                     localnumber(cell));
+                     static_cast<long>(localnumber(cell)));
         break;
     case LOCAL_ADDRESS:
         std::fprintf(stream, structured ? " @&%ld" : sourcelike ? " @L%ld" : " . LOCAL ADDRESS:\tL%ld",
-                     localnumber(cell));
+                     static_cast<long>(localnumber(cell)));
         break;
     case ADDRESS:
         if (structured) {
@@ -223,7 +179,9 @@ void printer::writecodecell(FILE* stream, const pointer& cell, int func, int str
             std::fputs(" . VARIABLE:\t", stream);
         }
         // A name private to its level (".x") has no kind of its own.
-        std::fputs(structured && cell.element.adverb == 1 ? " ." : namekindprefix(cell.element.adverb), stream);
+        if (const char* prefix = structured && cell.element.adverb == 1 ? "." : namekindprefix(cell.element.adverb);
+            *prefix)
+            std::fprintf(stream, " %s", prefix);
         std::fputs(name, stream);
         break;
     case LABEL:

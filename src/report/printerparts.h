@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "core/structures.h"
 
@@ -17,8 +16,6 @@ namespace printer {
 
 // Three blanks for each level of nesting.
 void indent(FILE* stream, int times);
-
-inline const char* orempty(const void* text) { return text ? static_cast<const char*>(text) : ""; }
 
 // A long display appears progressively, and a user interrupt that arrived
 // meanwhile is raised here, at a point where nothing is half-written. The
@@ -42,13 +39,6 @@ inline bool writeone(FILE* stream) {
     if (!elementscut) std::fputs(" ...", stream);
     elementscut = true;
     return false;
-}
-
-// A cell of a code block or of a nested-value block holds a whole descriptor.
-inline pointer descriptorin(const void* cell) {
-    pointer point;
-    std::memcpy(&point, cell, sizeof point);
-    return point;
 }
 
 // A code cell (rank below 0), in the display form or source-like

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "core/structures.h"
+#include "report/codecells.h"
 #include "report/exception.h"
 #include "report/printer.h"
 #include "report/printerparts.h"
 
-using printer::descriptorin;
 using printer::flushpoint;
 using printer::indent;
 using printer::writeone;
