@@ -1,0 +1,418 @@
+// blocks.cpp: the allocator of counted blocks: the size classes, the recycling
+// of large blocks, the medium region, the list of small blocks, and the
+// storage-fault injection of test builds.
+#include "storage/refderef.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "report/exception.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUENTH_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUENTH_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+// Under the address sanitizer a request it cannot serve returns null, as it
+// does without it, so that exhausted storage is error 27 in both builds.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#else
+#define QUENTH_POISON(address, size) ((void)(address), (void)(size))
+#define QUENTH_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+/* The allocator of counted blocks.
+ *
+ * Small blocks come straight from malloc. A large block (LARGEBLOCK bytes or
+ * more, header included) is allocated at the size of its class, four classes
+ * to a doubling, so that a freed one can serve any later request of its class;
+ * freed large blocks wait in `recycled`, a few per class and a bounded total,
+ * and beyond that go back to the system. The size of a freed block is read
+ * back from the allocator (malloc_usable_size), since the header has no room
+ * for it.
+ *
+ * A fresh block of HUGEPAGE bytes or more that is not to be cleared starts on
+ * a huge-page boundary and asks the kernel for huge pages: first touches are
+ * what a new result costs most, and 40 MB are ten thousand faults in 4 KB
+ * pages but twenty in 2 MB pages. (The kernel may refuse; the block is then
+ * simply made of small pages.) A block that grows from below a huge page
+ * to one or more moves to such a block too. The aligned allocation has up
+ * to a huge page more room than its class, which would put it in a larger
+ * class when freed, so its last word beyond the class records the class
+ * size; a record that does not hold up is ignored, and any class no larger
+ * than the room is safe.
+ *
+ * A fresh medium block (a class below the huge page) that is not to be cleared
+ * is cut from the medium region: one reservation of address space on huge
+ * pages, made readable and writable a huge page at a time as the cut advances.
+ * Ten thousand cells in small pages are a hundred faults at first touch; here
+ * they share one fault of a huge page with their neighbours. A block of the
+ * region never goes back to the system: freed, it waits in its class's list
+ * of the region, without bound, and serves the next request of its class
+ * first. Each class size is a whole number of region slots, so each block
+ * starts at a slot, whose entry in `mediumslots` gives its size. When the
+ * region is used up, or cannot be reserved, medium blocks come from malloc as
+ * before. The address sanitizer build has no region: its blocks keep malloc's
+ * guard zones. */
+namespace {
+
+constexpr size_t HEADER = 8;
+constexpr int CLASSES = 4 * 64;         // four per power of two
+constexpr int PERCLASS = 4;             // blocks kept per class
+constexpr size_t MAXRECYCLED = size_t(512) << 20;   // bytes kept in all
+constexpr size_t HUGEPAGE = size_t(2) << 20;
+
+struct sizeclass {
+    int count;
+    void* blocks[PERCLASS];             // the allocations (header first)
+};
+
+sizeclass recycled[CLASSES];
+size_t recycledbytes;
+
+#ifndef NDEBUG
+long live;                              // blocks made and not yet freed
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEDIUMREGION = false;
+#else
+constexpr bool MEDIUMREGION = true;
+#endif
+// Small blocks (a scalar's element cell, a short name) are made and dropped
+// by the hundred in every program; those freed are kept on one list and
+// handed out again, which costs far less than the allocator's own bins once
+// a program frees more of them than its thread cache holds. Every small
+// block is allocated with SMALLBLOCK bytes, so that any block on the list
+// serves any small request. (The sanitizer build keeps plain malloc, so that
+// its guard zones stay on every block.)
+constexpr bool SMALLLIST = MEDIUMREGION;
+constexpr size_t SMALLBLOCK = 64;               // header included
+constexpr size_t SMALLKEPT = size_t(1) << 16;   // blocks kept at most
+struct smallblock { smallblock* next; };
+smallblock* smallfree = nullptr;
+size_t smallcount = 0;
+
+constexpr size_t REGION = size_t(256) << 20;    // address space reserved
+constexpr size_t SLOT = size_t(64) << 10;       // the step of the smallest classes
+constexpr uint32_t SLOTS = REGION / SLOT;
+
+char* region;                           // huge-page aligned, or null
+bool regiontried;
+size_t regioncut;                       // bytes cut from the region
+size_t regionopen;                      // bytes made readable and writable
+uint8_t mediumslots[SLOTS];             // a block's size in slots, by its first slot
+uint32_t mediumnext[SLOTS];             // free-list links: slot + 1, 0 ends a list
+uint32_t mediumfree[CLASSES];           // the head of each class's list: slot + 1
+
+int log2floor(size_t n) { return 63 - __builtin_clzll(n); }
+
+// The smallest class size of at least n bytes (n >= LARGEBLOCK): a multiple of
+// a quarter of the power of two below n.
+size_t classceiling(size_t n) {
+    size_t step = size_t(1) << (log2floor(n) - 2);
+    return (n + step - 1) & ~(step - 1);
+}
+
+// The largest class size of at most n bytes.
+size_t classfloor(size_t n) {
+    size_t step = size_t(1) << (log2floor(n) - 2);
+    return n & ~(step - 1);
+}
+
+// The index of a class size.
+int classindex(size_t size) {
+    int k = log2floor(size);
+    return k * 4 + static_cast<int>(size >> (k - 2)) - 4;
+}
+
+bool inregion(const void* base) {
+    return region && static_cast<size_t>(static_cast<const char*>(base) - region) < REGION;
+}
+
+uint32_t slotof(const void* base) { return static_cast<uint32_t>((static_cast<const char*>(base) - region) / SLOT); }
+
+// A freed block of the region's class list, or null.
+void* takemedium(size_t size) {
+    uint32_t& head = mediumfree[classindex(size)];
+    if (head == 0) return nullptr;
+    const uint32_t slot = head - 1;
+    head = mediumnext[slot];
+    return region + size_t(slot) * SLOT;
+}
+
+// The class size of a block of the region.
+size_t mediumsize(const void* base) { return mediumslots[slotof(base)] * SLOT; }
+
+void givemedium(void* base) {
+    const uint32_t slot = slotof(base);
+    uint32_t& head = mediumfree[classindex(mediumsize(base))];
+    mediumnext[slot] = head;
+    head = slot + 1;
+}
+
+// A new block of the region of a medium class size, or null when it has no room.
+void* cutmedium(size_t size) {
+    if (!region) {
+        if (regiontried) return nullptr;
+        regiontried = true;
+        // Reserved without access, so that it counts against no limit until used.
+        void* reserved = mmap(nullptr, REGION + HUGEPAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                              -1, 0);
+        if (reserved == MAP_FAILED) return nullptr;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(reserved) + HUGEPAGE - 1) & ~(HUGEPAGE - 1);
+        region = reinterpret_cast<char*>(start);
+        madvise(region, REGION, MADV_HUGEPAGE);  // advice only: failure is harmless
+    }
+    if (size > REGION - regioncut) return nullptr;
+    const size_t end = regioncut + size;
+    if (end > regionopen) {
+        const size_t open = (end + HUGEPAGE - 1) & ~(HUGEPAGE - 1);
+        if (mprotect(region + regionopen, open - regionopen, PROT_READ | PROT_WRITE) != 0) return nullptr;
+        regionopen = open;
+    }
+    char* base = region + regioncut;
+    mediumslots[slotof(base)] = static_cast<uint8_t>(size / SLOT);
+    regioncut = end;
+    return base;
+}
+
+// A recycled block of the given class size, or null.
+void* takerecycled(size_t size) {
+    if (MEDIUMREGION && size < HUGEPAGE)
+        if (void* base = takemedium(size)) return base;
+    sizeclass& bucket = recycled[classindex(size)];
+    if (bucket.count == 0) return nullptr;
+    void* base = bucket.blocks[--bucket.count];
+    recycledbytes -= size;
+    QUENTH_UNPOISON(base, size);
+    return base;
+}
+
+// The class size recorded behind an aligned block's class, XORed with this
+// key so that stray bytes are unlikely to pass for a record.
+constexpr uint64_t CLASSRECORD = 0x51C1A55C1A55ull;
+
+bool hugealigned(const void* base) { return (reinterpret_cast<uintptr_t>(base) & (HUGEPAGE - 1)) == 0; }
+
+void recordclass(void* base, size_t size) {
+    const size_t usable = malloc_usable_size(base);
+    if (usable < size + sizeof(uint64_t)) return;  // no room beyond the class: its floor is the class
+    const uint64_t record = uint64_t(size) ^ CLASSRECORD;
+    std::memcpy(static_cast<char*>(base) + usable - sizeof record, &record, sizeof record);
+}
+
+// The class a freed large block of usable bytes serves.
+size_t classof(const void* base, size_t usable) {
+    if (hugealigned(base) && usable >= HUGEPAGE) {
+        uint64_t record;
+        std::memcpy(&record, static_cast<const char*>(base) + usable - sizeof record, sizeof record);
+        const uint64_t size = record ^ CLASSRECORD;
+        if (size >= LARGEBLOCK && size + sizeof record <= usable && classceiling(size) == size) return size;
+    }
+    return classfloor(usable);
+}
+
+// Keeps a freed large block for reuse; false when there is no room.
+bool keeprecycled(void* base, size_t usable) {
+    size_t size = classof(base, usable);
+    if (size < LARGEBLOCK || recycledbytes + size > MAXRECYCLED) return false;
+    sizeclass& bucket = recycled[classindex(size)];
+    if (bucket.count == PERCLASS) return false;
+    bucket.blocks[bucket.count++] = base;
+    recycledbytes += size;
+    QUENTH_POISON(base, size);
+    return true;
+}
+
+// A new large allocation of a class size; zero: cleared. A cleared block comes
+// from calloc, whose fresh pages cost nothing until touched (a large table is
+// touched sparsely); only a block its caller will write whole gets huge pages.
+void* freshlarge(size_t size, bool zero) {
+    if (zero) return std::calloc(1, size);
+    if (size < HUGEPAGE) {
+        if (MEDIUMREGION)
+            if (void* base = cutmedium(size)) return base;
+        return std::malloc(size);
+    }
+    void* base = nullptr;
+    if (posix_memalign(&base, HUGEPAGE, size) != 0) return nullptr;
+    madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);  // advice only: failure is harmless
+    recordclass(base, size);
+    return base;
+}
+
+#ifdef QUENTH_FAULT_INJECTION
+long allocations;                       // requests for counted storage so far
+long failingallocation;                 // the request that is to fail, or 0
+volatile std::sig_atomic_t refusing;    // the compiler's next request is to fail (refusecompilation)
+#endif
+
+// Whether this request for counted storage is refused as if storage were
+// exhausted: only in a build with fault injection, and only when a test or
+// the fuzzing harness has armed it. Every request counts, also one that fails.
+inline bool injectedfailure() {
+#ifdef QUENTH_FAULT_INJECTION
+    const bool counted = ++allocations == failingallocation;
+    if (!refusing || !compiling()) return counted;
+    refusing = 0;
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The storage of a large block of `total` bytes, header included, of its
+// class: a recycled block, or a fresh one; zero: the payload cleared.
+char* largebase(size_t total, bool zero) {
+    const size_t size = classceiling(total);
+    char* base = static_cast<char*>(takerecycled(size));
+    if (!base) return static_cast<char*>(freshlarge(size, zero));
+    if (zero) std::memset(base + HEADER, 0, total - HEADER);
+    return base;
+}
+
+// Allocates a block of bytes payload; zero: clear the payload.
+void* makeblock(size_t bytes, bool zero) {
+    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
+    size_t total = bytes + HEADER;
+    char* base;
+    if (total >= LARGEBLOCK) {
+        base = largebase(total, zero);
+    } else if (SMALLLIST && total <= SMALLBLOCK) {
+        if (smallfree) {
+            base = reinterpret_cast<char*>(smallfree);
+            smallfree = smallfree->next;
+            --smallcount;
+        } else {
+            base = static_cast<char*>(std::malloc(SMALLBLOCK));
+        }
+        if (base && zero) std::memset(base + HEADER, 0, bytes);
+    } else {
+        base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
+    }
+    if (!base) exceptionjump(27);
+    reinterpret_cast<int32_t*>(base)[0] = 1;
+    reinterpret_cast<int32_t*>(base)[1] = 0;
+#ifndef NDEBUG
+    ++live;
+#endif
+    return base + HEADER;
+}
+
+// Gives the storage of a block back: to the region, the small list, the
+// recycled blocks or the system. Out of line, so that freeblock, which every
+// last release calls, is a jump to it and saves no registers of its own.
+[[gnu::noinline]] void givebase(char* base) {
+    if (inregion(base)) {
+        givemedium(base);
+        return;
+    }
+    size_t usable = malloc_usable_size(base);
+    if (SMALLLIST && usable >= SMALLBLOCK && usable < 2 * SMALLBLOCK && smallcount < SMALLKEPT) {
+        smallblock* kept = reinterpret_cast<smallblock*>(base);
+        kept->next = smallfree;
+        smallfree = kept;
+        ++smallcount;
+        return;
+    }
+    if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
+    std::free(base);
+}
+
+size_t keptsofar;                       // blocks kept for good, listed or not
+
+}  // namespace
+
+void keepforgood(const void* block) {
+    // The list of the blocks kept, never destroyed, so that they stay
+    // reachable to the very end of the process.
+    static std::vector<const void*>* const kept = new std::vector<const void*>;
+    blockcount(block) = -1;
+    ++keptsofar;
+    try {
+        kept->push_back(block);
+    } catch (const std::bad_alloc&) {
+        // unlisted, the block is still never freed under its holders
+    }
+}
+
+size_t keptblocks() { return keptsofar; }
+
+void* getblock(size_t bytes) { return makeblock(bytes, true); }
+
+void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
+
+void* resizeblock(void* block, size_t bytes) {
+    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
+    char* old = static_cast<char*>(block) - HEADER;
+    const size_t total = bytes + HEADER;
+    const bool region = inregion(old);
+    const size_t held = region ? mediumsize(old) : malloc_usable_size(old);
+    // The region's blocks do not grow, and a block that grows to a huge page
+    // or more would keep realloc's small pages: both move to a block of their
+    // size's own kind, with the header and the leading bytes. A block that is
+    // already that large grows in place, or is remapped, by realloc.
+    if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
+        char* base = total >= LARGEBLOCK ? largebase(total, false) : static_cast<char*>(std::malloc(total));
+        if (!base) exceptionjump(27);
+        std::memcpy(base, old, std::min(held, total));
+        givebase(old);
+        return base + HEADER;
+    }
+    char* base = static_cast<char*>(std::realloc(old, total));
+    if (!base) exceptionjump(27);
+    return base + HEADER;
+}
+
+void freeblock(void* block) {
+#ifndef NDEBUG
+    assert(blockmark(block) == 0 && "freeing a block that is not live");
+    --live;
+    blockmark(block) = FREEDBLOCK;
+#endif
+    givebase(static_cast<char*>(block) - HEADER);
+}
+
+void trimblocks() {
+    for (sizeclass& bucket : recycled) {
+        while (bucket.count > 0) {
+            void* base = bucket.blocks[--bucket.count];
+            QUENTH_UNPOISON(base, HEADER);
+            std::free(base);
+        }
+    }
+    recycledbytes = 0;
+    while (smallfree) {
+        smallblock* next = smallfree->next;
+        std::free(smallfree);
+        smallfree = next;
+    }
+    smallcount = 0;
+}
+
+#ifdef QUENTH_FAULT_INJECTION
+void failallocation(long n) {
+    failingallocation = n > 0 ? allocations + n : 0;
+}
+
+long allocationsmade() { return allocations; }
+
+void refusecompilation(bool refuse) {
+    refusing = refuse;
+}
+#endif
+
+long liveblocks() {
+#ifndef NDEBUG
+    return live;
+#else
+    return -1;
+#endif
+}
