@@ -160,7 +160,7 @@ namespace {
 // stack left to run on.
 alignas(16) char alternatestack[64 * 1024];
 
-void install(int signal, void (*handler)(int)) {
+void installhandler(int signal, void (*handler)(int)) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
@@ -179,23 +179,23 @@ void installfaulthandler() {
         stack.ss_flags = 0;
         stackset = sigaltstack(&stack, nullptr) == 0;
     }
-    install(SIGSEGV, signalexception);
+    installhandler(SIGSEGV, signalexception);
 }
 
 }  // namespace
 
 void setsignalsreading() {
-    install(SIGINT, SIG_IGN);
-    install(SIGQUIT, SIG_IGN);
-    install(SIGBUS, SIG_DFL);
+    installhandler(SIGINT, SIG_IGN);
+    installhandler(SIGQUIT, SIG_IGN);
+    installhandler(SIGBUS, SIG_DFL);
     installfaulthandler();
 }
 
 void setsignalsrunning() {
-    install(SIGINT, signalexception);
-    install(SIGQUIT, signalexception);
-    install(SIGBUS, signalexception);
-    install(SIGFPE, signalexception);
+    installhandler(SIGINT, signalexception);
+    installhandler(SIGQUIT, signalexception);
+    installhandler(SIGBUS, signalexception);
+    installhandler(SIGFPE, signalexception);
     installfaulthandler();
 }
 

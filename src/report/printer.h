@@ -50,4 +50,10 @@ void writeaddress(FILE* stream, uint16_t kind, const char* name);
 // Structured form of the stack cells from stack up to sp, one a line, then ".\n".
 void dumpstack(FILE* stream, pointer* stack, pointer* sp);
 
+// The rewrite of an integral cell inside a mixed value, which the compact
+// text makes as the printer does: the cell becomes the INTEGER value, rebuilt
+// from zero so that no byte of its old payload survives as a name; its
+// subtype and qualifiers stay. The callers leave named cells alone.
+void becomeinteger(data& cell, double value);
+
 #endif

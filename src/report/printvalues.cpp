@@ -86,7 +86,7 @@ struct ElementWriter {
 // A negative zero is no whole number here: it stays a real, which keeps its
 // sign, and only the display shows it as the integer 0.
 bool negativezero(double x) { return x == 0 && std::signbit(x); }
-bool integral(double x) { return x == std::floor(x) && !negativezero(x); }
+bool wholenumber(double x) { return x == std::floor(x) && !negativezero(x); }
 
 // A real as the compiler reads it back: NaN without the sign that the
 // compiler would take for a word of its own, and a negative zero with a
@@ -117,6 +117,8 @@ double degreesof(double radians) {
     return degrees;
 }
 
+}  // namespace
+
 // Cell rewrites of the normalisation. The cell is rebuilt from zero, so no
 // bytes of the old payload (a quaternion's j part lies where other cells keep
 // their name) survive as a name. Type and qualifiers stay; a NAMED cell is
@@ -129,6 +131,8 @@ void becomeinteger(data& cell, double value) {
     cell.Integer.subdetail = subdetail;
     cell.Integer.number = static_cast<int32_t>(value);
 }
+
+namespace {
 
 void becomereal(data& cell, double value) {
     const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
@@ -150,13 +154,13 @@ void becomecomplex(data& cell, double real, double imaginary) {
 
 // A real part left alone: an INTEGER when integral, else a REAL.
 void becomescalarpart(data& cell, double real) {
-    if (integral(real))
+    if (wholenumber(real))
         becomeinteger(cell, real);
     else
         becomereal(cell, real);
 }
 
-void writeinteger(ElementWriter& w, const data& cell) {
+void writeintegercell(ElementWriter& w, const data& cell) {
     if (const char* name = cellname(cell)) {
         std::fprintf(w.stream, " %s", name);
     } else if (cell.head.subtype == _BOOLEAN_) {
@@ -169,11 +173,11 @@ void writeinteger(ElementWriter& w, const data& cell) {
     }
 }
 
-void writereal(ElementWriter& w, const data& cell) {
+void writerealcell(ElementWriter& w, const data& cell) {
     const double x = cell.Real.number;
     if (const char* name = cellname(cell))
         std::fprintf(w.stream, " %s", name);
-    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && integral(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x)))
+    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x)))
         std::fprintf(w.stream, " %ld", static_cast<long>(x));
     else {
         std::fputc(' ', w.stream);
@@ -208,7 +212,7 @@ void writehypercomplex(ElementWriter& w, const data& cell, const double* parts, 
     }
 }
 
-void writecomplex(ElementWriter& w, data& cell) {
+void writecomplexcell(ElementWriter& w, data& cell) {
     if (const char* name = cellname(cell)) {
         std::fprintf(w.stream, " %s", name);
         return;
@@ -219,7 +223,7 @@ void writecomplex(ElementWriter& w, data& cell) {
     if (w.mixed && z.imaginary == 0 && std::fabs(z.real) <= MAXLONG) becomescalarpart(cell, z.real);
 }
 
-void writequaternion(ElementWriter& w, data& cell) {
+void writequaternioncell(ElementWriter& w, data& cell) {
     const quaternion_number q = cell.Quaternion.number;
     const double parts[4] = {q.real, q.i, q.j, q.k};
     writehypercomplex(w, cell, parts, 4);
@@ -230,7 +234,7 @@ void writequaternion(ElementWriter& w, data& cell) {
         becomescalarpart(cell, q.real);
 }
 
-void writeoctonion(ElementWriter& w, const data& cell) {
+void writeoctonioncell(ElementWriter& w, const data& cell) {
     const octonion* o = static_cast<const octonion*>(cell.Subarray.pointer);
     if (!o) {
         std::fputs(" ???", w.stream);
@@ -284,26 +288,26 @@ void writeanycell(ElementWriter& w, data& cell) {
     w.inrun = false;
     switch (type) {
     case INTEGER:
-        writeinteger(w, cell);
+        writeintegercell(w, cell);
         break;
     case REAL: {
         const double x = cell.Real.number;
-        if (w.mixed && !cellname(cell) && !std::isnan(x) && std::fabs(x) < MAXLONG && integral(x)) {
+        if (w.mixed && !cellname(cell) && !std::isnan(x) && std::fabs(x) < MAXLONG && wholenumber(x)) {
             becomeinteger(cell, x);
-            writeinteger(w, cell);
+            writeintegercell(w, cell);
         } else {
-            writereal(w, cell);
+            writerealcell(w, cell);
         }
         break;
     }
     case COMPLEX:
-        writecomplex(w, cell);
+        writecomplexcell(w, cell);
         break;
     case QUATERNION:
-        writequaternion(w, cell);
+        writequaternioncell(w, cell);
         break;
     case OCTONION:
-        writeoctonion(w, cell);
+        writeoctonioncell(w, cell);
         break;
     case SUBARRAY:
         writesubarray(w, cell);
@@ -329,9 +333,9 @@ void writeelements(ElementWriter& w, data* cells, uint32_t count, RowBreaks& row
         if (!writeone(w.stream)) return;
         if (i) rows.before(w.stream, i);
         if constexpr (Kind == INTEGER)
-            writeinteger(w, cells[i]);
+            writeintegercell(w, cells[i]);
         else if constexpr (Kind == REAL)
-            writereal(w, cells[i]);
+            writerealcell(w, cells[i]);
         else
             writeanycell(w, cells[i]);
         if ((i + 1) % 100 == 0) flushpoint(w.stream);

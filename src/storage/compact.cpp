@@ -8,6 +8,7 @@
 #include "core/tokens.h"
 #include "report/codecells.h"
 #include "report/exception.h"
+#include "report/printer.h"
 #include "storage/refderef.h"
 
 // ---------------------------------------------------------------------------
@@ -252,14 +253,7 @@ void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
             text.put(x > 0 ? "\\Z" : "\\-Z");
         } else if (std::fabs(x) < MAXLONG && x == std::floor(x)) {
             // Inside a mixed value the cell becomes that INTEGER, as on display.
-            if (mixed && !(cell.head.subdetail & NAMED)) {
-                const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
-                std::memset(&cell, 0, sizeof cell);
-                cell.Integer.type = INTEGER;
-                cell.Integer.subtype = subtype;
-                cell.Integer.subdetail = subdetail;
-                cell.Integer.number = static_cast<int32_t>(x);
-            }
+            if (mixed && !(cell.head.subdetail & NAMED)) becomeinteger(cell, x);
             text.put('\\');
             text.integer(static_cast<int32_t>(x));
         } else {

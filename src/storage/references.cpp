@@ -289,7 +289,10 @@ private:
 // null, and leaves in `times` the holders that value is walked for.
 pointer* referenceone(pointer* pp, int32_t& times);
 
-void referencecopies(pointer* nested, int32_t times) {
+// What `times` copies of a nested value take: a count on its holder block
+// each, and the references of its descriptor (the send of the reference
+// walk's nestedcopies; dropnested gives them back).
+void referencenested(pointer* nested, int32_t times) {
     reference(nested, times);
     referencepoint(nested, times);
 }
@@ -308,7 +311,7 @@ int32_t holdersof(int64_t cells, int32_t times) {
 // walks itself: the cells that hold it only count it, and their number comes
 // back, the holders of the block that the caller walks it for each.
 int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t times, int32_t holders) {
-    nestedcopies copies(referencecopies, holders);
+    nestedcopies copies(referencenested, holders);
     int32_t held = 0;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
@@ -389,7 +392,7 @@ pointer* referenceone(pointer* pp, int32_t& times) {
     return next;
 }
 
-void dropcopies(pointer* nested, int32_t times) {
+void dropnested(pointer* nested, int32_t times) {
     dereferencepoint(nested, times);
     release(nested, times);
 }
@@ -445,7 +448,7 @@ void dropcopies(pointer* nested, int32_t times) {
 // Whether the last release of a block must visit its cells: nested values,
 // octonion blocks and handles are flagged on the descriptor; the names of
 // named constants are known only to their cells.
-bool ownsanycell(const pointer* pp) {
+bool lastreleasevisitscells(const pointer* pp) {
     if (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION)) return true;
     const data* cell = pp->data_pointer;
     for (const data* end = cell + pp->elements; cell != end; ++cell)
@@ -461,7 +464,7 @@ bool ownsanycell(const pointer* pp) {
 pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times, int32_t holders) {
     data* deepest = deepestnested(cells, n);
     pointer* next = deepest ? nestedholder(deepest) : nullptr;
-    nestedcopies copies(dropcopies, holders);
+    nestedcopies copies(dropnested, holders);
     int32_t held = 0;
     try {
         for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
@@ -527,7 +530,7 @@ pointer* dropone(pointer* pp, int32_t& times) {
         next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
         break;
     default:
-        if (ownsanycell(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
+        if (lastreleasevisitscells(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
         break;
     }
     release(pp->shape_pointer);
