@@ -64,6 +64,10 @@ void writeaddress(FILE* stream, uint16_t kind, const char* name) {
 
 namespace {
 
+// An instruction cell. The display names its token (" . OPERATOR:\tADD"),
+// after the operation that a derived or conditional instruction holds;
+// source-like, it is the text the compiler kept, or else the names of its
+// tokens. Labels and comments are written as such in both forms.
 void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike) {
     const instructionparts parts = readinstruction(cell);
     const char* text = parts.source ? parts.source : tokenname(parts.verb);

@@ -143,6 +143,9 @@ const char* combinedcode(uint16_t verb, uint16_t function) {
     }
 }
 
+// An instruction cell, from an even position of the text: the codes of the
+// operation a derived or conditional instruction holds, then its own; the
+// text of a CHECK or a label; nothing for a comment.
 void appendoperator(CompactText& text, const pointer& cell) {
     if (text.pos & 1) text.put(' ');
     const instructionparts parts = readinstruction(cell);
