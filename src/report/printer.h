@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/structures.h"
 
@@ -54,6 +55,13 @@ void dumpstack(FILE* stream, pointer* stack, pointer* sp);
 // text makes as the printer does: the cell becomes the INTEGER value, rebuilt
 // from zero so that no byte of its old payload survives as a name; its
 // subtype and qualifiers stay. The callers leave named cells alone.
-void becomeinteger(data& cell, double value);
+inline void becomeinteger(data& cell, double value) {
+    const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
+    std::memset(&cell, 0, sizeof cell);
+    cell.Integer.type = INTEGER;
+    cell.Integer.subtype = subtype;
+    cell.Integer.subdetail = subdetail;
+    cell.Integer.number = static_cast<int32_t>(value);
+}
 
 #endif

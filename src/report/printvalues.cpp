@@ -117,23 +117,10 @@ double degreesof(double radians) {
     return degrees;
 }
 
-}  // namespace
-
-// Cell rewrites of the normalisation. The cell is rebuilt from zero, so no
-// bytes of the old payload (a quaternion's j part lies where other cells keep
-// their name) survive as a name. Type and qualifiers stay; a NAMED cell is
-// never rewritten.
-void becomeinteger(data& cell, double value) {
-    const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
-    std::memset(&cell, 0, sizeof cell);
-    cell.Integer.type = INTEGER;
-    cell.Integer.subtype = subtype;
-    cell.Integer.subdetail = subdetail;
-    cell.Integer.number = static_cast<int32_t>(value);
-}
-
-namespace {
-
+// Cell rewrites of the normalisation (becomeinteger, printer.h, and the two
+// below). The cell is rebuilt from zero, so no bytes of the old payload (a
+// quaternion's j part lies where other cells keep their name) survive as a
+// name. Type and qualifiers stay; a NAMED cell is never rewritten.
 void becomereal(data& cell, double value) {
     const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
     std::memset(&cell, 0, sizeof cell);
