@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/structures.h"
 
@@ -49,5 +50,18 @@ void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements)
 void writeaddress(FILE* stream, uint16_t kind, const char* name);
 // Structured form of the stack cells from stack up to sp, one a line, then ".\n".
 void dumpstack(FILE* stream, pointer* stack, pointer* sp);
+
+// The rewrite of an integral cell inside a mixed value, which the compact
+// text makes as the printer does: the cell becomes the INTEGER value, rebuilt
+// from zero so that no byte of its old payload survives as a name; its
+// subtype and qualifiers stay. The callers leave named cells alone.
+inline void becomeinteger(data& cell, double value) {
+    const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
+    std::memset(&cell, 0, sizeof cell);
+    cell.Integer.type = INTEGER;
+    cell.Integer.subtype = subtype;
+    cell.Integer.subdetail = subdetail;
+    cell.Integer.number = static_cast<int32_t>(value);
+}
 
 #endif

@@ -6,7 +6,9 @@
 
 #include "core/structures.h"
 #include "core/tokens.h"
+#include "report/codecells.h"
 #include "report/exception.h"
+#include "report/printer.h"
 #include "storage/refderef.h"
 
 // ---------------------------------------------------------------------------
@@ -120,71 +122,63 @@ struct CompactText {
 
 void appendcompact(CompactText& text, const pointer& point, int func);
 
-pointer descriptorin(const void* cell) {
-    pointer point;
-    std::memcpy(&point, cell, sizeof point);
-    return point;
+// The data text of a CHECK or label cell, bounded by the cell's element count.
+void appenddatatext(CompactText& text, const instructionparts& parts) {
+    if (!parts.datatext || parts.datalength == 0) return;
+    text.put(parts.datatext, strnlen(parts.datatext, parts.datalength));
 }
 
-const char* orempty(const void* name) { return name ? static_cast<const char*>(name) : ""; }
-
-// The data text of a CHECK or label cell, its length in `elements`.
-void appenddatatext(CompactText& text, const pointer& cell) {
-    if (!cell.data_pointer || cell.elements == 0) return;
-    const char* data = reinterpret_cast<const char*>(cell.data_pointer);
-    text.put(data, strnlen(data, cell.elements));
+// The one code of a reduction, scan or outer product of ADD, MULTIPLY, AND or
+// OR, or null: the others are spelt by the two codes of their function and
+// operator.
+const char* combinedcode(uint16_t verb, uint16_t function) {
+    if (verb != REDUCE && verb != OUTERPRODUCT && verb != SCAN && verb != SCANAXIS && verb != SCANLASTAXIS)
+        return nullptr;
+    switch (function) {
+    case ADD: return "sU";
+    case MULTIPLY: return "pR";
+    case AND: return "aL";
+    case OR: return "aN";
+    default: return nullptr;
+    }
 }
 
+// An instruction cell, from an even position of the text: the codes of the
+// operation a derived or conditional instruction holds, then its own; the
+// text of a CHECK or a label; nothing for a comment.
 void appendoperator(CompactText& text, const pointer& cell) {
     if (text.pos & 1) text.put(' ');
-    const unsigned verb = cell.element.operator_.verb;
-    const unsigned adverb = cell.element.operator_.adverb;
-    switch (verb) {
-    case REDUCE:
-    case OUTERPRODUCT:
-    case SCAN:
-    case SCANAXIS:
-    case SCANLASTAXIS:
-        switch (adverb) {
-        case ADD: text.put("sU"); return;
-        case MULTIPLY: text.put("pR"); return;
-        case AND: text.put("aL"); return;
-        case OR: text.put("aN"); return;
-        default: break;
+    const instructionparts parts = readinstruction(cell);
+    switch (parts.form) {
+    case instructionform::derived:
+        if (const char* combined = combinedcode(parts.verb, parts.adverb)) {
+            text.put(combined);
+        } else {
+            text.code(parts.adverb);
+            text.code(parts.verb);
         }
-        [[fallthrough]];
-    case REDUCEAXIS:
-    case REDUCELASTAXIS:
-    case REDUCENWISE:
-    case REDUCENWISEAXIS:
-    case REDUCENWISELASTAXIS:
-        text.code(adverb);
-        text.code(verb);
         return;
-    case MASK:
-        if (adverb) text.code(adverb);
-        text.code(MASK);
+    case instructionform::conditional:
+        if (parts.modifier) text.code(parts.modifier);
+        text.code(parts.adverb);
+        text.code(parts.verb);
         return;
-    case JUMP:
-        text.put("jp");
-        return;
-    case CHECK:
-        text.put("ch");
-        appenddatatext(text, cell);
-        return;
-    case NOOP:
-        appenddatatext(text, cell);
-        return;
-    case IF_YES:
-    case IF_NO:
-        if (adverb != 0xFFFB) {
-            if (cell.elements) text.code(cell.elements);
-            text.code(adverb);
+    case instructionform::transfer:
+        if (parts.verb == JUMP) {
+            text.put("jp");
+        } else {
+            text.put("ch");
+            appenddatatext(text, parts);
         }
-        text.code(verb);
         return;
-    default:
-        text.code(verb);
+    case instructionform::label:
+    case instructionform::comment:
+        appenddatatext(text, parts);
+        return;
+    case instructionform::plain:
+        if (parts.verb == NOOP) return;  // neither a label nor a comment: nothing
+        if (parts.verb == MASK && parts.adverb) text.code(parts.adverb);
+        text.code(parts.verb);
         return;
     }
 }
@@ -210,14 +204,7 @@ void appendfunction(CompactText& text, const pointer& function, int func) {
         }
         break;
     }
-    // As the printer walks a body: up to the END cell, never past `elements`.
-    if (function.data_pointer) {
-        for (uint32_t i = 1; i <= function.elements; ++i) {
-            const pointer cell = descriptorin(&function.data_pointer[i]);
-            if (cell.type_details == END) break;
-            appendcompact(text, cell, func + 1);
-        }
-    }
+    forbodycells(function, [&](const pointer& cell) { appendcompact(text, cell, func + 1); });
     text.put(';');
     if (function.type_details & ISOPERATOR) text.put("oP");
 }
@@ -269,14 +256,7 @@ void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
             text.put(x > 0 ? "\\Z" : "\\-Z");
         } else if (std::fabs(x) < MAXLONG && x == std::floor(x)) {
             // Inside a mixed value the cell becomes that INTEGER, as on display.
-            if (mixed && !(cell.head.subdetail & NAMED)) {
-                const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
-                std::memset(&cell, 0, sizeof cell);
-                cell.Integer.type = INTEGER;
-                cell.Integer.subtype = subtype;
-                cell.Integer.subdetail = subdetail;
-                cell.Integer.number = static_cast<int32_t>(x);
-            }
+            if (mixed && !(cell.head.subdetail & NAMED)) becomeinteger(cell, x);
             text.put('\\');
             text.integer(static_cast<int32_t>(x));
         } else {
@@ -362,20 +342,8 @@ void appendvalue(CompactText& text, const pointer& point, int func) {
     if (details & CONDITIONAL) text.put(details & YES ? "?y" : "?n");
 }
 
-const char* namekindprefix(uint16_t kind) {
-    switch (kind) {
-    case SAIG: return "_";
-    case SAIL: return "$";
-    case SLIL: return ".";
-    default: return "";
-    }
-}
-
 // The 1-based number of a numbered local, wrapping as the 32-bit text does.
-int32_t localnumber(const pointer& cell) {
-    const uint32_t stored = cell.data_pointer ? static_cast<uint32_t>(cell.data_pointer->Integer.number) : 0xFFFFFFFFu;
-    return static_cast<int32_t>(stored + 1u);
-}
+int32_t localtextnumber(const pointer& cell) { return static_cast<int32_t>(localnumber(cell)); }
 
 void appendcompact(CompactText& text, const pointer& point, int func) {
     checkstackroom();  // nested values and definitions recurse: 806 before the C stack runs out
@@ -384,15 +352,15 @@ void appendcompact(CompactText& text, const pointer& point, int func) {
         text.put('.');
         return;
     }
-    const char* name = orempty(point.shape_pointer);
+    const char* name = codename(point);
     switch (point.rank) {
     case LOCAL_VARIABLE:
         text.put('l');
-        text.integer(localnumber(point));
+        text.integer(localtextnumber(point));
         return;
     case LOCAL_ADDRESS:
         text.put("@l");
-        text.integer(localnumber(point));
+        text.integer(localtextnumber(point));
         return;
     case ADDRESS:
     case LABEL:

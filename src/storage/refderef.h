@@ -1,4 +1,6 @@
-// refderef.h: counted blocks and reference counting.
+// refderef.h: counted blocks and reference counting. The allocator is
+// blocks.cpp; the walks, copyfun, the counted strings and sharecells are
+// references.cpp.
 //
 // A counted block of n payload bytes is one allocation of n + 8 bytes; the
 // first 32-bit word is the reference count, the second stays 0, and the holder

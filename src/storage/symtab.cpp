@@ -475,10 +475,12 @@ void forgethash(symbols* symbol) {
 
 void binwipe(symbols*) {}
 
+namespace {
+
 // What a symbol of a table at its last hold gives back: its value, its value
 // cell (freed unless a code cell or an address still holds it, which then
 // finds it undefined) and its name.
-static void givebacksymbol(symbols* node) {
+void givebacksymbol(symbols* node) {
     if (pointer* cell = node->address) {
         dereferencepoint(cell);
         *cell = pointer{};
@@ -491,7 +493,7 @@ static void givebacksymbol(symbols* node) {
 // The last hold on an AVL table gives back every symbol in it and its node.
 // The tree is taken apart by rotations, so that no stack is needed whatever
 // its height.
-static void freebintab(symbols* head) {
+void freebintab(symbols* head) {
     symbols* node = head->right;
     while (node) {
         if (symbols* left = node->left) {
@@ -510,7 +512,7 @@ static void freebintab(symbols* head) {
 
 // The last hold on a hash table (one that CONTEXT LARGE made) gives back every
 // symbol in it, the nodes of its chains, and the block of its bucket heads.
-static void freehashtab(symbols* table) {
+void freehashtab(symbols* table) {
     for (uint32_t bucket = 0; bucket < HASHBUCKETS; ++bucket) {
         symbols* node = &table[bucket];
         symbols* next = node->right;
@@ -524,6 +526,8 @@ static void freehashtab(symbols* table) {
     }
     freeblock(table);
 }
+
+}  // namespace
 
 void releasetable(symbols* table) {
     if (!table || blockcount(table) <= 0) return;

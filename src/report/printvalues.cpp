@@ -1,0 +1,469 @@
+// printvalues.cpp: the values (rank 0 and up) in the display form and the
+// structured form: row breaks, the element writers by type, strings, the
+// suffixes, and the normalisation of the cells of mixed values.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/structures.h"
+#include "report/codecells.h"
+#include "report/exception.h"
+#include "report/printer.h"
+#include "report/printerparts.h"
+
+using printer::flushpoint;
+using printer::indent;
+using printer::writeone;
+
+namespace {
+
+// The `count` low bits of value, the highest first (a binary constant's digits).
+void writebits(FILE* stream, uint32_t value, int count) {
+    for (int bit = count - 1; bit >= 0; --bit) std::fputc((value >> bit) & 1 ? '1' : '0', stream);
+}
+
+// ---------------------------------------------------------------------------
+// Row breaks of the display form.
+//
+// Before element i (i > 0) a newline is written for every axis a whose product
+// shape[0] * ... * shape[a] divides i. Each product is a multiple of the one
+// before, so the axes that divide i are always a leading run, and only
+// products below the element count can divide any i. Equal products (axes of
+// length 1) are kept once with a count; the distinct ones at least double each
+// time, so 33 of them cover every count below 2^32 and no buffer is needed.
+struct RowBreaks {
+    uint64_t product[33];
+    uint32_t repeats[33];
+    int levels = 0;
+    uint64_t column = 0;
+
+    RowBreaks(const pointer& point, bool display) {
+        if (!display || point.rank < 2 || !point.shape_pointer) return;
+        uint64_t running = 1;
+        for (int32_t axis = 0; axis < point.rank; ++axis) {
+            const uint64_t length = static_cast<uint32_t>(point.shape_pointer[axis].Integer.number);
+            if (length == 0) {  // no elements: the shape and the count disagree
+                levels = 0;
+                return;
+            }
+            running *= length;
+            if (running >= point.elements) break;
+            if (levels > 0 && product[levels - 1] == running) {
+                ++repeats[levels - 1];
+            } else {
+                product[levels] = running;
+                repeats[levels] = 1;
+                ++levels;
+            }
+        }
+    }
+
+    // Called before every element i > 0, in order.
+    void before(FILE* stream, uint64_t i) {
+        if (levels == 0 || ++column < product[0]) return;
+        column = 0;
+        uint32_t newlines = repeats[0];
+        for (int level = 1; level < levels && i % product[level] == 0; ++level) newlines += repeats[level];
+        while (newlines--) std::fputc('\n', stream);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Elements of a value.
+
+struct ElementWriter {
+    FILE* stream;
+    int func;
+    int structured;
+    bool mixed;           // COMPLEXED or STRUCTURED: cells may be normalised
+    bool scalar;          // an integral real scalar prints as an integer
+    bool inrun = false;   // inside a run of characters (display form)
+    const char* realformat() const { return structured ? " %.18lg" : " %.10lg"; }
+    const char* partformat() const { return structured ? "%.18lg" : "%.10lg"; }
+};
+
+// A negative zero is no whole number here: it stays a real, which keeps its
+// sign, and only the display shows it as the integer 0.
+bool negativezero(double x) { return x == 0 && std::signbit(x); }
+bool wholenumber(double x) { return x == std::floor(x) && !negativezero(x); }
+
+// A real as the compiler reads it back: NaN without the sign that the
+// compiler would take for a word of its own, and a negative zero with a
+// decimal point, since "-0" is the integer 0.
+void writerealtext(FILE* stream, const char* format, double x, bool structured) {
+    if (structured && std::isnan(x))
+        std::fputs("nan", stream);
+    else if (structured && x == 0 && std::signbit(x))
+        std::fputs("-0.0", stream);
+    else
+        std::fprintf(stream, format, x);
+}
+
+// The text of an angle in degrees that the compiler turns back into exactly
+// the stored radians (it divides by 180 first, then multiplies by pi): the
+// converted angle, or the nearest double to it that does.
+double degreesof(double radians) {
+    constexpr double pi = 3.141592653589793;
+    const double degrees = radians / pi * 180.0;
+    if (!std::isfinite(degrees) || degrees / 180.0 * pi == radians) return degrees;
+    double below = degrees, above = degrees;
+    for (int step = 0; step < 8; ++step) {
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+        if (below / 180.0 * pi == radians) return below;
+        if (above / 180.0 * pi == radians) return above;
+    }
+    return degrees;
+}
+
+// Cell rewrites of the normalisation (becomeinteger, printer.h, and the two
+// below). The cell is rebuilt from zero, so no bytes of the old payload (a
+// quaternion's j part lies where other cells keep their name) survive as a
+// name. Type and qualifiers stay; a NAMED cell is never rewritten.
+void becomereal(data& cell, double value) {
+    const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
+    std::memset(&cell, 0, sizeof cell);
+    cell.Real.type = REAL;
+    cell.Real.subtype = subtype;
+    cell.Real.subdetail = subdetail;
+    cell.Real.number = value;
+}
+
+void becomecomplex(data& cell, double real, double imaginary) {
+    const uint16_t subtype = cell.head.subtype, subdetail = cell.head.subdetail;
+    std::memset(&cell, 0, sizeof cell);
+    cell.Complex.type = COMPLEX;
+    cell.Complex.subtype = subtype;
+    cell.Complex.subdetail = subdetail;
+    cell.Complex.number = {real, imaginary};
+}
+
+// A real part left alone: an INTEGER when integral, else a REAL.
+void becomescalarpart(data& cell, double real) {
+    if (wholenumber(real))
+        becomeinteger(cell, real);
+    else
+        becomereal(cell, real);
+}
+
+void writeintegercell(ElementWriter& w, const data& cell) {
+    if (const char* name = cellname(cell)) {
+        std::fprintf(w.stream, " %s", name);
+    } else if (cell.head.subtype == _BOOLEAN_) {
+        std::fputs(cell.Integer.number ? " T" : " F", w.stream);
+    } else if (cell.head.subtype == _BINARY_ && w.structured) {
+        std::fputs(" 0#", w.stream);
+        writebits(w.stream, static_cast<uint32_t>(cell.Integer.number), 32);
+    } else {
+        std::fprintf(w.stream, " %ld", static_cast<long>(cell.Integer.number));
+    }
+}
+
+void writerealcell(ElementWriter& w, const data& cell) {
+    const double x = cell.Real.number;
+    if (const char* name = cellname(cell))
+        std::fprintf(w.stream, " %s", name);
+    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x)))
+        std::fprintf(w.stream, " %ld", static_cast<long>(x));
+    else {
+        std::fputc(' ', w.stream);
+        writerealtext(w.stream, w.partformat(), x, w.structured);
+    }
+}
+
+// A hypercomplex number: its parts up to the last one that is not 0, with the
+// letters of its form; polar angles in degrees when the cell says so. The
+// structured form writes as many parts as the compiler needs to read the
+// kind back (a complex number its second part, a quaternion its third, an
+// octonion its fifth), and the "d" of degrees before the "r".
+void writehypercomplex(ElementWriter& w, const data& cell, const double* parts, int count) {
+    FILE* stream = w.stream;
+    const bool polar = cell.head.subtype == _POLAR_;
+    int last = count - 1;
+    while (last > 0 && parts[last] == 0 && !(w.structured && std::signbit(parts[last]))) --last;
+    if (w.structured && last < count / 2) last = count / 2;
+    const bool degrees = polar && (cell.head.subdetail & _DEG_) && last > 0;
+    std::fputc(' ', stream);
+    if (w.structured && cell.head.subtype == _NUMBER_) std::fputc('#', stream);
+    if (w.structured && degrees) std::fputc('d', stream);
+    if (cell.head.subdetail & _r_) std::fputc('r', stream);
+    if (!w.structured && degrees) std::fputc('d', stream);
+    const char* format = w.partformat();
+    const char* letters = polar ? "pqrstuv" : "ijklmno";
+    writerealtext(stream, format, parts[0], w.structured);
+    for (int k = 1; k <= last; ++k) {
+        std::fputc(letters[k - 1], stream);
+        const double part = !degrees ? parts[k] : w.structured ? degreesof(parts[k]) : parts[k] / 3.141592653589793 * 180.0;
+        writerealtext(stream, format, part, w.structured);
+    }
+}
+
+void writecomplexcell(ElementWriter& w, data& cell) {
+    if (const char* name = cellname(cell)) {
+        std::fprintf(w.stream, " %s", name);
+        return;
+    }
+    const complex_number z = cell.Complex.number;
+    const double parts[2] = {z.real, z.imaginary};
+    writehypercomplex(w, cell, parts, 2);
+    if (w.mixed && z.imaginary == 0 && std::fabs(z.real) <= MAXLONG) becomescalarpart(cell, z.real);
+}
+
+void writequaternioncell(ElementWriter& w, data& cell) {
+    const quaternion_number q = cell.Quaternion.number;
+    const double parts[4] = {q.real, q.i, q.j, q.k};
+    writehypercomplex(w, cell, parts, 4);
+    if (!w.mixed || q.j != 0 || q.k != 0) return;
+    if (q.i != 0)
+        becomecomplex(cell, q.real, q.i);
+    else if (std::fabs(q.real) <= MAXLONG)
+        becomescalarpart(cell, q.real);
+}
+
+void writeoctonioncell(ElementWriter& w, const data& cell) {
+    const octonion* o = static_cast<const octonion*>(cell.Subarray.pointer);
+    if (!o) {
+        std::fputs(" ???", w.stream);
+        return;
+    }
+    const double parts[8] = {o->real, o->i, o->j, o->k, o->l, o->m, o->n, o->o};
+    writehypercomplex(w, cell, parts, 8);
+}
+
+void writesubarray(ElementWriter& w, const data& cell) {
+    if (const char* name = cellname(cell)) {
+        std::fprintf(w.stream, " %s", name);
+        return;
+    }
+    if (!cell.Subarray.pointer) {
+        std::fputs(" ???", w.stream);
+        return;
+    }
+    const pointer nested = descriptorin(cell.Subarray.pointer);
+    if (w.structured) {
+        disass(w.stream, (nested.type_details & HASASCII) ? " " : "", nested, w.func + 1, 1);
+    } else {
+        disass(w.stream, " ", nested, w.func + 1, 0);
+        std::fputc(' ', w.stream);
+    }
+}
+
+// One cell of a mixed value, by its own type.
+void writeanycell(ElementWriter& w, data& cell) {
+    const uint32_t type = cell.head.type;
+    if (type == ASCII || type == UNI_CODE) {
+        if (w.structured) {
+            if (type == UNI_CODE)
+                std::fprintf(w.stream, " '%X'", cell.Unicode.character);
+            else if (cell.head.subtype == _BINARY_) {
+                std::fputs(" 0#", w.stream);
+                writebits(w.stream, cell.Ascii.character, 8);
+            } else {
+                std::fprintf(w.stream, " '%c'", cell.Ascii.character);
+            }
+        } else {
+            if (!w.inrun) std::fputc(' ', w.stream);
+            w.inrun = true;
+            if (type == UNI_CODE)
+                std::fprintf(w.stream, "%X", cell.Unicode.character);
+            else
+                std::fputc(cell.Ascii.character, w.stream);
+        }
+        return;
+    }
+    w.inrun = false;
+    switch (type) {
+    case INTEGER:
+        writeintegercell(w, cell);
+        break;
+    case REAL: {
+        const double x = cell.Real.number;
+        if (w.mixed && !cellname(cell) && !std::isnan(x) && std::fabs(x) < MAXLONG && wholenumber(x)) {
+            becomeinteger(cell, x);
+            writeintegercell(w, cell);
+        } else {
+            writerealcell(w, cell);
+        }
+        break;
+    }
+    case COMPLEX:
+        writecomplexcell(w, cell);
+        break;
+    case QUATERNION:
+        writequaternioncell(w, cell);
+        break;
+    case OCTONION:
+        writeoctonioncell(w, cell);
+        break;
+    case SUBARRAY:
+        writesubarray(w, cell);
+        break;
+    case HANDLE:  // an open file shows its name
+        if (const char* name = cellname(cell)) {
+            std::fprintf(w.stream, " %s", name);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        std::fputs(" ???", w.stream);
+        break;
+    }
+}
+
+// The element loop, stamped out once per known cell type: a homogeneous value
+// of integers or reals writes every cell without asking its type; Kind 0 asks
+// each cell.
+template <uint32_t Kind>
+void writeelements(ElementWriter& w, data* cells, uint32_t count, RowBreaks& rows) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(w.stream)) return;
+        if (i) rows.before(w.stream, i);
+        if constexpr (Kind == INTEGER)
+            writeintegercell(w, cells[i]);
+        else if constexpr (Kind == REAL)
+            writerealcell(w, cells[i]);
+        else
+            writeanycell(w, cells[i]);
+        if ((i + 1) % 100 == 0) flushpoint(w.stream);
+    }
+}
+
+// A homogeneous character value in display form: the characters themselves.
+void writecharacters(FILE* stream, const data* cells, uint32_t count, RowBreaks& rows) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(stream)) return;
+        if (i) rows.before(stream, i);
+        const data& cell = cells[i];
+        if (cell.head.type == UNI_CODE)
+            std::fprintf(stream, "%X", cell.Unicode.character);
+        else
+            std::fputc(cell.Ascii.character, stream);
+        if ((i + 1) % 100 == 0) flushpoint(stream);
+    }
+}
+
+// A byte that a string cannot hold as it is: the compiler skips '"' and NUL
+// inside one.
+bool unquotable(const data& cell) {
+    return cell.head.type == ASCII && cell.head.subtype != _BINARY_ &&
+           (cell.Ascii.character == '"' || cell.Ascii.character == 0);
+}
+
+void writebinarycharacter(FILE* stream, unsigned char character) {
+    std::fputs("`0#", stream);
+    writebits(stream, character, 8);
+    std::fputc('`', stream);
+}
+
+// A homogeneous character value in structured form: a string, its quotes
+// doubled. A text holding a '"' or a NUL is written as a vector of quoted
+// characters instead, which holds them as they are; only when it also holds a
+// newline, which a quoted character cannot, do those bytes go into the string
+// as binary characters. A vector of one character is a vector of one quoted
+// character, since a one-character string is a scalar (a newline alone: the
+// string reshaped to one element).
+void writestring(FILE* stream, const pointer& point) {
+    const data* cells = point.data_pointer;
+    const uint32_t count = point.elements;
+    bool unquotables = false, newlines = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        unquotables = unquotables || unquotable(cells[i]);
+        newlines = newlines || (cells[i].head.type == ASCII && cells[i].Ascii.character == '\n');
+    }
+    const bool characters = (unquotables || count == 1) && !newlines && point.rank > 0;
+    std::fputs(characters ? " (" : " '", stream);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!writeone(stream)) break;
+        const data& cell = cells[i];
+        if (characters) std::fputs(" '", stream);
+        if (cell.head.type == UNI_CODE)
+            std::fprintf(stream, "%X", cell.Unicode.character);
+        else if (cell.head.subtype == _BINARY_ || (!characters && unquotable(cell)))
+            writebinarycharacter(stream, cell.Ascii.character);
+        else if (cell.Ascii.character == '\'')
+            std::fputs("''", stream);
+        else
+            std::fputc(cell.Ascii.character, stream);
+        if (characters) std::fputc('\'', stream);
+        if ((i + 1) % 100 == 0) flushpoint(stream);
+    }
+    std::fputs(characters ? " )" : "'", stream);
+    if (!characters && point.rank == 1 && count == 1) std::fputs(" [ 1 ]", stream);
+}
+
+// The shape of an array of rank 2 or more, and the condition of a
+// conditional cell.
+void writesuffixes(FILE* stream, const pointer& point) {
+    if (!(point.type_details & ISSCALAR) && point.rank > 1) {
+        std::fputs(" [", stream);
+        if (point.shape_pointer)
+            for (int32_t axis = 0; axis < point.rank; ++axis)
+                std::fprintf(stream, " %d", point.shape_pointer[axis].Integer.number);
+        std::fputs(" ]", stream);
+    }
+    if (point.type_details & CONDITIONAL) std::fputs(point.type_details & YES ? " IF_YES" : " IF_NO", stream);
+}
+
+}  // namespace
+
+void printer::writevalue(FILE* stream, const pointer& point, int func, int structured) {
+    const bool sourcelike = structured || func > 0;
+    const uint32_t details = point.type_details;
+    data* cells = point.data_pointer;
+
+    if (point.rank == SCALAR && cells && point.elements) {
+        if (cells[0].head.subdetail & FIXED) return;  // a selector compiled from a word
+        if (cells[0].head.type != QUATERNION && cellname(cells[0])) {
+            std::fprintf(stream, " %s", cellname(cells[0]));
+            flushpoint(stream);
+            return;
+        }
+    }
+    if (!cells) {
+        std::fputs(sourcelike ? " #NIL" : " .", stream);
+        PrintOut = 0;
+        return;
+    }
+
+    const bool mixed = details & (COMPLEXED | STRUCTURED);
+    RowBreaks rows(point, structured == 0);
+    if ((details & HASASCII) && !mixed) {
+        if (structured) {
+            writestring(stream, point);
+        } else {
+            if (func > 0) std::fputc(' ', stream);
+            writecharacters(stream, cells, point.elements, rows);
+        }
+    } else {
+        // An array is parenthesised whatever depth its maker recorded: its
+        // elements would read back as separate values.
+        const bool parenthesised = sourcelike && (point.element.depth != 0 || (structured && point.rank > 0));
+        if (parenthesised) std::fputs(" (", stream);
+        ElementWriter w{stream, func, structured, mixed, point.rank == SCALAR};
+        const uint32_t kind = (mixed || point.elements == 0) ? 0 : cells[0].head.type;
+        if (kind == INTEGER)
+            writeelements<INTEGER>(w, cells, point.elements, rows);
+        else if (kind == REAL)
+            writeelements<REAL>(w, cells, point.elements, rows);
+        else
+            writeelements<0>(w, cells, point.elements, rows);
+        if (parenthesised) std::fputs(" )", stream);
+    }
+    if (sourcelike) writesuffixes(stream, point);
+    flushpoint(stream);
+}
+
+// An empty value. The display shows a full stop; the structured form is
+// the empty constant of its kind, since a full stop would end the program
+// that reads it back.
+void printer::writeempty(FILE* stream, const pointer& point, int func, int structured) {
+    if (structured) {
+        std::fputs(point.type_details & HASASCII ? " ''" : " ()", stream);
+        writesuffixes(stream, point);
+    } else {
+        indent(stream, func);
+        std::fputs(".\n", stream);
+    }
+}
+
