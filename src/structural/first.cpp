@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "core/tokens.h"
 #include "machine/machine.h"
 #include "report/exception.h"
@@ -164,3 +165,6 @@ bool firsttop(pointer* top, pointer* pc) {
         return firstcell(top, pc, element);
     return firstrow(top, pc);
 }
+
+// The instruction, as the table calls it.
+unsigned char first(level_state* running, pointer* pc) { return firsttop(running->sp, pc) ? FAILED : FINISHED; }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
@@ -113,3 +114,8 @@ bool enlisttop(pointer* top, pointer* pc) {
     *top = result;
     return false;
 }
+
+/* The instructions, as the table calls them. */
+unsigned char enclose(level_state* running, pointer* pc) { return enclosetop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char disclose(level_state* running, pointer* pc) { return disclosetop(running->sp, pc) ? FAILED : FINISHED; }
+unsigned char enlist(level_state* running, pointer* pc) { return enlisttop(running->sp, pc) ? FAILED : FINISHED; }

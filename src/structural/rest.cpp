@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "core/tokens.h"
+#include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
 #include "structural/structural.h"
@@ -118,3 +120,6 @@ bool resttop(pointer* top, pointer* pc) {
     operations += count;
     return false;
 }
+
+// The instruction, as the table calls it.
+unsigned char rest(level_state* running, pointer* pc) { return resttop(running->sp, pc) ? FAILED : FINISHED; }
