@@ -173,7 +173,7 @@ void applyshape(compilation& c) {
     c.shapecells = nullptr;
     releaseshape(c);
     try {
-        if (reshape(cell, &shape, cell) == 0) return;
+        if (reshape(cell, &shape, cell) == refusal::none) return;
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
         release(shape.shape_pointer);
         release(shape.data_pointer);

@@ -109,7 +109,7 @@ bool rememberable(const pointer* result) {
     return result->type_details != END && !(result->rank == ADDRESS && (result->type_details & ISLOCAL));
 }
 
-unsigned char memocall(level_state* running, pointer* pc, bool renew) {
+cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
     pointer* top = running->sp;
     if (top->rank != FUNCTION) {
         exception(975, &running->sp, pc);
@@ -202,6 +202,6 @@ unsigned char memocall(level_state* running, pointer* pc, bool renew) {
 
 }  // namespace
 
-unsigned char resultof(level_state* running, pointer* pc) { return memocall(running, pc, false); }
+cell_outcomes resultof(level_state* running, pointer* pc) { return memocall(running, pc, false); }
 
-unsigned char reevaluate(level_state* running, pointer* pc) { return memocall(running, pc, true); }
+cell_outcomes reevaluate(level_state* running, pointer* pc) { return memocall(running, pc, true); }

@@ -139,6 +139,8 @@ void depthof(pointer** spp, pointer*, pointer*) { depthtop(*spp); }
 void reverse(pointer** spp, pointer*, pointer*) { reversetop(*spp); }
 
 // RAVELAXIS, TABLE, ENCLOSEAXIS, DISCLOSEAXIS, GRADEUP, GRADEDOWN,
-// MATRIXINVERSE, FORMAT, REVERSEAXIS, REVERSELASTAXIS and TRANSPOSE: past the
-// operand check, the top stays as it is.
+// MATRIXINVERSE, FORMAT, REVERSEAXIS, REVERSELASTAXIS and TRANSPOSE, and the
+// axis forms of catenation with their neighbours in the instruction set
+// (CATENATEAXIS to GRADEDOWNCOLLATING): past the operand check, the operands
+// stay as they are.
 void inert(pointer**, pointer*, pointer*) {}
