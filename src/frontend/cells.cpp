@@ -15,7 +15,8 @@ namespace scanner {
 
 /*
  * Cells. newcell gives the cell a rule is to write: the cursor's, or the
- * area's overflow cell when no room is left; finish places it.
+ * area's overflow cell when no room is left; finish places it (both inline in
+ * compilation.h).
  */
 
 // BREAK and a nesting deeper than the compiler can hold (807, reported
@@ -30,19 +31,9 @@ pointer* areastart(const compilation& c) {
     return c.definitions.empty() ? c.instructions : c.definitions.back().instructions;
 }
 
-pointer* newcell(compilation& c) {
-    pointer* cell = c.pc < c.pctop - c.reserve ? c.pc : &c.sink;
-    *cell = pointer{};
-    return cell;
-}
-
-void finish(compilation& c, pointer* cell) {
-    if (cell == c.pc) {
-        ++c.pc;
-        return;
-    }
-    // A program longer than its area is reported once; the cells beyond it
-    // are dropped until the end mark.
+// A cell that finish could not place: a program longer than its area is
+// reported once, and the cells beyond it are dropped until the end mark.
+void overflow(compilation& c, pointer* cell) {
     if (!c.overflowed) exception(807, nullptr, cell);
     c.overflowed = true;
     discard(cell);

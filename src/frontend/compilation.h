@@ -181,9 +181,21 @@ inline bool localstart(int byte) { return byte == '&'; }
 inline bool headerstart(int byte) { return byte == 'A' || byte == 'V'; }  // ARGS, VARS
 void fixsign(std::string& text);
 
-// Cells (cells.cpp).
-pointer* newcell(compilation& c);
-void finish(compilation& c, pointer* cell);
+// Cells (cells.cpp). Every rule writes its cell through these two, so they
+// are inline; the overflow of an area goes out of line.
+inline pointer* newcell(compilation& c) {
+    pointer* cell = c.pc < c.pctop - c.reserve ? c.pc : &c.sink;
+    *cell = pointer{};
+    return cell;
+}
+void overflow(compilation& c, pointer* cell);
+inline void finish(compilation& c, pointer* cell) {
+    if (cell == c.pc) [[likely]] {
+        ++c.pc;
+        return;
+    }
+    overflow(c, cell);
+}
 void discard(pointer* cell);
 pointer* areastart(const compilation& c);
 pointer* previouscell(compilation& c);

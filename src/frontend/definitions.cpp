@@ -177,10 +177,7 @@ void closedefinition(compilation& c, const char* text) {
     if (placed) {
         ++c.pc;
     } else {
-        // A header that found no room is one more cell beyond the area.
-        if (!c.overflowed) exception(807, nullptr, header);
-        c.overflowed = true;
-        discard(header);
+        overflow(c, header);  // a header that found no room is one more cell beyond the area
     }
     c.definitions.pop_back();
 }

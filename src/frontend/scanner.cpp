@@ -249,8 +249,9 @@ void constantcell(compilation& c, uint32_t type, double value) {
 bool userword(compilation& c) { return !quenth_op && c.chain && checkmeaning(c.chain, c.word.c_str()); }
 
 // Acts on a row of the vocabulary; returns the end cell when the row ends the
-// program, and sets atend when the end of input came first.
-pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& atend) {
+// program, and sets atend when the end of input came first. Out of line, so
+// that the loop of initialword over the rows keeps its registers.
+[[gnu::noinline]] pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& atend) {
     if (row.kind == wordkind::operation) {
         // A row without blank runs is spelt as written: the word needs no copy.
         if (char* shared = spellingtext(row)) {
