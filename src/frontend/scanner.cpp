@@ -32,7 +32,7 @@ const char PENDING[] = "\nFUNCTION definition pending, the FUNCTION is forcibly 
 
 // Finishes every open definition, the innermost first, and writes the end
 // cell of the program: the action of an end mark and of the end of input.
-pointer* endprogram(compilation& c, const char* text, uint16_t verb) {
+pointer* finishprogram(compilation& c, const char* text, uint16_t verb) {
     while (!c.definitions.empty()) {
         std::fputs(PENDING, stderr);
         std::fflush(stderr);
@@ -45,7 +45,7 @@ pointer* endprogram(compilation& c, const char* text, uint16_t verb) {
 // constant under construction is dropped, open definitions are finished.
 pointer* endofinput(compilation& c) {
     releaseconstant(c);
-    pointer* end = endprogram(c, nullptr, ENDPROCESS);
+    pointer* end = finishprogram(c, nullptr, ENDPROCESS);
     c.look.clear();
     c.head = 0;
     return end;
@@ -324,7 +324,7 @@ bool userword(compilation& c) { return !quenth_op && c.chain && checkmeaning(c.c
             advance(c, 1);
             c.word += '\n';
         }
-        return endprogram(c, c.word.c_str(), 0);
+        return finishprogram(c, c.word.c_str(), 0);
     }
     return nullptr;
 }
@@ -433,7 +433,7 @@ pointer* scan(compilation& c) {
             if (c.flag == END_AT_EOL || (c.flag == CONTINUE_AT_EOL && (stepping || c.steppedoff))) {
                 consume(c, 1);
                 if (c.flag == CONTINUE_AT_EOL && stepping) oper(c, c.word.c_str(), c.word.c_str(), ENDPROCESS);
-                return endprogram(c, c.word.c_str(), 0);
+                return finishprogram(c, c.word.c_str(), 0);
             }
             advance(c, 1);
             continue;

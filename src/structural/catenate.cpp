@@ -45,7 +45,7 @@ data* joinedshape(pointer* left, pointer* right) {
         shape = right->shape_pointer;
         right->shape_pointer = nullptr;
     } else {
-        shape = shapeblock(0);
+        shape = integerblock(1, 0);
     }
     release(left->shape_pointer);
     return shape;

@@ -45,8 +45,9 @@ uint32_t positives(const data* selector, uint32_t length) {
     return kept;
 }
 
-// The empty vector a single selector of 0 or less leaves.
-void emptyvector(pointer* slot, data* shape, int16_t depth) {
+// The empty vector a single selector of 0 or less leaves, and a count other
+// than 1 of REPLICATE: slot gets shape and depth.
+void emptyresult(pointer* slot, data* shape, int16_t depth) {
     *slot = pointer{};
     slot->rank = VECTOR;
     slot->type_details = ISEMPTY | ISVECTOR;
@@ -68,10 +69,10 @@ refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
         if (values->Integer.number > 0) {
             dereferencepoint(selector);
         } else {
-            data* shape = shapeblock(0);
+            data* shape = integerblock(1, 0);
             dropreference(left);
             dereferencepoint(selector);
-            emptyvector(left, shape, 0);
+            emptyresult(left, shape, 0);
         }
         *spp = left;
         return refusal::none;
@@ -163,12 +164,12 @@ refusal replicate(pointer** spp, pointer*, pointer*) {
         *count = *value;
     } else {
         data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                     : shapeblock(0);
+                                                                                     : integerblock(1, 0);
         shape->Integer.number = 0;
         dropreference(value);
         dropcells(count);
         if (shape != count->shape_pointer) release(count->shape_pointer);
-        emptyvector(count, shape, 1);
+        emptyresult(count, shape, 1);
     }
     *spp = count;
     operations += static_cast<double>(count->elements);

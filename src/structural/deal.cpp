@@ -144,7 +144,7 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     // operands then stay as a refusal leaves them.
     const uint32_t dealtcount = static_cast<uint32_t>(k);
     data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                 : shapeblock(0);
+                                                                                 : integerblock(1, 0);
     data* cells = nullptr;
     try {
         if (dealtcount) {

@@ -117,7 +117,8 @@ void install(pointer* sp, int32_t rank, data* shape, data* cells, uint32_t eleme
     operations += elements;
 }
 
-void emptyvector(pointer* sp) {
+// The empty vector of an interval without elements, at the argument's depth.
+void emptyinterval(pointer* sp) {
     int64_t zero = 0;
     data* shape = shapeblock(&zero, 1);
     int16_t depth = sp->element.depth;
@@ -187,7 +188,7 @@ void numeric(pointer* sp, const bound* values, uint32_t n, const intervalcall& c
     }
 
     if (n == 1) {
-        if (to == 0) return emptyvector(sp);
+        if (to == 0) return emptyinterval(sp);
         int64_t count = to > 0 ? to : -to;
         if (count > MAXCOUNT) throwerror(146, call);
         return integerprogression(sp, to > 0 ? call.IO : -call.IO, to > 0 ? 1 : -1, count);

@@ -294,7 +294,7 @@ int uncopyable(const pointer* left, uint32_t count) {
     return homogeneous && count > left->elements ? 991 : 994;
 }
 
-void consume(pointer* right) {
+void consumeshape(pointer* right) {
     right->shape_pointer = nullptr;
     right->data_pointer = nullptr;
 }
@@ -311,7 +311,7 @@ refusal emptyshape(pointer* left, pointer* right, pointer* pc) {
     }
     release(right->data_pointer);
     release(right->shape_pointer);
-    consume(right);
+    consumeshape(right);
     return refusal::none;
 }
 
@@ -377,6 +377,6 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
     release(right->shape_pointer);
     left->shape_pointer = right->data_pointer;
     left->rank = int32_t(rank);
-    consume(right);
+    consumeshape(right);
     return refusal::none;
 }

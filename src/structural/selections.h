@@ -22,15 +22,6 @@
 
 namespace selections {
 
-// A new one-cell shape block holding extent.
-inline data* shapeblock(int32_t extent) {
-    data* block = static_cast<data*>(getblock(sizeof(data)));
-    block->Integer.type = INTEGER;
-    block->Integer.subtype = _NUMBER_;
-    block->Integer.number = extent;
-    return block;
-}
-
 // Gives up the value's data block: its cells at the last reference, and the
 // name a scalar's copy holds on its cell. The shape block stays.
 inline void dropcells(pointer* value) {
