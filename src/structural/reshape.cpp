@@ -27,10 +27,6 @@
 
 namespace {
 
-// The largest element count a value may have: it must fit the element count
-// and the INTEGER cells that hold counts.
-constexpr uint64_t MAXCOUNT = 2147483647;
-
 /* The shape. */
 
 // A real that counts as an integer: finite, integral, within 32 bits.
@@ -337,12 +333,12 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
         if (kind != Extent::Counts) continue;
         if (extent < 0) negative = true;
         else if (extent == 0) zero = true;
-        else if (count <= MAXCOUNT) count *= uint64_t(extent);
+        else if (count <= MAXELEMENTS) count *= uint64_t(extent);
     }
     if (character) return refuse(1102, left, pc);
     if (other || negative) return refuse(113, left, pc);
     if (zero) count = 0;
-    if (count > MAXCOUNT) return refuse(1100, left, pc);
+    if (count > MAXELEMENTS) return refuse(1100, left, pc);
     if (count != 0 && (left->elements == 0 || !left->data_pointer)) return refuse(11, left, pc);
     if (left->rank < 0) return refuse(994, left, pc);  // a code cell has no cells to reshape
 
