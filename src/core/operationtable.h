@@ -36,6 +36,31 @@
 
 struct level_state;
 
+/* What the operations answer. */
+
+// How a cell or an instruction ends, as the machine's loop goes on after it:
+// what a `withstate` operation returns.
+enum cell_outcomes : unsigned char {
+    FINISHED,       // normally: the instruction is timed, then the after-cell step
+    CONTINUED,      // straight to the next cell, untimed (TRACE, STEP, RUN, comments)
+    FAILED,         // reported: the level takes its error exit
+    ENTERED,        // a level was pushed: the loop goes on in it
+    ENDED,          // the level ends (end cell, FUNCTIONEND, ...), its top in sp
+    GOVERNED,       // a modifier cell: the instruction it governs runs now, from `governed`
+};
+
+// The answer of a body that reports its errors and returns, rather than
+// jumping: `reported` once the error has gone through `exception`, every
+// operand then as it was; `none` when the body did its work. The caller
+// chooses where the error goes on; the machine takes the level's error exit
+// (`outcomeof`). Such a body still jumps where every operation does: for
+// exhausted storage (27), an interrupt, or a walk too deep for the C stack
+// (806).
+enum class [[nodiscard]] refusal : bool { none, reported };
+
+// A refusal as the level's outcome: FAILED after the report, else FINISHED.
+constexpr cell_outcomes outcomeof(refusal answer) { return answer == refusal::reported ? FAILED : FINISHED; }
+
 /* The calling forms. In every form pc is the current instruction cell (for
  * reports, and for the reductions the function to fold in its adverb) and
  * quads the level's row of system-variable cells. */
@@ -45,8 +70,12 @@ enum class callingform : uint8_t {
     inplace,        // rewrites the top descriptor in place (the monadic scalar functions)
     byaddress,      // works through the address of the stack pointer: a dyadic function leaves
                     // its result below the old top and lowers the top by one cell
-    twodescriptors, // left (below the top) and right (the top): 0 when done, the right consumed
-                    // and the left holding the result; 1 after reporting, both as they were
+    twodescriptors, // left (below the top) and right (the top): refusal::none when done, the
+                    // right consumed and the left holding the result; refusal::reported after
+                    // reporting, both as they were
+    refusing,       // works through the address of the stack pointer as `byaddress` does, or
+                    // reports and returns refusal::reported with its operands as they were,
+                    // which is the level's error exit
     reentrant,      // runs nested levels of the machine (`machine` at the level + 1) and
                     // returns the new top, or null after reporting: the level's error exit
     withstate,      // works on the level itself (its frame, its level, its code, its last
@@ -57,7 +86,8 @@ struct reductionwork;
 
 using inplaceoperation = void(pointer* top, pointer* pc, pointer* quads);
 using byaddressoperation = void(pointer** spp, pointer* pc, pointer* quads);
-using descriptorsoperation = int(pointer* left, pointer* right, pointer* pc);
+using descriptorsoperation = refusal(pointer* left, pointer* right, pointer* pc);
+using refusingoperation = refusal(pointer** spp, pointer* pc, pointer* quads);
 // The fold of a reduction's runs by a dyadic scalar function's own element
 // rules, for a homogeneous argument: run j starts runstep * j cells after the
 // first, its cells cellstep apart. True when every run is folded and its
@@ -66,7 +96,7 @@ using descriptorsoperation = int(pointer* left, pointer* right, pointer* pc);
 // function refuses, so that the function reports it).
 using runsoperation = bool(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright);
 using reentrantoperation = pointer*(level_state* level, pointer* pc);
-using stateoperation = unsigned char(level_state* level, pointer* pc);
+using stateoperation = cell_outcomes(level_state* level, pointer* pc);
 
 // The idle coprocessor hooks: the function's arguments and a processor number.
 using monadichook = void(pointer* sp, pointer* pc, pointer* quads, uint32_t this_processor);
@@ -189,14 +219,14 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(RAVEL, byaddress, ravel, nofold)                                                      \
     X(RAVELAXIS, byaddress, inert, nofold)                                                  \
     X(TABLE, byaddress, inert, nofold)                                                      \
-    X(ENCLOSE, withstate, enclose, nofold)                                                  \
+    X(ENCLOSE, refusing, enclose, nofold)                                                   \
     X(ENCLOSEAXIS, byaddress, inert, nofold)                                                \
-    X(DISCLOSE, withstate, disclose, nofold)                                                \
+    X(DISCLOSE, refusing, disclose, nofold)                                                 \
     X(DISCLOSEAXIS, byaddress, inert, nofold)                                               \
-    X(FIRST, withstate, first, nofold)                                                      \
-    X(REST, withstate, rest, nofold)                                                        \
+    X(FIRST, refusing, first, nofold)                                                       \
+    X(REST, refusing, rest, nofold)                                                         \
     X(INTERVAL, byaddress, interval, nofold)                                                \
-    X(ENLIST, withstate, enlist, nofold)                                                    \
+    X(ENLIST, refusing, enlist, nofold)                                                     \
     X(GROUP, byaddress, group, nofold)                                                      \
     X(GRADEUP, byaddress, inert, nofold)                                                    \
     X(GRADEDOWN, byaddress, inert, nofold)                                                  \
@@ -259,28 +289,28 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(SEEK, withstate, nofileaction, nofold)                                                \
     X(REWIND, withstate, rewindhandle, nofold)                                              \
     X(RESHAPE, twodescriptors, reshape, nofold)                                             \
-    X(CATENATE, withstate, catenate, nofold)                                                \
-    X(CATENATEAXIS, withstate, leftalone, nofold)                                           \
-    X(CATENATELASTAXIS, withstate, leftalone, nofold)                                       \
-    X(LAMINATE, withstate, leftalone, nofold)                                               \
-    X(PARTITION, withstate, leftalone, nofold)                                              \
-    X(PARTITIONAXIS, withstate, leftalone, nofold)                                          \
-    X(PICK, withstate, leftalone, nofold)                                                   \
-    X(DROP, withstate, leftalone, nofold)                                                   \
-    X(DROPAXIS, withstate, leftalone, nofold)                                               \
-    X(TAKE, withstate, leftalone, nofold)                                                   \
-    X(TAKEAXIS, withstate, leftalone, nofold)                                               \
-    X(WITHOUT, withstate, leftalone, nofold)                                                \
-    X(INDEXOF, withstate, leftalone, nofold)                                                \
-    X(MEMBER, withstate, leftalone, nofold)                                                 \
-    X(GRADEUPCOLLATING, withstate, leftalone, nofold)                                       \
-    X(GRADEDOWNCOLLATING, withstate, leftalone, nofold)                                     \
-    X(DEAL, withstate, deal, nofold)                                                        \
+    X(CATENATE, refusing, catenate, nofold)                                                 \
+    X(CATENATEAXIS, byaddress, inert, nofold)                                               \
+    X(CATENATELASTAXIS, byaddress, inert, nofold)                                           \
+    X(LAMINATE, byaddress, inert, nofold)                                                   \
+    X(PARTITION, byaddress, inert, nofold)                                                  \
+    X(PARTITIONAXIS, byaddress, inert, nofold)                                              \
+    X(PICK, byaddress, inert, nofold)                                                       \
+    X(DROP, byaddress, inert, nofold)                                                       \
+    X(DROPAXIS, byaddress, inert, nofold)                                                   \
+    X(TAKE, byaddress, inert, nofold)                                                       \
+    X(TAKEAXIS, byaddress, inert, nofold)                                                   \
+    X(WITHOUT, byaddress, inert, nofold)                                                    \
+    X(INDEXOF, byaddress, inert, nofold)                                                    \
+    X(MEMBER, byaddress, inert, nofold)                                                     \
+    X(GRADEUPCOLLATING, byaddress, inert, nofold)                                           \
+    X(GRADEDOWNCOLLATING, byaddress, inert, nofold)                                         \
+    X(DEAL, refusing, deal, nofold)                                                         \
     X(FIND, unbuilt, none, nofold)                                                          \
     X(ENCODE, unbuilt, none, nofold)                                                        \
     X(DECODE, unbuilt, none, nofold)                                                        \
     X(MATRIXDIVIDE, unbuilt, none, nofold)                                                  \
-    X(MATCH, withstate, matching, nofold)                                                   \
+    X(MATCH, refusing, matching, nofold)                                                    \
     X(FORMATSPECIFIED, unbuilt, none, nofold)                                               \
     X(INDEXING, unbuilt, none, nofold)                                                      \
     X(INDEX, unbuilt, none, nofold)                                                         \
@@ -299,10 +329,10 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(REDUCENWISE, unbuilt, none, nofold)                                                   \
     X(REDUCENWISEAXIS, unbuilt, none, nofold)                                               \
     X(REDUCENWISELASTAXIS, unbuilt, none, nofold)                                           \
-    X(COMPRESS, withstate, compress, nofold)                                                \
+    X(COMPRESS, refusing, compress, nofold)                                                 \
     X(COMPRESSAXIS, unbuilt, none, nofold)                                                  \
-    X(COMPRESSLASTAXIS, withstate, compresslastaxis, nofold)                                \
-    X(REPLICATE, withstate, replicate, nofold)                                              \
+    X(COMPRESSLASTAXIS, refusing, compresslastaxis, nofold)                                 \
+    X(REPLICATE, refusing, replicate, nofold)                                               \
     X(REPLICATEAXIS, unbuilt, none, nofold)                                                 \
     X(REPLICATELASTAXIS, unbuilt, none, nofold)                                             \
     X(ROTATE, unbuilt, none, nofold)                                                        \
@@ -374,6 +404,7 @@ using hookfor = std::conditional_t<operandclasses[Token] == Monadic_scalar, mona
 #define QUENTH_DECLARE_byaddress(operation) byaddressoperation operation;
 #define QUENTH_DECLARE_dyadicscalar(operation) byaddressoperation operation; runsoperation operation##runs;
 #define QUENTH_DECLARE_twodescriptors(operation) descriptorsoperation operation;
+#define QUENTH_DECLARE_refusing(operation) refusingoperation operation;
 #define QUENTH_DECLARE_reentrant(operation) reentrantoperation operation;
 #define QUENTH_DECLARE_withstate(operation) stateoperation operation;
 #define QUENTH_DECLARATION(token, form, operation, role, ...) \
@@ -396,6 +427,7 @@ struct operationentry {
     byaddressoperation* byaddress;
     runsoperation* runs;    // a dyadic scalar function's fold of plain runs, or null
     descriptorsoperation* descriptors;
+    refusingoperation* refusing;
     reentrantoperation* reentrant;
     stateoperation* withstate;
     reductionrole role;
@@ -424,6 +456,7 @@ struct operationbuilder {
         entry.descriptors = f;
         return with(callingform::twodescriptors);
     }
+    constexpr operationbuilder& called(refusingoperation* f) { entry.refusing = f; return with(callingform::refusing); }
     constexpr operationbuilder& called(reentrantoperation* f) { entry.reentrant = f; return with(callingform::reentrant); }
     constexpr operationbuilder& called(stateoperation* f) { entry.withstate = f; return with(callingform::withstate); }
     constexpr operationbuilder& hook() { return *this; }
@@ -449,6 +482,7 @@ struct operationbuilder {
 #define QUENTH_CALLED_byaddress(operation) operation
 #define QUENTH_CALLED_dyadicscalar(operation) dyadicscalarpair{operation, operation##runs}
 #define QUENTH_CALLED_twodescriptors(operation) operation
+#define QUENTH_CALLED_refusing(operation) operation
 #define QUENTH_CALLED_reentrant(operation) operation
 #define QUENTH_CALLED_withstate(operation) operation
 #define QUENTH_ENTRY(token, form, operation, role, ...) \

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -105,8 +106,12 @@ struct compilation {
 // The compilation `fixsign` and the writers work for.
 extern compilation* active;
 
-// Input. `peek` gives the byte offset places after the scanner's position,
-// reading from the source only when the look-ahead is too short.
+// Input (input.cpp). `peek` gives the byte offset places after the scanner's
+// position, reading from the source only when the look-ahead is too short.
+// `takekept` puts first what the stream kept from its last compilation;
+// `giveback` hands what was read and not used back to its source.
+void takekept(compilation& c);
+void giveback(compilation& c);
 int readahead(compilation& c, size_t offset);
 inline int peek(compilation& c, size_t offset) {
     size_t at = c.head + offset;
@@ -159,15 +164,38 @@ inline bool literalstart(int byte) {
 inline bool continuesdigits(int byte) {
     return byte == '.' || byte == 'E' || byte == 'e' || byte == '#' || (byte >= 'i' && byte <= 'v');
 }
+// Whether the look-ahead at offset spells word; offset then goes past it.
+inline bool literalword(compilation& c, size_t& offset, const char* word) {
+    size_t length = std::strlen(word);
+    for (size_t i = 0; i < length; ++i)
+        if (peek(c, offset + i) != static_cast<unsigned char>(word[i])) return false;
+    offset += length;
+    return true;
+}
+inline void skipblanks(compilation& c, size_t& offset) {
+    while (blankbyte(peek(c, offset))) ++offset;
+}
 inline bool namedconstantstart(int byte) { return byte == '#' || byte == 'T' || byte == 'F'; }
 inline bool prefixedstart(int byte) { return byte == '_' || byte == '$' || byte == '.' || byte == '%'; }
 inline bool localstart(int byte) { return byte == '&'; }
 inline bool headerstart(int byte) { return byte == 'A' || byte == 'V'; }  // ARGS, VARS
 void fixsign(std::string& text);
 
-// Cells.
-pointer* newcell(compilation& c);
-void finish(compilation& c, pointer* cell);
+// Cells (cells.cpp). Every rule writes its cell through these two, so they
+// are inline; the overflow of an area goes out of line.
+inline pointer* newcell(compilation& c) {
+    pointer* cell = c.pc < c.pctop - c.reserve ? c.pc : &c.sink;
+    *cell = pointer{};
+    return cell;
+}
+void overflow(compilation& c, pointer* cell);
+inline void finish(compilation& c, pointer* cell) {
+    if (cell == c.pc) [[likely]] {
+        ++c.pc;
+        return;
+    }
+    overflow(c, cell);
+}
 void discard(pointer* cell);
 pointer* areastart(const compilation& c);
 pointer* previouscell(compilation& c);
@@ -181,8 +209,15 @@ char* celltext(const pointer* cell);
 data* growcells(data* block, uint32_t count, uint32_t capacity);
 [[noreturn]] void abandon();                    // jumps to the compiler's recovery point
 
-// The vocabulary and definitions (fill.cpp).
+// Function definitions (definitions.cpp). The numbered headers: the length
+// of the match with its delimiter, or 0.
+size_t matchnumberedheader(compilation& c, int16_t& arguments, uint16_t& locals);
+void opendefinition(compilation& c, int16_t arguments, uint16_t locals);
 void closedefinition(compilation& c, const char* text);
+
+// The scanner (scanner.cpp): compiles up to the end of the program and
+// returns its end cell.
+pointer* scan(compilation& c);
 
 // Number literals and named constants (numbers.cpp).
 enum class literal : uint8_t {

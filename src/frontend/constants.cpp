@@ -70,7 +70,7 @@ namespace {
 pointer* current(compilation& c) { return c.levels.back().cell; }
 
 // A vector or string at its opening: rank 1, shape [0], depth 1, last index -1.
-void openlevel(pointer* cell) {
+void openconstantlevel(pointer* cell) {
     data* shape = static_cast<data*>(getblock(sizeof(data)));
     shape->Integer.type = INTEGER;
     shape->Integer.subtype = _NUMBER_;
@@ -91,7 +91,7 @@ void opennested(compilation& c, char opener) {
     }
     pointer* nested = static_cast<pointer*>(getblock(sizeof(pointer)));
     c.levels.push_back({nested, opener});
-    openlevel(nested);
+    openconstantlevel(nested);
     c.levels[c.levels.size() - 2].cell->type_details |= STRUCTURED | ISSTRUCTURE;
 }
 
@@ -100,7 +100,7 @@ void appendascii(compilation& c, unsigned char character) {
 }
 
 // The closing rules of a level (before its shape, if it has one).
-void closelevel(compilation& c) {
+void closeconstantlevel(compilation& c) {
     constantlevel& level = c.levels.back();
     pointer* cell = level.cell;
     if (cell->elements > 0)
@@ -173,7 +173,7 @@ void applyshape(compilation& c) {
     c.shapecells = nullptr;
     releaseshape(c);
     try {
-        if (reshape(cell, &shape, cell) == 0) return;
+        if (reshape(cell, &shape, cell) == refusal::none) return;
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
         release(shape.shape_pointer);
         release(shape.data_pointer);
@@ -205,7 +205,7 @@ bool vectorstep(compilation& c) {
         size_t length = 0;
         bool shaped = shapefollows(c, length);
         advance(c, shaped ? length : 1);
-        closelevel(c);
+        closeconstantlevel(c);
         if (shaped) {
             c.inshape = true;
         } else {
@@ -258,7 +258,7 @@ bool stringstep(compilation& c) {
         size_t length = 0;
         bool shaped = shapefollows(c, length);
         advance(c, shaped ? length : 1);
-        closelevel(c);
+        closeconstantlevel(c);
         if (shaped) {
             c.inshape = true;
         } else {
@@ -324,7 +324,7 @@ bool compileconstant(compilation& c, int opener) {
     advance(c, 1);
     pointer* cell = newcell(c);
     c.levels.push_back({cell, static_cast<char>(opener)});
-    openlevel(cell);
+    openconstantlevel(cell);
     while (!c.levels.empty()) {
         bool going = c.inshape                       ? shapestep(c)
                      : c.levels.back().opener == '(' ? vectorstep(c)

@@ -71,7 +71,10 @@ symbols* lookup(compilation& c, const std::string& name) {
                      : checkmeaning(c.chain, name.c_str());
 }
 
-void record(compilation& c, unsigned char global) {
+// Records, for the ASSIGN or SET that will take the address just compiled,
+// whether it may change a global name (1) or not (0); popvarstack reads it
+// back. A record deeper than varstack is 808.
+void pushvarstack(compilation& c, unsigned char global) {
     if (c.varsp >= sizeof c.varstack) {
         exception(808, nullptr, nullptr);
         return;
@@ -149,7 +152,7 @@ void addresscell(compilation& c, char prefix, const std::string& name) {
         if (infunction(c)) {
             mark(c, GLOBAL);
             symbol = lookup(c, name);
-            record(c, symbol ? 0 : 1);
+            pushvarstack(c, symbol ? 0 : 1);
         }
         cell = namecell(c, ADDRESS, ISADDRESS, stringdup(name.c_str()), SAIG, symbol);
         break;
@@ -159,13 +162,13 @@ void addresscell(compilation& c, char prefix, const std::string& name) {
         symbols* symbol = nullptr;
         if (infunction(c)) {
             symbol = lookup(c, name);
-            record(c, 0);
+            pushvarstack(c, 0);
         }
         cell = namecell(c, ADDRESS, ISADDRESS, stringdup(name.c_str()), SAIL, symbol);
         break;
     }
     case '.': {
-        if (infunction(c)) record(c, 0);
+        if (infunction(c)) pushvarstack(c, 0);
         privatescope(c);
         symbols* symbol = insert(currenttable(c), name);
         cell = namecell(c, ADDRESS, ISADDRESS, sharedname(symbol, name), SLIL, symbol);
@@ -180,7 +183,7 @@ void addresscell(compilation& c, char prefix, const std::string& name) {
     }
     default: {
         if (infunction(c)) {
-            record(c, 1);
+            pushvarstack(c, 1);
             mark(c, GLOBAL);
         }
         symbols* symbol = insert(basictable(c), name);
@@ -233,7 +236,7 @@ void compileprefixedname(compilation& c, size_t length) {
         symbols* symbol = nullptr;
         if (infunction(c)) {
             symbol = lookup(c, name);
-            record(c, symbol ? 0 : 1);
+            pushvarstack(c, symbol ? 0 : 1);
             if (!symbol) mark(c, GLOBAL);
         }
         cell = namecell(c, VARIABLE, ISVARIABLE, stringdup(name.c_str()), prefix == '_' ? SAIG : SAIL,
@@ -315,7 +318,7 @@ void compilelocal(compilation& c, size_t length, bool address) {
     long long n = std::strtoll(c.word.c_str() + 1, nullptr, 10);
     if (n > MAXLONG) n = MAXLONG;
     if (n < -MAXLONG) n = -MAXLONG;
-    if (address && infunction(c)) record(c, 0);
+    if (address && infunction(c)) pushvarstack(c, 0);
     data* index = static_cast<data*>(getblock(sizeof(data)));
     index->Integer.type = INTEGER;
     index->Integer.subtype = _NUMBER_;

@@ -122,23 +122,23 @@ FILE* openfile(pointer* pc, pointer** spp, const char* mode, char** filename) {
     return openfileat(pc, spp, *spp, mode, filename);
 }
 
-bool filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
-              bool emptyallowed) {
+refusal filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers,
+                 std::string& text, bool emptyallowed) {
     if (!characterdata(name)) {
         exception(numbers.notcharacters, &running->sp, pc);
-        return false;
+        return refusal::reported;
     }
     if (name->rank != SCALAR && name->rank != VECTOR) {
         exception(numbers.structured, &running->sp, pc);
-        return false;
+        return refusal::reported;
     }
     text = nametext(name);
-    if (emptyallowed && (name->type_details & ISEMPTY)) return true;
+    if (emptyallowed && (name->type_details & ISEMPTY)) return refusal::none;
     if (constraindirectories && !checkpath(text.c_str())) {
         exception(720, &running->sp, pc);
-        return false;
+        return refusal::reported;
     }
-    return true;
+    return refusal::none;
 }
 
 bool finishwrite(FILE* stream) {
@@ -209,7 +209,7 @@ constexpr filenumbers WRITENUMBERS{703, 704, 711};
 // Opens the file the top names for reading, by the instruction's own check.
 FILE* openforreading(level_state* running, pointer* pc) {
     std::string name;
-    if (!filename(running, pc, running->sp, READNUMBERS, name)) return nullptr;
+    if (filename(running, pc, running->sp, READNUMBERS, name) == refusal::reported) return nullptr;
     FILE* stream = std::fopen(name.c_str(), "r");
     if (!stream) exception(READNUMBERS.cannotopen, &running->sp, pc);
     return stream;
@@ -228,7 +228,7 @@ void runfile(level_state* running, FILE* stream) {
 }
 
 // Runs the programs of a file one after the other on this level's own frame.
-unsigned char readfile(level_state* running, pointer* pc) {
+cell_outcomes readfile(level_state* running, pointer* pc) {
     FILE* stream = openforreading(running, pc);
     if (!stream) return FAILED;
     dropreference(running->sp--);
@@ -236,7 +236,7 @@ unsigned char readfile(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char textread(level_state* running, pointer* pc) {
+cell_outcomes textread(level_state* running, pointer* pc) {
     FILE* stream = openforreading(running, pc);
     if (!stream) return FAILED;
     std::vector<char> bytes;
@@ -282,7 +282,7 @@ void printvalueto(FILE* stream, const pointer& value, int structured, bool newli
 }
 
 // APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile, which jumps.
-unsigned char writeby(level_state* running, pointer* pc, const char* mode, int structured, int failure) {
+cell_outcomes writeby(level_state* running, pointer* pc, const char* mode, int structured, int failure) {
     FILE* stream = openfile(pc, &running->sp, mode, nullptr);
     printvalueto(stream, running->sp[-1], structured, false);
     if (!finishwrite(stream)) exceptionthrow(failure, &running->sp, pc);
@@ -292,9 +292,9 @@ unsigned char writeby(level_state* running, pointer* pc, const char* mode, int s
 
 }  // namespace
 
-unsigned char writefile(level_state* running, pointer* pc) {
+cell_outcomes writefile(level_state* running, pointer* pc) {
     std::string name;
-    if (!filename(running, pc, running->sp, WRITENUMBERS, name, true)) return FAILED;
+    if (filename(running, pc, running->sp, WRITENUMBERS, name, true) == refusal::reported) return FAILED;
     FILE* stream = (running->sp->type_details & ISEMPTY) ? stdout : std::fopen(name.c_str(), "w");
     if (!stream) {
         exception(WRITENUMBERS.cannotopen, &running->sp, pc);
@@ -309,9 +309,9 @@ unsigned char writefile(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char appendfile(level_state* running, pointer* pc) { return writeby(running, pc, "a", 1, 705); }
-unsigned char textwrite(level_state* running, pointer* pc) { return writeby(running, pc, "w", 0, 711); }
-unsigned char textappend(level_state* running, pointer* pc) { return writeby(running, pc, "a", 0, 705); }
+cell_outcomes appendfile(level_state* running, pointer* pc) { return writeby(running, pc, "a", 1, 705); }
+cell_outcomes textwrite(level_state* running, pointer* pc) { return writeby(running, pc, "w", 0, 711); }
+cell_outcomes textappend(level_state* running, pointer* pc) { return writeby(running, pc, "a", 0, 705); }
 
 /* OPEN, CLOSE, REWIND. */
 
@@ -325,7 +325,7 @@ bool ishandle(const pointer* value) {
 // Reopens the file of the handle's first cell for update; the right operand
 // is discarded. A failed reopening leaves the handle closed and both
 // operands on the stack.
-unsigned char reopen(level_state* running, pointer* pc, pointer* handle) {
+cell_outcomes reopen(level_state* running, pointer* pc, pointer* handle) {
     a_file& file = handle->data_pointer[0].File;
     if (file.pointer) std::fclose(file.pointer);
     file.pointer = file.name_pointer ? std::fopen(file.name_pointer, "r+b") : nullptr;
@@ -339,7 +339,7 @@ unsigned char reopen(level_state* running, pointer* pc, pointer* handle) {
 
 }  // namespace
 
-unsigned char openhandle(level_state* running, pointer* pc) {
+cell_outcomes openhandle(level_state* running, pointer* pc) {
     pointer* left = running->sp - 1;
     if (ishandle(left)) return reopen(running, pc, left);
     char* name = nullptr;
@@ -373,16 +373,16 @@ unsigned char openhandle(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char closehandle(level_state* running, pointer* pc) {
+cell_outcomes closehandle(level_state* running, pointer* pc) {
     closefile(&running->sp, pc);
     dropreference(running->sp--);
     return FINISHED;
 }
 
-unsigned char rewindhandle(level_state* running, pointer* pc) {
+cell_outcomes rewindhandle(level_state* running, pointer* pc) {
     rewindfile(&running->sp, pc);
     dropreference(running->sp--);
     return FINISHED;
 }
 
-unsigned char nofileaction(level_state*, pointer*) { return FINISHED; }
+cell_outcomes nofileaction(level_state*, pointer*) { return FINISHED; }

@@ -10,9 +10,9 @@
 // Two ways of taking a name, with each instruction's own error numbers:
 //   `openfile`    reports and jumps to the innermost recovery point (706, 707,
 //                 720, 712): APPEND, TEXTWRITE, TEXTAPPEND, OPEN
-//   `filename`    reports and returns false, so that the instruction leaves
-//                 its level by the error exit: READ, TEXTREAD, WRITE and the
-//                 workspace instructions
+//   `filename`    reports and returns refusal::reported, so that the
+//                 instruction leaves its level by the error exit: READ,
+//                 TEXTREAD, WRITE and the workspace instructions
 // Either way the name stays on the stack after an error.
 //
 // A HANDLE cell holds an open stream, or none once CLOSE closed it: the
@@ -55,9 +55,10 @@ struct filenumbers {
 
 // The instruction's own check of the name value at name: character data, rank
 // 0 or 1, the path check (720) unless the name is empty and empty names are
-// allowed. Fills text; false after reporting with the level's stack.
-bool filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers, std::string& text,
-              bool emptyallowed = false);
+// allowed. Fills text; refusal::reported after reporting with the level's
+// stack.
+refusal filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers,
+                 std::string& text, bool emptyallowed = false);
 
 // Whether a stream's writes all reached the file: flushes it, tests its error
 // state, and closes it (unless it is standard output). False on any failure.

@@ -60,14 +60,15 @@ void pushempty(level_state* running) {
     top->shape_pointer = shape;
 }
 
-bool pushlimit(level_state* running, pointer* pc) {
-    if (running->sp <= stacktop) return true;
+// Room for the one value the instruction pushes, or 806.
+refusal pushlimit(level_state* running, pointer* pc) {
+    if (running->sp <= stacktop) return refusal::none;
     exception(806, &running->sp, pc);
-    return false;
+    return refusal::reported;
 }
 
-unsigned char listnames(level_state* running, pointer* pc, char type) {
-    if (!pushlimit(running, pc)) return FAILED;
+cell_outcomes listnames(level_state* running, pointer* pc, char type) {
+    if (pushlimit(running, pc) == refusal::reported) return FAILED;
     pushempty(running);
     list_symbols(&running->sp, running->variables->symbol_table, type);
     return FINISHED;
@@ -90,8 +91,8 @@ int terminalbyte() {
     }
 }
 
-unsigned char quotedin(level_state* running, pointer* pc) {
-    if (!pushlimit(running, pc)) return FAILED;
+cell_outcomes quotedin(level_state* running, pointer* pc) {
+    if (pushlimit(running, pc) == refusal::reported) return FAILED;
     std::fflush(stdout);
     // The line is read first and becomes a value only when it is complete, so
     // that an interrupt leaves nothing half-built on the stack.
@@ -126,19 +127,19 @@ unsigned char quotedin(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char outputtop(level_state* running, pointer*) {
+cell_outcomes outputtop(level_state* running, pointer*) {
     dump(stdout, "\n", *running->sp);
     std::fflush(stdout);
     return FINISHED;
 }
 
-unsigned char printtop(level_state* running, pointer* pc) {
+cell_outcomes printtop(level_state* running, pointer* pc) {
     outputtop(running, pc);
     discardtop(running);
     return FINISHED;
 }
 
-unsigned char waitkey(level_state*, pointer*) {
+cell_outcomes waitkey(level_state*, pointer*) {
     std::fflush(stdout);
     std::fputs("\nWaiting... press ENTER to continue: ", stderr);
     std::fflush(stderr);
@@ -149,7 +150,7 @@ unsigned char waitkey(level_state*, pointer*) {
 // Sleeps for the time on top: whole seconds, then microseconds. An interrupt
 // ends the pause and is raised; another signal only shortens the current step,
 // which then goes on for the time left.
-unsigned char sleeptop(level_state* running, pointer* pc) {
+cell_outcomes sleeptop(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     if (!top->data_pointer || !top->elements || (top->type_details & ISEMPTY)) return FINISHED;
     const data& first = top->data_pointer[0];
@@ -181,8 +182,8 @@ unsigned char sleeptop(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char juliandate(level_state* running, pointer* pc) {
-    if (!pushlimit(running, pc)) return FAILED;
+cell_outcomes juliandate(level_state* running, pointer* pc) {
+    if (pushlimit(running, pc) == refusal::reported) return FAILED;
     data* cell = static_cast<data*>(getblock(sizeof(data)));
     tval = wallclock();
     cell->Real.type = REAL;
@@ -197,5 +198,5 @@ unsigned char juliandate(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-unsigned char listvariables(level_state* running, pointer* pc) { return listnames(running, pc, '_'); }
-unsigned char listfunctions(level_state* running, pointer* pc) { return listnames(running, pc, '.'); }
+cell_outcomes listvariables(level_state* running, pointer* pc) { return listnames(running, pc, '_'); }
+cell_outcomes listfunctions(level_state* running, pointer* pc) { return listnames(running, pc, '.'); }

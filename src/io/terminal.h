@@ -2,9 +2,9 @@
 //
 // Each is called by the machine after the operand check of its class, with
 // the running level and the instruction cell, and returns how the cell ended
-// (cell_outcomes of machine.h): FINISHED, or FAILED after reporting a check of
-// its own (806 for a push above the limit, 949 for a negative time), which
-// leaves only the current level. A user interrupt while one of them waits
+// (cell_outcomes, core/operationtable.h): FINISHED, or FAILED after reporting
+// a check of its own (806 for a push above the limit, 949 for a negative
+// time), which leaves only the current level. A user interrupt while one of them waits
 // (QUOTEDIN, WAIT, SLEEP) ends the wait at once and jumps to the innermost
 // recovery point, as every interrupt does; exhausted storage is 27 through
 // exceptionjump. Whatever the user should see is flushed before a wait.

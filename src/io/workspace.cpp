@@ -83,9 +83,9 @@ bool finishworkspace(workspacefile& file) {
 
 // SAVE, DUMPSTACK and REMEMBER: the name stays on the stack until the file is
 // complete, so that a failure leaves every operand in place.
-unsigned char writeworkspace(level_state* running, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
+cell_outcomes writeworkspace(level_state* running, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
     std::string name;
-    if (!filename(running, pc, running->sp, numbers, name)) return FAILED;
+    if (filename(running, pc, running->sp, numbers, name) == refusal::reported) return FAILED;
     workspacefile file;
     if (!openworkspace(name, file)) {
         exception(numbers.cannotopen, &running->sp, pc);
@@ -108,17 +108,17 @@ unsigned char writeworkspace(level_state* running, pointer* pc, const filenumber
 
 }  // namespace
 
-unsigned char saveworkspace(level_state* running, pointer* pc) { return writeworkspace(running, pc, {708, 709, 713}, true, true); }
-unsigned char dumpstackfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {721, 722, 723}, false, true); }
-unsigned char rememberfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {724, 725, 726}, true, false); }
+cell_outcomes saveworkspace(level_state* running, pointer* pc) { return writeworkspace(running, pc, {708, 709, 713}, true, true); }
+cell_outcomes dumpstackfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {721, 722, 723}, false, true); }
+cell_outcomes rememberfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {724, 725, 726}, true, false); }
 
 // Empties the level's operands, asks the current table to be wiped (which
 // keeps every name and value: the file assigns them anew) and runs the file
 // program by program. The file is closed however the loading ends.
-unsigned char loadworkspace(level_state* running, pointer* pc) {
+cell_outcomes loadworkspace(level_state* running, pointer* pc) {
     constexpr filenumbers numbers{715, 716, 714};
     std::string name;
-    if (!filename(running, pc, running->sp, numbers, name)) return FAILED;
+    if (filename(running, pc, running->sp, numbers, name) == refusal::reported) return FAILED;
     FILE* stream = std::fopen(name.c_str(), "r");
     if (!stream) {
         exception(numbers.cannotopen, &running->sp, pc);

@@ -40,7 +40,7 @@ static void pushscope(level_state* running, symbols* table) {
 
 /* Calls. */
 
-unsigned char callfunction(level_state* running, pointer* pc, unsigned char form) {
+cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form) {
     bool dipping = form == DIPFORM;
     pointer* top = running->sp;
     pointer function = *top;
@@ -114,7 +114,7 @@ unsigned char callfunction(level_state* running, pointer* pc, unsigned char form
     return ENTERED;
 }
 
-unsigned char resumecaller(level_state* caller, level_state* callee) {
+cell_outcomes resumecaller(level_state* caller, level_state* callee) {
     if (opstime) {
         caller->starttime += duration;
         caller->ops = operations;
@@ -135,7 +135,7 @@ unsigned char resumecaller(level_state* caller, level_state* callee) {
     return FINISHED;
 }
 
-unsigned char yieldto(level_state* running, pointer* pc) {
+cell_outcomes yieldto(level_state* running, pointer* pc) {
     if (running->sp->rank != FUNCTION) {
         exception(950, &running->sp, pc);
         return FAILED;
@@ -144,7 +144,7 @@ unsigned char yieldto(level_state* running, pointer* pc) {
     return callfunction(running, pc, CALLFORM);
 }
 
-unsigned char yield(level_state* running, pointer* pc) {
+cell_outcomes yield(level_state* running, pointer* pc) {
     if (running->ifyesno) restorecell(running, pc);
     pc = running->pc;  // the stored cell, also when a modifier governs this YIELD
     pointer* top = running->sp;
@@ -199,7 +199,7 @@ void swaptop(level_state* running) {
     top[0] = below;
 }
 
-unsigned char duplicatetop(level_state* running, pointer* pc) {
+cell_outcomes duplicatetop(level_state* running, pointer* pc) {
     if (running->sp > stacktop) {
         exception(806, &running->sp, pc);
         return FAILED;
@@ -213,7 +213,7 @@ unsigned char duplicatetop(level_state* running, pointer* pc) {
 
 // DIP runs the function on top below the value under it, and puts that value
 // back on top afterwards. The function's private table is not pushed.
-unsigned char dip(level_state* running, pointer* pc) {
+cell_outcomes dip(level_state* running, pointer* pc) {
     if (running->sp->rank != FUNCTION) {
         exception(995, &running->sp, pc);
         return FAILED;
@@ -240,7 +240,7 @@ static bool plainnumber(const pointer* value) {
     return type == INTEGER || type == REAL;
 }
 
-unsigned char assign(level_state* running, pointer* pc, bool keep) {
+cell_outcomes assign(level_state* running, pointer* pc, bool keep) {
     pointer* address = running->sp;
     pointer* target = address->rank == ADDRESS ? reinterpret_cast<pointer*>(address->data_pointer) : nullptr;
     if (!target) {
@@ -308,7 +308,7 @@ static void pushnewscope(level_state* running, symbols* table) {
     releasetable(table);
 }
 
-unsigned char context(level_state* running, pointer* pc) {
+cell_outcomes context(level_state* running, pointer* pc) {
     switch (pc->element.operator_.adverb) {
     case BASIC:
         pushscope(running, running->variables->basic_table);

@@ -42,7 +42,7 @@ static bool drawn(double degree) { return !(degree <= 0.0 || degree >= 1.0); }
 
 /* CHECK: the truth of this level from the value on top, which is dropped. */
 
-unsigned char check(level_state* running, pointer* pc) {
+cell_outcomes check(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     uint32_t flags = top->type_details;
     int32_t truth;
@@ -98,7 +98,7 @@ static void emptyvalue(pointer* value) {
     value->element.depth = 1;
 }
 
-unsigned char conditional(level_state* running, pointer* pc) {
+cell_outcomes conditional(level_state* running, pointer* pc) {
     swaptop(running);
     pointer* condition = running->sp;
     uint32_t flags = condition->type_details;
@@ -145,7 +145,7 @@ static bool withincode(const level_state* running, long n) {
     return true;
 }
 
-unsigned char jump(level_state* running, pointer* pc) {
+cell_outcomes jump(level_state* running, pointer* pc) {
     pointer* target = running->sp;
     if ((target->type_details & (ISEMPTY | ISVECTOR)) == (ISEMPTY | ISVECTOR)) {
         discardtop(running);
@@ -168,7 +168,7 @@ unsigned char jump(level_state* running, pointer* pc) {
 // function the definition pushed.
 constexpr uint16_t FUNCTIONKIND = 0xFFFB;
 
-unsigned char modifiercell(level_state* running, pointer* pc) {
+cell_outcomes modifiercell(level_state* running, pointer* pc) {
     uint16_t token = pc->element.operator_.verb;
     if (running->truth < 0) {
         exception(token == IF_YES ? 147 : 148, &running->sp, pc);

@@ -201,11 +201,12 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind) {
 
 /* The checks of the cell kinds. */
 
-// The conditional gate of a cell marked CONDITIONAL: runs it (RUNCELL), skips
-// it (FINISHED), or refuses it when no CHECK has run at this level (FAILED).
-constexpr unsigned char RUNCELL = 255;
+// The conditional gate of a cell marked CONDITIONAL: runs it (RUNCELL, a value
+// beyond the outcomes), skips it (FINISHED), or refuses it when no CHECK has
+// run at this level (FAILED).
+constexpr cell_outcomes RUNCELL = static_cast<cell_outcomes>(255);
 
-[[gnu::noinline]] static unsigned char gate(level_state* running, pointer* cell) {
+[[gnu::noinline]] static cell_outcomes gate(level_state* running, pointer* cell) {
     bool yes = cell->type_details & YES;
     if (running->truth < 0) {
         exception(yes ? 147 : 148, &running->sp, cell);
@@ -215,7 +216,7 @@ constexpr unsigned char RUNCELL = 255;
     return RUNCELL;
 }
 
-[[gnu::noinline]] static unsigned char fail(level_state* running, pointer* cell, int number) {
+[[gnu::noinline]] static cell_outcomes fail(level_state* running, pointer* cell, int number) {
     exception(number, &running->sp, cell);
     return FAILED;
 }
@@ -255,7 +256,7 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
 /* Instructions. */
 
 // The machine's own words: control, stack words, calls and names.
-static unsigned char machineword(level_state* running, pointer* pc, uint16_t verb) {
+static cell_outcomes machineword(level_state* running, pointer* pc, uint16_t verb) {
     switch (verb) {
     case POSITION:
         return fail(running, pc, 994);
@@ -324,7 +325,7 @@ static unsigned char machineword(level_state* running, pointer* pc, uint16_t ver
 
 // An OPERATOR cell: the operand check by class, then the call its row of the
 // table of operations gives.
-static unsigned char instruction(level_state* running, pointer* pc) {
+static cell_outcomes instruction(level_state* running, pointer* pc) {
     uint16_t verb = pc->element.operator_.verb;
     if (opstime) [[unlikely]] {
         running->starttime = tval;
@@ -358,10 +359,12 @@ static unsigned char instruction(level_state* running, pointer* pc) {
         return FINISHED;
     case callingform::twodescriptors:
         // The operation consumes the top when it succeeds; the machine counts its elements.
-        if (operation.descriptors(top - 1, top, pc)) return FAILED;
+        if (operation.descriptors(top - 1, top, pc) == refusal::reported) return FAILED;
         running->sp = top - 1;
         operations += static_cast<double>(running->sp->elements);
         return FINISHED;
+    case callingform::refusing:
+        return outcomeof(operation.refusing(&running->sp, pc, running->quads));
     case callingform::reentrant: {
         pointer* newtop = operation.reentrant(running, pc);
         if (!newtop) return FAILED;
@@ -382,7 +385,7 @@ static unsigned char instruction(level_state* running, pointer* pc) {
 /* The cells that are not instructions or data. Each has passed the gate and
  * the push check of the loop. */
 
-static unsigned char pushvariable(level_state* running, pointer* pc) {
+static cell_outcomes pushvariable(level_state* running, pointer* pc) {
     pointer* value = valuecell(pc);
     if (pc->Named_Union.ConText != running->variables->symbol_table || !value || value->type_details == END)
         [[unlikely]] value = lookupvariable(running, pc);
@@ -399,7 +402,7 @@ static unsigned char pushvariable(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-static unsigned char pushaddress(level_state* running, pointer* pc) {
+static cell_outcomes pushaddress(level_state* running, pointer* pc) {
     if (pc->Named_Union.ConText != running->variables->symbol_table || !pc->data_pointer ||
         valuecell(pc)->type_details == END) [[unlikely]]
         bindaddress(running, pc);
@@ -410,7 +413,7 @@ static unsigned char pushaddress(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-static unsigned char pushlocal(level_state* running, pointer* pc) {
+static cell_outcomes pushlocal(level_state* running, pointer* pc) {
     pointer* local = localcell(running, pc);
     if (!local) return FAILED;
     if (pc->rank == LOCAL_VARIABLE) {
@@ -429,7 +432,7 @@ static unsigned char pushlocal(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-static unsigned char runnamecell(level_state* running, pointer* pc) {
+static cell_outcomes runnamecell(level_state* running, pointer* pc) {
     switch (pc->rank) {
     case VARIABLE:
         return pushvariable(running, pc);
@@ -472,7 +475,7 @@ static constexpr bool pushes(int32_t rank) {
 
 pointer* execute(level_state* base, bool* failed) {
     level_state* running = base;
-    unsigned char outcome;
+    cell_outcomes outcome;
     for (;;) {
         pollinterrupt();
         pointer* pc = ++running->pc;

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 
+#include "core/operationtable.h"
 #include "core/structures.h"
 
 // Runs the program at instructions against the stack whose top is stack and
@@ -114,16 +115,6 @@ void dropreference(pointer* pp);
 
 /* The machine's own sources share what follows. */
 
-// How a cell or an instruction ends, as the loop goes on after it.
-enum cell_outcomes : unsigned char {
-    FINISHED,       // normally: the instruction is timed, then the after-cell step
-    CONTINUED,      // straight to the next cell, untimed (TRACE, STEP, RUN, comments)
-    FAILED,         // reported: the level takes its error exit
-    ENTERED,        // a level was pushed: the loop goes on in it
-    ENDED,          // the level ends (end cell, FUNCTIONEND, ...), its top in sp
-    GOVERNED,       // a modifier cell: the instruction it governs runs now, from `governed`
-};
-
 extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive
 extern unsigned depth;
 extern unsigned nesting;                // calls of `machine` alive
@@ -149,10 +140,10 @@ inline long operandsof(const level_state* running) { return static_cast<long>(ru
 // toplevel.cpp: level-0 runs, tracing, stepping and timing.
 pointer* runlevelzero(level_state* running);
 void traceorstep(level_state* running, pointer* pc);
-unsigned char switchwatch(level_state* running, pointer* pc);
+cell_outcomes switchwatch(level_state* running, pointer* pc);
 void timeinstruction(level_state* running, pointer* pc);
 void restorecell(level_state* running, pointer* pc);
-unsigned char endprocessing(level_state* running, pointer* pc);
+cell_outcomes endprocessing(level_state* running, pointer* pc);
 // A level abandoned by a jump: the cell its modifier rewrote is put back and
 // the scopes it pushed are popped; with its values, the function value it ran
 // and the value DIP set aside go too.
@@ -163,19 +154,19 @@ enum call_forms : unsigned char {
     CALLFORM = 0,   // the function's private scope is pushed on the caller's chain
     DIPFORM = 1,    // DIP: no private scope; the value below the function is set aside
 };
-unsigned char callfunction(level_state* running, pointer* pc, unsigned char form);
-unsigned char resumecaller(level_state* caller, level_state* callee);
-unsigned char yield(level_state* running, pointer* pc);
-unsigned char yieldto(level_state* running, pointer* pc);
+cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form);
+cell_outcomes resumecaller(level_state* caller, level_state* callee);
+cell_outcomes yield(level_state* running, pointer* pc);
+cell_outcomes yieldto(level_state* running, pointer* pc);
 void clearlevel(level_state* running);
 void discardtop(level_state* running);
 void righttop(level_state* running);
 void swaptop(level_state* running);
-unsigned char duplicatetop(level_state* running, pointer* pc);
-unsigned char dip(level_state* running, pointer* pc);
-unsigned char assign(level_state* running, pointer* pc, bool keep);
+cell_outcomes duplicatetop(level_state* running, pointer* pc);
+cell_outcomes dip(level_state* running, pointer* pc);
+cell_outcomes assign(level_state* running, pointer* pc, bool keep);
 void forget(level_state* running);
 void wipe(level_state* running);
-unsigned char context(level_state* running, pointer* pc);
+cell_outcomes context(level_state* running, pointer* pc);
 
 #endif

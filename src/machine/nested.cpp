@@ -121,7 +121,7 @@ void charactervalue(pointer* cell, const char* bytes, size_t count) {
 /* INPUT: one line of standard input, run above the stack as it is, so that
  * the line can take as operands only what it pushes itself. */
 
-unsigned char input(level_state* running, pointer* pc) {
+cell_outcomes input(level_state* running, pointer* pc) {
     if (running->sp > stacktop) [[unlikely]] {
         exception(806, &running->sp, pc);
         return FAILED;
@@ -152,7 +152,7 @@ unsigned char input(level_state* running, pointer* pc) {
 /* EXECUTE: a function value is called; a text is compiled and run program by
  * program on this level's own frame. */
 
-unsigned char executeinstruction(level_state* running, pointer* pc) {
+cell_outcomes executeinstruction(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     if (top->rank == FUNCTION) return callfunction(running, pc, CALLFORM);
     if (!simplecharacters(top)) {
@@ -228,7 +228,7 @@ static bool assembleone(level_state* running, unsigned char** position, pointer*
     return true;
 }
 
-unsigned char assemble(level_state* running, pointer* pc) {
+cell_outcomes assemble(level_state* running, pointer* pc) {
     if (!simplecharacters(running->sp)) {
         exception(981, &running->sp, pc);
         return FAILED;
@@ -256,7 +256,7 @@ unsigned char assemble(level_state* running, pointer* pc) {
 
 /* DISASSEMBLE: the structured text of the top, captured whole in memory. */
 
-unsigned char disassemble(level_state* running, pointer* pc) {
+cell_outcomes disassemble(level_state* running, pointer* pc) {
     char* bytes = nullptr;
     size_t count = 0;
     FILE* stream = open_memstream(&bytes, &count);

@@ -128,7 +128,7 @@ pointer* runlevelzero(level_state* running) {
 
 /* ENDPROCESS in a level-0 run ends the interpreter (error 999 jumps to the
  * run's recovery point); above level 0 it ends only its own level. */
-unsigned char endprocessing(level_state* running, pointer* pc) {
+cell_outcomes endprocessing(level_state* running, pointer* pc) {
     if (running->level > 0) return ENDED;
     exception(999, &running->sp, pc);  // sets endprocess and jumps
     endprocess = 1;
@@ -193,7 +193,7 @@ void traceorstep(level_state* running, pointer* pc) {
 }
 
 // TRACE, STEP and RUN; written with "[" (TRACEALL ...) they reach every level.
-unsigned char switchwatch(level_state* running, pointer* pc) {
+cell_outcomes switchwatch(level_state* running, pointer* pc) {
     bool all = pc->element.operator_.adverb == '[';
     switch (pc->element.operator_.verb) {
     case TRACE:

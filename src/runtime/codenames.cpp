@@ -100,7 +100,7 @@ void makeoperator(pointer** spp, pointer*, pointer*) {
 /* AT: the address of the variable the top's text names. A name whose second
  * character marks a kind ('.', '$', '_') is found through the chain; any other
  * is found or made in the basic table. */
-unsigned char addressof(level_state* running, pointer* pc) {
+cell_outcomes addressof(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     char* name = TOAddr(*top, 0);
     symtabs* chain = running->variables;
@@ -131,7 +131,7 @@ unsigned char addressof(level_state* running, pointer* pc) {
 }
 
 /* GET: the value behind an address, or behind the name a value gives. */
-unsigned char getvalue(level_state* running, pointer* pc) {
+cell_outcomes getvalue(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     if (top->rank != ADDRESS) {
         fetchvalue(top, namedsymbol(running, top));
@@ -148,7 +148,7 @@ unsigned char getvalue(level_state* running, pointer* pc) {
 
 /* DO: the value a name has, executed as EXECUTE executes its operand. A name
  * without a value leaves the empty vector and runs nothing. */
-unsigned char doname(level_state* running, pointer* pc) {
+cell_outcomes doname(level_state* running, pointer* pc) {
     if (!fetchvalue(running->sp, namedsymbol(running, running->sp))) return FINISHED;
     return executeinstruction(running, pc);
 }

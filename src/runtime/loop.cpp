@@ -37,7 +37,7 @@ bool passcount(const pointer* count) {
 
 // The report is a safe point, where an interrupt jumps: the handler around the
 // passes then gives the function back, so here it goes only after the report.
-unsigned char refuse(level_state* running, pointer* pc, pointer* function, int number) {
+cell_outcomes refuseloop(level_state* running, pointer* pc, pointer* function, int number) {
     exception(number, &running->sp, pc);
     dropreference(function);
     return FAILED;
@@ -45,7 +45,7 @@ unsigned char refuse(level_state* running, pointer* pc, pointer* function, int n
 
 }  // namespace
 
-unsigned char loop(level_state* running, pointer* pc) {
+cell_outcomes loop(level_state* running, pointer* pc) {
     pointer* top = running->sp;
     if (top->rank != FUNCTION) {
         exception(976, &running->sp, pc);
@@ -70,14 +70,14 @@ unsigned char loop(level_state* running, pointer* pc) {
     int arguments = function.element.function.arguments;
     pointer* expected = running->sp;
     try {
-        if (arguments < 0) return refuse(running, pc, &function, 979);
+        if (arguments < 0) return refuseloop(running, pc, &function, 979);
         functionrun runs(&function, running->variables, running->quads, running->level, pc);
         for (int32_t k = 1; k <= n; ++k) {
             pointer* first = expected;
             if (arguments >= 1) {
-                if (expected - running->subframe + 1 < arguments - 1) return refuse(running, pc, &function, 800);
+                if (expected - running->subframe + 1 < arguments - 1) return refuseloop(running, pc, &function, 800);
                 if (expected > stacktop) [[unlikely]]
-                    return refuse(running, pc, &function, 806);
+                    return refuseloop(running, pc, &function, 806);
                 pushpass(expected, k);
                 first = expected - arguments + 2;
             } else {
@@ -89,7 +89,7 @@ unsigned char loop(level_state* running, pointer* pc) {
             if (opstime) running->starttime += duration;
             if (after != expected) {
                 for (; running->sp > expected; --running->sp) dropreference(running->sp);
-                return refuse(running, pc, &function, arguments ? 978 : 980);
+                return refuseloop(running, pc, &function, arguments ? 978 : 980);
             }
         }
     } catch (const ErrorJump&) {

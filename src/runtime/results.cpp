@@ -1,5 +1,6 @@
-// results.cpp: RESULT and REEVALUATE, the text cache of a function and the
-// record of the results each code block remembered (storage/resultrecords.h).
+// results.cpp: RESULT and REEVALUATE: the text cache of a function, the key of
+// a call, and the run that remembers its result (the record of what each code
+// block remembered is storage/resultrecords.cpp).
 //
 // With the function on top and its n arguments below it:
 //
@@ -11,12 +12,7 @@
 // RESULT gives a remembered r without running f; REEVALUATE always runs it and
 // renews what is remembered. The run is a nested call of the machine one level
 // deeper (functionruns.h), so that the instruction can look at what it left.
-#include "storage/resultrecords.h"
-
 #include <cstring>
-#include <new>
-#include <set>
-#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -25,57 +21,11 @@
 #include "runtime/functionruns.h"
 #include "storage/compact.h"
 #include "storage/refderef.h"
+#include "storage/resultrecords.h"
 #include "storage/rings.h"
 #include "storage/symtab.h"
 
 namespace {
-
-/* The record of remembered keys. A key is held by a reference of its own, so
- * that forgetting the entry does not free the text the record compares. */
-
-struct memokey {
-    symbols* table;
-    char* name;
-    bool operator<(const memokey& other) const {
-        if (table != other.table) return std::less<symbols*>()(table, other.table);
-        return std::strcmp(name, other.name) < 0;
-    }
-};
-
-using memokeys = std::set<memokey>;
-
-// By the text cache block of the code block that remembered them.
-std::unordered_map<const void*, memokeys>& records() {
-    static std::unordered_map<const void*, memokeys> byblock;
-    return byblock;
-}
-
-void forgetentry(symbols* entry) {
-    if (entry->type == 4 || entry->type == 12)
-        forgetbin(entry);
-    else
-        forgethash(entry);
-}
-
-// Forgets the entries of a record taken out of the map: forgetting a value can
-// release another code block, whose own record is then forgotten in turn.
-void forgetall(memokeys& keys) {
-    for (const memokey& key : keys) {
-        if (symbols* entry = checkhash(key.table, key.name)) forgetentry(entry);
-        char* name = key.name;
-        release(name);
-    }
-}
-
-void record(const void* cache, symbols* table, char* key) {
-    try {
-        auto [place, added] = records()[cache].insert(memokey{table, key});
-        (void)place;
-        if (added) reference(key);
-    } catch (const std::bad_alloc&) {
-        exceptionjump(27);
-    }
-}
 
 /* The key. */
 
@@ -159,7 +109,7 @@ bool rememberable(const pointer* result) {
     return result->type_details != END && !(result->rank == ADDRESS && (result->type_details & ISLOCAL));
 }
 
-unsigned char memocall(level_state* running, pointer* pc, bool renew) {
+cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
     pointer* top = running->sp;
     if (top->rank != FUNCTION) {
         exception(975, &running->sp, pc);
@@ -252,36 +202,6 @@ unsigned char memocall(level_state* running, pointer* pc, bool renew) {
 
 }  // namespace
 
-void releasetextcache(pointer* end) {
-    auto& byblock = records();
-    auto found = byblock.find(end->shape_pointer);
-    if (found != byblock.end()) {
-        memokeys keys = std::move(found->second);
-        byblock.erase(found);
-        forgetall(keys);
-    }
-    release(end->shape_pointer);
-    end->shape_pointer = nullptr;
-}
+cell_outcomes resultof(level_state* running, pointer* pc) { return memocall(running, pc, false); }
 
-void releasememos() {
-    auto& byblock = records();
-    while (!byblock.empty()) {
-        memokeys keys = std::move(byblock.begin()->second);
-        byblock.erase(byblock.begin());
-        forgetall(keys);
-    }
-}
-
-std::vector<pointer*> rememberedcells(const pointer* end) {
-    std::vector<pointer*> cells;
-    auto found = records().find(end->shape_pointer);
-    if (found == records().end()) return cells;
-    for (const memokey& key : found->second)
-        if (symbols* entry = checkhash(key.table, key.name); entry && entry->address) cells.push_back(entry->address);
-    return cells;
-}
-
-unsigned char resultof(level_state* running, pointer* pc) { return memocall(running, pc, false); }
-
-unsigned char reevaluate(level_state* running, pointer* pc) { return memocall(running, pc, true); }
+cell_outcomes reevaluate(level_state* running, pointer* pc) { return memocall(running, pc, true); }

@@ -33,6 +33,16 @@ void releasememos();
 // trial over rings is concerned (rings.h). May throw std::bad_alloc.
 std::vector<pointer*> rememberedcells(const pointer* end);
 
+/* What RESULT and REEVALUATE (runtime/results.cpp) record and forget. */
+
+// Records that the code block whose text cache is `cache` remembered a result
+// under key in table; the record takes a reference of its own on key.
+// Exhausted storage jumps (27).
+void record(const void* cache, symbols* table, char* key);
+
+// Forgets the symbol of a remembered result (its value, its name, its node).
+void forgetentry(symbols* entry);
+
 // RESULT and REEVALUATE are rows of the table of operations (core/operationtable.h):
 // `resultof` and `reevaluate`.
 

@@ -45,7 +45,7 @@ data* joinedshape(pointer* left, pointer* right) {
         shape = right->shape_pointer;
         right->shape_pointer = nullptr;
     } else {
-        shape = shapeblock(0);
+        shape = integerblock(1, 0);
     }
     release(left->shape_pointer);
     return shape;
@@ -61,7 +61,9 @@ uint32_t joinedflags(uint32_t left, uint32_t right) {
     return details | ISVECTOR;
 }
 
-int joined(pointer** spp, pointer* pc, pointer*) {
+}  // namespace
+
+refusal catenate(pointer** spp, pointer* pc, pointer*) {
     pointer* right = *spp;
     pointer* left = right - 1;
 
@@ -70,20 +72,20 @@ int joined(pointer** spp, pointer* pc, pointer*) {
         dropreference(right->data_pointer ? left : right);
         if (right->data_pointer) *left = *right;
         *spp = left;
-        return 0;
+        return refusal::none;
     }
     if (left->rank < SCALAR || left->rank > VECTOR || right->rank < SCALAR || right->rank > VECTOR)
-        return refuse(994, spp, pc);
+        return refuse(994, *spp, pc);
     if (!right->data_pointer || right->elements == 0) {
         dereferencepoint(right);
         left->element.depth = 1;
         *spp = left;
-        return 0;
+        return refusal::none;
     }
     const bool inplace = blockcount(left->data_pointer) == 1;
-    if (int error = unjoinable(right)) return refuse(error, spp, pc);
+    if (int error = unjoinable(right)) return refuse(error, *spp, pc);
     if (!inplace)
-        if (int error = unjoinable(left)) return refuse(error, spp, pc);
+        if (int error = unjoinable(left)) return refuse(error, *spp, pc);
     const uint64_t total = uint64_t(left->elements) + right->elements;
     if (total > 2147483647) exceptionjump(27);
 
@@ -113,13 +115,5 @@ int joined(pointer** spp, pointer* pc, pointer*) {
     dereferencepoint(right);
     *spp = left;
     operations += static_cast<double>(count);
-    return 0;
+    return refusal::none;
 }
-
-}  // namespace
-
-unsigned char catenate(level_state* level, pointer* pc) { return onlevel(joined, level, pc); }
-
-// The axis forms of catenation and their neighbours in the instruction set:
-// checked for their two operands, and otherwise left alone.
-unsigned char leftalone(level_state*, pointer*) { return FINISHED; }

@@ -45,8 +45,9 @@ uint32_t positives(const data* selector, uint32_t length) {
     return kept;
 }
 
-// The empty vector a single selector of 0 or less leaves.
-void emptyvector(pointer* slot, data* shape, int16_t depth) {
+// The empty vector a single selector of 0 or less leaves, and a count other
+// than 1 of REPLICATE: slot gets shape and depth.
+void emptyresult(pointer* slot, data* shape, int16_t depth) {
     *slot = pointer{};
     slot->rank = VECTOR;
     slot->type_details = ISEMPTY | ISVECTOR;
@@ -54,35 +55,35 @@ void emptyvector(pointer* slot, data* shape, int16_t depth) {
     slot->element.depth = depth;
 }
 
-int compression(pointer** spp, pointer* pc, bool lastaxis) {
+refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
     pointer* selector = *spp;
     pointer* left = selector - 1;
     operations += static_cast<double>(left->elements);
     const uint32_t chosen = selector->type_details;
     if (selector->rank < SCALAR || (chosen & (uint32_t(HAS) | STRUCTURED)) != HASINTEGER || !selector->data_pointer ||
         selector->elements == 0)
-        return refuse(4, spp, pc);
+        return refuse(4, *spp, pc);
     const data* values = selector->data_pointer;
 
     if (chosen & (ISSCALAR | ISONEELEMENT)) {
         if (values->Integer.number > 0) {
             dereferencepoint(selector);
         } else {
-            data* shape = shapeblock(0);
+            data* shape = integerblock(1, 0);
             dropreference(left);
             dereferencepoint(selector);
-            emptyvector(left, shape, 0);
+            emptyresult(left, shape, 0);
         }
         *spp = left;
-        return 0;
+        return refusal::none;
     }
-    if (!(chosen & ISVECTOR) || selector->rank != VECTOR) return refuse(4, spp, pc);
+    if (!(chosen & ISVECTOR) || selector->rank != VECTOR) return refuse(4, *spp, pc);
     // A scalar (or a cell of code) has no axis to compress.
-    if (left->rank < VECTOR) return refuse(31, spp, pc);
+    if (left->rank < VECTOR) return refuse(31, *spp, pc);
     const uint32_t rank = uint32_t(left->rank);
     const uint32_t axis = lastaxis ? rank - 1 : 0;
     const uint32_t length = selector->elements;
-    if (left->shape_pointer[axis].Integer.number != int32_t(length)) return refuse(31, spp, pc);
+    if (left->shape_pointer[axis].Integer.number != int32_t(length)) return refuse(31, *spp, pc);
 
     const data* cells = left->data_pointer;
     const uint32_t source = cells ? left->elements : 0;
@@ -94,7 +95,7 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
         const uint32_t checked = homogeneous ? 1 : count;  // homogeneous: the first cell stands for all
         for (uint32_t k = 0; k < checked && copyablecells; ++k) copyablecells = keepable(cells[first + k].head.type);
     });
-    if (!copyablecells) return refuse(994, spp, pc);
+    if (!copyablecells) return refuse(994, *spp, pc);
 
     // Nothing is refused from here on.
     const uint32_t kept = source ? positives(values, length) * (source / length) : 0;
@@ -137,23 +138,25 @@ int compression(pointer** spp, pointer* pc, bool lastaxis) {
     dereferencepoint(selector);
     *left = result;
     *spp = left;
-    return 0;
+    return refusal::none;
 }
 
-int alongrows(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, false); }
+}  // namespace
 
-int alonglastaxis(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, true); }
+refusal compress(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, false); }
+
+refusal compresslastaxis(pointer** spp, pointer* pc, pointer*) { return compression(spp, pc, true); }
 
 // REPLICATE: the count (left) of 1 keeps the data (right); any other count
 // empties it. A count that is neither single nor of integers, or that has no
 // first cell to read, does nothing.
-int replicated(pointer** spp, pointer*, pointer*) {
+refusal replicate(pointer** spp, pointer*, pointer*) {
     pointer* value = *spp;
     pointer* count = value - 1;
     if (count->rank < SCALAR || !count->data_pointer ||
         !(count->type_details & (ISSCALAR | ISONEELEMENT | HASINTEGER))) {
         operations += static_cast<double>(value->elements);
-        return 0;
+        return refusal::none;
     }
     const data* first = count->data_pointer;
     if (first->head.type == INTEGER && first->Integer.number == 1) {
@@ -161,22 +164,14 @@ int replicated(pointer** spp, pointer*, pointer*) {
         *count = *value;
     } else {
         data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                     : shapeblock(0);
+                                                                                     : integerblock(1, 0);
         shape->Integer.number = 0;
         dropreference(value);
         dropcells(count);
         if (shape != count->shape_pointer) release(count->shape_pointer);
-        emptyvector(count, shape, 1);
+        emptyresult(count, shape, 1);
     }
     *spp = count;
     operations += static_cast<double>(count->elements);
-    return 0;
+    return refusal::none;
 }
-
-}  // namespace
-
-unsigned char compress(level_state* level, pointer* pc) { return onlevel(alongrows, level, pc); }
-
-unsigned char compresslastaxis(level_state* level, pointer* pc) { return onlevel(alonglastaxis, level, pc); }
-
-unsigned char replicate(level_state* level, pointer* pc) { return onlevel(replicated, level, pc); }

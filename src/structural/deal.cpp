@@ -127,22 +127,24 @@ void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
     drawn.give();
 }
 
-int dealt(pointer** spp, pointer* pc, pointer* quads) {
+}  // namespace
+
+refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     pointer* range = *spp;
     pointer* count = range - 1;
     const pointer exchanged = *range;
     *range = *count;
     *count = exchanged;
-    if (!single(range) || !single(count)) return refuse(42, spp, pc);
+    if (!single(range) || !single(count)) return refuse(42, *spp, pc);
     int64_t n = 0, k = 0;
-    if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, spp, pc);
-    if (k > n) return refuse(43, spp, pc);
+    if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, *spp, pc);
+    if (k > n) return refuse(43, *spp, pc);
 
     // Nothing is refused from here on. Storage may still run out: the
     // operands then stay as a refusal leaves them.
     const uint32_t dealtcount = static_cast<uint32_t>(k);
     data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                 : shapeblock(0);
+                                                                                 : integerblock(1, 0);
     data* cells = nullptr;
     try {
         if (dealtcount) {
@@ -169,9 +171,5 @@ int dealt(pointer** spp, pointer* pc, pointer* quads) {
                           (dealtcount == 0 ? uint32_t(ISEMPTY) : HASINTEGER | (dealtcount == 1 ? ISONEELEMENT : 0u));
     count->Named_Union.Processor_Domain[1] = dealtcount ? dealtcount - 1 : 0;
     operations += static_cast<double>(dealtcount);
-    return 0;
+    return refusal::none;
 }
-
-}  // namespace
-
-unsigned char deal(level_state* level, pointer* pc) { return onlevel(dealt, level, pc); }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "core/tokens.h"
 #include "machine/machine.h"
 #include "report/exception.h"
@@ -16,11 +17,6 @@
 #include "structural/structural.h"
 
 namespace {
-
-bool refuse(pointer* top, pointer* pc) {
-    exception(994, &top, pc);
-    return true;
-}
 
 // Takes cell 0 out of the top's data block and releases the block: a block
 // held only here gives its cell up (cell 0 is left owning nothing); a shared
@@ -68,10 +64,10 @@ void prototype(pointer* top) {
 
 // The vector path: the first cell as a scalar, or for FIRST ELEMENT of a
 // nested first cell, its value.
-bool firstcell(pointer* top, pointer* pc, bool element) {
+refusal firstcell(pointer* top, pointer* pc, bool element) {
     if ((top->type_details & ISEMPTY) || top->elements == 0 || !top->data_pointer) {
         prototype(top);
-        return false;
+        return refusal::none;
     }
     const data& head = top->data_pointer[0];
     if (element && nestedvalue(&head) && (top->type_details & STRUCTURED)) {
@@ -87,9 +83,9 @@ bool firstcell(pointer* top, pointer* pc, bool element) {
         }
         dropreference(top);
         *top = inner;
-        return false;
+        return refusal::none;
     }
-    if (head.head.type < SUBARRAY || head.head.type > OCTONION) return refuse(top, pc);
+    if (head.head.type < SUBARRAY || head.head.type > OCTONION) return refuse(994, top, pc);
     data* block = static_cast<data*>(getblockraw(sizeof(data)));
     const uint32_t others = top->type_details & ~(KINDMASK | IS);
     *block = takefirst(top);
@@ -101,11 +97,11 @@ bool firstcell(pointer* top, pointer* pc, bool element) {
     top->element.depth = depth;
     top->elements = 1;
     top->data_pointer = block;
-    return false;
+    return refusal::none;
 }
 
 // The major cell of an array of rank 2 or more.
-bool firstrow(pointer* top, pointer* pc) {
+refusal firstrow(pointer* top, pointer* pc) {
     const uint32_t rank = uint32_t(top->rank);
     const uint32_t last = uint32_t(top->shape_pointer[rank - 1].Integer.number);
     const uint32_t count = last ? top->elements / last : 0;
@@ -113,7 +109,7 @@ bool firstrow(pointer* top, pointer* pc) {
     const bool shared = blockcount(cells) != 1;
     const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
     // A copy is refused before anything changes.
-    if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1))) return refuse(top, pc);
+    if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1))) return refuse(994, top, pc);
 
     data* shape = static_cast<data*>(getblockraw(size_t(rank - 1) * sizeof(data)));
     std::memcpy(static_cast<void*>(shape), top->shape_pointer, size_t(rank - 1) * sizeof(data));
@@ -130,12 +126,12 @@ bool firstrow(pointer* top, pointer* pc) {
     if (!shared) {
         releasecells(cells, count, old - count, top->type_details);
         top->data_pointer = static_cast<data*>(resizeblock(cells, size_t(count) * sizeof(data)));
-        if (!mixed) return false;
+        if (!mixed) return refusal::none;
         int16_t depth = 1;
         const uint32_t kinds = kindsof(top->data_pointer, count, depth);
         top->type_details = withcomplexed((top->type_details & ~KINDMASK) | kinds, count, CELLKINDS | STRUCTURED);
         top->element.depth = depth;
-        return false;
+        return refusal::none;
     }
 
     sharecells(kept, cells, count);
@@ -151,16 +147,19 @@ bool firstrow(pointer* top, pointer* pc) {
     top->element.depth = depth;
     top->data_pointer = kept;
     operations += count;
-    return false;
+    return refusal::none;
 }
 
 }  // namespace
 
-bool firsttop(pointer* top, pointer* pc) {
-    if (top->rank <= 0) return false;  // a scalar is its own first; code has no cells
+refusal firsttop(pointer* top, pointer* pc) {
+    if (top->rank <= 0) return refusal::none;  // a scalar is its own first; code has no cells
     // FIRST ELEMENT sees the value as the vector of its cells.
     const bool element = pc->element.operator_.adverb == FIRST;
     if (element || (top->type_details & ISEMPTY) || top->rank == 1 || top->elements == 0)
         return firstcell(top, pc, element);
     return firstrow(top, pc);
 }
+
+// The instruction, as the table calls it.
+refusal first(pointer** spp, pointer* pc, pointer*) { return firsttop(*spp, pc); }

@@ -38,7 +38,8 @@ struct intervalcall {
     double CT;      // #CT, an absolute tolerance here
 };
 
-[[noreturn]] void refuse(int number, const intervalcall& call) {
+// Every error of INTERVAL reports and jumps, with the operands on the stack.
+[[noreturn]] void throwerror(int number, const intervalcall& call) {
     exceptionthrow(number, call.spp, call.pc);
 }
 
@@ -116,7 +117,8 @@ void install(pointer* sp, int32_t rank, data* shape, data* cells, uint32_t eleme
     operations += elements;
 }
 
-void emptyvector(pointer* sp) {
+// The empty vector of an interval without elements, at the argument's depth.
+void emptyinterval(pointer* sp) {
     int64_t zero = 0;
     data* shape = shapeblock(&zero, 1);
     int16_t depth = sp->element.depth;
@@ -180,15 +182,15 @@ void numeric(pointer* sp, const bound* values, uint32_t n, const intervalcall& c
     if (values[0].integer) {
         to = values[0].i;
     } else if (!snap(values[0].r, call.CT, to)) {
-        if (n == 1) refuse(153, call);
+        if (n == 1) throwerror(153, call);
         isinteger = false;
         to_r = values[0].r;
     }
 
     if (n == 1) {
-        if (to == 0) return emptyvector(sp);
+        if (to == 0) return emptyinterval(sp);
         int64_t count = to > 0 ? to : -to;
-        if (count > MAXCOUNT) refuse(146, call);
+        if (count > MAXCOUNT) throwerror(146, call);
         return integerprogression(sp, to > 0 ? call.IO : -call.IO, to > 0 ? 1 : -1, count);
     }
 
@@ -212,7 +214,7 @@ void numeric(pointer* sp, const bound* values, uint32_t n, const intervalcall& c
         const bound& third = values[2];
         if (isinteger && (third.integer || snap(third.r, call.CT, next))) {
             step = third.integer ? third.i : next;
-            if (from > to ? step >= 0 : step <= 0) refuse(158, call);
+            if (from > to ? step >= 0 : step <= 0) throwerror(158, call);
             int64_t span = to - from;
             count = (span / step < 0 ? -(span / step) : span / step) + 1;
         } else {
@@ -222,11 +224,11 @@ void numeric(pointer* sp, const bound* values, uint32_t n, const intervalcall& c
             }
             isinteger = false;
             step_r = third.integer ? double(third.i) : third.r;
-            if (!(from_r > to_r ? step_r < 0.0 : step_r > 0.0)) refuse(158, call);  // NaN too
+            if (!(from_r > to_r ? step_r < 0.0 : step_r > 0.0)) throwerror(158, call);  // NaN too
             count = realcount((to_r - from_r) / step_r);
         }
     }
-    if (count < 0 || count > MAXCOUNT) refuse(146, call);
+    if (count < 0 || count > MAXCOUNT) throwerror(146, call);
     if (isinteger) integerprogression(sp, from, step, count);
     else realprogression(sp, from_r, step_r, count);
 }
@@ -320,9 +322,9 @@ void lattice(pointer* sp, const intervalcall& call) {
     const uint32_t type = cells[0].head.type;
     const int width = componentsof(type);
     if (n > 1) {
-        if (sp->type_details & COMPLEXED) refuse(157, call);
+        if (sp->type_details & COMPLEXED) throwerror(157, call);
         for (uint32_t k = 1; k < n; ++k)
-            if (cells[k].head.type != type) refuse(157, call);
+            if (cells[k].head.type != type) throwerror(157, call);
     }
     double rows[3][8];
     for (uint32_t k = 0; k < n; ++k) components(cells + k, rows[k]);
@@ -334,7 +336,7 @@ void lattice(pointer* sp, const intervalcall& call) {
     if (n == 1) {
         for (int x = 0; x < width; ++x) {
             double c = rows[0][x];
-            if (!(std::fabs(c) < INTEGERBOUND)) refuse(153, call);
+            if (!(std::fabs(c) < INTEGERBOUND)) throwerror(153, call);
             double down = std::floor(c), up = std::ceil(c);
             if (down == std::ceil(c - call.CT)) c = down;
             else if (up == std::floor(c + call.CT)) c = up;
@@ -352,7 +354,7 @@ void lattice(pointer* sp, const intervalcall& call) {
             from[x] = to[x] < 0 ? double(-call.IO) : double(call.IO);
             step[x] = to[x] < 0 ? -1.0 : 1.0;
         }
-        if (elements > LATTICEBOUND) refuse(146, call);
+        if (elements > LATTICEBOUND) throwerror(146, call);
     } else {
         dimensions = keptaxes(rows, n, width);
         if (dimensions <= 1) {
@@ -366,15 +368,15 @@ void lattice(pointer* sp, const intervalcall& call) {
             double span = to[x] - from[x];
             if (n == 3) span /= rows[2][x];
             int64_t count = realcount(span);
-            if (count < 0) refuse(146, call);
+            if (count < 0) throwerror(146, call);
             extents[x] = count;
             elements *= double(count);
             step[x] = n == 3 ? rows[2][x] : to[x] < from[x] ? -1.0 : 1.0;
         }
-        if (elements > LATTICEBOUND) refuse(146, call);
+        if (elements > LATTICEBOUND) throwerror(146, call);
         if (n == 3)
             for (uint32_t x = 0; x < dimensions; ++x)
-                if (!(from[x] > to[x] ? step[x] < 0.0 : step[x] > 0.0)) refuse(158, call);
+                if (!(from[x] > to[x] ? step[x] < 0.0 : step[x] > 0.0)) throwerror(158, call);
     }
     buildlattice(sp, dimensions, from, step, extents, elements);
 }
@@ -396,30 +398,30 @@ void characters(pointer* sp, const intervalcall& call) {
     const int first = cells[0].Ascii.character;
     switch (sp->elements) {
     case 1:
-        if (first < ' ') refuse(158, call);
+        if (first < ' ') throwerror(158, call);
         return characterrange(sp, ' ', 1, first - ' ' + 1);
     case 2: {
-        if ((sp->type_details & COMPLEXED) || cells[1].head.type != ASCII) refuse(156, call);
+        if ((sp->type_details & COMPLEXED) || cells[1].head.type != ASCII) throwerror(156, call);
         const int last = cells[1].Ascii.character;
         if (first > last) return characterrange(sp, first, -1, first - last + 1);
         return characterrange(sp, first, 1, last - first + 1);
     }
     default:
-        refuse(155, call);
+        throwerror(155, call);
     }
 }
 
 void numbers(pointer* sp, const intervalcall& call) {
     const uint32_t n = sp->elements;
     const data* cells = sp->data_pointer;
-    if (n > 1 && (sp->type_details & (HASCOMPLEX | HASQUATERNION | HASOCTONION))) refuse(157, call);
+    if (n > 1 && (sp->type_details & (HASCOMPLEX | HASQUATERNION | HASOCTONION))) throwerror(157, call);
     bound values[3];
     for (uint32_t k = 0; k < n; ++k) {
         switch (cells[k].head.type) {
         case INTEGER: values[k] = {true, cells[k].Integer.number, 0.0}; break;
         case REAL: values[k] = {false, 0, cells[k].Real.number}; break;
-        case COMPLEX: case QUATERNION: case OCTONION: refuse(157, call);
-        default: refuse(142, call);  // no number, though among numbers
+        case COMPLEX: case QUATERNION: case OCTONION: throwerror(157, call);
+        default: throwerror(142, call);  // no number, though among numbers
         }
     }
     numeric(sp, values, n, call);
@@ -431,14 +433,14 @@ void interval(pointer** spp, pointer* pc, pointer* quads) {
     pointer* sp = *spp;
     intervalcall call{spp, pc, quads[QUADIO].data_pointer->Integer.number,
                       quads[QUADCT].data_pointer->Real.number};
-    if (sp->rank < 0) refuse(142, call);  // a code cell holds no numbers
+    if (sp->rank < 0) throwerror(142, call);  // a code cell holds no numbers
     if ((sp->type_details & ISEMPTY) || sp->elements == 0 || !sp->data_pointer)
         return emptyargument(sp);
-    if (sp->elements > 3 || (sp->type_details & STRUCTURED)) refuse(154, call);
+    if (sp->elements > 3 || (sp->type_details & STRUCTURED)) throwerror(154, call);
     switch (sp->data_pointer[0].head.type) {
     case ASCII: return characters(sp, call);
     case INTEGER: case REAL: return numbers(sp, call);
     case COMPLEX: case QUATERNION: case OCTONION: return lattice(sp, call);
-    default: refuse(142, call);
+    default: throwerror(142, call);
     }
 }

@@ -43,7 +43,9 @@ double similarity(pointer* left, pointer* right) {
     return double(count.matching) / double(count.elements);
 }
 
-int compared(pointer** spp, pointer* pc, pointer*) {
+}  // namespace
+
+refusal matching(pointer** spp, pointer* pc, pointer*) {
     pointer* right = *spp;
     pointer* left = right - 1;
     // The walks may jump (too deep, or an interrupt): the result's cell is
@@ -71,9 +73,5 @@ int compared(pointer** spp, pointer* pc, pointer*) {
     *spp = left;
     dropreference(left);
     *left = result;
-    return 0;
+    return refusal::none;
 }
-
-}  // namespace
-
-unsigned char matching(level_state* level, pointer* pc) { return onlevel(compared, level, pc); }

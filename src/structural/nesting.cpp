@@ -4,24 +4,16 @@
 #include <limits>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
 #include "structural/nestedwalks.h"
 #include "structural/structural.h"
 
-namespace {
-
-bool refuse(int number, pointer* top, pointer* pc) {
-    exception(number, &top, pc);
-    return true;
-}
-
-}  // namespace
-
 /* ENCLOSE: the descriptor moves, with its references, into a nested block. */
-bool enclosetop(pointer* top, pointer* pc) {
-    if (top->type_details & ISSCALAR) return false;  // a simple scalar encloses to itself
+refusal enclosetop(pointer* top, pointer* pc) {
+    if (top->type_details & ISSCALAR) return refusal::none;  // a simple scalar encloses to itself
     // The address of a local points into the stack: no block may hold it.
     if (top->rank == ADDRESS && (top->type_details & ISLOCAL)) return refuse(994, top, pc);
     // The depth field could not tell one more level.
@@ -40,15 +32,15 @@ bool enclosetop(pointer* top, pointer* pc) {
     top->Named_Union.Processor_Domain[0] = 1;
     top->Named_Union.Processor_Domain[1] = 1;
     top->data_pointer = cell;
-    return false;
+    return refusal::none;
 }
 
 /* DISCLOSE: the value a one-element nested value holds takes the top. */
-bool disclosetop(pointer* top, pointer* pc) {
-    if (!(top->type_details & STRUCTURED)) return false;
+refusal disclosetop(pointer* top, pointer* pc) {
+    if (!(top->type_details & STRUCTURED)) return refusal::none;
     if (top->elements != 1 || !top->data_pointer) return refuse(973, top, pc);
     data* cell = top->data_pointer;
-    if (cell->head.type != SUBARRAY || !cell->Subarray.pointer) return false;  // nothing nested after all
+    if (cell->head.type != SUBARRAY || !cell->Subarray.pointer) return refusal::none;  // nothing nested after all
     pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
     pointer inner = *holder;
     if (blockcount(cell) == 1 && blockcount(holder) == 1) {
@@ -61,15 +53,15 @@ bool disclosetop(pointer* top, pointer* pc) {
         dropreference(top);
     }
     *top = inner;
-    return false;
+    return refusal::none;
 }
 
 /* ENLIST: counted by enlist1, the result block made once at its size, filled
  * by enlist2. */
-bool enlisttop(pointer* top, pointer* pc) {
+refusal enlisttop(pointer* top, pointer* pc) {
     if (!(top->type_details & STRUCTURED)) {
         raveltop(top);
-        return false;
+        return refusal::none;
     }
     pointer result{};
     result.type_details = top->type_details;
@@ -111,5 +103,10 @@ bool enlisttop(pointer* top, pointer* pc) {
     operations += n;
     dropreference(top);
     *top = result;
-    return false;
+    return refusal::none;
 }
+
+/* The instructions, as the table calls them. */
+refusal enclose(pointer** spp, pointer* pc, pointer*) { return enclosetop(*spp, pc); }
+refusal disclose(pointer** spp, pointer* pc, pointer*) { return disclosetop(*spp, pc); }
+refusal enlist(pointer** spp, pointer* pc, pointer*) { return enlisttop(*spp, pc); }

@@ -5,12 +5,13 @@
 // being the length of axis 0 (the row length). The machine calls `reshape` for
 // the RESHAPE instruction and the compiler for a constant written with a shape
 // in square brackets; both rely on this contract:
-//   - 0: `left` holds the result and `right` is consumed (its blocks released
-//     or handed over, its fields cleared);
-//   - 1: the error has been reported and both descriptors are exactly as they
-//     were. Every check, the copyability of the cells included, is made before
-//     anything is changed; only exhausted storage (27) jumps, and at run
-//     time an interrupt taken while a long fill copies its cells.
+//   - refusal::none: `left` holds the result and `right` is consumed (its
+//     blocks released or handed over, its fields cleared);
+//   - refusal::reported: the error has been reported and both descriptors are
+//     exactly as they were. Every check, the copyability of the cells
+//     included, is made before anything is changed; only exhausted storage
+//     (27) jumps, and at run time an interrupt taken while a long fill copies
+//     its cells.
 // The shape argument's data block becomes the result's shape block. The data
 // block is kept when the count does not change, resized in place when
 // unshared, and copied when shared; a lengthened block is refilled from its own
@@ -22,18 +23,9 @@
 #include "core/structures.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
+#include "structural/structural.h"
 
 namespace {
-
-// The largest element count a value may have: it must fit the element count
-// and the INTEGER cells that hold counts.
-constexpr uint64_t MAXCOUNT = 2147483647;
-
-int refuse(int number, pointer* left, pointer* pc) {
-    pointer* designate = left;  // a dump of the top shows the data argument
-    exception(number, &designate, pc);
-    return 1;
-}
 
 /* The shape. */
 
@@ -298,13 +290,13 @@ int uncopyable(const pointer* left, uint32_t count) {
     return homogeneous && count > left->elements ? 991 : 994;
 }
 
-void consume(pointer* right) {
+void consumeshape(pointer* right) {
     right->shape_pointer = nullptr;
     right->data_pointer = nullptr;
 }
 
 // An empty shape leaves the value as it is, with a data block of its own.
-int emptyshape(pointer* left, pointer* right, pointer* pc) {
+refusal emptyshape(pointer* left, pointer* right, pointer* pc) {
     const bool keep = (left->type_details & ISFUNCTION) || left->rank < 0 || !left->data_pointer;
     if (!keep && blockcount(left->data_pointer) != 1) {
         const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
@@ -315,13 +307,13 @@ int emptyshape(pointer* left, pointer* right, pointer* pc) {
     }
     release(right->data_pointer);
     release(right->shape_pointer);
-    consume(right);
-    return 0;
+    consumeshape(right);
+    return refusal::none;
 }
 
 }  // namespace
 
-int reshape(pointer* left, pointer* right, pointer* pc) {
+refusal reshape(pointer* left, pointer* right, pointer* pc) {
     if (right->rank < 0 || right->rank > 1) return refuse(10, left, pc);
     if ((right->type_details & ISEMPTY) || right->elements == 0 || !right->data_pointer)
         return emptyshape(left, right, pc);
@@ -341,12 +333,12 @@ int reshape(pointer* left, pointer* right, pointer* pc) {
         if (kind != Extent::Counts) continue;
         if (extent < 0) negative = true;
         else if (extent == 0) zero = true;
-        else if (count <= MAXCOUNT) count *= uint64_t(extent);
+        else if (count <= MAXELEMENTS) count *= uint64_t(extent);
     }
     if (character) return refuse(1102, left, pc);
     if (other || negative) return refuse(113, left, pc);
     if (zero) count = 0;
-    if (count > MAXCOUNT) return refuse(1100, left, pc);
+    if (count > MAXELEMENTS) return refuse(1100, left, pc);
     if (count != 0 && (left->elements == 0 || !left->data_pointer)) return refuse(11, left, pc);
     if (left->rank < 0) return refuse(994, left, pc);  // a code cell has no cells to reshape
 
@@ -381,6 +373,6 @@ int reshape(pointer* left, pointer* right, pointer* pc) {
     release(right->shape_pointer);
     left->shape_pointer = right->data_pointer;
     left->rank = int32_t(rank);
-    consume(right);
-    return 0;
+    consumeshape(right);
+    return refusal::none;
 }

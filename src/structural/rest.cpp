@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/operationtable.h"
 #include "core/tokens.h"
+#include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
 #include "structural/structural.h"
@@ -47,27 +49,24 @@ void emptyrest(pointer* top, uint32_t rank) {
 
 }  // namespace
 
-bool resttop(pointer* top, pointer* pc) {
-    if (top->rank < 0) return false;  // code has no cells
+refusal resttop(pointer* top, pointer* pc) {
+    if (top->rank < 0) return refusal::none;  // code has no cells
     const bool reducing = pc->element.operator_.adverb == REDUCE;
     const uint32_t rank = uint32_t(top->rank);
     if ((top->type_details & ISEMPTY) || top->elements <= 1 || !top->data_pointer || rank == 0) {
         emptyrest(top, reducing ? 1 : rank);
-        return false;
+        return refusal::none;
     }
     const uint32_t last = uint32_t(top->shape_pointer[rank - 1].Integer.number);
     if (last <= 1) {  // one major cell, of several elements
         emptyrest(top, reducing ? 1 : rank);
-        return false;
+        return refusal::none;
     }
     const uint32_t skip = top->elements / last;
     const uint32_t count = skip * (last - 1);
     data* cells = top->data_pointer;
     const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
-    if (!copyablecells(cells + skip, mixed ? count : 1)) {
-        exception(994, &top, pc);
-        return true;
-    }
+    if (!copyablecells(cells + skip, mixed ? count : 1)) return refuse(994, top, pc);
 
     // The shape: the last extent lowered by one, or dropped at 1 by REDUCINGREST.
     const uint32_t newrank = reducing && last == 2 ? rank - 1 : rank;
@@ -116,5 +115,8 @@ bool resttop(pointer* top, pointer* pc) {
     top->Named_Union.Processor_Domain[1] = top->Named_Union.Processor_Domain[0] + count - 1;
     top->data_pointer = kept;
     operations += count;
-    return false;
+    return refusal::none;
 }
+
+// The instruction, as the table calls it.
+refusal rest(pointer** spp, pointer* pc, pointer*) { return resttop(*spp, pc); }

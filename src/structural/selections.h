@@ -2,11 +2,12 @@
 //
 // These instructions take their left argument in the cell below the top and
 // their right argument on top, and leave their result in the left slot. Each
-// is carried out by a body that returns 0 when it is done, the stack pointer
-// lowered when the instruction consumed an operand, and 1 after reporting an
-// error: every check is made before anything is changed, so both operands
-// are then as they were, and the level takes its error exit. Only exhausted
-// storage (27) jumps.
+// is a refusing operation of the table: it returns refusal::none when it is
+// done, the stack pointer lowered when the instruction consumed an operand,
+// and refusal::reported after reporting an error (`refuse`, structural.h):
+// every check is made before anything is changed, so both operands are then
+// as they were, and the level takes its error exit. Only exhausted storage
+// (27) jumps.
 #ifndef QUENTH_STRUCTURAL_SELECTIONS_H
 #define QUENTH_STRUCTURAL_SELECTIONS_H
 
@@ -17,22 +18,9 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/refderef.h"
+#include "structural/structural.h"
 
 namespace selections {
-
-inline int refuse(int number, pointer** spp, pointer* pc) {
-    exception(number, spp, pc);
-    return 1;
-}
-
-// A new one-cell shape block holding extent.
-inline data* shapeblock(int32_t extent) {
-    data* block = static_cast<data*>(getblock(sizeof(data)));
-    block->Integer.type = INTEGER;
-    block->Integer.subtype = _NUMBER_;
-    block->Integer.number = extent;
-    return block;
-}
 
 // Gives up the value's data block: its cells at the last reference, and the
 // name a scalar's copy holds on its cell. The shape block stays.
@@ -48,13 +36,6 @@ inline void dropcells(pointer* value) {
 inline void copycells(data* to, const data* from, uint32_t n) {
     constexpr uint32_t RUN = 1024;
     for (uint32_t at = 0; at < n; at += RUN) sharecells(to + at, from + at, n - at < RUN ? n - at : RUN);
-}
-
-using body = int(pointer** spp, pointer* pc, pointer* quads);
-
-// The instruction on the level's stack: FINISHED, or FAILED after a refusal.
-inline unsigned char onlevel(body* instruction, level_state* level, pointer* pc) {
-    return instruction(&level->sp, pc, level->quads) ? FAILED : FINISHED;
 }
 
 }  // namespace selections

@@ -1,51 +1,12 @@
-// shape.cpp: SHAPE, RAVEL, RANK, DEPTH and REVERSE, and the helpers that the
-// structural instructions share.
+// shape.cpp: SHAPE, RAVEL, RANK, DEPTH and REVERSE, and the inert structural
+// tokens.
 #include <cstring>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "machine/machine.h"
-#include "report/exception.h"
 #include "storage/refderef.h"
 #include "structural/structural.h"
-
-/* The shared helpers. */
-
-data* integerblock(uint32_t n, int32_t value) {
-    data* block = static_cast<data*>(getblock(size_t(n) * sizeof(data)));
-    for (uint32_t k = 0; k < n; ++k) {
-        block[k].Integer.type = INTEGER;
-        block[k].Integer.subtype = _NUMBER_;
-        block[k].Integer.number = value;
-    }
-    return block;
-}
-
-uint32_t kindsof(const data* cells, uint32_t n, int16_t& depth) {
-    uint32_t kinds = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t type = cells[k].head.type;
-        kinds |= kindbit(type);
-        if (type != SUBARRAY || !cells[k].Subarray.pointer) continue;
-        kinds |= ISSTRUCTURE;
-        const int16_t inner = static_cast<const pointer*>(cells[k].Subarray.pointer)->element.depth;
-        if (inner >= depth) depth = static_cast<int16_t>(inner + 1);
-    }
-    return kinds;
-}
-
-bool copyablecells(const data* cells, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k)
-        if (cells[k].head.type < SUBARRAY || cells[k].head.type > OCTONION) return false;
-    return true;
-}
-
-void releasecells(data* block, uint32_t from, uint32_t n, uint32_t flags) {
-    bool owning = flags & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION);
-    for (uint32_t k = from; k < from + n && !owning; ++k) owning = ownsname(block + k);
-    if (!owning) return;
-    for (uint32_t k = from; k < from + n; ++k) releasecell(block + k);
-}
 
 /* SHAPE. */
 
@@ -178,12 +139,8 @@ void depthof(pointer** spp, pointer*, pointer*) { depthtop(*spp); }
 void reverse(pointer** spp, pointer*, pointer*) { reversetop(*spp); }
 
 // RAVELAXIS, TABLE, ENCLOSEAXIS, DISCLOSEAXIS, GRADEUP, GRADEDOWN,
-// MATRIXINVERSE, FORMAT, REVERSEAXIS, REVERSELASTAXIS and TRANSPOSE: past the
-// operand check, the top stays as it is.
+// MATRIXINVERSE, FORMAT, REVERSEAXIS, REVERSELASTAXIS and TRANSPOSE, and the
+// axis forms of catenation with their neighbours in the instruction set
+// (CATENATEAXIS to GRADEDOWNCOLLATING): past the operand check, the operands
+// stay as they are.
 void inert(pointer**, pointer*, pointer*) {}
-
-unsigned char enclose(level_state* running, pointer* pc) { return enclosetop(running->sp, pc) ? FAILED : FINISHED; }
-unsigned char disclose(level_state* running, pointer* pc) { return disclosetop(running->sp, pc) ? FAILED : FINISHED; }
-unsigned char enlist(level_state* running, pointer* pc) { return enlisttop(running->sp, pc) ? FAILED : FINISHED; }
-unsigned char first(level_state* running, pointer* pc) { return firsttop(running->sp, pc) ? FAILED : FINISHED; }
-unsigned char rest(level_state* running, pointer* pc) { return resttop(running->sp, pc) ? FAILED : FINISHED; }

@@ -3,8 +3,8 @@
 //
 // Each rewrites the top in place and leaves the stack depth as it is. Those
 // that can refuse report through `exception` (with the top and the current
-// cell) and return true, leaving the top as it was; the machine then takes its
-// error exit. Exhausted storage jumps (27). Before a block is written in place
+// cell) and return refusal::reported, leaving the top as it was; the machine
+// then takes its error exit. Exhausted storage jumps (27). Before a block is written in place
 // its count is 1; a cell that moves out of a block held only here takes its
 // references with it, and a cell copied out of a shared block takes its own
 // (`sharecells`).
@@ -26,24 +26,35 @@
 
 #include <cstdint>
 
+#include "core/operationtable.h"
 #include "core/structures.h"
 #include "number/elements.h"
+#include "report/exception.h"
 
-// The table of core/operationtable.h names the instructions themselves (by address
-// for the first five and the inert tokens, with the level for the rest, whose
-// refusals take the machine's error exit); these are their bodies.
+// The table of core/operationtable.h names the instructions themselves (by
+// address for the first five and the inert tokens, as refusing ones for the
+// rest); these are their bodies.
 void shapetop(pointer* top);
 void raveltop(pointer* top);
 void ranktop(pointer* top);
 void depthtop(pointer* top);
 void reversetop(pointer* top);
-bool enclosetop(pointer* top, pointer* pc);
-bool disclosetop(pointer* top, pointer* pc);
-bool enlisttop(pointer* top, pointer* pc);
-bool firsttop(pointer* top, pointer* pc);
-bool resttop(pointer* top, pointer* pc);
+refusal enclosetop(pointer* top, pointer* pc);
+refusal disclosetop(pointer* top, pointer* pc);
+refusal enlisttop(pointer* top, pointer* pc);
+refusal firsttop(pointer* top, pointer* pc);
+refusal resttop(pointer* top, pointer* pc);
 
 /* What the instructions share. */
+
+// The refusal of a structural instruction: error number reported with the
+// current cell and, as the top of the stack, the value the instruction would
+// have changed (RESHAPE's data argument, the others' top), which stays as it
+// was.
+inline refusal refuse(int number, pointer* top, pointer* pc) {
+    exception(number, &top, pc);
+    return refusal::reported;
+}
 
 // The largest element count a value may have (it must fit an INTEGER cell).
 constexpr uint64_t MAXELEMENTS = 2147483647;

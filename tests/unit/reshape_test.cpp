@@ -40,7 +40,7 @@ protected:
         left = data;
         right = shape;
         testing::internal::CaptureStderr();
-        int failed = reshape(&left, &right, &cell);
+        const bool failed = reshape(&left, &right, &cell) == refusal::reported;
         std::string text = testing::internal::GetCapturedStderr();
         if (!failed) {
             EXPECT_EQ(text, "");
@@ -329,7 +329,7 @@ TEST_F(ReshapeTest, AnInterruptBreaksOffALongFill) {
         right = scalar(integer(1000));
         interrupt_pending = SIGINT;
         testing::internal::CaptureStdout();
-        EXPECT_THROW(reshape(&left, &right, &cell), ErrorJump);
+        EXPECT_THROW((void)reshape(&left, &right, &cell), ErrorJump);
         EXPECT_NE(testing::internal::GetCapturedStdout().find("** User interrupt. **"), std::string::npos);
         A_Problem = 0;
         EXPECT_EQ(left.elements, old);
@@ -355,7 +355,7 @@ pointer repeatedlyreshaped(int depth, data** innermost) {
         pointer outer = vector({nested(level)});
         outer.element.depth = d + 2;
         pointer shape = scalar(integer(6));
-        EXPECT_EQ(reshape(&outer, &shape, &cell), 0);
+        EXPECT_EQ(reshape(&outer, &shape, &cell), refusal::none);
         level = outer;
     }
     return level;

@@ -19,7 +19,7 @@ namespace {
 
 using namespace testvalues;
 
-using operation = stateoperation*;
+using operation = refusingoperation*;
 
 // Two stack slots and the blocks alive before: every test gives back all it made.
 class SelectionTest : public ::testing::Test {
@@ -57,7 +57,7 @@ protected:
         level.sp = &slots[1];
         level.quads = quads[0];
         testing::internal::CaptureStderr();
-        const unsigned char outcome = op(&level, &cell);
+        const cell_outcomes outcome = outcomeof(op(&level.sp, &cell, level.quads));
         std::string text = testing::internal::GetCapturedStderr();
         top = level.sp;
         if (outcome == FINISHED) {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace testvalues;
 
-using topinstruction = bool (*)(pointer*, pointer*);
+using topinstruction = refusal (*)(pointer*, pointer*);
 
 class StructuralTest : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ protected:
         cell.rank = OPERATOR;
         cell.element.operator_.adverb = adverb;
         testing::internal::CaptureStderr();
-        const bool failed = f(&top, &cell);
+        const bool failed = f(&top, &cell) == refusal::reported;
         std::string text = testing::internal::GetCapturedStderr();
         if (!failed) return "";
         return text.substr(1, text.find('\n', 1) - 1);
@@ -66,11 +66,11 @@ protected:
     }
 };
 
-bool shapeop(pointer* top, pointer*) { shapetop(top); return false; }
-bool ravelop(pointer* top, pointer*) { raveltop(top); return false; }
-bool rankop(pointer* top, pointer*) { ranktop(top); return false; }
-bool depthop(pointer* top, pointer*) { depthtop(top); return false; }
-bool reverseop(pointer* top, pointer*) { reversetop(top); return false; }
+refusal shapeop(pointer* top, pointer*) { shapetop(top); return refusal::none; }
+refusal ravelop(pointer* top, pointer*) { raveltop(top); return refusal::none; }
+refusal rankop(pointer* top, pointer*) { ranktop(top); return refusal::none; }
+refusal depthop(pointer* top, pointer*) { depthtop(top); return refusal::none; }
+refusal reverseop(pointer* top, pointer*) { reversetop(top); return refusal::none; }
 
 TEST_F(StructuralTest, ShapesRanksAndDepths) {
     struct row {
