@@ -1,4 +1,4 @@
-// dyadic_test.cpp: the dyadic scalar engine, through add and subtract.
+// engine_test.cpp: the dyadic scalar engine, through add and subtract.
 //
 // The operations run on a small stack of descriptors built by hand, as the
 // machine would leave them: left operand below, right operand on top. Values

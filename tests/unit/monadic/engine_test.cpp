@@ -1,4 +1,4 @@
-// monadic_test.cpp: the monadic template and the 32 monadic scalar functions,
+// engine_test.cpp: the monadic template and the 32 monadic scalar functions,
 // called on descriptors built by hand.
 #include <gtest/gtest.h>
 

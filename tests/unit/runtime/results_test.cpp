@@ -1,4 +1,4 @@
-// memo_test.cpp: what RESULT keeps: the text cache in a function's END cell,
+// results_test.cpp: what RESULT keeps: the text cache in a function's END cell,
 // the remembered value's references, and the probable mark of its arguments.
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-// recursives_test.cpp: the walks behind ENLIST and MATCH on hand-built values.
+// nestedwalks_test.cpp: the walks behind ENLIST and MATCH on hand-built values.
 #include <cmath>
 #include <cstring>
 #include <deque>
