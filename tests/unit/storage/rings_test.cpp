@@ -21,6 +21,23 @@ class Rings : public Session {
 protected:
     // Runs text, each program released with no trial after it.
     output runwithouttrial(const std::string& text) { return run(text, releaseprogram); }
+
+    // Runs text, which must print `shown` and report nothing, and drops what
+    // it leaves on the stack.
+    void expectshown(const std::string& text, const std::string& shown, const char* why = "") {
+        const output printed = run(text);
+        EXPECT_EQ(printed.out, shown) << why;
+        EXPECT_EQ(printed.err, "") << text;
+        dropstack();
+    }
+
+    // Forgets the global name that held a ring, whose program's trial must
+    // then leave no cell watched and every block as it was `before`.
+    void forgetholder(const std::string& name, long before) {
+        EXPECT_EQ(run("@" + name + " FORGET .\n").err, "");
+        EXPECT_EQ(watchedcells(), 0u) << name;
+        EXPECT_EQ(liveblocks(), before) << name;
+    }
 };
 
 // A function stored in its own private name, never named and dropped from
@@ -57,13 +74,8 @@ TEST_F(Rings, ARingStillHeldFromOutsideStays) {
     collectcycles();
     EXPECT_EQ(watchedcells(), 1u);
     EXPECT_EQ(liveblocks(), held);
-    Session::output shown = run("2 ringkept EXECUTE .\n");
-    EXPECT_EQ(shown.out, "\n\n 7");
-    EXPECT_EQ(shown.err, "");
-    dropstack();
-    EXPECT_EQ(run("@ringkept FORGET .\n").err, "");
-    EXPECT_EQ(watchedcells(), 0u);
-    EXPECT_EQ(liveblocks(), before);
+    expectshown("2 ringkept EXECUTE .\n", "\n\n 7");
+    forgetholder("ringkept", before);
 }
 
 // The private cell that held the function is given a number: its value can
@@ -77,11 +89,8 @@ TEST_F(Rings, ACellWhoseValueCanCloseNoRingIsWatchedNoMore) {
     EXPECT_EQ(watchedcells(), 1u) << "a cell leaves the watch at a trial";
     collectcycles();
     EXPECT_EQ(watchedcells(), 0u);
-    Session::output shown = run("6 ringless EXECUTE .\n");
-    EXPECT_EQ(shown.out, "\n\n 6") << "the function still runs, and kept 6 in its cell";
-    dropstack();
-    EXPECT_EQ(run("@ringless FORGET .\n").err, "");
-    EXPECT_EQ(liveblocks(), before);
+    expectshown("6 ringless EXECUTE .\n", "\n\n 6", "the function still runs, and kept 6 in its cell");
+    forgetholder("ringless", before);
 }
 
 // Stores that can close no ring are never watched: into a global name's cell
