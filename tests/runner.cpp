@@ -20,7 +20,10 @@
 //                                 with what this one left there)
 //
 // Every line from a marker up to the next marker belongs to the section.
-// Usage: runner INTERPRETER CASEFILE...
+// Usage: runner [--only TEXT] INTERPRETER CASEFILE...
+// With --only, only the cases whose name contains TEXT run, each with the
+// cases before it that hand it their directory ("--- keep"); a TEXT that no
+// name contains is an error.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -253,25 +257,60 @@ void remove_tree(const std::string& directory) {
     if (std::system(command.c_str()) != 0) std::cerr << "could not remove " << directory << "\n";
 }
 
+// The cases to run: all of them, or those whose name contains `only` and the
+// cases of the keep chain before each, which prepare its directory.
+std::vector<bool> chosen(const std::vector<Case>& cases, const std::string* only) {
+    std::vector<bool> runs(cases.size(), only == nullptr);
+    if (!only) return runs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].name.find(*only) == std::string::npos) continue;
+        runs[i] = true;
+        for (size_t j = i; j > 0 && cases[j - 1].keep && cases[j - 1].file == cases[j].file; --j) runs[j - 1] = true;
+    }
+    return runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: runner INTERPRETER CASEFILE...\n";
+    std::vector<std::string> positional;
+    std::string only;
+    bool filtering = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0) {
+            if (i + 1 == argc) {
+                positional.clear();
+                break;
+            }
+            only = argv[++i];
+            filtering = true;
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.size() < 2) {
+        std::cerr << "usage: runner [--only TEXT] INTERPRETER CASEFILE...\n";
         return 2;
     }
-    std::string interpreter = argv[1];
+    std::string interpreter = positional[0];
     if (interpreter.find('/') != std::string::npos && interpreter[0] != '/') {
         char* absolute = realpath(interpreter.c_str(), nullptr);
         if (absolute) interpreter = absolute;
         std::free(absolute);
     }
     std::vector<Case> cases;
-    for (int i = 2; i < argc; ++i)
-        if (!parse(argv[i], cases)) return 2;
+    for (size_t i = 1; i < positional.size(); ++i)
+        if (!parse(positional[i], cases)) return 2;
+    const std::vector<bool> runs = chosen(cases, filtering ? &only : nullptr);
+    if (filtering && std::find(runs.begin(), runs.end(), true) == runs.end()) {
+        std::cerr << "no case's name contains \"" << only << "\"\n";
+        return 2;
+    }
     int passed = 0, failed = 0;
     std::string kept;  // the directory a case with "--- keep" left for the next one
-    for (const Case& c : cases) {
+    for (size_t index = 0; index < cases.size(); ++index) {
+        if (!runs[index]) continue;
+        const Case& c = cases[index];
         std::string directory = kept;
         kept.clear();
         if (directory.empty()) {
@@ -292,7 +331,8 @@ int main(int argc, char** argv) {
             if (symlink(target.c_str(), (directory + "/" + name).c_str()) != 0)
                 std::cerr << "could not link " << name << "\n";
         Outcome got = run(interpreter, c, directory);
-        if (c.keep)
+        // A kept directory goes only to the case after this one, when it runs.
+        if (c.keep && index + 1 < cases.size() && runs[index + 1])
             kept = directory;
         else
             remove_tree(directory);
