@@ -25,8 +25,8 @@
 #ifndef QUENTH_COMPARISON_ORDERING_H
 #define QUENTH_COMPARISON_ORDERING_H
 
-#include "dyadic/engine.h"
 #include "dyadic/minimum.h"
+#include "dyadic/policy.h"
 
 enum class relation : uint8_t { less, notgreater, notless, greater };
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "core/structures.h"
-#include "dyadic/engine.h"
 #include "dyadic/minimum.h"
+#include "dyadic/policy.h"
 #include "number/arithmetics.h"
 
 inline constexpr qualifiers booleanqualifiers{true, _BOOLEAN_, MUTABLE};

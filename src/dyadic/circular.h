@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "core/structures.h"
-#include "dyadic/engine.h"
+#include "dyadic/resultcells.h"
 #include "number/hypercomplex.h"
 
 namespace circularformulas {

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 #include "number/hypercomplex.h"
 
 struct division : dyadicdefaults<division> {

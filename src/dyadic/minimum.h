@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 #include "number/math.h"
 
 /* What minimum, maximum and residue share. */

@@ -18,7 +18,7 @@
 #ifndef QUENTH_DYADIC_MULTIPLY_H
 #define QUENTH_DYADIC_MULTIPLY_H
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 #include "number/hypercomplex.h"
 
 // Refuses a character times a non-boolean integer (error 149) for the call of
