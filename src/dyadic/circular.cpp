@@ -40,34 +40,12 @@
 
 namespace {
 
-struct circularcall : nestedframe {
-    pointer* leftslot;
-    pointer* rightslot;
-    pointer left, right;            // the operands as they came
-    uint32_t compatibility = 0;
-    bool rightscalar = false;       // scalar path: the right operand is the scalar
-    bool newalloc = false;          // the result has a new block
-    pointer* takenslot = nullptr;   // the slot whose block receives the result in place
+struct circularcall : pairframe {
     data* addvp = nullptr;          // the first value cell
     data* addp = nullptr;           // the first selector cell
-    data* dtp = nullptr;            // the first result cell
-    data* resultp = nullptr;        // on the error path: the first result cell not done
-    uint32_t elems = 0;
-    uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
 
-    void run();
     void scalars();
     void arrays();
-    void finish(pointer& result);
-
-    void freshresult() {
-        resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
-        newalloc = true;
-    }
-    void takeover(data* block, pointer* slot) {
-        resultp = block;
-        takenslot = slot;
-    }
 
     // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
     int32_t selectorof(const data& cell) {
@@ -101,8 +79,6 @@ struct circularcall : nestedframe {
     /* The kernels. Each writes elems result cells from resultp on and returns
      * the kinds it wrote. */
 
-    enum class writing { inplace, fresh, streamed };
-
     // Selector S on every cell of a homogeneous array of type T.
     template <int S, uint32_t T, writing Writing>
     void homogeneousloop() {
@@ -112,14 +88,9 @@ struct circularcall : nestedframe {
         uint32_t n = elems;
         do {
             if constexpr (T == OCTONION) resultp = out;  // its block may be refused (27)
-            if constexpr (Writing == writing::streamed) {
-                data cell;
-                std::memset(&cell, 0, sizeof cell);
-                circularstep<S, T>(*value, cell, false, has);
-                streamcell(*out, cell);
-            } else {
-                circularstep<S, T>(*value, *out, Writing == writing::inplace, has);
-            }
+            writecell<Writing>(*out, [&](data& cell, bool inplace) __attribute__((always_inline)) {
+                circularstep<S, T>(*value, cell, inplace, has);
+            });
             ++value;
             ++out;
         } while (--n);
@@ -138,11 +109,7 @@ struct circularcall : nestedframe {
             withnumbertype(type, [&](auto T) {
                 constexpr int s = decltype(S)::value;
                 constexpr uint32_t t = decltype(T)::value;
-                if (!newalloc) return homogeneousloop<s, t, writing::inplace>();
-                // Fresh numbers too large for the caches are streamed past them.
-                if constexpr (t == INTEGER || t == REAL)
-                    if (size_t(elems) * sizeof(data) >= STREAMBYTES) return homogeneousloop<s, t, writing::streamed>();
-                homogeneousloop<s, t, writing::fresh>();
+                written<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
             });
         });
         return Has;
@@ -226,90 +193,27 @@ struct circularcall : nestedframe {
     }
 };
 
-void circularcall::run() {
-    rightslot = *spp;
-    leftslot = rightslot - 1;
-    sp = rightslot;
-    left = *leftslot;
-    right = *rightslot;
-    compatibility = checkoperands(*this, left, right, ISADDRESS | HASASCII | HASUNICODE);
-    if (!compatibility) [[unlikely]]
-        return;
-
-    try {
-        if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();
-        else arrays();
-    } catch (...) {
-        releasepushed();
-        abandonresult(newalloc ? dtp : nullptr, takenslot, dtp, resultp);
-        throw;
-    }
-}
-
 // One selector for many values, or one value for many selectors.
 void circularcall::scalars() {
-    rightscalar = right.type_details & (ISSCALAR | ISONEELEMENT);
-    pointer* arrayslot = rightscalar ? leftslot : rightslot;
-    const pointer& scalar = rightscalar ? right : left;
-    const pointer& array = rightscalar ? left : right;
+    extendscalar();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    elems = array.elements;
-
-    if (blockcount(array.data_pointer) == 1) takeover(array.data_pointer, arrayslot);
-    else freshresult();
-    dtp = resultp;
-
+    scalarresultblock();
     if (!rightscalar) circular_LsRvs();
     else if (compatibility & (COMPLEXED | STRUCTURED)) circular_LvcRs();
     else circular_LvRs();
-
-    // A true scalar value with a one-element vector of selectors becomes a
-    // one-element vector on the selectors' shape block.
-    bool shapemoved;
-    pointer result = scalarpairdescriptor(left, right, rightscalar, shapemoved);
-    finish(result);
-
-    givebackscalarshape(scalar, shapemoved);
-    releasedata(scalar);
-    if (newalloc) releasedata(array);
+    finishscalars();
 }
 
 // Two arrays of one shape, paired by position.
 void circularcall::arrays() {
-    if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
-        raise(17);
-    for (int32_t axis = right.rank - 1; axis >= 0; --axis)
-        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-            raise(17);
-
-    elems = right.elements;
+    conform();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    if (blockcount(addvp) == 1) takeover(addvp, leftslot);
-    else if (blockcount(addp) == 1) takeover(addp, rightslot);
-    else freshresult();
-    dtp = resultp;
-
+    pairresultblock(false);
     if (left.type_details & (COMPLEXED | STRUCTURED)) circular_LvcRvs();
     else circular_LvRvs();
-
-    pointer result = right;
-    finish(result);
-
-    pointer leftcopy = left;
-    release(leftcopy.shape_pointer);
-    if (takenslot != leftslot) releasedata(left);
-    if (takenslot != rightslot) releasedata(right);
-}
-
-// The result descriptor over the left slot, the count of the work, the pop.
-void circularcall::finish(pointer& result) {
-    setresultkinds(result, Has, compatibility);
-    result.data_pointer = dtp;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += static_cast<double>(result.elements);
+    finisharrays();
 }
 
 }  // namespace
@@ -319,5 +223,5 @@ void circular(pointer** spp, pointer* pc, pointer* quads) {
     call.spp = spp;
     call.pc = pc;
     call.quads = quads;
-    call.run();
+    runpair(call, ISADDRESS | HASASCII | HASUNICODE);
 }

@@ -58,22 +58,11 @@
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads);
 
-// One call of the engine: the working values of the frame and the walks.
+// One call of the engine: the pair frame (nestedpairs.h) and the walks.
 template <class Policy>
-struct dyadiccall : nestedframe {
-    pointer* leftslot;
-    pointer* rightslot;
-    pointer left, right;            // the operands as they came
-    uint32_t compatibility = 0;
-    bool rightscalar = false;       // scalar walks: the right operand is the scalar
-    bool newalloc = false;          // the result has a new block
-    pointer* takenslot = nullptr;   // the slot whose block receives the result in place
+struct dyadiccall : pairframe {
     data* addp = nullptr;           // the scalar's cell, or the left cursor
     data* addvp = nullptr;          // the array's cursor, or the right cursor
-    data* resultp = nullptr;        // result cursor; on the error path: the first cell not done
-    data* dtp = nullptr;            // the first result cell
-    uint32_t elems = 0;
-    uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
     double QuadCT = DEFAULTCT;
 
     void check(int outcome) {
@@ -81,22 +70,8 @@ struct dyadiccall : nestedframe {
             raise(outcome == NESTED ? 991 : outcome);
     }
 
-    void run();
     void scalars();
     void arrays();
-    void finishscalars();
-    void finisharrays();
-    void abandon();
-
-    // A new result block of elems cells, every cell of which the walk writes.
-    void freshresult() {
-        resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
-        newalloc = true;
-    }
-    void takeover(data* block, pointer* slot) {
-        resultp = block;
-        takenslot = slot;
-    }
 
     // The element rule of the pair <L, R> applied to one position.
     template <uint32_t L, uint32_t R>
@@ -120,27 +95,12 @@ struct dyadiccall : nestedframe {
             raise(162);
     }
 
-    // How a homogeneous loop writes its result: over the operand's cells, into
-    // a fresh block, or streamed into a fresh block too large for the caches
-    // (numbers only: the common case, and the cells that fill no other block).
-    enum class writing { inplace, fresh, streamed };
-
-    template <uint32_t L, uint32_t R>
-    static constexpr bool streamable = (L == INTEGER || L == REAL) && (R == INTEGER || R == REAL);
-
-    bool streaming() const { return size_t(elems) * sizeof(data) >= STREAMBYTES; }
-
     // The rule of one position, written as the loop writes.
     template <uint32_t L, uint32_t R, writing Writing>
     [[gnu::always_inline]] void place(const data& leftcell, const data& rightcell, data& out, uint32_t& has) {
-        if constexpr (Writing == writing::streamed) {
-            data cell;
-            std::memset(&cell, 0, sizeof cell);
-            apply<L, R>(leftcell, rightcell, cell, false, has);
-            streamcell(out, cell);
-        } else {
-            apply<L, R>(leftcell, rightcell, out, Writing == writing::inplace, has);
-        }
+        writecell<Writing>(out, [&](data& cell, bool inplace) __attribute__((always_inline)) {
+            apply<L, R>(leftcell, rightcell, cell, inplace, has);
+        });
     }
 
     // One pair of types over a homogeneous array, one loop; the cursor of a
@@ -189,29 +149,20 @@ struct dyadiccall : nestedframe {
         homogeneousloop<L, R, Writing, true, true>(addp, addvp);
     }
 
-    // Runs the loop of a pair as this call writes its result.
-    template <uint32_t L, uint32_t R, class Loop>
-    void written(Loop loop) {
-        if (!newalloc) return loop(std::integral_constant<writing, writing::inplace>{});
-        if constexpr (streamable<L, R>)
-            if (streaming()) return loop(std::integral_constant<writing, writing::streamed>{});
-        loop(std::integral_constant<writing, writing::fresh>{});
-    }
-
     void scalarhomogeneous(uint32_t arraytype, uint32_t scalartype) {
         const bool done = withcellpair(arraytype, scalartype, [&](auto A, auto S) {
             constexpr uint32_t a = decltype(A)::value, s = decltype(S)::value;
             if constexpr (!Policy::commutative) {
                 if (rightscalar) {
                     if constexpr (Policy::template hasrule<a, s>()) {
-                        written<a, s>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
+                        written<streamable<a, s>>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
                         return true;
                     }
                     return false;
                 }
             }
             if constexpr (Policy::template hasrule<s, a>()) {
-                written<s, a>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
+                written<streamable<s, a>>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
                 return true;
             }
             return false;
@@ -224,7 +175,7 @@ struct dyadiccall : nestedframe {
         const bool done = withcellpair(lefttype, righttype, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                written<l, r>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
+                written<streamable<l, r>>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
                 return true;
             }
             return false;
@@ -283,45 +234,15 @@ struct dyadiccall : nestedframe {
         nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out, !newalloc);
         Has |= STRUCTURED;
     }
-
-    void setkinds(pointer& result) const {
-        setresultkinds(result, Has, left.type_details | right.type_details);
-    }
 };
 
 template <class Policy>
-void dyadiccall<Policy>::run() {
-    rightslot = *spp;
-    leftslot = rightslot - 1;
-    sp = rightslot;
-    left = *leftslot;
-    right = *rightslot;
-    QuadCT = comparisontolerance(quads);
-    compatibility = checkoperands(*this, left, right, Policy::reject);
-    if (!compatibility) [[unlikely]]
-        return;
-
-    try {
-        if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();
-        else arrays();
-    } catch (const elementrefusal& refusal) {
-        abandon();
-        raise(refusal.number);
-    } catch (...) {
-        abandon();
-        throw;
-    }
-}
-
-template <class Policy>
 void dyadiccall<Policy>::scalars() {
-    rightscalar = right.type_details & (ISSCALAR | ISONEELEMENT);
-    pointer* arrayslot = rightscalar ? leftslot : rightslot;
-    const pointer& scalar = rightscalar ? right : left;
-    const pointer& array = rightscalar ? left : right;
+    extendscalar();
+    const pointer& scalar = scalaroperand();
+    const pointer& array = arrayoperand();
     addp = scalar.data_pointer;
     addvp = array.data_pointer;
-    elems = array.elements;
     const uint32_t scalartype = addp->head.type, arraytype = addvp->head.type;
     const bool mixed = compatibility & (COMPLEXED | STRUCTURED);
 
@@ -333,41 +254,15 @@ void dyadiccall<Policy>::scalars() {
         check(Policy::classify(arrangement::scalar_homogeneous, arraytype, scalartype));
     }
 
-    if (blockcount(addvp) == 1) takeover(addvp, arrayslot);
-    else freshresult();
-    dtp = resultp;
-
+    scalarresultblock();
     if (mixed) scalarmixed(scalar, array);
     else scalarhomogeneous(arraytype, scalartype);
     finishscalars();
 }
 
 template <class Policy>
-void dyadiccall<Policy>::finishscalars() {
-    const pointer& scalar = rightscalar ? right : left;
-    const pointer& array = rightscalar ? left : right;
-    bool shapemoved;
-    pointer result = scalarpairdescriptor(left, right, rightscalar, shapemoved);
-    setkinds(result);
-    result.data_pointer = dtp;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += static_cast<double>(result.elements);
-
-    givebackscalarshape(scalar, shapemoved);
-    releasedata(scalar);
-    if (newalloc) releasedata(array);
-}
-
-template <class Policy>
 void dyadiccall<Policy>::arrays() {
-    if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
-        raise(17);
-    for (int32_t axis = right.rank - 1; axis >= 0; --axis)
-        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-            raise(17);
-
-    elems = right.elements;
+    conform();
     addp = left.data_pointer;
     addvp = right.data_pointer;
     const uint32_t lefttype = addp->head.type, righttype = addvp->head.type;
@@ -386,52 +281,12 @@ void dyadiccall<Policy>::arrays() {
         check(Policy::classify(where, lefttype, ANYTYPE));
     }
 
-    // Either block with count 1 is reused; of two, the right one when it holds
-    // octonions or nested cells (their blocks then stay where they are).
-    const bool leftfree = blockcount(addp) == 1, rightfree = blockcount(addvp) == 1;
-    if (leftfree && !(rightfree && (right.type_details & (HASOCTONION | STRUCTURED)))) {
-        takeover(addp, leftslot);
-    } else if (rightfree) {
-        takeover(addvp, rightslot);
-        rightscalar = true;
-    } else {
-        freshresult();
-    }
-    dtp = resultp;
-
+    // Of two blocks that may be reused, the right one when it holds octonions
+    // or nested cells (their blocks then stay where they are).
+    pairresultblock(right.type_details & (HASOCTONION | STRUCTURED));
     if (where == arrangement::two_homogeneous) twohomogeneous(lefttype, righttype);
     else arraysmixed(where);
     finisharrays();
-}
-
-template <class Policy>
-void dyadiccall<Policy>::finisharrays() {
-    pointer result = right;
-    setkinds(result);
-    result.data_pointer = dtp;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += static_cast<double>(result.elements);
-
-    pointer leftcopy = left;
-    release(leftcopy.shape_pointer);
-    if (takenslot == leftslot) {
-        releasedata(right);
-    } else if (takenslot == rightslot) {
-        releasedata(left);
-    } else {
-        releasedata(left);
-        releasedata(right);
-    }
-}
-
-// The error path: gives back the operands pushed for a nested pair and a new
-// result block with what its finished cells own; an operand block reused in
-// place keeps the results written so far, so its descriptor learns their kinds.
-template <class Policy>
-void dyadiccall<Policy>::abandon() {
-    releasepushed();
-    abandonresult(newalloc ? dtp : nullptr, takenslot, dtp, resultp);
 }
 
 // The engine: one call of a dyadic scalar function.
@@ -441,8 +296,8 @@ void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
     call.spp = spp;
     call.pc = pc;
     call.quads = quads;
-    call.run();
+    call.QuadCT = comparisontolerance(quads);
+    runpair(call, Policy::reject);
 }
-
 
 #endif

@@ -34,7 +34,7 @@
 #include "report/exception.h"
 #include "storage/refderef.h"
 
-using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
+using dyadicfunction = byaddressoperation*;
 
 // REDUCE: run j is the L cells j*L ... j*L + L - 1.
 struct FirstAxis {
