@@ -25,7 +25,6 @@
 #include <cstdint>
 
 #include "comparison/truthdegrees.h"
-#include "dyadic/minimum.h"
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
 #include "number/math.h"

@@ -5,7 +5,7 @@
 // - Two characters compare by code as unsigned bytes, two integers as signed
 //   32-bit numbers, exactly: #CT plays no part.
 // - Every other pair of numbers compares by ordering key (orderingkey,
-//   minimum.h: the value itself, or the signed magnitude of a hypercomplex
+//   arithmetics.h: the value itself, or the signed magnitude of a hypercomplex
 //   value) through diff = key(left) - key(right), against the absolute
 //   tolerance #CT of the call:
 //     less        1 unless diff >= 0 or #CT >= -diff
@@ -25,8 +25,8 @@
 #ifndef QUENTH_COMPARISON_ORDERING_H
 #define QUENTH_COMPARISON_ORDERING_H
 
-#include "dyadic/minimum.h"
 #include "dyadic/policy.h"
+#include "number/arithmetics.h"
 
 enum class relation : uint8_t { less, notgreater, notless, greater };
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "core/structures.h"
-#include "dyadic/minimum.h"
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
 

@@ -15,7 +15,8 @@
 #ifndef QUENTH_DYADIC_BINOMIAL_H
 #define QUENTH_DYADIC_BINOMIAL_H
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 #include "number/math.h"
 

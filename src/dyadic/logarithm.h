@@ -16,7 +16,8 @@
 
 #include <cmath>
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 
 inline constexpr double PI = 3.141592653589793;

@@ -191,4 +191,44 @@ concept widensintegers = requires(int32_t left, int32_t right) {
     Policy::widenedqualifiers;
 };
 
+// The refusals of a function that leaves some hypercomplex types out (minimum
+// the octonions; maximum, residue, power, logarithm and binomial quaternions
+// and octonions too), and the character grid of the ordering comparisons. They
+// differ from the engine's default grid where these functions have always
+// differed from addition:
+//   - two homogeneous arrays: an unimplemented right argument is 162; an
+//     unimplemented left one is 994 against an INTEGER right argument and 162
+//     against any other number;
+//   - two arrays taken cell by cell: an unimplemented left cell is 994 before
+//     its partner is looked at, a nested partner included;
+//   - with characters: a nested cell recurses against a 16-bit character
+//     cell, and a homogeneous ASCII right argument refuses a homogeneous
+//     16-bit character left one with 994.
+template <class Policy>
+struct restrictedgrid : dyadicdefaults<Policy> {
+    static constexpr bool unimplemented(uint32_t type) { return isnumbertype(type) && !Policy::accepts(type); }
+
+    static constexpr int classify(arrangement where, uint32_t outer, uint32_t inner) {
+        const bool characters = Policy::hascharacters();
+        switch (where) {
+        case arrangement::two_homogeneous:
+            if (unimplemented(outer)) return 162;
+            if (inner == ANYTYPE) break;
+            if (isnumbertype(outer) && unimplemented(inner)) return outer == INTEGER ? 994 : 162;
+            if (characters && outer == ASCII && inner == UNI_CODE) return 994;
+            break;
+        case arrangement::two_mixed:
+            if (unimplemented(outer)) return 994;
+            if (characters && outer == SUBARRAY && inner == UNI_CODE) return NESTED;
+            break;
+        case arrangement::scalar_mixed:
+            if (characters && outer == SUBARRAY && inner == UNI_CODE) return NESTED;
+            break;
+        default:
+            break;
+        }
+        return dyadicdefaults<Policy>::classify(where, outer, inner);
+    }
+};
+
 #endif

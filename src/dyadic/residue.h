@@ -21,7 +21,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 
 // The complex floor of the quotient (qr, qi): the floors of the parts, the
