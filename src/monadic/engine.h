@@ -44,12 +44,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
 #include "core/globals.h"
 #include "core/structures.h"
+#include "number/draws.h"
 #include "number/elements.h"
 #include "number/math.h"
 #include "report/exception.h"
@@ -76,16 +76,6 @@ inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
 
 // x counts as zero against 1.0.
 inline bool vanishes(double x) { return x + 1.0 == 1.0; }
-
-// Clamped into [0, 1]; a NaN passes unchanged.
-inline double clampunit(double x) {
-    if (x > 1.0) return 1.0;
-    if (x < 0.0) return 0.0;
-    return x;
-}
-
-// One draw of the platform generator, never seeded: 0 ... 2147483647.
-inline double monadicdraw() { return static_cast<double>(::random()); }
 
 // Reports `number` with the function's own stack pointer and jumps.
 [[noreturn]] inline void monadicrefuse(monadic_context& c, int number) {
