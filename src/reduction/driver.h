@@ -1,8 +1,8 @@
 // driver.h: the driver of REDUCE and REDUCELASTAXIS and their inline
 // arithmetic.
 //
-// `reduction<Axis>` is the whole of both operations: reduce.cpp instantiates
-// it along shape cell 0, reducelastaxis.cpp along the last shape cell. It
+// `reduction<Axis>` is the whole of both operations: reductions.cpp
+// instantiates it along shape cell 0 and along the last shape cell. It
 // checks the argument and the function, folds (inline for addition,
 // subtraction, multiplication and division of plain numbers; by the other
 // functions' own element rules for homogeneous characters, integers and reals,
