@@ -25,6 +25,7 @@
 #ifndef QUENTH_COMPARISON_ORDERING_H
 #define QUENTH_COMPARISON_ORDERING_H
 
+#include "comparison/truthdegrees.h"
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
 
@@ -60,22 +61,14 @@ struct ordering : restrictedgrid<ordering<Relation>> {
         else return !(diff <= 0.0 || QuadCT >= diff);
     }
 
-    static elementresult truth(bool holds) {
-        elementresult v;
-        v.type = INTEGER;
-        v.qualified = {true, _BOOLEAN_, MUTABLE};
-        v.integer = holds;
-        return v;
-    }
-
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double QuadCT) {
         if constexpr (L == ASCII) {
-            return truth(exact(left.Ascii.character, right.Ascii.character));
+            return booleanresult(exact(left.Ascii.character, right.Ascii.character));
         } else if constexpr (L == INTEGER && R == INTEGER) {
-            return truth(exact(left.Integer.number, right.Integer.number));
+            return booleanresult(exact(left.Integer.number, right.Integer.number));
         } else {
-            return truth(tolerant(orderingkey<L>(left) - orderingkey<R>(right), QuadCT));
+            return booleanresult(tolerant(orderingkey<L>(left) - orderingkey<R>(right), QuadCT));
         }
     }
 };

@@ -71,11 +71,7 @@ struct residuation : restrictedgrid<residuation> {
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double) {
         if constexpr (L == INTEGER && R == INTEGER) {
-            elementresult v;
-            v.type = INTEGER;
-            v.qualified = keepqualifiers;
-            v.integer = integerresidue(left.Integer.number, right.Integer.number);
-            return v;
+            return integerresult(integerresidue(left.Integer.number, right.Integer.number));
         } else if constexpr (L <= REAL && R <= REAL) {
             const double m = realof<R>(right);
             if (m == 0.0) return copyof<L>(left);

@@ -153,12 +153,21 @@ inline elementresult copyof(const data& cell) {
     return v;
 }
 
-// A REAL result with the qualifiers given (by default the overwritten cell's).
+// A REAL or an INTEGER result with the qualifiers given (by default the
+// overwritten cell's).
 inline elementresult realresult(double x, qualifiers qualified = keepqualifiers) {
     elementresult v;
     v.type = REAL;
     v.qualified = qualified;
     v.part[0] = x;
+    return v;
+}
+
+inline elementresult integerresult(int32_t x, qualifiers qualified = keepqualifiers) {
+    elementresult v;
+    v.type = INTEGER;
+    v.qualified = qualified;
+    v.integer = x;
     return v;
 }
 
