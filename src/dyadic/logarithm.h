@@ -19,19 +19,7 @@
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
 #include "number/hypercomplex.h"
-
-inline constexpr double PI = 3.141592653589793;
-
-// An imaginary part too small to change 1.0 counts as zero in an angle.
-inline bool negligible(double x) { return x + 1.0 == 1.0; }
-
-// The angle of x + yi: beside the real axis, pi on its negative side (never
-// -pi) and 0 elsewhere, a NaN x included.
-inline double angleof(double x, double y) { return negligible(y) ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x); }
-
-// The natural logarithm of x + yi: log |z| (the squares added in this order,
-// then the root) and the angle.
-inline complex_number complexlog(double x, double y) { return {std::log(std::sqrt(x * x + y * y)), angleof(x, y)}; }
+#include "number/math.h"
 
 struct logarithms : restrictedgrid<logarithms> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
