@@ -40,7 +40,7 @@ struct binomials : restrictedgrid<binomials> {
         } else {
             complex_number lower = complexof<L>(left), upper = complexof<R>(right), coefficient;
             binomC(&lower, &upper, &coefficient, QuadCT);
-            return resultof(coefficient, numberqualifiers);
+            return hypercomplexresult(coefficient, numberqualifiers);
         }
     }
 };

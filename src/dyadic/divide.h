@@ -45,7 +45,7 @@ struct division : dyadicdefaults<division> {
         } else if constexpr (L <= REAL && R <= REAL) {
             return realresult(numberof<L>(left) / numberof<R>(right));
         } else {
-            return resultof(scaledquotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
+            return hypercomplexresult(scaledquotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
         }
     }
 };

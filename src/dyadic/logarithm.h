@@ -35,19 +35,20 @@ struct logarithms : restrictedgrid<logarithms> {
             // A real base: the product over the square, not a division by a.
             const double a = std::log(realof<L>(left));
             const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
-            return resultof(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)}, numberqualifiers);
+            return hypercomplexresult(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)},
+                                      numberqualifiers);
         } else {
             const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
             const double norm = base.real * base.real + base.imaginary * base.imaginary;
             if constexpr (R <= REAL) {
                 const double a = std::log(realof<R>(right));
-                return resultof(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
-                                numberqualifiers);
+                return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
+                                          numberqualifiers);
             } else {
                 const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
-                return resultof(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
-                                               (w.imaginary * base.real - w.real * base.imaginary) / norm},
-                                numberqualifiers);
+                return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
+                                                         (w.imaginary * base.real - w.real * base.imaginary) / norm},
+                                          numberqualifiers);
             }
         }
     }

@@ -55,7 +55,7 @@ struct multiplication : dyadicdefaults<multiplication> {
             const double a = numberof<L>(left), b = numberof<R>(right);
             return realresult(a == 0.0 || b == 0.0 ? 0.0 : a * b);
         } else {
-            return resultof(product(numberof<L>(left), numberof<R>(right)), numberqualifiers);
+            return hypercomplexresult(product(numberof<L>(left), numberof<R>(right)), numberqualifiers);
         }
     }
 };

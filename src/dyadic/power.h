@@ -38,7 +38,7 @@ struct exponentiation : restrictedgrid<exponentiation> {
     static elementresult polarvalue(double modulus, double angle) {
         const double re = zeroed(std::cos(angle)) * modulus, im = zeroed(std::sin(angle)) * modulus;
         if (im == 0.0) return realresult(re, numberqualifiers);
-        return resultof(complex_number{re, im}, numberqualifiers);
+        return hypercomplexresult(complex_number{re, im}, numberqualifiers);
     }
 
     // A real base to a real exponent.
@@ -47,8 +47,8 @@ struct exponentiation : restrictedgrid<exponentiation> {
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
             const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
             const double angle = exponent * PI;
-            return resultof(complex_number{zeroed(std::cos(angle)) * modulus, zeroed(std::sin(angle)) * modulus},
-                            keepqualifiers);
+            return hypercomplexresult(
+                complex_number{zeroed(std::cos(angle)) * modulus, zeroed(std::sin(angle)) * modulus}, keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
         return realresult(std::pow(base, exponent));

@@ -37,7 +37,7 @@ inline complex_number complexfloor(double qr, double qi) {
 }
 
 inline elementresult complexresult(double re, double im) {
-    return resultof(complex_number{re, im}, numberqualifiers);
+    return hypercomplexresult(complex_number{re, im}, numberqualifiers);
 }
 
 // x - m * floor(x / m) for reals, m not zero. For finite operands it is
