@@ -3,11 +3,12 @@
 // The left operand holds the values, the right one (on top) the selectors,
 // INTEGER cells from -7 to 7 (circular.h). CIRCULAR is not a policy of the
 // dyadic engine, since its right operand chooses the function rather than
-// taking part in it, but it runs on the engine's frame for nested pairs, its
-// cell writers and its release rules (nestedpairs.h, resultcells.h). One
-// call checks the operands, extends a scalar-like operand over the other,
-// chooses the result storage (an operand block held only by its operand,
-// else a new one) and hands the elements to one of five kernels:
+// taking part in it, but it runs on the engine's pair frame (pairframe,
+// nestedpairs.h) and cell writers (resultcells.h). The frame checks the
+// operands, extends a scalar-like operand over the other or conforms two
+// arrays, chooses the result storage (an operand block held only by its
+// operand, the left one first, else a new one) and puts the result in
+// place; between, circularcall hands the elements to one of five kernels:
 //
 //   circular_LvRs    homogeneous values, one selector: one loop per selector
 //                    and value type, chosen once per call

@@ -9,8 +9,9 @@
 // stack and calling the engine again on the same stack.
 //
 // The members a policy gives and their defaults are described in policy.h;
-// the stores of result cells are resultcells.h, and the frame of nested pairs
-// that CIRCULAR shares is nestedpairs.h.
+// the stores of result cells are resultcells.h, and the pair frame that
+// CIRCULAR shares (the operands, the result block, the result descriptor and
+// the nested pairs) is nestedpairs.h. This file holds the walks.
 //
 // What must hold, and why the engine is written as it is:
 //   - The operand slots stay as they came until the call completes: the result
