@@ -25,8 +25,7 @@
 #include <cstdint>
 
 #include "comparison/truthdegrees.h"
-#include "dyadic/engine.h"
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
 #include "number/arithmetics.h"
 #include "number/math.h"
 

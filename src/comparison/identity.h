@@ -18,7 +18,7 @@
 
 #include "comparison/equivalence.h"
 #include "comparison/truthdegrees.h"
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 #include "number/arithmetics.h"
 
 inline bool isident(double l, double r) { return l == r || (std::isnan(l) && std::isnan(r)); }

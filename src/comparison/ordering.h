@@ -5,7 +5,7 @@
 // - Two characters compare by code as unsigned bytes, two integers as signed
 //   32-bit numbers, exactly: #CT plays no part.
 // - Every other pair of numbers compares by ordering key (orderingkey,
-//   minimum.h: the value itself, or the signed magnitude of a hypercomplex
+//   arithmetics.h: the value itself, or the signed magnitude of a hypercomplex
 //   value) through diff = key(left) - key(right), against the absolute
 //   tolerance #CT of the call:
 //     less        1 unless diff >= 0 or #CT >= -diff
@@ -25,8 +25,9 @@
 #ifndef QUENTH_COMPARISON_ORDERING_H
 #define QUENTH_COMPARISON_ORDERING_H
 
-#include "dyadic/engine.h"
-#include "dyadic/minimum.h"
+#include "comparison/truthdegrees.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 
 enum class relation : uint8_t { less, notgreater, notless, greater };
 
@@ -60,22 +61,14 @@ struct ordering : restrictedgrid<ordering<Relation>> {
         else return !(diff <= 0.0 || QuadCT >= diff);
     }
 
-    static elementresult truth(bool holds) {
-        elementresult v;
-        v.type = INTEGER;
-        v.qualified = {true, _BOOLEAN_, MUTABLE};
-        v.integer = holds;
-        return v;
-    }
-
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double QuadCT) {
         if constexpr (L == ASCII) {
-            return truth(exact(left.Ascii.character, right.Ascii.character));
+            return booleanresult(exact(left.Ascii.character, right.Ascii.character));
         } else if constexpr (L == INTEGER && R == INTEGER) {
-            return truth(exact(left.Integer.number, right.Integer.number));
+            return booleanresult(exact(left.Integer.number, right.Integer.number));
         } else {
-            return truth(tolerant(orderingkey<L>(left) - orderingkey<R>(right), QuadCT));
+            return booleanresult(tolerant(orderingkey<L>(left) - orderingkey<R>(right), QuadCT));
         }
     }
 };

@@ -12,20 +12,13 @@
 #include <cstdint>
 
 #include "core/structures.h"
-#include "dyadic/engine.h"
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
 #include "number/arithmetics.h"
 
 inline constexpr qualifiers booleanqualifiers{true, _BOOLEAN_, MUTABLE};
 inline constexpr qualifiers logicalqualifiers{true, _LOGICAL_, MUTABLE};
 
-inline elementresult booleanresult(bool truth) {
-    elementresult v;
-    v.type = INTEGER;
-    v.qualified = booleanqualifiers;
-    v.integer = truth;
-    return v;
-}
+inline elementresult booleanresult(bool truth) { return integerresult(truth, booleanqualifiers); }
 
 inline elementresult degreeresult(double degree) { return realresult(degree, logicalqualifiers); }
 

@@ -8,7 +8,7 @@
 #ifndef QUENTH_DYADIC_ADD_H
 #define QUENTH_DYADIC_ADD_H
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 
 struct addition : dyadicdefaults<addition> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;

@@ -15,7 +15,8 @@
 #ifndef QUENTH_DYADIC_BINOMIAL_H
 #define QUENTH_DYADIC_BINOMIAL_H
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 #include "number/math.h"
 
@@ -39,7 +40,7 @@ struct binomials : restrictedgrid<binomials> {
         } else {
             complex_number lower = complexof<L>(left), upper = complexof<R>(right), coefficient;
             binomC(&lower, &upper, &coefficient, QuadCT);
-            return resultof(coefficient, numberqualifiers);
+            return hypercomplexresult(coefficient, numberqualifiers);
         }
     }
 };

@@ -3,11 +3,12 @@
 // The left operand holds the values, the right one (on top) the selectors,
 // INTEGER cells from -7 to 7 (circular.h). CIRCULAR is not a policy of the
 // dyadic engine, since its right operand chooses the function rather than
-// taking part in it, but it runs on the engine's frame for nested pairs, its
-// cell writers and its release rules (engine.h). One call checks the operands,
-// extends a scalar-like operand over the other, chooses the result storage
-// (an operand block held only by its operand, else a new one) and hands the
-// elements to one of five kernels:
+// taking part in it, but it runs on the engine's pair frame (pairframe,
+// nestedpairs.h) and cell writers (resultcells.h). The frame checks the
+// operands, extends a scalar-like operand over the other or conforms two
+// arrays, chooses the result storage (an operand block held only by its
+// operand, the left one first, else a new one) and puts the result in
+// place; between, circularcall hands the elements to one of five kernels:
 //
 //   circular_LvRs    homogeneous values, one selector: one loop per selector
 //                    and value type, chosen once per call
@@ -36,37 +37,16 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "dyadic/nestedpairs.h"
 
 namespace {
 
-struct circularcall : nestedframe {
-    pointer* leftslot;
-    pointer* rightslot;
-    pointer left, right;            // the operands as they came
-    uint32_t compatibility = 0;
-    bool rightscalar = false;       // scalar path: the right operand is the scalar
-    bool newalloc = false;          // the result has a new block
-    pointer* takenslot = nullptr;   // the slot whose block receives the result in place
+struct circularcall : pairframe {
     data* addvp = nullptr;          // the first value cell
     data* addp = nullptr;           // the first selector cell
-    data* dtp = nullptr;            // the first result cell
-    data* resultp = nullptr;        // on the error path: the first result cell not done
-    uint32_t elems = 0;
-    uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
 
-    void run();
     void scalars();
     void arrays();
-    void finish(pointer& result);
-
-    void freshresult() {
-        resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
-        newalloc = true;
-    }
-    void takeover(data* block, pointer* slot) {
-        resultp = block;
-        takenslot = slot;
-    }
 
     // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
     int32_t selectorof(const data& cell) {
@@ -100,8 +80,6 @@ struct circularcall : nestedframe {
     /* The kernels. Each writes elems result cells from resultp on and returns
      * the kinds it wrote. */
 
-    enum class writing { inplace, fresh, streamed };
-
     // Selector S on every cell of a homogeneous array of type T.
     template <int S, uint32_t T, writing Writing>
     void homogeneousloop() {
@@ -111,14 +89,9 @@ struct circularcall : nestedframe {
         uint32_t n = elems;
         do {
             if constexpr (T == OCTONION) resultp = out;  // its block may be refused (27)
-            if constexpr (Writing == writing::streamed) {
-                data cell;
-                std::memset(&cell, 0, sizeof cell);
-                circularstep<S, T>(*value, cell, false, has);
-                streamcell(*out, cell);
-            } else {
-                circularstep<S, T>(*value, *out, Writing == writing::inplace, has);
-            }
+            writecell<Writing>(*out, [&](data& cell, bool inplace) __attribute__((always_inline)) {
+                circularstep<S, T>(*value, cell, inplace, has);
+            });
             ++value;
             ++out;
         } while (--n);
@@ -137,11 +110,7 @@ struct circularcall : nestedframe {
             withnumbertype(type, [&](auto T) {
                 constexpr int s = decltype(S)::value;
                 constexpr uint32_t t = decltype(T)::value;
-                if (!newalloc) return homogeneousloop<s, t, writing::inplace>();
-                // Fresh numbers too large for the caches are streamed past them.
-                if constexpr (t == INTEGER || t == REAL)
-                    if (size_t(elems) * sizeof(data) >= STREAMBYTES) return homogeneousloop<s, t, writing::streamed>();
-                homogeneousloop<s, t, writing::fresh>();
+                written<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
             });
         });
         return Has;
@@ -225,90 +194,27 @@ struct circularcall : nestedframe {
     }
 };
 
-void circularcall::run() {
-    rightslot = *spp;
-    leftslot = rightslot - 1;
-    sp = rightslot;
-    left = *leftslot;
-    right = *rightslot;
-    compatibility = checkoperands(*this, left, right, ISADDRESS | HASASCII | HASUNICODE);
-    if (!compatibility) [[unlikely]]
-        return;
-
-    try {
-        if (compatibility & (ISSCALAR | ISONEELEMENT)) scalars();
-        else arrays();
-    } catch (...) {
-        releasepushed();
-        abandonresult(newalloc ? dtp : nullptr, takenslot, dtp, resultp);
-        throw;
-    }
-}
-
 // One selector for many values, or one value for many selectors.
 void circularcall::scalars() {
-    rightscalar = right.type_details & (ISSCALAR | ISONEELEMENT);
-    pointer* arrayslot = rightscalar ? leftslot : rightslot;
-    const pointer& scalar = rightscalar ? right : left;
-    const pointer& array = rightscalar ? left : right;
+    extendscalar();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    elems = array.elements;
-
-    if (blockcount(array.data_pointer) == 1) takeover(array.data_pointer, arrayslot);
-    else freshresult();
-    dtp = resultp;
-
+    scalarresultblock();
     if (!rightscalar) circular_LsRvs();
     else if (compatibility & (COMPLEXED | STRUCTURED)) circular_LvcRs();
     else circular_LvRs();
-
-    // A true scalar value with a one-element vector of selectors becomes a
-    // one-element vector on the selectors' shape block.
-    bool shapemoved;
-    pointer result = scalarpairdescriptor(left, right, rightscalar, shapemoved);
-    finish(result);
-
-    givebackscalarshape(scalar, shapemoved);
-    releasedata(scalar);
-    if (newalloc) releasedata(array);
+    finishscalars();
 }
 
 // Two arrays of one shape, paired by position.
 void circularcall::arrays() {
-    if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
-        raise(17);
-    for (int32_t axis = right.rank - 1; axis >= 0; --axis)
-        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-            raise(17);
-
-    elems = right.elements;
+    conform();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    if (blockcount(addvp) == 1) takeover(addvp, leftslot);
-    else if (blockcount(addp) == 1) takeover(addp, rightslot);
-    else freshresult();
-    dtp = resultp;
-
+    pairresultblock(false);
     if (left.type_details & (COMPLEXED | STRUCTURED)) circular_LvcRvs();
     else circular_LvRvs();
-
-    pointer result = right;
-    finish(result);
-
-    pointer leftcopy = left;
-    release(leftcopy.shape_pointer);
-    if (takenslot != leftslot) releasedata(left);
-    if (takenslot != rightslot) releasedata(right);
-}
-
-// The result descriptor over the left slot, the count of the work, the pop.
-void circularcall::finish(pointer& result) {
-    setresultkinds(result, Has, compatibility);
-    result.data_pointer = dtp;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += static_cast<double>(result.elements);
+    finisharrays();
 }
 
 }  // namespace
@@ -318,5 +224,5 @@ void circular(pointer** spp, pointer* pc, pointer* quads) {
     call.spp = spp;
     call.pc = pc;
     call.quads = quads;
-    call.run();
+    runpair(call, ISADDRESS | HASASCII | HASUNICODE);
 }

@@ -21,24 +21,14 @@
 #include <type_traits>
 
 #include "core/structures.h"
-#include "dyadic/engine.h"
+#include "dyadic/resultcells.h"
 #include "number/hypercomplex.h"
+#include "number/math.h"
 
 namespace circularformulas {
 
-inline constexpr double pi = 3.141592653589793;
-inline constexpr double ZEROED = 1e-15;   // sines and cosines below it are 0
-
-// A value lost beside 1.0: from -2^-54 to 2^-53, never a NaN.
-inline bool negligible(double v) { return v + 1.0 == 1.0; }
-
-inline double zeroed(double v) { return std::fabs(v) < ZEROED ? 0.0 : v; }
-
-// The logarithm, its angle pi or 0 when the imaginary part is negligible.
-inline complex_number logarithm(double x, double y) {
-    const double angle = negligible(y) ? (x < 0.0 ? pi : 0.0) : std::atan2(y, x);
-    return {std::log(std::sqrt(x * x + y * y)), angle};
-}
+// The logarithms are complexlog (math.h): the angle pi or 0 when the
+// imaginary part is negligible.
 
 // The principal square root, exact on the axes.
 inline complex_number root(double x, double y) {
@@ -57,7 +47,6 @@ inline complex_number root(double x, double y) {
 }
 
 inline complex_number root(const complex_number& z) { return root(z.real, z.imaginary); }
-inline complex_number logarithm(const complex_number& z) { return logarithm(z.real, z.imaginary); }
 
 // -i times l.
 inline complex_number timesminusi(const complex_number& l) { return {l.imaginary, -l.real}; }
@@ -123,12 +112,12 @@ inline complex_number circularcomplex(const complex_number& z) {
     using namespace circularformulas;
     const double a = z.real, b = z.imaginary;
     if constexpr (S == _ATANH) {
-        const complex_number up = logarithm(a + 1.0, b), down = logarithm(1.0 - a, -b);
+        const complex_number up = complexlog(a + 1.0, b), down = complexlog(1.0 - a, -b);
         return {(up.real - down.real) * 0.5, (up.imaginary - down.imaginary) * 0.5};
     } else if constexpr (S == _ACOSH) {
-        return nonnegative(logarithm(plusroot(a, b, -1.0)));
+        return nonnegative(complexlog(plusroot(a, b, -1.0)));
     } else if constexpr (S == _ASINH) {
-        return logarithm(plusroot(a, b, 1.0));
+        return complexlog(plusroot(a, b, 1.0));
     } else if constexpr (S == _SQRTX2m1) {
         // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z.
         const double up = a + 1.0;
@@ -138,13 +127,13 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _ATAN) {
         // -i log sqrt((1 + i z) / (1 - i z))
         const complex_number t = root(quotient(complex_number{1.0 - b, a}, complex_number{b + 1.0, -a}));
-        return timesminusi(logarithm(t));
+        return timesminusi(complexlog(t));
     } else if constexpr (S == _ACOS) {
-        return nonnegative(timesminusi(logarithm(plusroot(a, b, -1.0))));
+        return nonnegative(timesminusi(complexlog(plusroot(a, b, -1.0))));
     } else if constexpr (S == _ASIN) {
         // -i log(sqrt(1 - z z) + i z)
         const complex_number s = root(oneminussquare(a, b));
-        return timesminusi(logarithm(s.real - b, s.imaginary + a));
+        return timesminusi(complexlog(s.real - b, s.imaginary + a));
     } else if constexpr (S == _SQRT1mX2) {
         return root(oneminussquare(a, b));
     } else if constexpr (S == _SIN) {

@@ -19,7 +19,8 @@
 
 #include <cmath>
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 
 struct division : dyadicdefaults<division> {
@@ -28,23 +29,9 @@ struct division : dyadicdefaults<division> {
     static constexpr uint32_t numbers = NUMBERTYPES;
     static constexpr characterrules characters = characterrules::none;
 
-    static elementresult realresult(double x) {
-        elementresult v;
-        v.type = REAL;
-        v.qualified = keepqualifiers;
-        v.part[0] = x;
-        return v;
-    }
-
     static elementresult wholequotient(double left, double right) {
         const double q = left / right;
-        if (q >= 0.0 && q <= 2147483647.0 && q == std::trunc(q)) {
-            elementresult v;
-            v.type = INTEGER;
-            v.qualified = keepqualifiers;
-            v.integer = static_cast<int32_t>(q);
-            return v;
-        }
+        if (q >= 0.0 && q <= 2147483647.0 && q == std::trunc(q)) return integerresult(static_cast<int32_t>(q));
         return realresult(q);
     }
 
@@ -58,7 +45,7 @@ struct division : dyadicdefaults<division> {
         } else if constexpr (L <= REAL && R <= REAL) {
             return realresult(numberof<L>(left) / numberof<R>(right));
         } else {
-            return resultof(scaledquotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
+            return hypercomplexresult(scaledquotient(numberof<L>(left), numberof<R>(right)), numberqualifiers);
         }
     }
 };

@@ -16,21 +16,10 @@
 
 #include <cmath>
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
-
-inline constexpr double PI = 3.141592653589793;
-
-// An imaginary part too small to change 1.0 counts as zero in an angle.
-inline bool negligible(double x) { return x + 1.0 == 1.0; }
-
-// The angle of x + yi: beside the real axis, pi on its negative side (never
-// -pi) and 0 elsewhere, a NaN x included.
-inline double angleof(double x, double y) { return negligible(y) ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x); }
-
-// The natural logarithm of x + yi: log |z| (the squares added in this order,
-// then the root) and the angle.
-inline complex_number complexlog(double x, double y) { return {std::log(std::sqrt(x * x + y * y)), angleof(x, y)}; }
+#include "number/math.h"
 
 struct logarithms : restrictedgrid<logarithms> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
@@ -46,19 +35,20 @@ struct logarithms : restrictedgrid<logarithms> {
             // A real base: the product over the square, not a division by a.
             const double a = std::log(realof<L>(left));
             const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
-            return resultof(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)}, numberqualifiers);
+            return hypercomplexresult(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)},
+                                      numberqualifiers);
         } else {
             const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
             const double norm = base.real * base.real + base.imaginary * base.imaginary;
             if constexpr (R <= REAL) {
                 const double a = std::log(realof<R>(right));
-                return resultof(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
-                                numberqualifiers);
+                return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
+                                          numberqualifiers);
             } else {
                 const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
-                return resultof(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
-                                               (w.imaginary * base.real - w.real * base.imaginary) / norm},
-                                numberqualifiers);
+                return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
+                                                         (w.imaginary * base.real - w.real * base.imaginary) / norm},
+                                          numberqualifiers);
             }
         }
     }

@@ -5,7 +5,7 @@
 //   numbers; two reals, or an integer and a real, give the REAL that is not
 //   smaller (a NaN on either side keeps the first operand).
 // - A pair holding a COMPLEX value is ordered by its signed magnitude
-//   (orderingkey, minimum.h): the first operand wins when key(first) -
+//   (orderingkey, arithmetics.h): the first operand wins when key(first) -
 //   key(second) is positive or NaN, else the second, a tie included. The
 //   winner keeps its own type and value; two COMPLEX values give a _NUMBER_
 //   cell, every other result keeps the qualifiers of the cell it overwrites.
@@ -16,7 +16,8 @@
 #ifndef QUENTH_DYADIC_MAXIMUM_H
 #define QUENTH_DYADIC_MAXIMUM_H
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 
 struct maximization : restrictedgrid<maximization> {
     static constexpr uint32_t reject = ISADDRESS;

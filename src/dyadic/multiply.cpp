@@ -7,7 +7,7 @@
 
 namespace {
 
-bool isboolean(const data& cell) { return cell.Integer.number == 0 || cell.Integer.number == 1; }
+bool zeroorone(const data& cell) { return cell.Integer.number == 0 || cell.Integer.number == 1; }
 
 bool conformable(const pointer& left, const pointer& right) {
     if ((left.type_details | right.type_details) & (ISSCALAR | ISONEELEMENT)) return true;
@@ -43,7 +43,7 @@ void checkbooleans(pointer** spp, pointer* pc) {
     // A scalar operand's one cell meets every cell of the other operand.
     const uint32_t count = integers->type_details & (ISSCALAR | ISONEELEMENT) ? 1 : integers->elements;
     for (uint32_t cell = 0; cell < count; ++cell)
-        if (!isboolean(integers->data_pointer[cell])) exceptionthrow(149, spp, pc);
+        if (!zeroorone(integers->data_pointer[cell])) exceptionthrow(149, spp, pc);
 }
 
 }  // namespace

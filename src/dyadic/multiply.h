@@ -18,7 +18,7 @@
 #ifndef QUENTH_DYADIC_MULTIPLY_H
 #define QUENTH_DYADIC_MULTIPLY_H
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 #include "number/hypercomplex.h"
 
 // Refuses a character times a non-boolean integer (error 149) for the call of
@@ -53,13 +53,9 @@ struct multiplication : dyadicdefaults<multiplication> {
             return character(right.Ascii.character, left.Integer.number);
         } else if constexpr (L <= REAL && R <= REAL) {
             const double a = numberof<L>(left), b = numberof<R>(right);
-            elementresult v;
-            v.type = REAL;
-            v.qualified = keepqualifiers;
-            v.part[0] = a == 0.0 || b == 0.0 ? 0.0 : a * b;
-            return v;
+            return realresult(a == 0.0 || b == 0.0 ? 0.0 : a * b);
         } else {
-            return resultof(product(numberof<L>(left), numberof<R>(right)), numberqualifiers);
+            return hypercomplexresult(product(numberof<L>(left), numberof<R>(right)), numberqualifiers);
         }
     }
 };

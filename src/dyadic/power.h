@@ -11,7 +11,7 @@
 //   square-root exponent 0.5 gives sqrt; else pow. These results keep the
 //   qualifiers of the cell they overwrite.
 // - With a COMPLEX operand: modulus and angle of the result from the complex
-//   logarithm of the base (angleof, logarithm.h), its sine and cosine with
+//   logarithm of the base (complexlog, math.h), its sine and cosine with
 //   magnitudes below 1e-15 taken as 0. A zero imaginary part (a NaN is not
 //   zero) makes the result REAL; either way it is _NUMBER_ with subdetail 0.
 // - No numeric condition is an error: IEEE arithmetic decides zero bases,
@@ -24,11 +24,9 @@
 #include <cmath>
 
 #include "dyadic/logarithm.h"
+#include "number/math.h"
 
 inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
-
-// A sine or cosine this small is the rounding of an exact zero.
-inline double snapped(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
 
 struct exponentiation : restrictedgrid<exponentiation> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
@@ -38,9 +36,9 @@ struct exponentiation : restrictedgrid<exponentiation> {
 
     // The value of modulus and angle, REAL when its imaginary part is 0.
     static elementresult polarvalue(double modulus, double angle) {
-        const double re = snapped(std::cos(angle)) * modulus, im = snapped(std::sin(angle)) * modulus;
+        const double re = zeroed(std::cos(angle)) * modulus, im = zeroed(std::sin(angle)) * modulus;
         if (im == 0.0) return realresult(re, numberqualifiers);
-        return resultof(complex_number{re, im}, numberqualifiers);
+        return hypercomplexresult(complex_number{re, im}, numberqualifiers);
     }
 
     // A real base to a real exponent.
@@ -49,8 +47,8 @@ struct exponentiation : restrictedgrid<exponentiation> {
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
             const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
             const double angle = exponent * PI;
-            return resultof(complex_number{snapped(std::cos(angle)) * modulus, snapped(std::sin(angle)) * modulus},
-                            keepqualifiers);
+            return hypercomplexresult(
+                complex_number{zeroed(std::cos(angle)) * modulus, zeroed(std::sin(angle)) * modulus}, keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
         return realresult(std::pow(base, exponent));

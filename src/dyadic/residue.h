@@ -21,7 +21,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dyadic/minimum.h"
+#include "dyadic/policy.h"
+#include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 
 // The complex floor of the quotient (qr, qi): the floors of the parts, the
@@ -36,7 +37,7 @@ inline complex_number complexfloor(double qr, double qi) {
 }
 
 inline elementresult complexresult(double re, double im) {
-    return resultof(complex_number{re, im}, numberqualifiers);
+    return hypercomplexresult(complex_number{re, im}, numberqualifiers);
 }
 
 // x - m * floor(x / m) for reals, m not zero. For finite operands it is
@@ -70,11 +71,7 @@ struct residuation : restrictedgrid<residuation> {
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double) {
         if constexpr (L == INTEGER && R == INTEGER) {
-            elementresult v;
-            v.type = INTEGER;
-            v.qualified = keepqualifiers;
-            v.integer = integerresidue(left.Integer.number, right.Integer.number);
-            return v;
+            return integerresult(integerresidue(left.Integer.number, right.Integer.number));
         } else if constexpr (L <= REAL && R <= REAL) {
             const double m = realof<R>(right);
             if (m == 0.0) return copyof<L>(left);

@@ -11,7 +11,7 @@
 #ifndef QUENTH_DYADIC_SUBTRACT_H
 #define QUENTH_DYADIC_SUBTRACT_H
 
-#include "dyadic/engine.h"
+#include "dyadic/policy.h"
 
 struct subtraction : dyadicdefaults<subtraction> {
     static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;

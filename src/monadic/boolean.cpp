@@ -3,16 +3,16 @@
 
 #include "core/operationtable.h"
 #include "monadic/engine.h"
+#include "number/draws.h"
 
+// A degree below or above one half needs no draw (a degree beyond [0, 1]
+// is decided as its clamped value would be); one half, or NaN, is drawn as
+// PROBABLY draws it.
 int32_t BOOL_R(double x, pointer* value) {
-    x = clampunit(x);
     if (x < 0.5) return 0;
     if (x > 0.5) return 1;
-    double r;
-    do r = monadicdraw() / 2147483647.0;
-    while (r == x);
     value->type_details |= ISPROBABLE;
-    return r < x ? 1 : 0;
+    return PROBABLE_R(x);
 }
 
 namespace {

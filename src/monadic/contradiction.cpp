@@ -1,6 +1,7 @@
 // contradiction.cpp: CONTRADICTION.
 #include "core/operationtable.h"
 #include "monadic/engine.h"
+#include "number/draws.h"
 
 namespace {
 

@@ -37,19 +37,19 @@
 // - Raise an error (monadicrefuse) before writing anything, so that every cell
 //   of the block is whole whenever a jump leaves the walk.
 // - Leave names alone: the name of a NAMED cell is carried over or released by
-//   the template (applyrule), according to the result's subdetail.
+//   the template (applycellrule), according to the result's subdetail.
 #ifndef QUENTH_MONADIC_ENGINE_H
 #define QUENTH_MONADIC_ENGINE_H
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
 #include "core/globals.h"
 #include "core/structures.h"
+#include "number/draws.h"
 #include "number/elements.h"
 #include "number/math.h"
 #include "report/exception.h"
@@ -67,25 +67,8 @@ struct monadic_context {
 };
 
 // ---------------------------------------------------------------------------
-// Constants and small numeric helpers shared by the rules.
-
-inline constexpr double monadic_pi = 3.141592653589793;
-
-// A cosine or a sine this small is the rounding of an exact zero.
-inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
-
-// x counts as zero against 1.0.
-inline bool vanishes(double x) { return x + 1.0 == 1.0; }
-
-// Clamped into [0, 1]; a NaN passes unchanged.
-inline double clampunit(double x) {
-    if (x > 1.0) return 1.0;
-    if (x < 0.0) return 0.0;
-    return x;
-}
-
-// One draw of the platform generator, never seeded: 0 ... 2147483647.
-inline double monadicdraw() { return static_cast<double>(::random()); }
+// The refusal and the kind flags. The rules' numeric pieces (PI, zeroed,
+// negligible, angleof) are the number kernel's (math.h).
 
 // Reports `number` with the function's own stack pointer and jumps.
 [[noreturn]] inline void monadicrefuse(monadic_context& c, int number) {
@@ -283,7 +266,7 @@ inline double sumofsquares(const hyper<N>& h, int from = 0) {
 // The default #CT cell: REAL 1e-15, a truth degree, named "#CT".
 inline data defaultct(char* name) {
     data cell;
-    putreal(&cell, 1e-15, _LOGICAL_, NAMED);
+    putreal(&cell, DEFAULTCT, _LOGICAL_, NAMED);
     cell.Real.name_pointer = name;
     return cell;
 }
@@ -295,13 +278,13 @@ inline data defaultct(char* name) {
 // holders and the slot gets a one-cell block of its own, so that no other
 // value changes under its descriptor.
 inline double normalisect(pointer* quads) {
-    if (!quads) return 1e-15;
+    if (!quads) return DEFAULTCT;
     pointer* slot = quads + QUADCT;
     data* block = slot->data_pointer;
     bool own = block && blockcount(block) == 1;
     const data* old = block;
     uint32_t type = old ? old->head.type : SUBARRAY;
-    if (type == HANDLE) return 1e-15;   // never overwrite an open file
+    if (type == HANDLE) return DEFAULTCT;   // never overwrite an open file
 
     bool keepsname = false, defaulted = false;
     double value = 0.0;
@@ -434,7 +417,7 @@ template <auto Rule>
 }
 
 template <auto Rule>
-inline uint32_t applyrule(monadic_context& c, data* addp, data* resultp) {
+inline uint32_t applycellrule(monadic_context& c, data* addp, data* resultp) {
     if (addp->head.subdetail & NAMED) [[unlikely]]
         return applynamed<Rule>(c, addp, resultp);
     return Rule(c, addp, resultp);
@@ -485,23 +468,23 @@ template <class F>
 uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
     switch (addp->head.type) {
     case ASCII:
-        if constexpr (has_ascii_rule<F>) return applyrule<&F::onascii>(c, addp, resultp);
+        if constexpr (has_ascii_rule<F>) return applycellrule<&F::onascii>(c, addp, resultp);
         break;
-    case INTEGER: return applyrule<&F::oninteger>(c, addp, resultp);
-    case REAL: return applyrule<&F::onreal>(c, addp, resultp);
+    case INTEGER: return applycellrule<&F::oninteger>(c, addp, resultp);
+    case REAL: return applycellrule<&F::onreal>(c, addp, resultp);
     case COMPLEX:
-        if constexpr (has_hyper_rule<F, 2>) return applyrule<hyperrule<F, 2>()>(c, addp, resultp);
+        if constexpr (has_hyper_rule<F, 2>) return applycellrule<hyperrule<F, 2>()>(c, addp, resultp);
         break;
     case QUATERNION:
-        if constexpr (has_hyper_rule<F, 4>) return applyrule<hyperrule<F, 4>()>(c, addp, resultp);
+        if constexpr (has_hyper_rule<F, 4>) return applycellrule<hyperrule<F, 4>()>(c, addp, resultp);
         break;
     case OCTONION:
-        if constexpr (has_hyper_rule<F, 8>) return applyrule<hyperrule<F, 8>()>(c, addp, resultp);
+        if constexpr (has_hyper_rule<F, 8>) return applycellrule<hyperrule<F, 8>()>(c, addp, resultp);
         break;
     case SUBARRAY: return nestedelement<F>(c, addp, resultp);
     default: break;
     }
-    if constexpr (has_other_rule<F>) return applyrule<&F::onother>(c, addp, resultp);
+    if constexpr (has_other_rule<F>) return applycellrule<&F::onother>(c, addp, resultp);
     monadicrefuse(c, 994);
 }
 
@@ -533,39 +516,39 @@ template <class F>
 uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     switch (addp->head.type) {
     case ASCII:
-        if constexpr (has_ascii_rule<F>) return walk<&applyrule<&F::onascii>>(c, addp, resultp, elements);
+        if constexpr (has_ascii_rule<F>) return walk<&applycellrule<&F::onascii>>(c, addp, resultp, elements);
         break;
-    case INTEGER: return walk<&applyrule<&F::oninteger>>(c, addp, resultp, elements);
-    case REAL: return walk<&applyrule<&F::onreal>>(c, addp, resultp, elements);
+    case INTEGER: return walk<&applycellrule<&F::oninteger>>(c, addp, resultp, elements);
+    case REAL: return walk<&applycellrule<&F::onreal>>(c, addp, resultp, elements);
     case COMPLEX:
         if constexpr (has_hyper_rule<F, 2>)
-            return walk<&applyrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
+            return walk<&applycellrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case QUATERNION:
         if constexpr (has_hyper_rule<F, 4>)
-            return walk<&applyrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
+            return walk<&applycellrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case OCTONION:
         if constexpr (has_hyper_rule<F, 8>)
-            return walk<&applyrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
+            return walk<&applycellrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case SUBARRAY: monadicrefuse(c, 991);
     default: break;
     }
-    if constexpr (has_other_rule<F>) return walk<&applyrule<&F::onother>>(c, addp, resultp, elements);
+    if constexpr (has_other_rule<F>) return walk<&applycellrule<&F::onother>>(c, addp, resultp, elements);
     monadicrefuse(c, 994);
 }
 
 // After an error: a new block is given up with what its finished cells hold,
 // and the argument stays as it was; a block rewritten in place keeps the cells
 // rewritten so far, and its flags are made to describe them.
-inline void abandon(monadic_context& c, data* dtp, uint32_t elements) {
+inline void abandonresult(monadic_context& c, data* dtp, uint32_t elements) {
     if (c.newalloc) {
         for (uint32_t i = 0; i < c.produced; ++i) releasecell(dtp + i);
         freeblock(dtp);
@@ -602,7 +585,7 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
         else
             Has = homogeneouswalk<F>(c, addp, dtp, elements);
     } catch (ErrorJump&) {
-        abandon(c, dtp, elements);
+        abandonresult(c, dtp, elements);
         throw;
     }
     if (c.newalloc) {

@@ -16,8 +16,8 @@ struct exponential_rules {
     }
     static uint32_t oncomplex(monadic_context& c, data* a, data* r) {
         hyper<2> h = cartesianparts<2>(a);
-        double k = trimmed(std::cos(h.x[1]));
-        double s = trimmed(std::sin(h.x[1]));
+        double k = zeroed(std::cos(h.x[1]));
+        double s = zeroed(std::sin(h.x[1]));
         double e = std::exp(h.x[0]);
         hyper<2> result{{k * e, s * e}};
         uint16_t subtype = hyperresult<2>(a->head.subtype, result);
@@ -32,8 +32,8 @@ struct exponential_rules {
             if constexpr (N == 8) dropocto(c, a);
             return putreal(r, e, _NUMBER_, a->head.subdetail & PROPAG);
         }
-        double s = trimmed(std::sin(v)) * e / v;
-        double k = trimmed(std::cos(v));
+        double s = zeroed(std::sin(v)) * e / v;
+        double k = zeroed(std::cos(v));
         hyper<N> result;
         result.x[0] = k * e;
         for (int i = 1; i < N; ++i) result.x[i] = s * h.x[i];

@@ -1,6 +1,7 @@
 // logical.cpp: LOGICAL.
 #include "core/operationtable.h"
 #include "monadic/engine.h"
+#include "number/draws.h"
 
 namespace {
 

@@ -4,10 +4,6 @@
 
 namespace {
 
-inline double angleof(double y, double x) {
-    return vanishes(y) ? (x < 0.0 ? monadic_pi : 0.0) : std::atan2(y, x);
-}
-
 // Logarithms of 0 and of negative reals give the IEEE values; a quaternion or
 // octonion with a zero vector part gives a REAL, or a COMPLEX for a negative
 // real part.
@@ -21,7 +17,8 @@ struct naturallog_rules {
     }
     static uint32_t oncomplex(monadic_context& c, data* a, data* r) {
         hyper<2> h = cartesianparts<2>(a);
-        hyper<2> result{{std::log(std::sqrt(h.x[0] * h.x[0] + h.x[1] * h.x[1])), angleof(h.x[1], h.x[0])}};
+        const complex_number logarithm = complexlog(h.x[0], h.x[1]);
+        hyper<2> result{{logarithm.real, logarithm.imaginary}};
         uint16_t subtype = hyperresult<2>(a->head.subtype, result);
         return puthyper<2>(c, a, r, result, subtype, a->head.subdetail & NOTNAMED);
     }
@@ -36,14 +33,14 @@ struct naturallog_rules {
         if (v == 0.0) {
             if constexpr (N == 8) dropocto(c, a);
             if (h.x[0] < 0.0) {
-                hyper<2> z{{L, monadic_pi}};
+                hyper<2> z{{L, PI}};
                 uint16_t subtype = hyperresult<2>(argumentsubtype, z);
                 return puthyper<2>(c, a, r, z, subtype, subdetail & NOTNAMED);
             }
             return putreal(r, L, _NUMBER_, subdetail & PROPAG);
         }
-        double angle = angleof(v, h.x[0]);
-        double f = angle / (trimmed(std::sin(angle)) * m);
+        double angle = angleof(h.x[0], v);
+        double f = angle / (zeroed(std::sin(angle)) * m);
         hyper<N> result;
         result.x[0] = L;
         for (int i = 1; i < N; ++i) result.x[i] = f * h.x[i];

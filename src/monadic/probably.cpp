@@ -1,18 +1,7 @@
 // probably.cpp: PROBABLY.
-#include "number/draws.h"
-
 #include "core/operationtable.h"
 #include "monadic/engine.h"
-
-int32_t PROBABLE_R(double p) {
-    p = clampunit(p);
-    if (p == 0.0) return 0;
-    if (p == 1.0) return 1;
-    double r;
-    do r = monadicdraw() / 2147483647.0;
-    while (r == p);
-    return r < p ? 1 : 0;
-}
+#include "number/draws.h"
 
 namespace {
 

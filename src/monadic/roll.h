@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "monadic/engine.h"
+#include "number/draws.h"
 
 // The scales of the draws: numbers by the largest draw, characters by a little
 // more, so that their factor stays below 1.
-inline constexpr double number_scale = 2147483647.0;
+inline constexpr double number_scale = LARGESTDRAW;
 inline constexpr double character_scale = 2147483679.0;
 
 // A random character from the blank up to the argument's own.

@@ -4,7 +4,8 @@
 // cells (`elementresult`), the components of the numeric cells as the rules
 // read them, the componentwise combination that addition and subtraction use
 // over integers, reals, complex numbers, quaternions and octonions, and the
-// reading of the comparison tolerance #CT.
+// helpers that read a cell into a result or a real and order hypercomplex
+// values.
 //
 // Components are taken as stored, whatever a cell's subtype says: a polar
 // value's magnitude and angles are combined as they stand. An INTEGER or REAL
@@ -18,6 +19,7 @@
 
 #include "core/structures.h"
 #include "number/elements.h"
+#include "number/math.h"
 
 // The comparison tolerance (comparisontolerance) is read as elements.h says.
 
@@ -92,6 +94,88 @@ inline elementresult componentwise(const data& left, const data& right, qualifie
         else v.part[k] = rightonly(component<R>(right, k));
     }
     return v;
+}
+
+/* Cells read as the rules return and compare them. */
+
+// The signed magnitude by which a pair with a hypercomplex value is ordered
+// (minimum, maximum, the ordering comparisons): the magnitude, its squares
+// added from the real part up (and scaled where they would overflow or
+// underflow), with the sign of the first part that is not zero; 0 for a zero
+// value; a NaN part gives NaN. Parts are taken as stored, whatever the
+// subtype says.
+template <uint32_t Type>
+inline double orderingkey(const data& cell) {
+    if constexpr (Type == INTEGER) {
+        return cell.Integer.number;
+    } else if constexpr (Type == REAL) {
+        return cell.Real.number;
+    } else if constexpr (Type == COMPLEX) {
+        const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
+        const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
+        const double parts[2] = {re, im};
+        return sign * magnitudeof(parts, 2);
+    } else if constexpr (Type == QUATERNION) {
+        const quaternion_number& q = cell.Quaternion.number;
+        const double parts[4] = {q.real, q.i, q.j, q.k};
+        return csgnquat(q.real, q.i, q.j, q.k) * magnitudeof(parts, 4);
+    } else {
+        static_assert(Type == OCTONION, "a numeric cell type");
+        const octonion& o = octonionof(cell);
+        return csgnocto(o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o) * magnitudeof(&o.real, 8);
+    }
+}
+
+// The value of a number or character cell as a rule returns it, unchanged and
+// without qualifiers of its own.
+template <uint32_t Type>
+inline elementresult copyof(const data& cell) {
+    elementresult v;
+    v.type = Type;
+    v.qualified = keepqualifiers;
+    if constexpr (Type == ASCII) {
+        v.character = cell.Ascii.character;
+    } else if constexpr (Type == INTEGER) {
+        v.integer = cell.Integer.number;
+    } else if constexpr (Type == REAL) {
+        v.part[0] = cell.Real.number;
+    } else if constexpr (Type == COMPLEX) {
+        v.part[0] = cell.Complex.number.real;
+        v.part[1] = cell.Complex.number.imaginary;
+    } else {
+        static_assert(Type == QUATERNION, "a cell held in place");
+        const quaternion_number& q = cell.Quaternion.number;
+        v.part[0] = q.real;
+        v.part[1] = q.i;
+        v.part[2] = q.j;
+        v.part[3] = q.k;
+    }
+    return v;
+}
+
+// A REAL or an INTEGER result with the qualifiers given (by default the
+// overwritten cell's).
+inline elementresult realresult(double x, qualifiers qualified = keepqualifiers) {
+    elementresult v;
+    v.type = REAL;
+    v.qualified = qualified;
+    v.part[0] = x;
+    return v;
+}
+
+inline elementresult integerresult(int32_t x, qualifiers qualified = keepqualifiers) {
+    elementresult v;
+    v.type = INTEGER;
+    v.qualified = qualified;
+    v.integer = x;
+    return v;
+}
+
+// A number cell as a 64-bit real: an INTEGER converted exactly.
+template <uint32_t Type>
+inline double realof(const data& cell) {
+    if constexpr (Type == INTEGER) return cell.Integer.number;
+    else return cell.Real.number;
 }
 
 #endif

@@ -281,7 +281,7 @@ inline auto scaledquotient(const A& a, const B& b) {
 }
 
 // A hypercomplex result as an element rule returns it, with the qualifiers given.
-inline elementresult resultof(const complex_number& z, qualifiers qualified) {
+inline elementresult hypercomplexresult(const complex_number& z, qualifiers qualified) {
     elementresult v;
     v.type = COMPLEX;
     v.qualified = qualified;
@@ -290,7 +290,7 @@ inline elementresult resultof(const complex_number& z, qualifiers qualified) {
     return v;
 }
 
-inline elementresult resultof(const quaternion_number& z, qualifiers qualified) {
+inline elementresult hypercomplexresult(const quaternion_number& z, qualifiers qualified) {
     elementresult v;
     v.type = QUATERNION;
     v.qualified = qualified;
@@ -301,7 +301,7 @@ inline elementresult resultof(const quaternion_number& z, qualifiers qualified) 
     return v;
 }
 
-inline elementresult resultof(const octonion& z, qualifiers qualified) {
+inline elementresult hypercomplexresult(const octonion& z, qualifiers qualified) {
     elementresult v;
     v.type = OCTONION;
     v.qualified = qualified;

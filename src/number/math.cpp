@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "number/draws.h"
+
 int aplerr;
 
 namespace {
-
-constexpr double pi_value = 3.141592653589793;
-
-// A component that vanishes against 1.0 counts as zero in the angle steps.
-inline bool vanishes(double x) { return x + 1.0 == 1.0; }
 
 // Cartesian to hyperspherical over the first n of N components; the angles
 // n to N-1 are 0. Every component is read before any slot is written, so the
@@ -30,15 +27,11 @@ void topolar(double* result, const double* argument, int N, int n) {
         double tail = 0.0;
         for (int m = k; m < n; ++m) tail += x[m] * x[m];
         double s = std::sqrt(tail);
-        result[k] = !vanishes(s) ? std::atan2(s, x[k - 1]) : (x[k - 1] < 0.0 ? pi_value : 0.0);
+        result[k] = angleof(x[k - 1], s);
     }
-    result[n - 1] = !vanishes(x[n - 1]) ? std::atan2(x[n - 1], x[n - 2])
-                                        : (x[n - 2] < 0.0 ? pi_value : 0.0);
+    result[n - 1] = angleof(x[n - 2], x[n - 1]);
     for (int k = n; k < N; ++k) result[k] = 0.0;
 }
-
-// A cosine or a sine this small is the rounding of an exact zero.
-inline double trimmed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
 
 // Hyperspherical to cartesian over dimension n of N; components n to N-1 are 0.
 void tocartesian(double* result, const double* argument, int N, int n) {
@@ -47,8 +40,8 @@ void tocartesian(double* result, const double* argument, int N, int n) {
     double m = a[0];
     double sines = m;   // m S(a1) ... S(ak)
     for (int k = 0; k < n - 1; ++k) {
-        result[k] = sines * trimmed(std::cos(a[k + 1]));
-        sines *= trimmed(std::sin(a[k + 1]));
+        result[k] = sines * zeroed(std::cos(a[k + 1]));
+        sines *= zeroed(std::sin(a[k + 1]));
     }
     result[n - 1] = sines;
     for (int k = n; k < N; ++k) result[k] = 0.0;
@@ -132,15 +125,9 @@ double csgnocto(double r, double i, double j, double k, double l, double m, doub
 // Contradiction measures: |sum of clamped degrees - n/2| / (n/2).
 
 namespace {
-inline double clamp01(double x) {
-    if (x > 1.0) return 1.0;
-    if (x < 0.0) return 0.0;
-    return x;   // a NaN passes unchanged
-}
-
-double contradiction(const double* x, int n) {
+double contradictionof(const double* x, int n) {
     double sum = 0.0;
-    for (int k = 0; k < n; ++k) sum += clamp01(x[k]);
+    for (int k = 0; k < n; ++k) sum += clampunit(x[k]);
     double half = n / 2.0;
     return std::fabs(sum - half) / half;
 }
@@ -148,7 +135,7 @@ double contradiction(const double* x, int n) {
 
 double contradict_c(data* cell) {
     const complex_number& z = cell->Complex.number;
-    double signedvalue = clamp01(z.real) + clamp01(z.imaginary) - 1.0;
+    double signedvalue = clampunit(z.real) + clampunit(z.imaginary) - 1.0;
     std::printf("cx = %lf ", signedvalue);
     return std::fabs(signedvalue);
 }
@@ -156,7 +143,7 @@ double contradict_c(data* cell) {
 double contradict_q(data* cell) {
     const quaternion_number& q = cell->Quaternion.number;
     const double x[4] = {q.real, q.i, q.j, q.k};
-    return contradiction(x, std::isnan(q.k) ? 3 : 4);
+    return contradictionof(x, std::isnan(q.k) ? 3 : 4);
 }
 
 double contradict_o(data* cell) {
@@ -169,7 +156,7 @@ double contradict_o(data* cell) {
             if (std::isnan(x[5])) n = 5;
         }
     }
-    return contradiction(x, n);
+    return contradictionof(x, n);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +320,6 @@ constexpr double f0 = 840.0738529605262;
 constexpr double f1 = 20.0012308218942;
 constexpr double g0 = 1680.1477059210524;
 constexpr double g1 = 180.01477047052043;
-constexpr double pi = 3.141592653589793;
 constexpr double dpi = 6.283185307179586;
 constexpr double hl2p = 0.9189385332046728;
 constexpr double al2p = 1.8378770664093456;
@@ -346,12 +332,12 @@ inline cx divide(cx a, cx b) {
     double q = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
 }
-inline cx logarithm(cx a) { return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)}; }
+inline cx cxlog(cx a) { return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)}; }
 
 // The principal value of an angle, in (-pi, pi].
 inline double principal(double angle) {
     double r = std::remainder(angle, dpi);
-    return r <= -pi ? r + dpi : r;
+    return r <= -PI ? r + dpi : r;
 }
 }  // namespace
 
@@ -366,7 +352,7 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
             cans[0] = f;
         } else {
             cans[0] = std::log(std::fabs(f));
-            cans[1] = std::signbit(f) ? pi : 0.0;
+            cans[1] = std::signbit(f) ? PI : 0.0;
         }
         return;
     }
@@ -393,15 +379,15 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
             c = 1.0 - e;
         }
         double b = u - std::trunc(u - 0.5);
-        double sb = std::sin(pi * b);
+        double sb = std::sin(PI * b);
         h2 = e * std::sin(dpi * b);
         h1 = c + 2.0 * sb * sb * e;
         if (std::fabs(h2) + h1 - dpi * e * QuadCT <= 0.0) {
             aplerr = 130;
             return;
         }
-        al1 = pi * (0.5 - u);
-        al2 = al2p - pi * v;
+        al1 = PI * (0.5 - u);
+        al2 = al2p - PI * v;
         u = 1.0 - u;
         conjugated = !conjugated;
         reflected = true;
@@ -434,7 +420,7 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     // Stirling's series for log gamma(s) - n log s.
     cx s = {u, v};
     double y1 = ushift - 0.5;
-    double argument = vanishes(v) ? (u < 0.0 ? pi : 0.0) : std::atan2(v, u);
+    double argument = angleof(u, v);
     cx L = {0.5 * std::log(u * u + v * v), argument};
     cx G = mul({y1, v}, L);
     G.re += -u + hl2p;
@@ -460,7 +446,7 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
         } else {
             result = G;
             if (shifted) {
-                cx lp = logarithm(P);
+                cx lp = cxlog(P);
                 result.re -= lp.re;
                 result.im -= lp.im;
             }
@@ -478,10 +464,10 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
             result = {(A * h1 + B * h2) / q, (B * h1 - A * h2) / q};
             if (shifted) result = mul(result, P);
         } else {
-            cx lh = logarithm({h1, h2});
+            cx lh = cxlog({h1, h2});
             result = {al2 - G.re - lh.re, al1 - G.im - lh.im};
             if (shifted) {
-                cx lp = logarithm(P);
+                cx lp = cxlog(P);
                 result.re += lp.re;
                 result.im += lp.im;
             }

@@ -9,10 +9,38 @@
 // The kernels never report: `factor`, `gammax` and `binom` leave 0 or an error
 // number (36, 40, 130) in the global `aplerr`, and the caller decides. Every
 // conversion may be called with the same record as result and argument.
+//
+// Also here: the small pieces that the kernel's formulas and the element
+// rules of the scalar functions share (pi, the tests of a negligible part
+// and a rounded zero, the angle and the logarithm of a complex number).
 #ifndef QUENTH_NUMBER_MATH_H
 #define QUENTH_NUMBER_MATH_H
 
+#include <cmath>
+
 #include "core/structures.h"
+
+/* The pieces of the element formulas. */
+
+inline constexpr double PI = 3.141592653589793;
+
+// A value lost beside 1.0 (from -2^-54 to 2^-53, never a NaN): an imaginary
+// part or a vector part this small counts as none in an angle.
+inline bool negligible(double x) { return x + 1.0 == 1.0; }
+
+// A sine or a cosine this small is the rounding of an exact zero.
+inline double zeroed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
+
+// The angle of x + yi: beside the real axis, pi on its negative side (never
+// -pi) and 0 elsewhere, a NaN x included.
+inline double angleof(double x, double y) { return negligible(y) ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x); }
+
+// The natural logarithm of x + yi: log |z| (the squares added in this order,
+// then the root) and the angle.
+inline complex_number complexlog(double x, double y) { return {std::log(std::sqrt(x * x + y * y)), angleof(x, y)}; }
+inline complex_number complexlog(const complex_number& z) { return complexlog(z.real, z.imaginary); }
+
+/* The kernel. */
 
 extern int aplerr;
 

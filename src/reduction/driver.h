@@ -1,8 +1,8 @@
 // driver.h: the driver of REDUCE and REDUCELASTAXIS and their inline
 // arithmetic.
 //
-// `reduction<Axis>` is the whole of both operations: reduce.cpp instantiates
-// it along shape cell 0, reducelastaxis.cpp along the last shape cell. It
+// `reduction<Axis>` is the whole of both operations: reductions.cpp
+// instantiates it along shape cell 0 and along the last shape cell. It
 // checks the argument and the function, folds (inline for addition,
 // subtraction, multiplication and division of plain numbers; by the other
 // functions' own element rules for homogeneous characters, integers and reals,
@@ -167,7 +167,7 @@ inline hyper<8> readoctonion(const data* cell) {
 }
 
 // A new OCTONION cell with a block of its own.
-inline uint32_t writeoctonion(data* cell, const hyper<8>& value) {
+inline uint32_t writeownoctonion(data* cell, const hyper<8>& value) {
     octonion* own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
     *own = {value.x[0], value.x[1], value.x[2], value.x[3],
             value.x[4], value.x[5], value.x[6], value.x[7]};
@@ -179,7 +179,7 @@ inline uint32_t writeoctonion(data* cell, const hyper<8>& value) {
 struct OctonionCells {
     using number = hyper<8>;
     static number read(const data* cell) { return readoctonion(cell); }
-    static uint32_t write(data* cell, const number& value) { return writeoctonion(cell, value); }
+    static uint32_t write(data* cell, const number& value) { return writeownoctonion(cell, value); }
 };
 
 /* The four inline operations. `step` folds the cell x into the accumulator:
@@ -356,7 +356,7 @@ inline void addmixedcell(hyper<8>& sum, const data* cell, reductionwork& work) {
 // A test for nonzero is true for NaN; -0.0 counts as zero.
 inline uint32_t writemixedsum(data* cell, const hyper<8>& sum) {
     const double* c = sum.x;
-    if (c[4] != 0.0 || c[5] != 0.0 || c[6] != 0.0 || c[7] != 0.0) return writeoctonion(cell, sum);
+    if (c[4] != 0.0 || c[5] != 0.0 || c[6] != 0.0 || c[7] != 0.0) return writeownoctonion(cell, sum);
     if (c[2] != 0.0 || c[3] != 0.0) return QuaternionCells::write(cell, {{c[0], c[1], c[2], c[3]}});
     if (c[1] != 0.0) return ComplexCells::write(cell, {{c[0], c[1]}});
     if (std::fabs(c[0]) <= 2147483647.0 && c[0] == double(static_cast<int32_t>(c[0])))

@@ -34,7 +34,7 @@
 #include "report/exception.h"
 #include "storage/refderef.h"
 
-using dyadicfunction = void (*)(pointer** spp, pointer* pc, pointer* quads);
+using dyadicfunction = byaddressoperation*;
 
 // REDUCE: run j is the L cells j*L ... j*L + L - 1.
 struct FirstAxis {
@@ -178,7 +178,7 @@ inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reduc
 // operand owns it alone, is lent with an extra reference and comes back to
 // the spares. Every step is a safe point for a pending interrupt, which the
 // fold meets as a step whose function failed with its operands whole.
-inline void callfunction(dyadicfunction function, pointer* top, spareblocks& spares,
+inline void callonpair(dyadicfunction function, pointer* top, spareblocks& spares,
                          reductionwork& work, data*& lent) {
     lent = nullptr;
     pollinterrupt();
@@ -199,7 +199,7 @@ inline void callfunction(dyadicfunction function, pointer* top, spareblocks& spa
 // a nested element; a scalar gives its cell, whose storage passes to the result
 // when the scalar's block was its own, and is copied with references of its own
 // when the block is shared (an enclosed scalar of the argument).
-inline void storevalue(data* cell, pointer* slot, spareblocks& spares, reductionwork& work) {
+inline void storerunvalue(data* cell, pointer* slot, spareblocks& spares, reductionwork& work) {
     data* block = slot->data_pointer;
     uint32_t type = block ? block->head.type : 0;
     bool shared = block && blockcount(block) != 1;
@@ -265,10 +265,10 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
                     cell += stride;
                     pushcell(accumulator + 1, cell, spares, work);
                     live = 3;
-                    callfunction(function, accumulator + 1, spares, work, lent);
+                    callonpair(function, accumulator + 1, spares, work, lent);
                     live = 1;
                 }
-                storevalue(work.result + run, accumulator, spares, work);
+                storerunvalue(work.result + run, accumulator, spares, work);
                 live = 0;
                 work.writtento = run + 1;
             } else {
@@ -282,10 +282,10 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
                     live = 2;
                     pushcell(accumulator, cell, spares, work);
                     live = 3;
-                    callfunction(function, accumulator + 1, spares, work, lent);
+                    callonpair(function, accumulator + 1, spares, work, lent);
                     live = 1;
                 }
-                storevalue(work.result + run, accumulator, spares, work);
+                storerunvalue(work.result + run, accumulator, spares, work);
                 live = 0;
                 work.writtenfrom = run;
             }
