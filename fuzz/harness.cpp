@@ -267,7 +267,7 @@ void enter(int directory) {
 void resetcontext() {
     while (sp > &stack[0][0]) dropreference(sp--);
     wipenames(memory[0]);
-    collectcycles();  // the rings that the names held
+    collectrings();  // the rings that the names held
     restore(&quads[0][QUADIO], pristineio);
     restore(&quads[0][QUADCT], pristinect);
     endprocess = 0;

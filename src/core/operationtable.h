@@ -86,6 +86,8 @@ struct reductionwork;
 
 using inplaceoperation = void(pointer* top, pointer* pc, pointer* quads);
 using byaddressoperation = void(pointer** spp, pointer* pc, pointer* quads);
+// A dyadic scalar function as the reductions and nested pairs call it.
+using dyadicfunction = byaddressoperation*;
 using descriptorsoperation = refusal(pointer* left, pointer* right, pointer* pc);
 using refusingoperation = refusal(pointer** spp, pointer* pc, pointer* quads);
 // The fold of a reduction's runs by a dyadic scalar function's own element

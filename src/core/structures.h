@@ -369,6 +369,11 @@ enum ranks : int32_t {
     ARRAY = 1,
 };
 
+// The adverb of an IF_YES or IF_NO cell that follows a function definition
+// and acts on the function it pushed, rather than governing an operation:
+// FUNCTION's rank as a 16-bit word.
+constexpr uint16_t FUNCTIONKIND = 0xFFFB;
+
 // Limits.
 enum limits : uint32_t {
     MAXSTACK = 16584,           // stack cells of a context; depth of the compiler's stack

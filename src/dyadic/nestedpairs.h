@@ -25,9 +25,6 @@
  * what an empty operand leaves, and the pair frame of a call below. The
  * dyadic engine and CIRCULAR (circular.cpp) both run on them. */
 
-// The function a nested pair is taken through: the caller's own.
-using dyadicfunction = byaddressoperation*;
-
 // The frame of one call as far as its nested pairs go: the caller's stack
 // pointer and cell, and a working stack pointer that starts at the right
 // operand's slot and rises by the operands pushed for a nested pair.

@@ -68,7 +68,7 @@ size_t matchtext(compilation& c, size_t offset, const char* text) {
 // fraction alone, or an infinity, then an optional exponent; or a NaN without
 // sign. integral tells whether it has the form of an integer literal (no
 // fraction, no infinity, no negative exponent).
-size_t component(compilation& c, size_t offset, bool& integral) {
+size_t numbercomponent(compilation& c, size_t offset, bool& integral) {
     if (size_t length = matchtext(c, offset, "NaN")) return integral = false, length;
     if (size_t length = matchtext(c, offset, "nan")) return integral = false, length;
     size_t at = offset + (signbyte(peek(c, offset)) ? 1 : 0);
@@ -120,7 +120,7 @@ size_t hypercomplex(compilation& c, size_t offset, size_t first, const char* sep
             break;
         }
         if (byte != static_cast<unsigned char>(separators[part - 1])) continue;
-        if (size_t size = component(c, at + 1, integral)) {
+        if (size_t size = numbercomponent(c, at + 1, integral)) {
             match.start[part] = at + 1;
             match.size[part] = size;
             at += 1 + size;
@@ -296,14 +296,14 @@ size_t matchnumber(compilation& c, bool invector, number& best) {
     // The plain form's component is also the first component of the
     // cartesian and polar forms written without a prefix.
     bool integral;
-    size_t plainlength = component(c, 0, integral);
+    size_t plainlength = numbercomponent(c, 0, integral);
     if (plainlength) {
         number plain;
         plain.start[0] = 0;
         plain.size[0] = plainlength;
         consider(integral ? literal::integer : literal::real, plainlength, plain);
     }
-    auto first = [&](size_t at) { return at == 0 ? plainlength : component(c, at, integral); };
+    auto first = [&](size_t at) { return at == 0 ? plainlength : numbercomponent(c, at, integral); };
 
     number cartesian;
     size_t at = 0;

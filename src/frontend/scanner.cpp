@@ -188,7 +188,7 @@ void condition(compilation& c, uint16_t token) {
         cell->type_details = ISFUNCTION;
         settext(cell, stringdup(c.word.c_str()));
         cell->element.operator_.verb = token;
-        cell->element.operator_.adverb = 0xFFFB;
+        cell->element.operator_.adverb = FUNCTIONKIND;
         finish(c, cell);
         return;
     }

@@ -15,7 +15,7 @@ constexpr spelling word(const char* text, uint16_t token, uint16_t adverb = 0) {
 constexpr spelling freeword(const char* text, uint16_t token) {
     return {text, token, 0, wordkind::operation, true, 0, 0.0};
 }
-constexpr spelling circular(const char* text, int32_t selector) {
+constexpr spelling circularword(const char* text, int32_t selector) {
     return {text, CIRCULAR, 0, wordkind::circularword, false, selector, 0.0};
 }
 constexpr spelling power(const char* text, double exponent) {
@@ -78,19 +78,19 @@ const spelling vocabulary[] = {
     word("ROLL", ROLL), word("?", ROLL), word("\xB0?", ROLL),
     word("RANDOM", RANDOM), word("??", RANDOM), word("\xB0??", RANDOM),
 
-    circular("SIN", _SIN), circular("SINUS", _SIN),
-    circular("COS", _COS), circular("COSIN", _COS), circular("COSINUS", _COS),
-    circular("TAN", _TAN), circular("TANGENS", _TAN),
-    circular("ASIN", _ASIN), circular("ARCSIN", _ASIN),
-    circular("ACOS", _ACOS), circular("ACOSIN", _ACOS), circular("ARCCOS", _ACOS),
-    circular("ATAN", _ATAN), circular("ARCTAN", _ATAN),
-    circular("SINH", _SINH),
-    circular("COSH", _COSH), circular("COSINH", _COSH),
-    circular("TANH", _TANH),
-    circular("ASINH", _ASINH), circular("ARCSINH", _ASINH),
-    circular("ACOSH", _ACOSH), circular("ACOSINH", _ACOSH), circular("ARCCOSH", _ACOSH),
-    circular("ARCCOSINH", _ACOSH),
-    circular("ATANH", _ATANH), circular("ARCTANH", _ATANH),
+    circularword("SIN", _SIN), circularword("SINUS", _SIN),
+    circularword("COS", _COS), circularword("COSIN", _COS), circularword("COSINUS", _COS),
+    circularword("TAN", _TAN), circularword("TANGENS", _TAN),
+    circularword("ASIN", _ASIN), circularword("ARCSIN", _ASIN),
+    circularword("ACOS", _ACOS), circularword("ACOSIN", _ACOS), circularword("ARCCOS", _ACOS),
+    circularword("ATAN", _ATAN), circularword("ARCTAN", _ATAN),
+    circularword("SINH", _SINH),
+    circularword("COSH", _COSH), circularword("COSINH", _COSH),
+    circularword("TANH", _TANH),
+    circularword("ASINH", _ASINH), circularword("ARCSINH", _ASINH),
+    circularword("ACOSH", _ACOSH), circularword("ACOSINH", _ACOSH), circularword("ARCCOSH", _ACOSH),
+    circularword("ARCCOSINH", _ACOSH),
+    circularword("ATANH", _ATANH), circularword("ARCTANH", _ATANH),
 
     word("CTG", COTAN), word("COTAN", COTAN), word("COTANGENS", COTAN),
     word("SEC", SECANS), word("SECANS", SECANS),

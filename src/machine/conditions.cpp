@@ -164,10 +164,6 @@ cell_outcomes jump(level_state* running, pointer* pc) {
 
 /* IF_YES and IF_NO. */
 
-// The modifier of a cell that follows a function definition: it acts on the
-// function the definition pushed.
-constexpr uint16_t FUNCTIONKIND = 0xFFFB;
-
 cell_outcomes modifiercell(level_state* running, pointer* pc) {
     uint16_t token = pc->element.operator_.verb;
     if (running->truth < 0) {

@@ -91,7 +91,7 @@ void releaseprogram(pointer* area) {
 
 void endprogram(pointer* area) {
     releaseprogram(area);
-    collectcycles();
+    collectrings();
 }
 
 /* References of the copies the machine makes. */

@@ -104,7 +104,7 @@ void releaseprogram(pointer* area);
 
 // The end of a top-level program, when nothing runs and every holder is
 // counted: releaseprogram, and then the rings of values that nothing outside
-// holds any more are given back (collectcycles, storage/rings.h).
+// holds any more are given back (collectrings, storage/rings.h).
 void endprogram(pointer* area);
 
 // Takes and gives back the references of one copy of a descriptor on the

@@ -34,8 +34,6 @@
 #include "report/exception.h"
 #include "storage/refderef.h"
 
-using dyadicfunction = byaddressoperation*;
-
 // REDUCE: run j is the L cells j*L ... j*L + L - 1.
 struct FirstAxis {
     static uint32_t axis(const pointer*) { return 0; }

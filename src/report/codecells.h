@@ -51,10 +51,6 @@ inline int64_t localnumber(const pointer& cell) {
 
 /* Instruction cells. */
 
-// The adverb of an IF_YES or IF_NO cell that follows a function definition
-// and acts on the function it pushed, rather than governing an operation.
-constexpr uint16_t FUNCTIONKIND = 0xFFFB;
-
 enum class instructionform : uint8_t {
     plain,        // the verb alone
     transfer,     // CHECK or JUMP: in program text, what follows starts a new line

@@ -121,7 +121,7 @@ uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
     return 0;
 }
 
-void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
+void storerunresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
     uint32_t flags = result->type_details;
     Has |= flags | storevalue(cell, result, depth);
 }
@@ -216,7 +216,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
                 // A function value or an address cannot be an element.
                 exceptionthrow(994, nullptr, pc);
             }
-            storeresult(result + done, E, Has, depth);
+            storerunresult(result + done, E, Has, depth);
             placed = false;
         }
     } catch (const ErrorJump&) {

@@ -82,7 +82,7 @@ uint32_t storevalue(data* cell, pointer* value, int16_t& depth);
 // STRUCTURED, ISSTRUCTURE for an array), depth the nested depth. The result
 // descriptor is consumed; the holder's allocation (27) comes first, so that a
 // jump leaves the result untouched.
-void storeresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
+void storerunresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth);
 
 // Puts into E the result of n cells gathered from runs: the argument's
 // descriptor, whose shape it keeps, with the result block, the depth and the

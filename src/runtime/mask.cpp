@@ -117,7 +117,7 @@ data octonioncell(const octonion& o) {
     return cell;
 }
 
-double realof(const data& cell) { return cell.head.type == INTEGER ? cell.Integer.number : cell.Real.number; }
+double realnumber(const data& cell) { return cell.head.type == INTEGER ? cell.Integer.number : cell.Real.number; }
 
 // Whether a pair goes through MULTIPLY: a nested side, or an octonion
 // neighbour of a complex or quaternion mask cell.
@@ -129,7 +129,7 @@ bool productpair(uint32_t masktype, uint32_t datatype) {
 
 // A character on either side keeps or blanks: the data's character where the
 // mask says yes, the mask's character where the data does.
-bool characters(data& out, const data& m, const data& d) {
+bool maskcharacters(data& out, const data& m, const data& d) {
     uint32_t masktype = m.head.type, datatype = d.head.type;
     if (masktype == ASCII) {
         unsigned char shown = m.Ascii.character;
@@ -152,12 +152,12 @@ bool characters(data& out, const data& m, const data& d) {
 // 0 (INTEGER, REAL, or COMPLEX with both parts 0) gives a zero of the
 // product's type, whatever the neighbour, a NaN included. False for a pair
 // that has no rule.
-bool numbers(data& out, const data& m, const data& d) {
+bool masknumbers(data& out, const data& m, const data& d) {
     const uint32_t masktype = m.head.type, datatype = d.head.type;
     switch (masktype) {
     case INTEGER:
     case REAL: {
-        const double s = realof(m);
+        const double s = realnumber(m);
         const bool zero = s == 0.0;
         switch (datatype) {
         case INTEGER:
@@ -168,7 +168,7 @@ bool numbers(data& out, const data& m, const data& d) {
                 return true;
             }
             [[fallthrough]];
-        case REAL: out = realcell(zero ? 0.0 : realof(d) * s); return true;
+        case REAL: out = realcell(zero ? 0.0 : realnumber(d) * s); return true;
         case COMPLEX: out = complexcell(zero ? complex_number{} : product(d.Complex.number, s)); return true;
         case QUATERNION: out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, s)); return true;
         case OCTONION: out = octonioncell(zero ? octonion{} : product(octonionof(d), s)); return true;
@@ -180,7 +180,7 @@ bool numbers(data& out, const data& m, const data& d) {
         const bool zero = z.real == 0.0 && z.imaginary == 0.0;
         switch (datatype) {
         case INTEGER:
-        case REAL: out = complexcell(zero ? complex_number{} : product(realof(d), z)); return true;
+        case REAL: out = complexcell(zero ? complex_number{} : product(realnumber(d), z)); return true;
         case COMPLEX: out = complexcell(zero ? complex_number{} : product(d.Complex.number, z)); return true;
         case QUATERNION: out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, z)); return true;
         default: return false;
@@ -190,7 +190,7 @@ bool numbers(data& out, const data& m, const data& d) {
         const quaternion_number q = m.Quaternion.number;
         switch (datatype) {
         case INTEGER:
-        case REAL: out = quaternioncell(product(realof(d), q)); return true;
+        case REAL: out = quaternioncell(product(realnumber(d), q)); return true;
         case COMPLEX: out = quaternioncell(product(d.Complex.number, q)); return true;
         case QUATERNION: out = quaternioncell(product(d.Quaternion.number, q)); return true;
         default: return false;
@@ -198,7 +198,7 @@ bool numbers(data& out, const data& m, const data& d) {
     }
     case OCTONION:
         if (datatype != INTEGER && datatype != REAL) return false;
-        out = octonioncell(product(realof(d), octonionof(m)));
+        out = octonioncell(product(realnumber(d), octonionof(m)));
         return true;
     default:
         return false;
@@ -345,7 +345,7 @@ data neighbourhoods::combine(const data& m, const data& d, uint32_t& MaHas, int1
         masktype == UNI_CODE || datatype == UNI_CODE) [[unlikely]]
         exceptionthrow(994, nullptr, pc);
     if (productpair(masktype, datatype)) return product(m, d, MaHas, depth);
-    bool done = masktype == ASCII || datatype == ASCII ? characters(out, m, d) : numbers(out, m, d);
+    bool done = masktype == ASCII || datatype == ASCII ? maskcharacters(out, m, d) : masknumbers(out, m, d);
     if (!done) [[unlikely]]
         exceptionthrow(994, nullptr, pc);
     MaHas |= kindbit(out.head.type);
@@ -438,7 +438,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
             // Values a run leaves under its topmost stay on the stack below the result.
             if (!storable(E)) [[unlikely]]
                 exceptionthrow(994, nullptr, pc);
-            storeresult(result + done, E, Has, depth);
+            storerunresult(result + done, E, Has, depth);
             placed = false;
             hoods.advance();
         }

@@ -328,7 +328,7 @@ void watchring(pointer* cell, const char* name) {
     }
 }
 
-void collectcycles() {
+void collectrings() {
     std::unordered_set<pointer*>& roots = watching();
     if (roots.empty()) return;
     std::vector<pointer*> dead, dropped;

@@ -16,7 +16,7 @@
 // while it watches it. RESULT and REEVALUATE watch the cell of a result they
 // remember, a global name's that the table holds only as long as the code
 // block that remembered it lives: the trial takes the table's count on it for
-// that block's. `collectcycles` is called between top-level programs,
+// that block's. `collectrings` is called between top-level programs,
 // when no instruction is running and every holder is counted. It takes the
 // watched cells as the roots of a trial: from them it follows what each cell,
 // code block and table holds (values with the counts their ways down take,
@@ -47,7 +47,7 @@ void watchring(pointer* cell, const char* name);
 // Gives back the rings that nothing outside holds any more, and stops watching
 // the cells whose values can no longer close one. Only between top-level
 // programs.
-void collectcycles();
+void collectrings();
 
 // The cells watched now (for tests).
 size_t watchedcells();

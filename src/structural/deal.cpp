@@ -16,6 +16,7 @@
 #include "core/structures.h"
 #include "monadic/engine.h"
 #include "number/arithmetics.h"
+#include "number/draws.h"
 #include "structural/selections.h"
 
 namespace {

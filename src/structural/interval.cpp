@@ -393,7 +393,7 @@ void emptyargument(pointer* sp) {
     install(sp, 0, nullptr, cell, 1, ISSCALAR | HASINTEGER);
 }
 
-void characters(pointer* sp, const intervalcall& call) {
+void intervalcharacters(pointer* sp, const intervalcall& call) {
     const data* cells = sp->data_pointer;
     const int first = cells[0].Ascii.character;
     switch (sp->elements) {
@@ -411,7 +411,7 @@ void characters(pointer* sp, const intervalcall& call) {
     }
 }
 
-void numbers(pointer* sp, const intervalcall& call) {
+void intervalnumbers(pointer* sp, const intervalcall& call) {
     const uint32_t n = sp->elements;
     const data* cells = sp->data_pointer;
     if (n > 1 && (sp->type_details & (HASCOMPLEX | HASQUATERNION | HASOCTONION))) throwerror(157, call);
@@ -438,8 +438,8 @@ void interval(pointer** spp, pointer* pc, pointer* quads) {
         return emptyargument(sp);
     if (sp->elements > 3 || (sp->type_details & STRUCTURED)) throwerror(154, call);
     switch (sp->data_pointer[0].head.type) {
-    case ASCII: return characters(sp, call);
-    case INTEGER: case REAL: return numbers(sp, call);
+    case ASCII: return intervalcharacters(sp, call);
+    case INTEGER: case REAL: return intervalnumbers(sp, call);
     case COMPLEX: case QUATERNION: case OCTONION: return lattice(sp, call);
     default: throwerror(142, call);
     }

@@ -172,7 +172,7 @@ void owncomponents(data* block, uint32_t old, uint32_t count, bool safepoints) {
 // Copies n cells into places of their own, as one run; then each octonion
 // gets a copy of its components, and a nested value, a function or a name
 // a reference. Exhausted storage leaves the copies owning nothing.
-void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
+void copyownedcells(data* to, const data* from, uint32_t n, bool homogeneous) {
     if (n == 0) return;
     std::memcpy(to, from, size_t(n) * sizeof(data));
     if (!homogeneous || to->head.type == OCTONION) owncomponents(to, 0, n, false);
@@ -183,7 +183,7 @@ void copycells(data* to, const data* from, uint32_t n, bool homogeneous) {
 data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
     data* block = static_cast<data*>(getblockraw(size_t(size) * sizeof(data)));
     try {
-        copycells(block, from, n, homogeneous);
+        copyownedcells(block, from, n, homogeneous);
     } catch (const ErrorJump&) {
         release(block);
         throw;

@@ -1,9 +1,9 @@
 // rings_test.cpp: the ring collector: the cells SET and ASSIGN watch
-// (watchring) and the trial between programs over them (collectcycles).
+// (watchring) and the trial between programs over them (collectrings).
 //
 // The programs run in one session. Where a test must see a ring before its
 // trial, its programs end by releaseprogram alone, and the test calls
-// collectcycles itself; elsewhere they end as the main loop ends them. Debug
+// collectrings itself; elsewhere they end as the main loop ends them. Debug
 // builds count the live blocks, so that a ring given back too early or not at
 // all shows; the watched cells are counted in every build.
 #include <string>
@@ -52,7 +52,7 @@ TEST_F(Rings, ARingThatNothingElseHoldsGoesAtTheTrial) {
     if (before >= 0) {
         EXPECT_GT(liveblocks(), before) << "the ring outlives its program until the trial";
     }
-    collectcycles();
+    collectrings();
     EXPECT_EQ(watchedcells(), 0u);
     EXPECT_EQ(liveblocks(), before);
 
@@ -70,8 +70,8 @@ TEST_F(Rings, ARingStillHeldFromOutsideStays) {
     EXPECT_EQ(run("MONADIC @$t SET 7 ; @ringkept SET ringkept ringkept EXECUTE DISCARD .\n").err, "");
     EXPECT_EQ(watchedcells(), 1u);
     const long held = liveblocks();
-    collectcycles();
-    collectcycles();
+    collectrings();
+    collectrings();
     EXPECT_EQ(watchedcells(), 1u);
     EXPECT_EQ(liveblocks(), held);
     expectshown("2 ringkept EXECUTE .\n", "\n\n 7");
@@ -87,7 +87,7 @@ TEST_F(Rings, ACellWhoseValueCanCloseNoRingIsWatchedNoMore) {
     EXPECT_EQ(watchedcells(), 1u);
     EXPECT_EQ(runwithouttrial("5 ringless EXECUTE DISCARD .\n").err, "");
     EXPECT_EQ(watchedcells(), 1u) << "a cell leaves the watch at a trial";
-    collectcycles();
+    collectrings();
     EXPECT_EQ(watchedcells(), 0u);
     expectshown("6 ringless EXECUTE .\n", "\n\n 6", "the function still runs, and kept 6 in its cell");
     forgetholder("ringless", before);
