@@ -473,6 +473,20 @@ static constexpr bool pushes(int32_t rank) {
 
 /* The loop. */
 
+// What follows a cell that finished, in the loop and when a call it made
+// returns: its instruction's time (-i), and the cell a modifier rewrote put
+// back.
+[[gnu::always_inline]] static inline void cellfinished(level_state* running, pointer* pc) {
+    if (opstime) [[unlikely]] {
+        if (pc->rank == OPERATOR)
+            timeinstruction(running, pc);
+        else
+            tval = wallclock();
+    }
+    if (running->ifyesno) [[unlikely]]
+        restorecell(running, pc);
+}
+
 pointer* execute(level_state* base, bool* failed) {
     level_state* running = base;
     cell_outcomes outcome;
@@ -512,14 +526,7 @@ pointer* execute(level_state* base, bool* failed) {
     after:
         switch (outcome) {
         case FINISHED:
-            if (opstime) [[unlikely]] {
-                if (pc->rank == OPERATOR)
-                    timeinstruction(running, pc);
-                else
-                    tval = wallclock();
-            }
-            if (running->ifyesno) [[unlikely]]
-                restorecell(running, pc);
+            cellfinished(running, pc);
             continue;
         case CONTINUED:
             running->ifyesno = 0;
@@ -551,15 +558,7 @@ pointer* execute(level_state* base, bool* failed) {
             outcome = resumecaller(running, callee);
             if (outcome != FAILED) break;
         }
-        pc = running->ifyesno ? &running->governed : running->pc;
-        if (opstime) [[unlikely]] {
-            if (pc->rank == OPERATOR)
-                timeinstruction(running, pc);
-            else
-                tval = wallclock();
-        }
-        if (running->ifyesno) [[unlikely]]
-            restorecell(running, pc);
+        cellfinished(running, running->ifyesno ? &running->governed : running->pc);
     }
 }
 
