@@ -287,15 +287,15 @@ struct pairframe : nestedframe {
     template <uint32_t... Types>
     static constexpr bool streamable = ((Types == INTEGER || Types == REAL) && ...);
 
-    // Runs loop with this call's way of writing as a compile-time constant;
-    // Streamable: the loop writes cells that may be streamed.
-    template <bool Streamable, class Loop>
-    void written(Loop loop) {
-        if (!newalloc) return loop(std::integral_constant<writing, writing::inplace>{});
+    // Runs the walk with this call's way of writing as a compile-time
+    // constant; Streamable: the walk writes cells that may be streamed.
+    template <bool Streamable, class Walk>
+    void written(Walk walk) {
+        if (!newalloc) return walk(std::integral_constant<writing, writing::inplace>{});
         if constexpr (Streamable)
             if (size_t(elems) * sizeof(data) >= STREAMBYTES)
-                return loop(std::integral_constant<writing, writing::streamed>{});
-        loop(std::integral_constant<writing, writing::fresh>{});
+                return walk(std::integral_constant<writing, writing::streamed>{});
+        walk(std::integral_constant<writing, writing::fresh>{});
     }
 
     // One result cell as a loop of this way of writing stores it:

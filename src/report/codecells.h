@@ -117,13 +117,13 @@ inline instructionparts readinstruction(const pointer& cell) {
 // 1 of its code block up to the END cell, and never past cell `elements`,
 // which is the END cell of a function value and the FUNCTIONEND cell of a
 // header copy.
-template <typename Visit>
-void forbodycells(const pointer& function, Visit&& visit) {
+template <typename Each>
+void forbodycells(const pointer& function, Each&& eachcell) {
     if (!function.data_pointer) return;
     for (uint32_t i = 1; i <= function.elements; ++i) {
         const pointer cell = descriptorin(&function.data_pointer[i]);
         if (cell.type_details == END) break;
-        visit(cell);
+        eachcell(cell);
     }
 }
 
