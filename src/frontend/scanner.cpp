@@ -251,7 +251,7 @@ bool userword(compilation& c) { return !quenth_op && c.chain && checkmeaning(c.c
 // Acts on a row of the vocabulary; returns the end cell when the row ends the
 // program, and sets atend when the end of input came first. Out of line, so
 // that the loop of initialword over the rows keeps its registers.
-[[gnu::noinline]] pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& atend) {
+pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& atend) {
     if (row.kind == wordkind::operation) {
         // A row without blank runs is spelt as written: the word needs no copy.
         if (char* shared = spellingtext(row)) {

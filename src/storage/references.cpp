@@ -662,11 +662,20 @@ char* stringcat(const char* a, const char* b) {
 }
 
 /* Copies of cells that keep their references. */
+
+namespace {
+
+// The walk below a nested, code or name cell, out of line: inlined into the
+// loop over plain cells below, its registers crowd that loop.
+[[gnu::noinline]] void referencebelow(data* cell) { referencedataelems(cell, 1); }
+
+}  // namespace
+
 void sharereferences(data* cells, uint32_t n) {
     for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
         const int32_t kind = static_cast<int32_t>(cell->head.type);
         if (kind == OCTONION) reference(cell->Subarray.pointer);
-        else if (kind == SUBARRAY || kind < 0) referencedataelems(cell, 1);  // nested values, code and name cells
+        else if (kind == SUBARRAY || kind < 0) referencebelow(cell);  // nested values, code and name cells
         if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) reference(cell->Integer.name_pointer);
     }
 }
