@@ -114,8 +114,14 @@ void dropreference(pointer* pp) {
 
 // Pushing a data cell: a flat value, one without nested cells, octonions or
 // a name of its own, only needs a count on its two blocks.
+// The marks of a conditional cell (CONDITIONAL, YES) govern the cell, not the
+// value it pushes: a copy on the stack is a value as any other, which
+// displays, is stored and is saved without them.
+static inline void dropconditionmarks(pointer* to) { to->type_details &= ~uint32_t(CONDITIONAL | YES); }
+
 static inline void pushdata(pointer* to, const pointer* cell) {
     *to = *cell;
+    dropconditionmarks(to);
     uint32_t flags = to->type_details;
     if (!(flags & (STRUCTURED | HASOCTONION)) &&
         (to->rank > 0 || !to->data_pointer || !(to->data_pointer->head.subdetail & NAMED))) [[likely]] {
@@ -409,6 +415,7 @@ static cell_outcomes pushaddress(level_state* running, pointer* pc) {
     if (!pc->data_pointer) [[unlikely]]
         return fail(running, pc, 23);
     *++running->sp = *pc;
+    dropconditionmarks(running->sp);
     takereference(running->sp);
     return FINISHED;
 }
@@ -440,6 +447,7 @@ static cell_outcomes runnamecell(level_state* running, pointer* pc) {
         return pushaddress(running, pc);
     case FUNCTION:
         *++running->sp = *pc;
+        dropconditionmarks(running->sp);
         takereference(running->sp);
         if (pc->type_details & ISOPERATOR) return callfunction(running, pc, CALLFORM);
         return FINISHED;
