@@ -197,7 +197,6 @@ void condition(compilation& c, uint16_t token) {
         previous->elements = previous->element.operator_.adverb;
         previous->element.operator_.adverb = previous->element.operator_.verb;
         previous->element.operator_.verb = token;
-        if (token == IF_YES) std::printf("\n%s\n", c.word.c_str());
     }
     previous->type_details |= token == IF_YES ? CONDITIONAL | YES : CONDITIONAL;
 }

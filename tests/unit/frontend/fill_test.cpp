@@ -730,7 +730,7 @@ TEST(FillCombining, ReductionsMergeIntoThePreviousOperation) {
 TEST(FillCombining, ConditionModifiers) {
     compiled sum = compile("SUM IF_YES 5 ?N .");
     ASSERT_EQ(sum.count, 3);
-    EXPECT_EQ(sum.out, "\nIF_YES\n");
+    EXPECT_EQ(sum.out, "") << "the compiler writes nothing of its own";
     const pointer& cell = sum[0];
     EXPECT_EQ(verb(cell), IF_YES);
     EXPECT_EQ(adverb(cell), REDUCE);
