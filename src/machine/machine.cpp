@@ -64,6 +64,7 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->trace = 0;
     running->step = 0;
     running->shared = 0;
+    running->keepsframe = 0;
     running->kind = kind;
     if (opstime) tval = wallclock();
     running->durtime = tval;
@@ -572,7 +573,7 @@ pointer* execute(level_state* base, bool* failed) {
 
 pointer* closelevel(level_state* running) {
     pointer* top = running->sp;
-    if (!running->shared && running->frame < running->subframe) {
+    if (!running->shared && !running->keepsframe && running->frame < running->subframe) {
         // The locals go; the results move down into their place.
         for (pointer* local = running->frame; local < running->subframe; ++local) dropreference(local);
         long results = static_cast<long>(top - running->subframe) + 1;
