@@ -322,6 +322,8 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
         if (peek(c, 0) == '\n') {
             advance(c, 1);
             c.word += '\n';
+        } else {
+            c.scanned = c.look.size() > c.head ? 1 : 0;  // the delimiter the end mark was told by
         }
         return finishprogram(c, c.word.c_str(), 0);
     }
