@@ -247,7 +247,30 @@ void appendhypercomplex(CompactText& text, const data& cell, const double* parts
     }
 }
 
+// What a key writes in front of a cell besides its value: the kind of a
+// hypercomplex number (3i0 is not 3), the cell's subtype and subdetail
+// (T is not 1, 2p0 is not 2) and the name of a named one, when any of them
+// is there. An integer and a real of the same value stay alike: they are one
+// number to every operation.
+void appendkeymarks(CompactText& text, const data& cell) {
+    const uint32_t type = cell.head.type;
+    const bool hypercomplex = type == COMPLEX || type == QUATERNION || type == OCTONION;
+    if (!hypercomplex && !cell.head.subtype && !cell.head.subdetail) return;
+    text.put('~');
+    text.integer(hypercomplex ? static_cast<int32_t>(type) : 0);
+    text.put('~');
+    text.integer(cell.head.subtype);
+    text.put('~');
+    text.integer(cell.head.subdetail);
+    if (const char* name = cellname(cell)) {
+        text.put(':');
+        text.put(name);
+        text.put(' ');
+    }
+}
+
 void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
+    if (text.key && cell.head.type != SUBARRAY) appendkeymarks(text, cell);
     switch (cell.head.type) {
     case SUBARRAY:
         text.put('(');
@@ -329,11 +352,14 @@ void textpoint() {
 }
 
 // Characters a key spells one by one: a code of the 16-bit kind among them,
-// whose hexadecimal digits would not tell it from characters.
+// whose hexadecimal digits would not tell it from characters, or a cell with
+// marks of its own (a binary character).
 bool keepscharactersapart(const CompactText& text, const pointer& point) {
     if (!text.key) return false;
-    for (uint32_t i = 0; i < point.elements; ++i)
-        if (point.data_pointer[i].head.type != ASCII) return true;
+    for (uint32_t i = 0; i < point.elements; ++i) {
+        const data& cell = point.data_pointer[i];
+        if (cell.head.type != ASCII || cell.head.subtype || cell.head.subdetail) return true;
+    }
     return false;
 }
 
