@@ -68,9 +68,14 @@ struct compilation {
     bool steppedoff;            // RUN switched step output off in this compilation
 
     // Look-ahead: characters read from the source, of which those before
-    // `head` have been used.
+    // `head` have been used. Of the rest, the first `scanned` are those the
+    // scanner looked at beyond its last word (the delimiter after an end
+    // mark): they stay pending for the next compilation. The others were read
+    // only because the source is read a line at a time, and go back to the
+    // stream for whoever reads it next (QUOTEDIN among them).
     std::string look;
     size_t head;
+    size_t scanned;
     std::string word;           // the text of the form being compiled
 
     // The current area.

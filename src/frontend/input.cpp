@@ -19,9 +19,13 @@ namespace scanner {
 
 namespace {
 
-// Characters that a stream which cannot seek keeps for its next compilation.
+// What a stream keeps from its last compilation: the scanner's pending
+// look-ahead, which only the next compilation reads, and, for a stream that
+// cannot seek back, the characters read past it, which any reader of the
+// stream takes first (keptbyte).
 struct keptcharacters {
     FILE* stream;
+    std::string pending;
     std::string characters;
 };
 keptcharacters kept[8];
@@ -65,12 +69,15 @@ bool readline(compilation& c) {
 
 }  // namespace
 
-// The characters the stream kept from its last compilation come first.
+// The characters the stream kept from its last compilation come first: its
+// pending look-ahead, then what was read past it.
 void takekept(compilation& c) {
     if (!c.stream) return;
     for (keptcharacters& k : kept) {
         if (k.stream == c.stream) {
-            c.look.swap(k.characters);
+            c.look.swap(k.pending);
+            c.look += k.characters;
+            k.pending.clear();
             k.characters.clear();
             k.stream = nullptr;
             return;
@@ -80,23 +87,35 @@ void takekept(compilation& c) {
 
 // Hands the characters read and not used back to their source: a text keeps
 // them by its position, a seekable stream by seeking back over them, any
-// other stream in `kept`.
+// other stream in `kept`. Standard input, which QUOTEDIN and WAIT read as
+// well, keeps the scanner's look-ahead apart in `kept`, so that they read
+// only what lies beyond it. (A file is read by nothing but its own
+// compilations, and is closed with nothing kept for it.)
 void giveback(compilation& c) {
-    size_t pending = c.look.size() - c.head;
+    size_t unused = c.look.size() - c.head;
     if (c.string) {
-        c.string -= pending;
-    } else if (pending && c.stream) {
-        if (std::ftell(c.stream) < 0 || std::fseek(c.stream, -static_cast<long>(pending), SEEK_CUR) != 0) {
+        c.string -= unused;
+    } else if (unused && c.stream) {
+        const size_t scanned = c.stream != stdin ? 0 : c.scanned < unused ? c.scanned : unused;
+        const size_t rest = unused - scanned;
+        const bool seeks = rest == 0 || (std::ftell(c.stream) >= 0 &&
+                                         std::fseek(c.stream, -static_cast<long>(rest), SEEK_CUR) == 0);
+        if (!seeks || scanned) {
             keptcharacters* slot = nullptr;
             for (keptcharacters& k : kept)
                 if (!slot && !k.stream) slot = &k;
             if (!slot) slot = &kept[0];
             slot->stream = c.stream;
-            slot->characters.assign(c.look, c.head, pending);
+            slot->pending.assign(c.look, c.head, scanned);
+            if (seeks)
+                slot->characters.clear();
+            else
+                slot->characters.assign(c.look, c.head + scanned, rest);
         }
     }
     c.look.clear();
     c.head = 0;
+    c.scanned = 0;
 }
 
 // Reads on to the end of the line that holds the byte wanted, so that the
@@ -153,7 +172,7 @@ int keptbyte(FILE* stream) {
         if (k.stream != stream || k.characters.empty()) continue;
         int byte = static_cast<unsigned char>(k.characters[0]);
         k.characters.erase(0, 1);
-        if (k.characters.empty()) k.stream = nullptr;
+        if (k.characters.empty() && k.pending.empty()) k.stream = nullptr;
         return byte;
     }
     return EOF;

@@ -197,7 +197,6 @@ void condition(compilation& c, uint16_t token) {
         previous->elements = previous->element.operator_.adverb;
         previous->element.operator_.adverb = previous->element.operator_.verb;
         previous->element.operator_.verb = token;
-        if (token == IF_YES) std::printf("\n%s\n", c.word.c_str());
     }
     previous->type_details |= token == IF_YES ? CONDITIONAL | YES : CONDITIONAL;
 }
@@ -323,6 +322,8 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
         if (peek(c, 0) == '\n') {
             advance(c, 1);
             c.word += '\n';
+        } else {
+            c.scanned = c.look.size() > c.head ? 1 : 0;  // the delimiter the end mark was told by
         }
         return finishprogram(c, c.word.c_str(), 0);
     }

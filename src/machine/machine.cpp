@@ -64,6 +64,7 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->trace = 0;
     running->step = 0;
     running->shared = 0;
+    running->keepsframe = 0;
     running->kind = kind;
     if (opstime) tval = wallclock();
     running->durtime = tval;
@@ -114,8 +115,14 @@ void dropreference(pointer* pp) {
 
 // Pushing a data cell: a flat value, one without nested cells, octonions or
 // a name of its own, only needs a count on its two blocks.
+// The marks of a conditional cell (CONDITIONAL, YES) govern the cell, not the
+// value it pushes: a copy on the stack is a value as any other, which
+// displays, is stored and is saved without them.
+static inline void dropconditionmarks(pointer* to) { to->type_details &= ~uint32_t(CONDITIONAL | YES); }
+
 static inline void pushdata(pointer* to, const pointer* cell) {
     *to = *cell;
+    dropconditionmarks(to);
     uint32_t flags = to->type_details;
     if (!(flags & (STRUCTURED | HASOCTONION)) &&
         (to->rank > 0 || !to->data_pointer || !(to->data_pointer->head.subdetail & NAMED))) [[likely]] {
@@ -409,6 +416,7 @@ static cell_outcomes pushaddress(level_state* running, pointer* pc) {
     if (!pc->data_pointer) [[unlikely]]
         return fail(running, pc, 23);
     *++running->sp = *pc;
+    dropconditionmarks(running->sp);
     takereference(running->sp);
     return FINISHED;
 }
@@ -440,6 +448,7 @@ static cell_outcomes runnamecell(level_state* running, pointer* pc) {
         return pushaddress(running, pc);
     case FUNCTION:
         *++running->sp = *pc;
+        dropconditionmarks(running->sp);
         takereference(running->sp);
         if (pc->type_details & ISOPERATOR) return callfunction(running, pc, CALLFORM);
         return FINISHED;
@@ -564,7 +573,7 @@ pointer* execute(level_state* base, bool* failed) {
 
 pointer* closelevel(level_state* running) {
     pointer* top = running->sp;
-    if (!running->shared && running->frame < running->subframe) {
+    if (!running->shared && !running->keepsframe && running->frame < running->subframe) {
         // The locals go; the results move down into their place.
         for (pointer* local = running->frame; local < running->subframe; ++local) dropreference(local);
         long results = static_cast<long>(top - running->subframe) + 1;

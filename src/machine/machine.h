@@ -81,6 +81,7 @@ struct level_state {
     unsigned char trace;        // TRACE or STEP ran at this level: trace lines
     unsigned char step;         // STEP ran at this level: the step prompt
     unsigned char shared;       // runs on its caller's frame: its end never collapses it
+    unsigned char keepsframe;   // ended by ENDPROCESS: its locals stay, nothing moves down
     unsigned char kind;         // level_kinds
     double durtime;             // the time of entry
     double starttime;           // the start of the current instruction (-i)

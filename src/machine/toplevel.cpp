@@ -38,6 +38,18 @@ static void endofrun(level_state* running, pointer* top) {
         dump(stdout, "\n\n", *top);
 }
 
+// An empty vector in cell, whose old value the caller has released. May
+// jump (27) before the cell changes.
+static void makeemptyvector(pointer* cell, uint32_t ascii) {
+    data* shape = static_cast<data*>(getblock(sizeof(data)));
+    shape->Integer.type = INTEGER;
+    shape->Integer.subtype = _NUMBER_;
+    *cell = pointer{};
+    cell->rank = VECTOR;
+    cell->type_details = ascii | ISVECTOR | ISEMPTY;
+    cell->shape_pointer = shape;
+}
+
 // The error exit of a level-0 run: a top that an interrupt or exhausted
 // storage left bad is replaced by an empty vector, unless a display was
 // broken off or the interpreter is ending.
@@ -51,18 +63,11 @@ static pointer* errorexitzero(level_state* running, pointer* top) {
     uint32_t ascii = top->type_details & HASASCII;
     dropreference(top);
     A_Problem = 0;
-    data* shape;
     try {
-        shape = static_cast<data*>(getblock(sizeof(data)));
+        makeemptyvector(top, ascii);
     } catch (const ErrorJump&) {
         return top - 1;  // not even room for an empty vector: the bad cell goes
     }
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    *top = pointer{};
-    top->rank = VECTOR;
-    top->type_details = ascii | ISVECTOR | ISEMPTY;
-    top->shape_pointer = shape;
     return top;
 }
 
@@ -127,9 +132,19 @@ pointer* runlevelzero(level_state* running) {
 }
 
 /* ENDPROCESS in a level-0 run ends the interpreter (error 999 jumps to the
- * run's recovery point); above level 0 it ends only its own level. */
+ * run's recovery point); above level 0 it ends only its own level, as its end
+ * cell does: a function's locals and arguments stay where they lie, below
+ * what it pushed, and nothing is moved down over them. A local that was
+ * never set (a bare VARIABLE cell, which is no value) becomes an empty
+ * vector, so that every cell left behind can be shown, saved and released. */
 cell_outcomes endprocessing(level_state* running, pointer* pc) {
-    if (running->level > 0) return ENDED;
+    if (running->level > 0) {
+        if (!running->shared)
+            for (pointer* local = running->frame; local < running->subframe; ++local)
+                if (local->rank == VARIABLE) makeemptyvector(local, 0);
+        running->keepsframe = 1;
+        return ENDED;
+    }
     exception(999, &running->sp, pc);  // sets endprocess and jumps
     endprocess = 1;
     errorjump(-1);

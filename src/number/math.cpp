@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "number/draws.h"
@@ -136,7 +135,6 @@ double contradictionof(const double* x, int n) {
 double contradict_c(data* cell) {
     const complex_number& z = cell->Complex.number;
     double signedvalue = clampunit(z.real) + clampunit(z.imaginary) - 1.0;
-    std::printf("cx = %lf ", signedvalue);
     return std::fabs(signedvalue);
 }
 

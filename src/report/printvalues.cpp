@@ -249,6 +249,8 @@ void writesubarray(ElementWriter& w, const data& cell) {
     }
 }
 
+void writefilename(FILE* stream, const char* name);
+
 // One cell of a mixed value, by its own type.
 void writeanycell(ElementWriter& w, data& cell) {
     const uint32_t type = cell.head.type;
@@ -301,7 +303,10 @@ void writeanycell(ElementWriter& w, data& cell) {
         break;
     case HANDLE:  // an open file shows its name
         if (const char* name = cellname(cell)) {
-            std::fprintf(w.stream, " %s", name);
+            if (w.structured)
+                writefilename(w.stream, name);
+            else
+                std::fprintf(w.stream, " %s", name);
             break;
         }
         [[fallthrough]];
@@ -354,6 +359,22 @@ void writebinarycharacter(FILE* stream, unsigned char character) {
     std::fputs("`0#", stream);
     writebits(stream, character, 8);
     std::fputc('`', stream);
+}
+
+// The structured form of a file handle: its file name as a string, which
+// reads back as that text (a bare word would read back as a name without a
+// value, and stop the program that holds it).
+void writefilename(FILE* stream, const char* name) {
+    std::fputs(" '", stream);
+    for (const char* c = name; *c; ++c) {
+        if (*c == '"')
+            writebinarycharacter(stream, static_cast<unsigned char>(*c));
+        else if (*c == '\'')
+            std::fputs("''", stream);
+        else
+            std::fputc(*c, stream);
+    }
+    std::fputc('\'', stream);
 }
 
 // A homogeneous character value in structured form: a string, its quotes
@@ -414,6 +435,11 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
 
     if (point.rank == SCALAR && cells && point.elements) {
         if (cells[0].head.subdetail & FIXED) return;  // a selector compiled from a word
+        if (cells[0].head.type == HANDLE && structured && cellname(cells[0])) {
+            writefilename(stream, cellname(cells[0]));
+            flushpoint(stream);
+            return;
+        }
         if (cells[0].head.type != QUATERNION && cellname(cells[0])) {
             std::fprintf(stream, " %s", cellname(cells[0]));
             flushpoint(stream);

@@ -56,13 +56,13 @@ struct keytext {
     }
 };
 
-// The function's compact text, from its cache in the END cell, made there
-// when missing.
+// The function's key text (keytext1), from its cache in the END cell, made
+// there when missing.
 const char* functiontext(const pointer& function, uint32_t* length) {
     pointer* end = reinterpret_cast<pointer*>(function.data_pointer) + function.elements;
     if (!end->shape_pointer) {
         keytext text;
-        text.pos = TOAddr1(function, 0, &text.space, &text.all, 0);
+        text.pos = keytext1(function, 0, &text.space, &text.all, 0);
         const uint32_t L = static_cast<uint32_t>(text.pos);
         char* cache = static_cast<char*>(getblock(size_t(L) + 9));
         const uint32_t zero = 0;
@@ -77,13 +77,22 @@ const char* functiontext(const pointer& function, uint32_t* length) {
     return cache + 8;
 }
 
-// The key of a call: a counted string, or null when it would not tell calls
-// apart: the texts hold a NUL (a character 0), which would cut the name
+// The key of a call: each argument's key text with its length in front, so
+// that no two lists of arguments run together alike ('a' 'bc' and 'ab' 'c'),
+// then the function's. A counted string, or null when it would not tell
+// calls apart: the texts hold a NUL (a character 0), which would cut the name
 // short, or a cell the compact text cannot spell ("??? ", a file handle among
 // them). Such a call is run and nothing is remembered.
 char* makekey(const pointer* first, long n, const pointer& function) {
     keytext key;
-    for (long i = 0; i < n; ++i) key.pos = TOAddr1(first[i], 0, &key.space, &key.all, key.pos);
+    for (long i = 0; i < n; ++i) {
+        keytext argument;
+        argument.pos = keytext1(first[i], 0, &argument.space, &argument.all, 0);
+        char length[COMPACTNUMBER];
+        key.append(length, static_cast<size_t>(itox(length, static_cast<int32_t>(argument.pos))));
+        key.append(":", 1);
+        key.append(argument.space, argument.pos);
+    }
     uint32_t length;
     const char* text = functiontext(function, &length);
     key.append(text, length);

@@ -78,6 +78,9 @@ struct CompactText {
     char** space;
     size_t* all;
     size_t pos;
+    // The text of a memo key: values spelled apart as well as alike (see
+    // keytext1 in compact.h).
+    bool key = false;
 
     void reserve(size_t bytes) {
         const size_t needed = pos + bytes + 1;  // and the NUL
@@ -107,14 +110,25 @@ struct CompactText {
         put(digits, static_cast<size_t>(itox(digits, n)));
     }
     void realpart(double x) {
+        if (key && x == 0 && std::signbit(x)) {
+            put("-@");  // a key keeps the sign of 0, which 1 DIVIDE shows
+            return;
+        }
         char digits[COMPACTNUMBER];
         put(digits, static_cast<size_t>(realtox(digits, x)));
     }
 
     // The two-character code of a token. The tokens without a code (the name
-    // kinds) hold NUL bytes, which would end the text: they add nothing.
+    // kinds) hold NUL bytes, which would end the text: they add nothing. A
+    // few tokens share a code (RAVELAXIS and CATENATEAXIS, TRACE, STEP and
+    // RUN): a key spells the token's number, two digits, instead.
     void code(unsigned token) {
         if (token >= NUMBER_OF_TOKENS) return;
+        if (key) {
+            put(static_cast<char>('@' + (token & 15)));
+            put(static_cast<char>('@' + (token >> 4 & 15)));
+            return;
+        }
         for (int i = 0; i < 2; ++i)
             if (Addressnames[token][i]) put(Addressnames[token][i]);
     }
@@ -124,8 +138,13 @@ void appendcompact(CompactText& text, const pointer& point, int func);
 
 // The data text of a CHECK or label cell, bounded by the cell's element count.
 void appenddatatext(CompactText& text, const instructionparts& parts) {
-    if (!parts.datatext || parts.datalength == 0) return;
-    text.put(parts.datatext, strnlen(parts.datatext, parts.datalength));
+    const size_t length = parts.datatext ? strnlen(parts.datatext, parts.datalength) : 0;
+    if (text.key) {
+        // The length in front: a key tells where the text ends.
+        text.integer(static_cast<int32_t>(length));
+        text.put(':');
+    }
+    if (length) text.put(parts.datatext, length);
 }
 
 // The one code of a reduction, scan or outer product of ADD, MULTIPLY, AND or
@@ -151,7 +170,9 @@ void appendoperator(CompactText& text, const pointer& cell) {
     const instructionparts parts = readinstruction(cell);
     switch (parts.form) {
     case instructionform::derived:
-        if (const char* combined = combinedcode(parts.verb, parts.adverb)) {
+        // One code for both stands for a reduction, a scan or an outer
+        // product alike: a key spells them apart.
+        if (const char* combined = text.key ? nullptr : combinedcode(parts.verb, parts.adverb)) {
             text.put(combined);
         } else {
             text.code(parts.adverb);
@@ -159,7 +180,7 @@ void appendoperator(CompactText& text, const pointer& cell) {
         }
         return;
     case instructionform::conditional:
-        if (parts.modifier) text.code(parts.modifier);
+        if (parts.modifier || text.key) text.code(parts.modifier);
         text.code(parts.adverb);
         text.code(parts.verb);
         return;
@@ -218,7 +239,7 @@ void appendhypercomplex(CompactText& text, const data& cell, const double* parts
     text.put('\\');
     if (cell.head.subtype == _NUMBER_) text.put('#');
     int last = count - 1;
-    while (last > 0 && parts[last] == 0) --last;
+    while (last > 0 && parts[last] == 0 && !(text.key && std::signbit(parts[last]))) --last;
     text.realpart(parts[0]);
     for (int k = 1; k <= last; ++k) {
         text.put(letters[k - 1]);
@@ -226,7 +247,30 @@ void appendhypercomplex(CompactText& text, const data& cell, const double* parts
     }
 }
 
+// What a key writes in front of a cell besides its value: the kind of a
+// hypercomplex number (3i0 is not 3), the cell's subtype and subdetail
+// (T is not 1, 2p0 is not 2) and the name of a named one, when any of them
+// is there. An integer and a real of the same value stay alike: they are one
+// number to every operation.
+void appendkeymarks(CompactText& text, const data& cell) {
+    const uint32_t type = cell.head.type;
+    const bool hypercomplex = type == COMPLEX || type == QUATERNION || type == OCTONION;
+    if (!hypercomplex && !cell.head.subtype && !cell.head.subdetail) return;
+    text.put('~');
+    text.integer(hypercomplex ? static_cast<int32_t>(type) : 0);
+    text.put('~');
+    text.integer(cell.head.subtype);
+    text.put('~');
+    text.integer(cell.head.subdetail);
+    if (const char* name = cellname(cell)) {
+        text.put(':');
+        text.put(name);
+        text.put(' ');
+    }
+}
+
 void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
+    if (text.key && cell.head.type != SUBARRAY) appendkeymarks(text, cell);
     switch (cell.head.type) {
     case SUBARRAY:
         text.put('(');
@@ -240,7 +284,8 @@ void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
     }
     case UNI_CODE: {
         char hex[16];
-        const int length = std::snprintf(hex, sizeof hex, "'%X'", cell.Unicode.character);
+        // In a key the letter tells the code from a character: "'u5'" is not "'5'".
+        const int length = std::snprintf(hex, sizeof hex, text.key ? "'u%X'" : "'%X'", cell.Unicode.character);
         text.put(hex, static_cast<size_t>(length));
         break;
     }
@@ -254,6 +299,8 @@ void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
             text.put("\\X");
         } else if (std::isinf(x)) {
             text.put(x > 0 ? "\\Z" : "\\-Z");
+        } else if (text.key && x == 0 && std::signbit(x)) {
+            text.put("\\-@");
         } else if (std::fabs(x) < MAXLONG && x == std::floor(x)) {
             // Inside a mixed value the cell becomes that INTEGER, as on display.
             if (mixed && !(cell.head.subdetail & NAMED)) becomeinteger(cell, x);
@@ -304,12 +351,24 @@ void textpoint() {
     if (!compiling()) pollinterrupt();
 }
 
+// Characters a key spells one by one: a code of the 16-bit kind among them,
+// whose hexadecimal digits would not tell it from characters, or a cell with
+// marks of its own (a binary character).
+bool keepscharactersapart(const CompactText& text, const pointer& point) {
+    if (!text.key) return false;
+    for (uint32_t i = 0; i < point.elements; ++i) {
+        const data& cell = point.data_pointer[i];
+        if (cell.head.type != ASCII || cell.head.subtype || cell.head.subdetail) return true;
+    }
+    return false;
+}
+
 void appendvalue(CompactText& text, const pointer& point, int func) {
     data* cells = point.data_pointer;
     if (!cells) return;  // no data block: nothing
     const uint32_t details = point.type_details;
     const bool mixed = details & (COMPLEXED | STRUCTURED);
-    if ((details & HASASCII) && !mixed) {
+    if ((details & HASASCII) && !mixed && !keepscharactersapart(text, point)) {
         if (func) text.put('\'');
         text.reserve(point.elements);
         for (uint32_t i = 0; i < point.elements; ++i) {
@@ -345,11 +404,28 @@ void appendvalue(CompactText& text, const pointer& point, int func) {
 // The 1-based number of a numbered local, wrapping as the 32-bit text does.
 int32_t localtextnumber(const pointer& cell) { return static_cast<int32_t>(localnumber(cell)); }
 
+// A key writes a value's rank and shape in front of it, so that a scalar, a
+// vector of one element and a matrix of the same elements, or two empty
+// values, are spelled apart, and the text of a character vector ends where
+// its count says.
+void appendkeyshape(CompactText& text, const pointer& point) {
+    text.put('[');
+    text.integer(point.rank);
+    if (point.shape_pointer)
+        for (int32_t axis = 0; axis < point.rank; ++axis) {
+            text.put('$');
+            text.integer(point.shape_pointer[axis].Integer.number);
+        }
+    text.put(']');
+}
+
 void appendcompact(CompactText& text, const pointer& point, int func) {
     checkstackroom();  // nested values and definitions recurse: 806 before the C stack runs out
     textpoint();
+    if (text.key && point.rank >= 0) appendkeyshape(text, point);
     if (point.type_details & ISEMPTY) {
         text.put('.');
+        if (text.key) text.integer(static_cast<int32_t>(point.type_details & HAS));  // the kind of its fill
         return;
     }
     const char* name = codename(point);
@@ -406,6 +482,14 @@ struct BufferGuard {
 
 size_t TOAddr1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
     CompactText text{strspace, all, pos};
+    text.reserve(0);
+    (*strspace)[pos] = '\0';
+    appendcompact(text, point, func);
+    return text.pos;
+}
+
+size_t keytext1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
+    CompactText text{strspace, all, pos, true};
     text.reserve(0);
     (*strspace)[pos] = '\0';
     appendcompact(text, point, func);

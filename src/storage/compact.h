@@ -36,6 +36,15 @@ constexpr size_t COMPACTNUMBER = 32;
 // Exhausted storage is error 27 (a jump); the caller's buffer stays its own.
 size_t TOAddr1(pointer point, int func, char** strspace, size_t* all, size_t pos);
 
+// As TOAddr1, the text of a memo key of RESULT and REEVALUATE: different
+// values and different code are spelled apart, not only equal ones alike.
+// Every value has its rank and shape in front, an empty one the kind of its
+// fill; a real 0 keeps its sign; a 16-bit character is marked "u"; a CHECK's
+// or label's text has its length in front; every token is spelled by its
+// number, so that tokens sharing a code, and a reduction, scan or outer
+// product of the same function, are told apart.
+size_t keytext1(pointer point, int func, char** strspace, size_t* all, size_t pos);
+
 // The compact text of point as a new counted string cut to its length.
 char* TOAddr(pointer point, int func);
 

@@ -1,8 +1,9 @@
 // resultrecords.h: the remembered results of RESULT and REEVALUATE.
 //
 // A remembered result is the value of a symbol of the basic table whose name
-// is the key: the compact texts of the arguments, deepest first, and then the
-// compact text of the function. The function's text is kept in the END cell
+// is the key: the key texts (storage/compact.h, keytext1) of the arguments,
+// deepest first, each after its length, and then the key text of the
+// function. The function's text is kept in the END cell
 // of its code block (`shape_pointer`), as a counted block holding a 32-bit 0,
 // the 32-bit length L of the text, its L characters and a NUL, made by the
 // first RESULT or REEVALUATE of that block.

@@ -9,6 +9,7 @@
 // as they were.
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -82,6 +83,8 @@ refusal catenate(pointer** spp, pointer* pc, pointer*) {
         *spp = left;
         return refusal::none;
     }
+    // The depth field could not tell one more level, as for ENCLOSE.
+    if (right->element.depth == std::numeric_limits<int16_t>::max()) return refuse(806, *spp, pc);
     const bool inplace = blockcount(left->data_pointer) == 1;
     if (int error = unjoinable(right)) return refuse(error, *spp, pc);
     if (!inplace)

@@ -538,6 +538,34 @@ TEST(FillSources, APipeKeepsItsCharactersForItself) {
     std::fclose(reader);
 }
 
+// Standard input read from a file: the blank after the end mark stays
+// pending for the next compilation, and a reader of the stream (QUOTEDIN)
+// starts past it.
+TEST(FillSources, StandardInputKeepsTheEndMarksDelimiterForTheNextCompilation) {
+    char path[] = "/tmp/quenth-stdin-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "1 . xy\n2 .\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    close(fd);
+    const int terminal = dup(0);
+    ASSERT_NE(std::freopen(path, "r", stdin), nullptr);
+    compiled first = compilestream(stdin);
+    ASSERT_EQ(first.count, 2);
+    EXPECT_EQ(keptbyte(stdin), EOF) << "a seekable stream takes back what lies past the delimiter";
+    const int x = std::getc(stdin), y = std::getc(stdin), newline = std::getc(stdin);
+    compiled second = compilestream(stdin);
+    ASSERT_EQ(second.count, 2);
+    EXPECT_EQ(element(second[0]).Integer.number, 2);
+    while (std::getc(stdin) != EOF) {}
+    dup2(terminal, 0);
+    close(terminal);
+    std::clearerr(stdin);
+    std::remove(path);
+    const std::string line{char(x), char(y), char(newline)};
+    EXPECT_EQ(line, "xy\n");
+}
+
 TEST(FillSources, BreakAbandonsAndLeavesThePosition) {
     compiled program = compile("1 2 BREAK 3 .");
     EXPECT_EQ(program.count, 0);
@@ -730,7 +758,7 @@ TEST(FillCombining, ReductionsMergeIntoThePreviousOperation) {
 TEST(FillCombining, ConditionModifiers) {
     compiled sum = compile("SUM IF_YES 5 ?N .");
     ASSERT_EQ(sum.count, 3);
-    EXPECT_EQ(sum.out, "\nIF_YES\n");
+    EXPECT_EQ(sum.out, "") << "the compiler writes nothing of its own";
     const pointer& cell = sum[0];
     EXPECT_EQ(verb(cell), IF_YES);
     EXPECT_EQ(adverb(cell), REDUCE);

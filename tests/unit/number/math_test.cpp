@@ -118,15 +118,14 @@ TEST(KernelSigns, FirstComponentThatIsNotZero) {
 // ---------------------------------------------------------------------------
 // Contradiction measures.
 
-TEST(KernelContradiction, ComplexWritesItsSignedValue) {
+TEST(KernelContradiction, ComplexMeasuresItsSignedValueAndWritesNothing) {
     struct {
         double re, im, measure;
-        const char* text;
     } cases[] = {
-        {0.5, 0.5, 0.0, "cx = 0.000000 "},
-        {1, 1, 1.0, "cx = 1.000000 "},
-        {0, 0, 1.0, "cx = -1.000000 "},
-        {2, -3, 0.0, "cx = 0.000000 "},
+        {0.5, 0.5, 0.0},
+        {1, 1, 1.0},
+        {0, 0, 1.0},
+        {2, -3, 0.0},
     };
     for (auto& c : cases) {
         data cell{};
@@ -135,7 +134,7 @@ TEST(KernelContradiction, ComplexWritesItsSignedValue) {
         ::testing::internal::CaptureStdout();
         double measure = contradict_c(&cell);
         std::fflush(stdout);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(measure, c.measure);
     }
 }

@@ -243,7 +243,7 @@ TEST_F(Printer, Scalars) {
         {"binary character", scalar(character('a', _BINARY_)), "a", " '`0#01100001`'"},
         {"named constant", scalar(named(realcell(3.141592653589793), "#PI")), " #PI", " #PI"},
         {"fixed selector", scalar(fixed), "", ""},
-        {"file handle", scalar(handle), " data.txt", " data.txt"},
+        {"file handle: its name, in structured form as a string", scalar(handle), " data.txt", " 'data.txt'"},
     });
 }
 

@@ -58,14 +58,16 @@ TEST_F(Remembered, TheFunctionsTextIsCachedInItsEndCellAndTheResultGoesWithTheFu
     const pointer* end = reinterpret_cast<pointer*>(function->data_pointer) + function->elements;
     ASSERT_NE(end->shape_pointer, nullptr);
     const char* cache = reinterpret_cast<const char*>(end->shape_pointer);
-    char* text = TOAddr(*function, 0);
+    char* text = nullptr;
+    size_t all = 0;
+    const size_t textlength = keytext1(*function, 0, &text, &all, 0);
     uint32_t zero, length;
     std::memcpy(&zero, cache, 4);
     std::memcpy(&length, cache + 4, 4);
     EXPECT_EQ(zero, 0u);
-    EXPECT_EQ(std::string(cache + 8, length), std::string(text));
+    EXPECT_EQ(std::string(cache + 8, length), std::string(text, textlength));
     EXPECT_EQ(cache[8 + length], '\0');
-    release(text);
+    freeblock(text);
 
     data* result = sp->data_pointer;
     EXPECT_EQ(blockcount(result), 2);  // the stack and the remembered entry

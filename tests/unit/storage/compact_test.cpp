@@ -280,6 +280,51 @@ TEST_F(Compact, Functions) {
     EXPECT_EQ(compact(function(5, 0, {})), "aREfU ; ;");
 }
 
+// The key text of RESULT spells apart what the compact text spells alike,
+// and keeps equal values alike.
+TEST_F(Compact, KeyTextsTellValuesAndCodeApart) {
+    auto key = [](const pointer& point) {
+        char* buffer = nullptr;
+        size_t all = 0;
+        const size_t length = keytext1(point, 0, &buffer, &all, 0);
+        std::string result(buffer, length);
+        freeblock(buffer);
+        return result;
+    };
+    pointer check = operation(CHECK);
+    check.data_pointer = text("ab");
+    check.elements = 2;
+    pointer checkshorter = operation(CHECK);
+    checkshorter.data_pointer = text("a");
+    checkshorter.elements = 1;
+    const struct {
+        const char* what;
+        pointer one, other;
+    } apart[] = {
+        {"scalar and vector character", value({}, {character('a')}, HASASCII), string("a")},
+        {"vector and matrix of one", value({1}, {integer(1)}, HASINTEGER), value({1, 1}, {integer(1)}, HASINTEGER)},
+        {"empty vector and empty matrix", value({0}, {}, HASINTEGER), value({0, 2}, {}, HASINTEGER)},
+        {"empty numbers and characters", value({0}, {}, HASINTEGER), value({0}, {}, HASASCII)},
+        {"empty and the character '.'", value({0}, {}, HASASCII), value({}, {character('.')}, HASASCII)},
+        {"real 0 and -0", value({}, {realcell(0.0)}, HASREAL), value({}, {realcell(-0.0)}, HASREAL)},
+        {"complex part 0 and -0", value({}, {complexcell(1, 0)}, HASCOMPLEX), value({}, {complexcell(1, -0.0)}, HASCOMPLEX)},
+        {"characters and a number", string("\\E"), value({}, {integer(5)}, HASINTEGER)},
+        {"complex with no imaginary part and an integer", value({}, {complexcell(3, 0)}, HASCOMPLEX),
+         value({}, {integer(3)}, HASINTEGER)},
+        {"polar and cartesian", value({}, {complexcell(2, 0, _POLAR_)}, HASCOMPLEX), value({}, {complexcell(2, 0)}, HASCOMPLEX)},
+        {"boolean and integer", value({}, {integer(1, _BOOLEAN_)}, HASINTEGER), value({}, {integer(1)}, HASINTEGER)},
+        {"binary and plain character", value({1}, {character('a', _BINARY_)}, HASASCII), string("a")},
+        {"SUM and the scan of ADD", operation(REDUCE, ADD), operation(SCAN, ADD)},
+        {"two tokens of one code", operation(RAVELAXIS), operation(CATENATEAXIS)},
+        {"CHECK texts", check, checkshorter},
+        {"functions", function(1, 0, {operation(REDUCE, ADD)}), function(1, 0, {operation(SCAN, ADD)})},
+    };
+    for (const auto& row : apart) EXPECT_NE(key(row.one), key(row.other)) << row.what;
+    EXPECT_EQ(compact(apart[0].one), compact(apart[0].other)) << "the compact text itself is unchanged";
+    EXPECT_EQ(key(value({}, {integer(3)}, HASINTEGER)), key(value({}, {realcell(3.0)}, HASREAL)))
+        << "equal values share a key";
+}
+
 // Every code starts at an even position of the text it is appended to.
 TEST_F(Compact, CodesStartAtEvenPositions) {
     char* buffer = nullptr;
