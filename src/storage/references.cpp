@@ -447,9 +447,11 @@ void dropnested(pointer* nested, int32_t times) {
 
 // Whether the last release of a block must visit its cells: nested values,
 // octonion blocks and handles are flagged on the descriptor; the names of
-// named constants are known only to their cells.
+// named constants are known only to their cells, unless the block is marked
+// plain.
 bool lastreleasevisitscells(const pointer* pp) {
-    if (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION)) return true;
+    if (pp->type_details & OWNINGKINDS) return true;
+    if (blockmark(pp->data_pointer) == PLAINBLOCK) return false;
     const data* cell = pp->data_pointer;
     for (const data* end = cell + pp->elements; cell != end; ++cell)
         if (cell->head.subdetail & NAMED) return true;
