@@ -22,6 +22,12 @@ namespace {
 
 int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.type); }
 
+// A cell that owns nothing whatever its holders: a character or a number
+// (an octonion but) without a name.
+bool ownsnothing(const data* cell) {
+    return uint32_t(firstword(cell) - ASCII) <= uint32_t(QUATERNION - ASCII) && !ownsname(cell);
+}
+
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
 char*& nameslot(data* cell) { return cell->Integer.name_pointer; }
@@ -529,7 +535,10 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case OPERATOR:
         break;
     case SCALAR:
-        next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
+        // A character or a number without a name owns nothing: the scalars
+        // of every program's constants and of an interpreted loop.
+        if (!ownsnothing(pp->data_pointer))
+            next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
         break;
     default:
         if (lastreleasevisitscells(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
