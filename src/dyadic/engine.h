@@ -331,45 +331,38 @@ bool twoscalars(pointer** spp, double ct) {
     pointer* leftslot = rightslot - 1;
     if (leftslot->rank != SCALAR || rightslot->rank != SCALAR) return false;
     data* leftcell = leftslot->data_pointer;
-    const data* rightcell = rightslot->data_pointer;
+    data* rightcell = rightslot->data_pointer;
     const uint32_t flags = leftslot->type_details | rightslot->type_details;
     if (!leftcell || !rightcell || (flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY | ISONEELEMENT)) ||
         ((leftcell->head.subdetail | rightcell->head.subdetail) & NAMED))
         return false;
-    const bool inplace = blockcount(leftcell) == 1;
-    data out;
-    if (inplace) out = *leftcell;
-    else std::memset(static_cast<void*>(&out), 0, sizeof out);
-    uint32_t has = 0;
-    try {
-        const bool applied = withnumberpair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
-            constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
-            if constexpr (!pairapplies<Policy, l, r>()) {
+    return withnumberpair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
+        constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
+        if constexpr (!pairapplies<Policy, l, r>()) {
+            return false;
+        } else {
+            const bool inplace = blockcount(leftcell) == 1;
+            data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
+            uint32_t has = 0;
+            try {
+                if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, *block, inplace, has, ct);
+                else applyrule<Policy, l, r>(*leftcell, *rightcell, *block, inplace, has, ct);
+            } catch (const elementrefusal&) {
+                if (!inplace) freeblock(block);
                 return false;
-            } else {
-                if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, out, inplace, has, ct);
-                else applyrule<Policy, l, r>(*leftcell, *rightcell, out, inplace, has, ct);
-                return true;
             }
-        });
-        if (!applied) return false;
-    } catch (const elementrefusal&) {
-        return false;
-    }
-    data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
-    *block = out;
-    markplain(block, !(has & OWNINGKINDS));
-    pointer left = *leftslot, right = *rightslot;
-    pointer result = left;
-    setresultkinds(result, has, flags);
-    result.data_pointer = block;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += 1;
-    release(right.shape_pointer);
-    release(right.data_pointer);
-    if (!inplace) release(left.data_pointer);
-    return true;
+            markplain(block, !(has & OWNINGKINDS));
+            data* rightshape = rightslot->shape_pointer;
+            setresultkinds(*leftslot, has, flags);
+            leftslot->data_pointer = block;
+            *spp = leftslot;
+            operations += 1;
+            release(rightshape);
+            release(rightcell);
+            if (!inplace) release(leftcell);
+            return true;
+        }
+    });
 }
 
 // The engine: one call of a dyadic scalar function.
