@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), b = integers(n);
         std::vector<Cell> out(2 * n);
-        seconds = seconds_per_operation(seven ? 3 : 10, [&] {
+        seconds = seconds_per_operation(10, [&] {
             std::memcpy(out.data(), a.data(), n * sizeof(Cell));
             std::memcpy(out.data() + n, b.data(), n * sizeof(Cell));
         });
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         auto a = integers(n), keep = integers(n);
         for (size_t i = 0; i < n; ++i) keep[i].integer = static_cast<int32_t>((i + 1) % 2);
         std::vector<Cell> out(n / 2);
-        seconds = seconds_per_operation(seven ? 3 : 10, [&] {
+        seconds = seconds_per_operation(10, [&] {
             size_t kept = 0;
             for (size_t i = 0; i < n; ++i)
                 if (keep[i].integer > 0) out[kept++] = a[i];

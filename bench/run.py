@@ -102,8 +102,8 @@ def quenth_programs():
         "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
         "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
         # The same at 10^7: results of 400 and 800 MB, past the recycled blocks' bound.
-        "CAT7": (ints7, repeat("a b , DISCARD", 3), 3, 20000000),
-        "COMPRESS7": (ints7 + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 3), 3, 10000000),
+        "CAT7": (ints7, repeat("a b , DISCARD", 10), 10, 20000000),
+        "COMPRESS7": (ints7 + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 10000000),
         "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
         # B9: 10^5 passes of a small function; the time is per pass.
         "B9": ("", "0 100000 DYADIC ADD ; LOOP DISCARD\n", 100000, 1),
@@ -116,8 +116,8 @@ def quenth_programs():
 UNREFERENCED = {"B9", "EACH"}
 
 # The rows whose A+ work takes long enough to be timed at Quenth's count:
-# an each of 10^5 elements runs A+'s interpreter once per element, and the
-# rows at 10^7 take a good part of a second an operation.
+# an each of 10^5 elements runs A+'s interpreter once per element, and its
+# operations at 10^7 take a good part of a second each.
 APLUS_FACTORS = {"EACH": 1, "CAT7": 1, "COMPRESS7": 1}
 
 # The rows at 10^7 take seconds a round: fewer rounds.
@@ -144,8 +144,8 @@ def aplus_programs():
         "B7": (ints, repeat("e := max/ a", 10)),
         "CAT": (ints, repeat("e := a, b", 10)),
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
-        "CAT7": (ints7, repeat("e := a, b", 3)),
-        "COMPRESS7": (ints7 + "s := 2 | iota 10000000\n", repeat("e := s / a", 3)),
+        "CAT7": (ints7, repeat("e := a, b", 10)),
+        "COMPRESS7": (ints7 + "s := 2 | iota 10000000\n", repeat("e := s / a", 10)),
         "SIN": (real, repeat("e := 1 pi r", 10)),
         "B9": ("s := 0\n", "i := 0\nwhile (i < 100000) { s := s + i; i := i + 1 }\n"),
         "EACH": ("e := iota 100000\nf{x}: x + 1\n", repeat("r := f each e", 10)),

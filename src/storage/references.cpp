@@ -76,7 +76,13 @@ void releasecodecell(pointer* cell) {
         return;
     default:
         // A constant is one holder of its value like any other: a copy pushed
-        // and still on the stack took references of its own.
+        // and still on the stack took references of its own. A scalar whose
+        // cell owns nothing, the commonest literal, holds its two blocks alone.
+        if (cell->rank == SCALAR && cell->data_pointer && ownsnothing(cell->data_pointer)) {
+            release(cell->shape_pointer);
+            release(cell->data_pointer);
+            return;
+        }
         dereferencepoint(cell);
         return;
     }
