@@ -3,12 +3,13 @@
 // references.cpp.
 //
 // A counted block of n payload bytes is one allocation of n + 8 bytes; the
-// first 32-bit word is the reference count, the second stays 0, and the holder
+// first 32-bit word is the reference count, the second is a mark, and the holder
 // keeps the address just behind the two words:
 //
 //   +0 count   int32   1 when made; a negative count marks a permanent block,
 //                      never raised, lowered or freed
-//   +4 zero    int32   0 while the block lives (debug builds assert it)
+//   +4 mark    int32   0 while the block lives, or PLAINBLOCK for a data block
+//                      whose cells own nothing (debug builds assert one of the two)
 //   +8 payload         n bytes, zero-filled by getblock
 //
 // The two rules, applied inline at every copy and drop of a single block:
