@@ -3,7 +3,8 @@
 // subdetail as well as its value into a result block that was already touched.
 // Its time is the limit that the cell layout itself sets.
 //
-// Usage: reference NAME  (B1 ... B5, B7, CAT, COMPRESS, SIN); prints the seconds per operation.
+// Usage: reference NAME  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the seconds per
+// operation.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -97,7 +98,7 @@ double seconds_per_operation(int operations, Work work) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|COMPRESS|SIN\n");
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN\n");
         return 2;
     }
     const char* name = argv[1];
@@ -139,20 +140,24 @@ int main(int argc, char** argv) {
         auto a = integers(10000), b = integers(10000);
         std::vector<Cell> out(10000);
         seconds = seconds_per_operation(200, [&] { add_integers(a, b, out); });
-    } else if (!std::strcmp(name, "CAT")) {
-        auto a = integers(million), b = integers(million);
-        std::vector<Cell> out(2 * million);
+    } else if (!std::strcmp(name, "CAT") || !std::strcmp(name, "CAT7")) {
+        const bool seven = name[3] == '7';
+        const size_t n = seven ? 10 * million : million;
+        auto a = integers(n), b = integers(n);
+        std::vector<Cell> out(2 * n);
         seconds = seconds_per_operation(10, [&] {
-            std::memcpy(out.data(), a.data(), million * sizeof(Cell));
-            std::memcpy(out.data() + million, b.data(), million * sizeof(Cell));
+            std::memcpy(out.data(), a.data(), n * sizeof(Cell));
+            std::memcpy(out.data() + n, b.data(), n * sizeof(Cell));
         });
-    } else if (!std::strcmp(name, "COMPRESS")) {
-        auto a = integers(million), keep = integers(million);
-        for (size_t i = 0; i < million; ++i) keep[i].integer = static_cast<int32_t>((i + 1) % 2);
-        std::vector<Cell> out(million / 2);
+    } else if (!std::strcmp(name, "COMPRESS") || !std::strcmp(name, "COMPRESS7")) {
+        const bool seven = name[8] == '7';
+        const size_t n = seven ? 10 * million : million;
+        auto a = integers(n), keep = integers(n);
+        for (size_t i = 0; i < n; ++i) keep[i].integer = static_cast<int32_t>((i + 1) % 2);
+        std::vector<Cell> out(n / 2);
         seconds = seconds_per_operation(10, [&] {
             size_t kept = 0;
-            for (size_t i = 0; i < million; ++i)
+            for (size_t i = 0; i < n; ++i)
                 if (keep[i].integer > 0) out[kept++] = a[i];
         });
     } else if (!std::strcmp(name, "SIN")) {

@@ -64,14 +64,14 @@ def timed(command, text):
     return elapsed, usage.ru_maxrss
 
 
-def interleaved(measures):
+def interleaved(measures, runs=RUNS):
     """Medians of several measurements taken in turn, one of each per round
     after a warm-up round: a neighbour that loads the machine for a while
     then slows them all alike, and the ratios between them hold. Each measure
     returns seconds, or seconds and peak resident kilobytes."""
     for measure in measures:
         measure()
-    rounds = [[measure() for measure in measures] for _ in range(RUNS)]
+    rounds = [[measure() for measure in measures] for _ in range(runs)]
     results = []
     for column in zip(*rounds):
         if isinstance(column[0], tuple):
@@ -90,6 +90,7 @@ def quenth_programs():
     ints = f"{million} @a SET {million} @b SET\n"
     real = f"{million} 0.5 + @r SET\n"
     small = "10000 INTERVAL @c SET 10000 INTERVAL @d SET\n"
+    ints7 = "10000000 INTERVAL @a SET 10000000 INTERVAL @b SET\n"
     return {
         "B1": (ints, repeat("a b + DISCARD", 10), 10, 1000000),
         "B2": (real, repeat("r 1.5 * DISCARD", 10), 10, 1000000),
@@ -100,6 +101,9 @@ def quenth_programs():
         "B7": (ints, repeat("a LARGEST DISCARD", 10), 10, 1000000),
         "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
         "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
+        # The same at 10^7: results of 400 and 800 MB, past the recycled blocks' bound.
+        "CAT7": (ints7, repeat("a b , DISCARD", 10), 10, 20000000),
+        "COMPRESS7": (ints7 + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 10000000),
         "SIN": (real, repeat("r SIN DISCARD", 10), 10, 1000000),
         # B9: 10^5 passes of a small function; the time is per pass.
         "B9": ("", "0 100000 DYADIC ADD ; LOOP DISCARD\n", 100000, 1),
@@ -112,14 +116,24 @@ def quenth_programs():
 UNREFERENCED = {"B9", "EACH"}
 
 # The rows whose A+ work takes long enough to be timed at Quenth's count:
-# an each of 10^5 elements runs A+'s interpreter once per element.
-APLUS_FACTORS = {"EACH": 1}
+# an each of 10^5 elements runs A+'s interpreter once per element, and its
+# operations at 10^7 take a good part of a second each.
+APLUS_FACTORS = {"EACH": 1, "CAT7": 1, "COMPRESS7": 1}
+
+# The rows at 10^7 take seconds a round: fewer rounds.
+ROUNDS = {"CAT7": 5, "COMPRESS7": 5}
+
+
+def progress(text):
+    """A line on the harness's progress: the whole table takes minutes."""
+    print(text, file=sys.stderr, flush=True)
 
 
 def aplus_programs():
     ints = "a := iota 1000000\nb := iota 1000000\n"
     real = "r := 0.5 + iota 1000000\n"
     small = "c := iota 10000\nd := iota 10000\n"
+    ints7 = "a := iota 10000000\nb := iota 10000000\n"
     return {
         "B1": (ints, repeat("e := a + b", 10)),
         "B2": (real, repeat("e := r * 1.5", 10)),
@@ -130,6 +144,8 @@ def aplus_programs():
         "B7": (ints, repeat("e := max/ a", 10)),
         "CAT": (ints, repeat("e := a, b", 10)),
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
+        "CAT7": (ints7, repeat("e := a, b", 10)),
+        "COMPRESS7": (ints7 + "s := 2 | iota 10000000\n", repeat("e := s / a", 10)),
         "SIN": (real, repeat("e := 1 pi r", 10)),
         "B9": ("s := 0\n", "i := 0\nwhile (i < 100000) { s := s + i; i := i + 1 }\n"),
         "EACH": ("e := iota 100000\nf{x}: x + 1\n", repeat("r := f each e", 10)),
@@ -144,7 +160,9 @@ def main():
     have_aplus = subprocess.call(["sh", "-c", "command -v a+ >/dev/null"]) == 0
 
     rows = []
-    for name, (build, work, operations, elements) in quenth_programs().items():
+    programs = quenth_programs()
+    for number, (name, (build, work, operations, elements)) in enumerate(programs.items(), 1):
+        progress("benchmark %d of %d: %s" % (number, len(programs) + 2, name))
         measured = checked([quenth, "-q"], build + work + ".\n", "quenth")
         # The steady state: two more runs of the work, each its own program
         # (a program holds 1,024 cells), reuse the blocks of the first.
@@ -162,7 +180,7 @@ def main():
             checked([aplus], a_program, "aplus")
             measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
                          lambda: timed([aplus], a_program)[0]]
-        results = interleaved(measures)
+        results = interleaved(measures, ROUNDS.get(name, RUNS))
         base, (full, peak), limit, steady = results[:4]
         peak = measured or peak
         per_op = max(full - base, 0.0) / operations
@@ -175,6 +193,7 @@ def main():
                      per_op / aplus_per_op if aplus_per_op else None, peak,
                      steady_per_op / limit if limit else 0))
 
+    progress("benchmark %d of %d: B6 start-up" % (len(programs) + 1, len(programs) + 2))
     measured = checked([quenth, "-q"], "", "quenth")
     starts = [lambda: timed([quenth, "-q"], "")]
     if have_aplus:
@@ -193,6 +212,7 @@ def main():
                                                                        peak_kb // 1024, steady_ref))
     aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
     print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - |" % (startup * 1e3, aplus_text, peak // 1024))
+    progress("benchmark %d of %d: B8" % (len(programs) + 2, len(programs) + 2))
     front_end_rows(quenth, have_aplus)
 
 

@@ -290,14 +290,91 @@ void dyadiccall<Policy>::arrays() {
     finisharrays();
 }
 
+// Whether the engine's call on two scalar cells of types L (left) and R
+// (right) applies the rule, as dyadiccall::scalars decides: the right scalar
+// is "the scalar", the left one "the array".
+template <class Policy, uint32_t L, uint32_t R>
+constexpr bool pairapplies() {
+    constexpr uint32_t kinds = ISSCALAR | ((kindbit(L) | kindbit(R)) & HAS);
+    if constexpr ((kinds & Policy::reject) != 0) return false;
+    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, ANYTYPE) != APPLY) return false;
+    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
+    if constexpr (Policy::commutative) return Policy::template hasrule<R, L>();
+    else return Policy::template hasrule<L, R>();
+}
+
+// visit(L, R) for two cell types that are each INTEGER or REAL; false for any other.
+template <class Visit>
+[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Visit visit) {
+    using I = std::integral_constant<uint32_t, INTEGER>;
+    using F = std::integral_constant<uint32_t, REAL>;
+    if (left == INTEGER) {
+        if (right == INTEGER) return visit(I{}, I{});
+        if (right == REAL) return visit(I{}, F{});
+    } else if (left == REAL) {
+        if (right == INTEGER) return visit(F{}, I{});
+        if (right == REAL) return visit(F{}, F{});
+    }
+    return false;
+}
+
+// Two scalars of integers or reals without names, which an interpreted loop
+// makes by the million: the rule of their pair on their cells, into the
+// block and the result that dyadiccall::scalars would choose (the left
+// scalar's block when it alone holds it, else a new one), without the
+// set-up of its walks. Any other pair, and a pair that the rule refuses,
+// goes the general way, which reports the refusal as it always has: nothing
+// is changed before the rule has given its result.
+template <class Policy>
+bool twoscalars(pointer** spp, double ct) {
+    pointer* rightslot = *spp;
+    pointer* leftslot = rightslot - 1;
+    if (leftslot->rank != SCALAR || rightslot->rank != SCALAR) return false;
+    data* leftcell = leftslot->data_pointer;
+    data* rightcell = rightslot->data_pointer;
+    const uint32_t flags = leftslot->type_details | rightslot->type_details;
+    if (!leftcell || !rightcell || (flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY | ISONEELEMENT)) ||
+        ((leftcell->head.subdetail | rightcell->head.subdetail) & NAMED))
+        return false;
+    return withnumberpair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
+        constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
+        if constexpr (!pairapplies<Policy, l, r>()) {
+            return false;
+        } else {
+            const bool inplace = blockcount(leftcell) == 1;
+            data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
+            uint32_t has = 0;
+            try {
+                if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, *block, inplace, has, ct);
+                else applyrule<Policy, l, r>(*leftcell, *rightcell, *block, inplace, has, ct);
+            } catch (const elementrefusal&) {
+                if (!inplace) freeblock(block);
+                return false;
+            }
+            markplain(block, !(has & OWNINGKINDS));
+            data* rightshape = rightslot->shape_pointer;
+            setresultkinds(*leftslot, has, flags);
+            leftslot->data_pointer = block;
+            *spp = leftslot;
+            operations += 1;
+            release(rightshape);
+            release(rightcell);
+            if (!inplace) release(leftcell);
+            return true;
+        }
+    });
+}
+
 // The engine: one call of a dyadic scalar function.
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+    const double ct = comparisontolerance(quads);
+    if (twoscalars<Policy>(spp, ct)) return;
     dyadiccall<Policy> call{};
     call.spp = spp;
     call.pc = pc;
     call.quads = quads;
-    call.QuadCT = comparisontolerance(quads);
+    call.QuadCT = ct;
     runpair(call, Policy::reject);
 }
 

@@ -347,9 +347,12 @@ private:
     }
 
     // The result over the left slot, its kinds rebuilt from those written,
-    // the stack one cell lower, the work counted.
+    // the stack one cell lower, the work counted. Every cell of the block
+    // is the engine's own, with no name: it is plain unless it holds nested
+    // values or octonions.
     void placeresult(pointer& result) {
         setresultkinds(result, Has, compatibility);
+        markplain(dtp, !(Has & OWNINGKINDS));
         result.data_pointer = dtp;
         *leftslot = result;
         *spp = leftslot;

@@ -49,18 +49,8 @@
 
 namespace foldruns_detail {
 
-// Whether the engine's call on two scalar cells of types L (left) and R
-// (right) applies the rule, as dyadiccall::scalars decides: the right scalar
-// is "the scalar", the left one "the array".
-template <class Policy, uint32_t L, uint32_t R>
-constexpr bool pairapplies() {
-    constexpr uint32_t kinds = ISSCALAR | ((kindbit(L) | kindbit(R)) & HAS);
-    if constexpr ((kinds & Policy::reject) != 0) return false;
-    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, ANYTYPE) != APPLY) return false;
-    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
-    if constexpr (Policy::commutative) return Policy::template hasrule<R, L>();
-    else return Policy::template hasrule<L, R>();
-}
+// Whether the engine's call on two scalar cells applies the rule (engine.h).
+using ::pairapplies;
 
 // A cell as the fold pushes it: the argument's name stays with the argument.
 inline data plaincopy(const data& cell) {

@@ -573,6 +573,9 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     if (elements == 0 || !addp) return;   // an empty value passes unchanged
 
     data* dtp = addp;
+    // Cells that own nothing give results that own nothing: a name is only
+    // ever carried over from the argument's cell.
+    const bool plain = cellsownnothing(sp);
     if (blockcount(addp) != 1) {
         c.newalloc = 1;
         // Every cell is written whole before anything reads it.
@@ -598,6 +601,7 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     // Read again: a rule may have marked the value ISPROBABLE.
     if constexpr (keeps_complexed<F>) Has |= sp->type_details & COMPLEXED;
     sp->type_details = rebuiltdetails(sp->type_details, Has, elements);
+    if (plain) markplain(dtp, !(Has & OWNINGKINDS));
     sp->data_pointer = dtp;
     operations += elements;
 }

@@ -118,7 +118,11 @@ inline void givespare(spareblocks& spares, data* block) {
 }
 
 inline data* takespare(spareblocks& spares) {
-    if (spares.count > 0) return spares.block[--spares.count];
+    if (spares.count > 0) {
+        data* block = spares.block[--spares.count];
+        markplain(block, false);  // it takes a cell of any kind now
+        return block;
+    }
     data* block = static_cast<data*>(getblockraw(sizeof(data)));
     std::memset(block, 0, sizeof(data));
     block->head.type = INTEGER;

@@ -202,6 +202,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
     bool placed = false;  // E holds this element's value or its run's result, ours to release
     try {
         result = reuse ? cells : static_cast<data*>(getblock(size_t(n) * sizeof(data)));
+        if (reuse) markplain(cells, false);  // a run's result may own what no element did (a name)
         functionrun runs(function, variables, quads, level, pc);
         for (; done < n; ++done) {
             placeelement(E, cells + done, kinds, reuse, pc);

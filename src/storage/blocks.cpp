@@ -76,6 +76,14 @@ struct sizeclass {
 sizeclass recycled[CLASSES];
 size_t recycledbytes;
 
+// One freed block too large for the bound of the recycled ones waits apart,
+// alone: a result of hundreds of megabytes made and dropped in turn is then
+// mapped and touched once, not each time. It goes back to the system before
+// any request that it cannot serve takes fresh storage, so that it never
+// adds to the peak.
+void* spare;
+size_t sparesize;
+
 #ifndef NDEBUG
 long live;                              // blocks made and not yet freed
 #endif
@@ -183,10 +191,23 @@ void* cutmedium(size_t size) {
     return base;
 }
 
+void dropspare() {
+    if (!spare) return;
+    QUENTH_UNPOISON(spare, HEADER);
+    std::free(spare);
+    spare = nullptr;
+}
+
 // A recycled block of the given class size, or null.
 void* takerecycled(size_t size) {
     if (MEDIUMREGION && size < HUGEPAGE)
         if (void* base = takemedium(size)) return base;
+    if (spare && sparesize == size) {
+        void* base = spare;
+        spare = nullptr;
+        QUENTH_UNPOISON(base, size);
+        return base;
+    }
     sizeclass& bucket = recycled[classindex(size)];
     if (bucket.count == 0) return nullptr;
     void* base = bucket.blocks[--bucket.count];
@@ -222,6 +243,12 @@ size_t classof(const void* base, size_t usable) {
 // Keeps a freed large block for reuse; false when there is no room.
 bool keeprecycled(void* base, size_t usable) {
     size_t size = classof(base, usable);
+    if (size > MAXRECYCLED && !spare) {
+        spare = base;
+        sparesize = size;
+        QUENTH_POISON(base, size);
+        return true;
+    }
     if (size < LARGEBLOCK || recycledbytes + size > MAXRECYCLED) return false;
     sizeclass& bucket = recycled[classindex(size)];
     if (bucket.count == PERCLASS) return false;
@@ -273,7 +300,10 @@ inline bool injectedfailure() {
 char* largebase(size_t total, bool zero) {
     const size_t size = classceiling(total);
     char* base = static_cast<char*>(takerecycled(size));
-    if (!base) return static_cast<char*>(freshlarge(size, zero));
+    if (!base) {
+        dropspare();
+        return static_cast<char*>(freshlarge(size, zero));
+    }
     if (zero) std::memset(base + HEADER, 0, total - HEADER);
     return base;
 }
@@ -364,16 +394,18 @@ void* resizeblock(void* block, size_t bytes) {
         if (!base) exceptionjump(27);
         std::memcpy(base, old, std::min(held, total));
         givebase(old);
+        markplain(base + HEADER, false);
         return base + HEADER;
     }
     char* base = static_cast<char*>(std::realloc(old, total));
     if (!base) exceptionjump(27);
+    markplain(base + HEADER, false);  // the cells added are not known to be plain
     return base + HEADER;
 }
 
 void freeblock(void* block) {
 #ifndef NDEBUG
-    assert(blockmark(block) == 0 && "freeing a block that is not live");
+    assert(blocklive(block) && "freeing a block that is not live");
     --live;
     blockmark(block) = FREEDBLOCK;
 #endif
@@ -381,6 +413,7 @@ void freeblock(void* block) {
 }
 
 void trimblocks() {
+    dropspare();
     for (sizeclass& bucket : recycled) {
         while (bucket.count > 0) {
             void* base = bucket.blocks[--bucket.count];

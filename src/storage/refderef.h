@@ -3,12 +3,13 @@
 // references.cpp.
 //
 // A counted block of n payload bytes is one allocation of n + 8 bytes; the
-// first 32-bit word is the reference count, the second stays 0, and the holder
+// first 32-bit word is the reference count, the second is a mark, and the holder
 // keeps the address just behind the two words:
 //
 //   +0 count   int32   1 when made; a negative count marks a permanent block,
 //                      never raised, lowered or freed
-//   +4 zero    int32   0 while the block lives (debug builds assert it)
+//   +4 mark    int32   0 while the block lives, or PLAINBLOCK for a data block
+//                      whose cells own nothing (debug builds assert one of the two)
 //   +8 payload         n bytes, zero-filled by getblock
 //
 // The two rules, applied inline at every copy and drop of a single block:
@@ -96,13 +97,37 @@ inline int32_t& blockcount(const void* block) {
     return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(const_cast<void*>(block)) - 8);
 }
 
-// The second header word: 0 while a counted block lives. A freed block waiting
-// for reuse carries FREEDBLOCK there in debug builds, and the allocator's own
-// links once it is given back, so that a second release of it is caught.
+// The second header word: 0 while a counted block lives, or PLAINBLOCK (see
+// below). A freed block waiting for reuse carries FREEDBLOCK there in debug
+// builds, and the allocator's own links once it is given back, so that a
+// second release of it is caught.
 inline int32_t& blockmark(const void* block) {
     return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(const_cast<void*>(block)) - 4);
 }
 constexpr int32_t FREEDBLOCK = 0x0DEADB1C;
+constexpr int32_t PLAINBLOCK = 1;
+
+inline bool blocklive(const void* block) { return blockmark(block) == 0 || blockmark(block) == PLAINBLOCK; }
+
+// A data block whose cells own nothing: a maker that writes only numbers and
+// characters without names (the engines, INTERVAL, copies of such blocks)
+// marks its block PLAINBLOCK, and the last release and the copies that take
+// references then skip the walk over its cells. Every block starts unmarked,
+// and resizeblock unmarks it; a writer that stores a cell copied from another
+// value into a marked block (one reused in place) unmarks it first, or marks
+// it again only when what it wrote owns nothing either. The mark may be
+// missing, never wrong: an unmarked block is walked as any other.
+inline void markplain(void* block, bool plain = true) {
+    if (block) blockmark(block) = plain ? PLAINBLOCK : 0;
+}
+
+// The kinds of descriptor whose cells own something whatever their mark says.
+constexpr uint32_t OWNINGKINDS = STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION;
+
+// Whether no cell of pp's data block owns anything, by its mark and its kinds.
+inline bool cellsownnothing(const pointer* pp) {
+    return pp->data_pointer && blockmark(pp->data_pointer) == PLAINBLOCK && !(pp->type_details & OWNINGKINDS);
+}
 
 // Makes permanent a block whose count would pass the largest int32, and keeps
 // it for good: only copies that share it can hold it that often, and a block
@@ -117,7 +142,7 @@ size_t keptblocks();
 // copies of its holder would: count + times unless permanent.
 inline void reference(const void* block, int32_t times) {
     if (block) {
-        assert(blockmark(block) == 0 && "reference to a block that is not live");
+        assert(blocklive(block) && "reference to a block that is not live");
         int32_t& count = blockcount(block);
         if (count > INT32_MAX - times) keepforgood(block);
         else if (count >= 0) count += times;
@@ -132,7 +157,7 @@ inline void reference(const void* block) { reference(block, 1); }
 template <typename T>
 inline void release(T*& field, int32_t times) {
     if (field) {
-        assert(blockmark(field) == 0 && "release of a block that is not live (released twice?)");
+        assert(blocklive(field) && "release of a block that is not live (released twice?)");
         if (blockcount(field) > 0 && (blockcount(field) -= times) <= 0) {
             freeblock(const_cast<void*>(static_cast<const void*>(field)));
             field = nullptr;

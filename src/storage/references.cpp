@@ -22,6 +22,12 @@ namespace {
 
 int32_t firstword(const data* cell) { return static_cast<int32_t>(cell->head.type); }
 
+// A cell that owns nothing whatever its holders: a character or a number
+// (an octonion but) without a name.
+bool ownsnothing(const data* cell) {
+    return uint32_t(firstword(cell) - ASCII) <= uint32_t(QUATERNION - ASCII) && !ownsname(cell);
+}
+
 pointer* descriptor(data* cell) { return reinterpret_cast<pointer*>(cell); }
 
 char*& nameslot(data* cell) { return cell->Integer.name_pointer; }
@@ -70,7 +76,13 @@ void releasecodecell(pointer* cell) {
         return;
     default:
         // A constant is one holder of its value like any other: a copy pushed
-        // and still on the stack took references of its own.
+        // and still on the stack took references of its own. A scalar whose
+        // cell owns nothing, the commonest literal, holds its two blocks alone.
+        if (cell->rank == SCALAR && cell->data_pointer && ownsnothing(cell->data_pointer)) {
+            release(cell->shape_pointer);
+            release(cell->data_pointer);
+            return;
+        }
         dereferencepoint(cell);
         return;
     }
@@ -447,9 +459,11 @@ void dropnested(pointer* nested, int32_t times) {
 
 // Whether the last release of a block must visit its cells: nested values,
 // octonion blocks and handles are flagged on the descriptor; the names of
-// named constants are known only to their cells.
+// named constants are known only to their cells, unless the block is marked
+// plain.
 bool lastreleasevisitscells(const pointer* pp) {
-    if (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE | HASFUNCTION)) return true;
+    if (pp->type_details & OWNINGKINDS) return true;
+    if (blockmark(pp->data_pointer) == PLAINBLOCK) return false;
     const data* cell = pp->data_pointer;
     for (const data* end = cell + pp->elements; cell != end; ++cell)
         if (cell->head.subdetail & NAMED) return true;
@@ -527,7 +541,10 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case OPERATOR:
         break;
     case SCALAR:
-        next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
+        // A character or a number without a name owns nothing: the scalars
+        // of every program's constants and of an interpreted loop.
+        if (!ownsnothing(pp->data_pointer))
+            next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
         break;
     default:
         if (lastreleasevisitscells(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));

@@ -89,9 +89,33 @@ bool isfixedsymbol(const symbols* symbol) {
 // symbol keeps the name it was first bound with, and a later caller's string
 // stays with the caller, as for any name found: compiled cells may use an
 // earlier string without a count, so none is ever dropped here.
+// The first two bytes of every name a table has ever been given a symbol
+// for, as one bit each: a name whose bit is clear is in no table, which
+// spares the look-up of every built-in word the compiler meets in the
+// chain of tables (a user name shadows one only when it is spelt alike).
+// A symbol forgotten keeps its bit: the set may hold more, never less.
+uint64_t namestarts[1024];
+
+size_t namestart(const char* name) {
+    return size_t(static_cast<unsigned char>(name[0])) << 8 | static_cast<unsigned char>(name[1]);
+}
+
+void notename(const char* name) {
+    if (!name || !*name) return;
+    const size_t start = namestart(name);
+    namestarts[start >> 6] |= uint64_t(1) << (start & 63);
+}
+
+bool mayname(const char* name) {
+    if (!name || !*name) return true;  // the empty name has its symbol
+    const size_t start = namestart(name);
+    return namestarts[start >> 6] >> (start & 63) & 1;
+}
+
 symbols* bindfixed(symbols* symbol, char* name) {
     pointer* cell = systemvariables + (symbol - fixedsyms);
     if (symbol->address != cell) {
+        notename(name);
         symbol->name = name;
         symbol->address = cell;
     }
@@ -225,6 +249,7 @@ symbols* bintab(symbols* head, char* name) {
         throw;
     }
     added->type = 12;
+    notename(name);
     added->name = name;
     added->address = cell;
     *hang = added;
@@ -315,6 +340,7 @@ symbols* hashtab(symbols* table, char* name) {
     }
     end->name = emptyname();
     node->type = 0;
+    notename(name);
     node->name = name;
     node->address = cell;
     node->right = end;
@@ -430,6 +456,7 @@ symbols* meaning(symtabs* chain, char* name) {
 }
 
 symbols* checkmeaning(symtabs* chain, const char* name) {
+    if (!mayname(name)) return nullptr;
     return getsymandtab(chain, name, nullptr, chain ? chain->basic_table : nullptr);
 }
 

@@ -9,6 +9,7 @@
 // as they were.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/globals.h"
@@ -95,12 +96,18 @@ refusal catenate(pointer** spp, pointer* pc, pointer*) {
     // Nothing is refused from here on. Until the element count is set it
     // tells the cells in place, so that a jump for exhausted storage leaves
     // a value that can be released.
+    // Cells that own nothing are copied as they stand, in one stretch.
     const uint32_t count = static_cast<uint32_t>(total);
+    const bool plain = cellsownnothing(left) && cellsownnothing(right);
+    auto copy = [plain](data* to, const data* from, uint32_t n) {
+        if (plain) std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));
+        else copycells(to, from, n);
+    };
     if (inplace) {
         left->data_pointer = static_cast<data*>(resizeblock(left->data_pointer, size_t(count) * sizeof(data)));
     } else {
         data* block = static_cast<data*>(getblockraw(size_t(count) * sizeof(data)));
-        copycells(block, left->data_pointer, left->elements);
+        copy(block, left->data_pointer, left->elements);
         dropcells(left);
         left->data_pointer = block;
     }
@@ -108,7 +115,8 @@ refusal catenate(pointer** spp, pointer* pc, pointer*) {
     shape->Integer.number = static_cast<int32_t>(count);
     left->shape_pointer = shape;
     left->rank = VECTOR;
-    copycells(left->data_pointer + left->elements, right->data_pointer, right->elements);
+    copy(left->data_pointer + left->elements, right->data_pointer, right->elements);
+    markplain(left->data_pointer, plain);
     left->elements = count;
     left->type_details = joinedflags(left->type_details, right->type_details);
     const int16_t depth = right->element.depth > 1 ? right->element.depth : 1;

@@ -10,6 +10,7 @@
 // cells at a time.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -33,6 +34,22 @@ void keptruns(const data* selector, uint32_t length, uint32_t unit, uint32_t cel
             if (at > start) visit(uint32_t(base + uint64_t(start) * unit), (at - start) * unit);
         }
     }
+}
+
+// The kept cells of a block whose cells own nothing, copied as they stand:
+// one cell at a time when each selector position stands for one cell, whose
+// test and copy are all a kept cell costs, else the runs.
+void keptplain(data* to, const data* cells, const data* selector, uint32_t length, uint32_t unit, uint32_t source) {
+    if (unit != 1) {
+        keptruns(selector, length, unit, source, [&](uint32_t first, uint32_t count) {
+            std::memcpy(static_cast<void*>(to), cells + first, size_t(count) * sizeof(data));
+            to += count;
+        });
+        return;
+    }
+    for (const data* row = cells, *end = cells + source; row != end; row += length)
+        for (uint32_t at = 0; at < length; ++at)
+            if (selector[at].Integer.number > 0) *to++ = row[at];
 }
 
 // The kinds a kept cell may have: a handle owns its stream, which no copy
@@ -90,22 +107,26 @@ refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
     const uint32_t unit = lastaxis ? source / length : 1;
     const bool mixed = left->type_details & (HASOCTONION | COMPLEXED | STRUCTURED);
     const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
+    const uint32_t positive = positives(values, length);
+    const uint32_t kept = source ? positive * (source / length) : 0;
     bool copyablecells = true;
-    keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
-        const uint32_t checked = homogeneous ? 1 : count;  // homogeneous: the first cell stands for all
-        for (uint32_t k = 0; k < checked && copyablecells; ++k) copyablecells = keepable(cells[first + k].head.type);
-    });
+    if (homogeneous) {
+        copyablecells = kept == 0 || keepable(cells[0].head.type);  // the first cell stands for all
+    } else {
+        keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
+            for (uint32_t k = 0; k < count && copyablecells; ++k) copyablecells = keepable(cells[first + k].head.type);
+        });
+    }
     if (!copyablecells) return refuse(994, *spp, pc);
 
     // Nothing is refused from here on.
-    const uint32_t kept = source ? positives(values, length) * (source / length) : 0;
     data* shape = static_cast<data*>(getblock(size_t(rank) * sizeof(data)));
     for (uint32_t k = 0; k < rank; ++k) {
         shape[k].Integer.type = INTEGER;
         shape[k].Integer.subtype = _NUMBER_;
         shape[k].Integer.number = left->shape_pointer[k].Integer.number;
     }
-    shape[axis].Integer.number = int32_t(positives(values, length));
+    shape[axis].Integer.number = int32_t(positive);
 
     pointer result = *left;
     result.shape_pointer = shape;
@@ -115,11 +136,16 @@ refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
     if (kept) {
         data* block =
             afterblocks([kept] { return static_cast<data*>(getblockraw(size_t(kept) * sizeof(data))); }, shape);
-        data* to = block;
-        keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
-            copycells(to, cells + first, count);
-            to += count;
-        });
+        if (cellsownnothing(left)) {
+            keptplain(block, cells, values, length, unit, source);
+            markplain(block);
+        } else {
+            data* to = block;
+            keptruns(values, length, unit, source, [&](uint32_t first, uint32_t count) {
+                copycells(to, cells + first, count);
+                to += count;
+            });
+        }
         result.data_pointer = block;
         if (mixed) {
             uint32_t kinds = 0;

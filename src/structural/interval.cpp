@@ -102,9 +102,11 @@ data blankcell(uint32_t type, uint16_t subtype) {
     return cell;
 }
 
-// Releases the argument and makes the top the result.
+// Releases the argument and makes the top the result. The cells are fresh
+// numbers and characters, which own nothing unless they are octonions.
 void install(pointer* sp, int32_t rank, data* shape, data* cells, uint32_t elements,
              uint32_t details) {
+    markplain(cells, !(details & OWNINGKINDS));
     dereferencepoint(sp);
     sp->rank = rank;
     sp->element.depth = rank == 0 ? 0 : 1;

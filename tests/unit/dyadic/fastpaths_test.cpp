@@ -272,6 +272,41 @@ TYPED_TEST(DyadicFastLoops, GiveTheAnswersOfTheGenericWalk) {
     }
 }
 
+// Two scalars of integers or reals take the engine's shortest path; flagged
+// mixed, the same cells take the walk that dispatches per cell. Every sample
+// value against every one, the left block written in place or held
+// elsewhere.
+TYPED_TEST(DyadicFastLoops, TwoScalarsGiveTheAnswersOfTheGenericWalk) {
+    const dyadicfunction op = TypeParam::function;
+    for (double ct : tolerances) {
+        this->settolerance(ct);
+        for (uint32_t lt : {INTEGER, REAL}) {
+            for (uint32_t rt : {INTEGER, REAL}) {
+                SCOPED_TRACE(::testing::Message() << "#CT " << ct << ", left type " << lt << ", right type " << rt);
+                for (const item& a : samples(lt)) {
+                    for (const item& b : samples(rt)) {
+                        for (bool shared : {false, true}) {
+                            auto run = [&](bool leftmixed, bool rightmixed) {
+                                pointer left = scalar(a), right = scalar(b);
+                                if (leftmixed) left.type_details |= COMPLEXED;
+                                if (rightmixed) right.type_details |= COMPLEXED;
+                                pointer held{};
+                                if (shared) held = share(left);
+                                std::string answer = this->answer(op, left, right);
+                                if (shared) drop(held);
+                                return answer;
+                            };
+                            const std::string fast = run(false, false);
+                            EXPECT_EQ(run(true, false), fast) << (shared ? "shared" : "in place");
+                            EXPECT_EQ(run(false, true), fast) << (shared ? "shared" : "in place");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A result too large for the caches is streamed into its new block: the
 // same cells as the generic walk writes. (The texts would be too long to
 // read, so the blocks are compared.)

@@ -292,6 +292,51 @@ TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
     freeblock(block);
 }
 
+// The mark of a block whose cells own nothing: a live block may carry it
+// through references and releases; it never outlives the block, and a block
+// that grows loses it.
+TEST(CountedBlocks, APlainMarkGoesWithItsBlockAndIsLostWhenItGrows) {
+    for (size_t bytes : {size_t(40), size_t(4000), size_t(100000), 1000000 * sizeof(data)}) {
+        void* block = getblockraw(bytes);
+        markplain(block);
+        reference(block);
+        release(block);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(blockmark(block), PLAINBLOCK) << bytes;
+        block = resizeblock(block, 2 * bytes);
+        EXPECT_EQ(blockmark(block), 0) << bytes;
+        markplain(block);
+        void* first = block;
+        release(block);
+        void* again = getblockraw(2 * bytes);
+        if (again == first) {
+            EXPECT_EQ(blockmark(again), 0) << bytes;  // handed out again, unmarked
+        }
+        release(again);
+    }
+    trimblocks();
+}
+
+// A freed block too large for the bound of the recycled blocks (a result of
+// twenty million cells) waits for the next request of its size, with the
+// pages it has touched, rather than going back to the system each time.
+TEST(CountedBlocks, ABlockPastTheRecycledBoundServesTheNextOfItsSize) {
+    const size_t bytes = 20000000 * sizeof(data);
+    char* block = static_cast<char*>(getblockraw(bytes));
+    char* first = block;
+    for (size_t at = 0; at < bytes; at += bytes / 8) block[at] = 0x5A;
+    release(block);
+    char* again = static_cast<char*>(getblockraw(bytes));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(blockcount(again), 1);
+    EXPECT_EQ(blockmark(again), 0);
+    for (size_t at = 0; at < bytes; at += bytes / 8) ASSERT_EQ(again[at], 0x5A) << at;
+    release(again);
+    char* other = static_cast<char*>(getblockraw(bytes / 2));  // another size: the kept block goes first
+    release(other);
+    trimblocks();
+}
+
 TEST(CountedBlocks, ExhaustedStorageIsError27) {
     A_Problem = 0;
     std::string err = capturestderr([] {
@@ -586,6 +631,28 @@ TEST(Walks, NamesAndOctonionsGoWithTheirCells) {
     // The emptied cells keep their bytes: the block goes without another walk.
     release(value.data_pointer);
     release(value.shape_pointer);
+    if (debugcounts()) {
+        EXPECT_EQ(liveblocks(), before);
+    }
+}
+
+// The last release trusts a plain mark only where the descriptor's kinds
+// agree: octonion cells under a stray mark are still given back.
+TEST(Walks, ThePlainMarkIsNotTrustedAgainstTheKinds) {
+    long before = liveblocks();
+    pointer value{};
+    value.rank = 1;
+    value.type_details = ISVECTOR | HASOCTONION;
+    value.shape_pointer = shapeof(2);
+    value.elements = 2;
+    value.data_pointer = cells(2);
+    for (int k = 0; k < 2; ++k) {
+        value.data_pointer[k].Subarray.type = OCTONION;
+        value.data_pointer[k].Subarray.pointer = getblock(sizeof(octonion));
+    }
+    markplain(value.data_pointer);
+    EXPECT_FALSE(cellsownnothing(&value));
+    dereferencepoint(&value);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }

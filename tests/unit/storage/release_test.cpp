@@ -67,6 +67,27 @@ TEST_F(Release, ANamedConstantGivesBackItsNameWhateverDropsIt) {
     EXPECT_NE(shown.find("4.141592654"), std::string::npos) << shown;
 }
 
+// The results that INTERVAL, the engines, COMPRESS and CATENATE mark as
+// owning nothing, met by named cells: joined to them, stored over their cells
+// by EACH in place, or carried through them; every name comes back.
+TEST_F(Release, NamedCellsInsidePlainResultsAreGivenBack) {
+    run("0 @releasep SET .\n");  // the global name, made before counting
+    const std::vector<std::vector<std::string>> cases = {
+        {"#PI 3 INTERVAL , DISCARD .\n"},
+        {"3 INTERVAL #IO , DISCARD .\n"},
+        {"3 INTERVAL 1 + #PI , (1 0 1 1) COMPRESS DISCARD .\n"},
+        {"3 INTERVAL NEGATIVE #E , DISCARD .\n"},
+        {"3 INTERVAL MONADIC DISCARD #PI ; EACH DISCARD .\n"},
+        {"3 INTERVAL MONADIC DISCARD #PI ; EACH (1 1 1) , DISCARD .\n"},
+        {"3 INTERVAL MONADIC DISCARD #IO ; EACH 1 + DISCARD .\n"},
+        {"#IO 3 INTERVAL , @releasep SET .\n", "releasep releasep , DISCARD releasep (1 0 1 1) COMPRESS DISCARD .\n",
+         "0 @releasep SET .\n"},  // a value that a variable holds while copies go
+    };
+    for (const std::vector<std::string>& programs : cases)
+        EXPECT_EQ(leftover(programs), 0) << programs[0] << errors;
+    EXPECT_EQ(errors, "");
+}
+
 // A name or address cell holds a count on its name: the symbol's own, or a
 // copy of its own for a prefixed form. The program's release, and the release
 // of a function's code block and of its running copy, give it back.

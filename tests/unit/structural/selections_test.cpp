@@ -2,6 +2,7 @@
 // hand-built operands in two stack slots, as the machine calls them.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,104 @@ TEST_F(SelectionTest, CompressRefusals) {
         ASSERT_EQ(run(compress, c.left, c.selector), c.error);
         EXPECT_EQ(std::memcmp(slots, before, sizeof before), 0);
         if (slots[0].elements == 2) slots[0].data_pointer[1].head.type = ASCII;
+        again();
+    }
+}
+
+/* Cells that own nothing */
+
+// What a result is, byte for byte: its form and every byte of its cells.
+std::string exactly(const pointer& p) {
+    std::string text = std::to_string(p.rank) + " " + std::to_string(p.type_details) + " " +
+                       std::to_string(p.elements) + " " + std::to_string(p.element.depth) + " :";
+    for (int32_t n : shapeof(p)) text += " " + std::to_string(n);
+    if (p.data_pointer) text.append(reinterpret_cast<const char*>(p.data_pointer), size_t(p.elements) * sizeof(data));
+    return text;
+}
+
+bool markedplain(const pointer& p) { return p.data_pointer && blockmark(p.data_pointer) == PLAINBLOCK; }
+
+struct PlainCase {
+    const char* name;
+    operation op;
+    pointer (*left)();
+    pointer (*right)();
+};
+
+pointer bounds() {
+    return vector({integer(MAXLONG), integer(-MAXLONG), integer(0), integer(7), integer(-1)});
+}
+pointer selector5() { return integers({1, 0, 2, -3, 1}); }
+pointer none5() { return integers({0, 0, -1, 0, 0}); }
+pointer reals5() {
+    return vector({realcell(std::numeric_limits<double>::quiet_NaN()), realcell(-0.0), realcell(1e308),
+                   realcell(std::numeric_limits<double>::infinity()), realcell(2.5)});
+}
+pointer letters5() { return vector({character('a'), character('b'), character('c'), character('d'), character('e')}); }
+pointer complex2() { return vector({complexcell(1, 2), complexcell(-3, 0.5)}); }
+pointer selector2() { return integers({0, 1}); }
+pointer single() { return vector({integer(9)}); }
+pointer keepone() { return vector({integer(1)}); }
+pointer rows() { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }
+pointer rowselector() { return integers({1, 0, 1}); }
+pointer sliceselector() { return integers({0, 1}); }
+
+// The fast copies of a block marked plain against the copies that take
+// references, on the same operands: the same results to the byte, and the
+// result marked plain exactly when both operands were.
+TEST_F(SelectionTest, PlainCellsAreCopiedAsTheGeneralCopyDoes) {
+    const PlainCase cases[] = {
+        {"compress at the integer bound", compress, bounds, selector5},
+        {"compress keeping nothing", compress, bounds, none5},
+        {"compress of reals, NaN included", compress, reals5, selector5},
+        {"compress of characters", compress, letters5, selector5},
+        {"compress of complex numbers", compress, complex2, selector2},
+        {"compress of one element", compress, single, keepone},
+        {"compress of rows", compress, rows, rowselector},
+        {"compress of slices", compresslastaxis, rows, sliceselector},
+        {"catenate two vectors", catenate, bounds, reals5},
+        {"catenate a scalar and a vector", catenate, one, letters5},
+        {"catenate a vector and a scalar", catenate, complex2, one},
+        {"catenate one element each", catenate, single, keepone},
+    };
+    for (const PlainCase& c : cases) {
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", left shared" : ", left unshared"));
+            std::string answers[4];
+            for (int marks = 0; marks < 4; ++marks) {
+                pointer left = c.left(), right = c.right();
+                if (marks & 1) markplain(left.data_pointer);
+                if (marks & 2) markplain(right.data_pointer);
+                pointer keep = left;
+                if (shared) holdtoo(&keep);
+                ASSERT_EQ(run(c.op, left, right), 0);
+                answers[marks] = exactly(slots[0]);
+                const bool bothplain = c.op == catenate ? marks == 3 : (marks & 1) != 0;
+                if (slots[0].data_pointer) {
+                    EXPECT_EQ(markedplain(slots[0]), bothplain) << marks;
+                }
+                again();
+                if (shared) dereferencepoint(&keep);
+            }
+            for (int marks = 1; marks < 4; ++marks) EXPECT_EQ(answers[marks], answers[0]) << marks;
+        }
+    }
+}
+
+// A named cell joined to plain cells makes the result unplain, so that its
+// last release gives the name back (TearDown counts the blocks).
+TEST_F(SelectionTest, ANamedCellMakesTheJoinUnplain) {
+    for (bool namedleft : {false, true}) {
+        pointer named = scalar(integer(5));
+        char* name = static_cast<char*>(getblock(4));
+        std::strcpy(name, "#NM");
+        named.data_pointer->Integer.name_pointer = name;
+        named.data_pointer->head.subdetail = NAMED;
+        pointer plain = bounds();
+        markplain(plain.data_pointer);
+        markplain(named.data_pointer, false);
+        ASSERT_EQ(namedleft ? run(catenate, named, plain) : run(catenate, plain, named), 0);
+        EXPECT_FALSE(markedplain(slots[0]));
         again();
     }
 }
