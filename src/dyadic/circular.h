@@ -15,6 +15,7 @@
 #ifndef QUENTH_DYADIC_CIRCULAR_H
 #define QUENTH_DYADIC_CIRCULAR_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,10 +31,11 @@ namespace circularformulas {
 // The logarithms are complexlog (math.h): the angle pi or 0 when the
 // imaginary part is negligible.
 
-// The principal square root, exact on the axes.
+// The principal square root, exact on the axes: a part negligible beside
+// the other counts as none.
 inline complex_number root(double x, double y) {
-    if (negligible(y)) return x > 0.0 ? complex_number{std::sqrt(x), 0.0} : complex_number{0.0, std::sqrt(-x)};
-    if (negligible(x)) {
+    if (negligiblebeside(y, x)) return x > 0.0 ? complex_number{std::sqrt(x), 0.0} : complex_number{0.0, std::sqrt(-x)};
+    if (negligiblebeside(x, y)) {
         if (y > 0.0) {
             const double s = std::sqrt(y * 0.5);
             return {s, s};
@@ -41,9 +43,9 @@ inline complex_number root(double x, double y) {
         const double s = std::sqrt(y * -0.5);
         return {s, -s};
     }
-    const double magnitude = std::sqrt(std::sqrt(x * x + y * y));
+    const double magnitude = std::sqrt(magnitudeof(x, y));
     const double theta = std::atan2(y, x) * 0.5;
-    return {zeroed(std::cos(theta)) * magnitude, zeroed(std::sin(theta)) * magnitude};
+    return {zeroed(std::cos(theta)) * magnitude, sineof(theta) * magnitude};
 }
 
 inline complex_number root(const complex_number& z) { return root(z.real, z.imaginary); }
@@ -55,7 +57,7 @@ inline complex_number timesminusi(const complex_number& l) { return {l.imaginary
 // with a non-negative imaginary part.
 inline complex_number nonnegative(complex_number r) {
     if (r.real < 0.0) return {-r.real, -r.imaginary};
-    if (negligible(r.real)) return {0.0, std::fabs(r.imaginary)};
+    if (negligiblebeside(r.real, r.imaginary)) return {0.0, std::fabs(r.imaginary)};
     return r;
 }
 
@@ -63,9 +65,35 @@ inline complex_number nonnegative(complex_number r) {
 inline complex_number squareplus(double a, double b, double one) { return {a * a - b * b + one, a * b + b * a}; }
 inline complex_number oneminussquare(double a, double b) { return {1.0 - (a * a - b * b), -(a * b + b * a)}; }
 
+// sqrt(z z + one), or sqrt(one - z z) when negated. Where a square of the
+// parts overflows, z is first scaled by a power of two (the root scales back
+// by its square root, exactly), so that a large z keeps its value; one beside
+// such a square is lost anyway.
+inline complex_number rootofsquare(double a, double b, double one, bool negated) {
+    const complex_number plain = negated ? oneminussquare(a, b) : squareplus(a, b, one);
+    if (std::isfinite(plain.real) && std::isfinite(plain.imaginary)) [[likely]]
+        return root(plain);
+    if (!std::isfinite(a) || !std::isfinite(b)) return root(plain);  // IEEE decides
+    const int exponent = std::ilogb(std::max(std::fabs(a), std::fabs(b)));
+    const double x = std::ldexp(a, -exponent), y = std::ldexp(b, -exponent);
+    const double scaledone = std::ldexp(one, -2 * exponent);
+    const complex_number square = {x * x - y * y, x * y + y * x};
+    const complex_number r = negated ? root(scaledone - square.real, -square.imaginary)
+                                     : root(square.real + scaledone, square.imaginary);
+    return {std::ldexp(r.real, exponent), std::ldexp(r.imaginary, exponent)};
+}
+
+// The real sqrt(x x + one): |x| where the square overflows.
+inline double rootofsquare(double x, double one) {
+    const double square = x * x;
+    if (std::isinf(square) && std::isfinite(x)) [[unlikely]]
+        return std::fabs(x);
+    return std::sqrt(square + one);
+}
+
 // z + sqrt(z z + one).
 inline complex_number plusroot(double a, double b, double one) {
-    const complex_number s = root(squareplus(a, b, one));
+    const complex_number s = rootofsquare(a, b, one, false);
     return {s.real + a, s.imaginary + b};
 }
 
@@ -89,15 +117,15 @@ inline double circularreal(double x) {
     if constexpr (S == _ATANH) return std::atanh(x);
     else if constexpr (S == _ACOSH) return std::acosh(x);
     else if constexpr (S == _ASINH) return std::asinh(x);
-    else if constexpr (S == _SQRTX2m1) return std::sqrt(x * x + -1.0);
+    else if constexpr (S == _SQRTX2m1) return rootofsquare(x, -1.0);
     else if constexpr (S == _ATAN) return std::atan(x);
     else if constexpr (S == _ACOS) return std::acos(x);
     else if constexpr (S == _ASIN) return std::asin(x);
     else if constexpr (S == _SQRT1mX2) return std::sqrt(1.0 - x * x);
-    else if constexpr (S == _SIN) return zeroed(std::sin(x));
+    else if constexpr (S == _SIN) return sineof(x);
     else if constexpr (S == _COS) return zeroed(std::cos(x));
     else if constexpr (S == _TAN) return std::tan(x);
-    else if constexpr (S == _SQRTX2p1) return std::sqrt(x * x + 1.0);
+    else if constexpr (S == _SQRTX2p1) return rootofsquare(x, 1.0);
     else if constexpr (S == _SINH) return std::sinh(x);
     else if constexpr (S == _COSH) return std::cosh(x);
     else {
@@ -119,10 +147,11 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _ASINH) {
         return complexlog(plusroot(a, b, 1.0));
     } else if constexpr (S == _SQRTX2m1) {
-        // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z.
+        // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z; 0 at
+        // z = -1 itself, where the quotient has no value.
         const double up = a + 1.0;
-        if (negligible(up * up + b * b)) return {0.0, 0.0};
-        const complex_number s = root(quotient(complex_number{a - 1.0, b}, complex_number{up, b}));
+        if (up == 0.0 && b == 0.0) return {0.0, 0.0};
+        const complex_number s = root(scaledquotient(complex_number{a - 1.0, b}, complex_number{up, b}));
         return {up * s.real - b * s.imaginary, up * s.imaginary + b * s.real};
     } else if constexpr (S == _ATAN) {
         // -i log sqrt((1 + i z) / (1 - i z))
@@ -132,10 +161,10 @@ inline complex_number circularcomplex(const complex_number& z) {
         return nonnegative(timesminusi(complexlog(plusroot(a, b, -1.0))));
     } else if constexpr (S == _ASIN) {
         // -i log(sqrt(1 - z z) + i z)
-        const complex_number s = root(oneminussquare(a, b));
+        const complex_number s = rootofsquare(a, b, 1.0, true);
         return timesminusi(complexlog(s.real - b, s.imaginary + a));
     } else if constexpr (S == _SQRT1mX2) {
-        return root(oneminussquare(a, b));
+        return rootofsquare(a, b, 1.0, true);
     } else if constexpr (S == _SIN) {
         return sine(a, b);
     } else if constexpr (S == _COS) {
@@ -143,7 +172,7 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _TAN) {
         return quotient(sine(a, b), cosine(a, b));
     } else if constexpr (S == _SQRTX2p1) {
-        return root(squareplus(a, b, 1.0));
+        return rootofsquare(a, b, 1.0, false);
     } else if constexpr (S == _SINH) {
         return hyperbolicsine(a, b);
     } else if constexpr (S == _COSH) {
