@@ -340,6 +340,51 @@ TEST_F(Powers, BinomialCoefficients) {
     EXPECT_NEAR(numeric(binomial, I(100), I(400), REAL).first / 2.2418547915543375e96, 1.0, 1e-12);
 }
 
+// A negative whole lower index, or a negative whole difference, with an
+// upper index that is not whole: the factorial of a pole stands in the
+// denominator, and the coefficient is 0.
+TEST_F(Powers, BinomialsWithAPoleBelowAreZero) {
+    scalars(binomial, "binomial", {
+        {I(-9), R(1.5), "R0"}, {R(4.5), R(2.5), "R0"}, {I(-300), R(-13.75), "R0"},
+        {I(-1), R(0.5), "R0"}, {R(1.5), R(0.5), "R0"}, {I(-172), R(200.5), "R0"}, {R(200.5), R(-1.5), "R0"},
+        {R(-0.5), R(-1.5), "R0"}, {R(2.5), R(-3.5), "R0"}, {R(1.5), R(-170.5), "R0"},
+        {C(-1, 0), C(2, 0), "C(0,0)"}, {C(-9, 0), R(1.5), "C(0,0)"},
+    });
+    // Off the pole the coefficient is finite again: 1.5! / (0.5! 1!) and
+    // 1.5! / ((-0.5)! 2!) = 0.75 sqrt(pi) / (2 sqrt(pi)).
+    close(binomial, "binomial", R(0.5), R(1.5), exact(1.5L), REAL);
+    close(binomial, "binomial", R(-0.5), R(1.5), exact(0.375L), REAL);
+}
+
+// Factorials beyond +-171 overflow or underflow while the coefficient does
+// not: the products below give the exact values (b - a or a whole).
+TEST_F(Powers, BinomialsBeyondTheRangeOfTheFactorials) {
+    // (a + m over a) for whole m is the product of (a + k) / k, k = 1 ... m.
+    const auto overlower = [](exact a, int m) {
+        exact r = 1;
+        for (int k = 1; k <= m; ++k) r *= (a + (long double)k) / (long double)k;
+        return r;
+    };
+    // (b over m) for whole m is the product of (b - k) / (k + 1), k = 0 ... m - 1.
+    const auto overwhole = [](exact b, int m) {
+        exact r = 1;
+        for (int k = 0; k < m; ++k) r *= (b - (long double)k) / (long double)(k + 1);
+        return r;
+    };
+    close(binomial, "binomial", R(0.5), R(200.5), overlower(0.5L, 200), REAL);
+    close(binomial, "binomial", I(100), R(-123.456), overwhole(-123.456L, 100), REAL);
+    for (double b : {170.5, 171.5, 172.5, -170.5, -171.5, -172.5, 400.25})
+        close(binomial, "binomial", I(3), R(b), overwhole((long double)b, 3), REAL);
+    for (int m : {169, 170, 171, 172, 300}) close(binomial, "binomial", R(0.25), R(0.25 + m), overlower(0.25L, m), REAL);
+    // Complex indices: b - a whole, and a real upper index beyond 171.
+    close(binomial, "binomial", C(2.5, 1), C(202.5, 1), overlower(exact(2.5L, 1), 200), COMPLEX);
+    close(binomial, "binomial", C(0.5, -0.5), C(180.5, -0.5), overlower(exact(0.5L, -0.5L), 180), COMPLEX);
+    close(binomial, "binomial", I(2), C(200, 1), overwhole(exact(200, 1), 2), COMPLEX);
+    const auto value = numeric(binomial, C(2, 1), C(200, 0), COMPLEX);
+    EXPECT_NEAR(value.first / -8725.593802, 1.0, 1e-9);
+    EXPECT_NEAR(value.second / -22563.47424, 1.0, 1e-9);
+}
+
 // Indices that a loop stepping by one could never count down: each call
 // returns at once with the value the mathematics implies.
 TEST_F(Powers, BinomialReturnsForNaNInfiniteAndHugeIndices) {
@@ -347,7 +392,8 @@ TEST_F(Powers, BinomialReturnsForNaNInfiniteAndHugeIndices) {
         {R(1e300), I(5), "R0"}, {I(5), R(1e300), "Rinf"},
         {R(NAN_), I(5), "Rnan"}, {I(5), R(NAN_), "Rnan"},
         {R(INF), I(5), "R0"}, {I(5), R(INF), "Rinf"}, {I(5), R(-INF), "R-inf"},
-        {R(0.5), R(INF), "Rnan"}, {R(0.5), R(1e300), "Rnan"}, {R(-1e300 - 0.5), R(0.5), "Rnan"},
+        {R(0.5), R(INF), "Rnan"}, {R(0.5), R(1e300), "Rnan"},
+        {R(-1e300 - 0.5), R(0.5), "R0"},   // -1e300 is a negative whole lower index
         {R(2.0), R(1152921504606846976.0), "R6.6461399789245794e+35"},   // b - 1 == b
         {C(NAN_, 1), C(5, 0), "C(nan,nan)"}, {C(2, 1), C(INF, 1), "C(nan,nan)"},
     });
