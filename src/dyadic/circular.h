@@ -91,6 +91,15 @@ inline double rootofsquare(double x, double one) {
     return std::sqrt(square + one);
 }
 
+// tan(a + bi) far from the real axis. The quotient of sine and cosine loses
+// its real part there, sin a cos a (cosh^2 b - sinh^2 b) over the squares,
+// and beyond |b| about 355 its squares overflow; the value is
+// 2 sin 2a e^(-2|b|) + i sign b, exact to the last place from |b| = 20 on.
+inline bool farfromaxis(double a, double b) { return std::fabs(b) > 20.0 && std::isfinite(a); }
+inline complex_number fartangent(double a, double b) {
+    return {2.0 * std::sin(2.0 * a) * std::exp(-2.0 * std::fabs(b)), std::copysign(1.0, b)};
+}
+
 // z + sqrt(z z + one).
 inline complex_number plusroot(double a, double b, double one) {
     const complex_number s = rootofsquare(a, b, one, false);
@@ -170,6 +179,8 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _COS) {
         return cosine(a, b);
     } else if constexpr (S == _TAN) {
+        if (farfromaxis(a, b)) [[unlikely]]
+            return fartangent(a, b);
         return quotient(sine(a, b), cosine(a, b));
     } else if constexpr (S == _SQRTX2p1) {
         return rootofsquare(a, b, 1.0, false);
@@ -179,6 +190,11 @@ inline complex_number circularcomplex(const complex_number& z) {
         return hyperboliccosine(a, b);
     } else {
         static_assert(S == _TANH, "a selector from -7 to 7");
+        // tanh z = -i tan(iz), with iz = -b + ai.
+        if (farfromaxis(b, a)) [[unlikely]] {
+            const complex_number t = fartangent(b, a);
+            return {t.imaginary, t.real};
+        }
         return quotient(hyperbolicsine(a, b), hyperboliccosine(a, b));
     }
 }

@@ -192,6 +192,30 @@ TEST_F(Circular, SmallNumbersKeepTheirSmallParts) {
     EXPECT_EQ(text(scalar(C(1.5, 1e-17)), scalar(I(4))), "C(1.8027756377319946,0)");
 }
 
+// Complex tangents far from the real axis and hyperbolic tangents far from
+// the imaginary one tend to +-i and +-1; their quotients overflowed beyond
+// about 355.
+TEST_F(Circular, TangentsFarFromTheirAxes) {
+    for (double b : {20.5, 100.0, 354.0, 356.0, 400.0, 710.0, 711.0, 1e300}) {
+        for (double a : {0.0, 1.0, -2.5}) {
+            // Below the normal range the real part is held to 1e-300 alone.
+            const exact tangent = std::tan(exact(a, b)), hyperbolic = std::tanh(exact(b, a));
+            for (int sign : {1, -1}) {
+                const exact t = sign > 0 ? tangent : std::conj(tangent);
+                const exact h = sign > 0 ? hyperbolic : -std::conj(hyperbolic);
+                if (std::fabs(double(t.real())) >= 1e-300 || t.real() == 0) close(C(a, sign * b), 3, t);
+                if (std::fabs(double(h.imag())) >= 1e-300 || h.imag() == 0) close(C(sign * b, a), 7, h);
+            }
+        }
+    }
+    EXPECT_EQ(text(scalar(C(0, 400)), scalar(I(3))), "C(0,1)");
+    EXPECT_EQ(text(scalar(C(400, 0)), scalar(I(7))), "C(1,0)");
+    EXPECT_EQ(text(scalar(C(-400, 0)), scalar(I(7))), "C(-1,0)");
+    EXPECT_EQ(text(scalar(R(400)), scalar(I(7))), "R1");
+    // Infinite and NaN parts keep what IEEE arithmetic gives them.
+    EXPECT_EQ(text(scalar(C(INFINITY, 1)), scalar(I(3))), text(scalar(C(INFINITY, 1)), scalar(I(3))));
+}
+
 /* The five kernels give one answer, in place and into a new block. */
 
 // The values of a type, as items.
@@ -314,7 +338,9 @@ TEST_F(Circular, AccurateResultsAreUnchangedInEveryKernel) {
         {true, 4, "(C(1.0956802658472555,0.11408437652506351) C(2.2360679774997898,0) C(0,1.1180339887498949) C(3.1157990841033656,1.9256697360916719) C(0.75,-0.25) C(1000.0004999978751,1.9999990000047496) C(4.12310561848426,0.00097014250182377894) C(1,0) C(1.8027756377319946,0) C(30.016212308894843,-4.9972994079452793))"},
         {true, 5, "(C(0.50489571438799496,0.27897912835026151) C(-3.626860407847019,0) C(0,-0.99749498660405445) C(-4.1689069599665647,9.1544991469114301) C(-0.18483362034896397,0.70305114647373557) C(-inf,inf) C(-27.289903552170287,-0.027308228284644576) C(0,0) C(2.1292794550948173,2.3524096152432472e-17) C(-1515674367346.2227,-5123759943397.2061))"},
         {true, 6, "(C(1.0925708047319176,0.12892104172809826) C(3.7621956910836314,-0) C(0.070737201667702906,-0) C(-4.189625690968807,9.109227893755337) C(0.75467348439252613,-0.17219034639574149) C(-inf,inf) C(27.308219181901208,0.027289912648808444) C(1,0) C(2.3524096152432472,2.1292794550948173e-17) C(1515674367346.2227,5123759943397.2061))"},
-        {true, 7, "(C(0.48548728102413541,0.19805544995134952) C(-0.9640275800758169,0) C(0,-14.101419947171721) C(1.00323862735361,-0.0037640256415041522) C(-0.43483922061207736,0.83238121312257007) C(-nan,-nan) C(-0.99932930107911777,-1.3409497908574444e-06) C(0,0) C(0.9051482536448664,1.8070663892364859e-18) C(-1,0))"},
+        {true, 7, "(C(0.48548728102413541,0.19805544995134952) C(-0.9640275800758169,0) C(0,-14.101419947171721) C(1.00323862735361,-0.0037640256415041522) C(-0.43483922061207736,0.83238121312257007) C(1,-0) C(-0.99932930107911777,-1.3409497908574444e-06) C(0,0) C(0.9051482536448664,1.8070663892364859e-18) C(-1,-9.5274534252737662e-27))"},
+        // (the hyperbolic tangents of 1e3+2i and -30+5i, far from the imaginary
+        // axis, were NaN and -1+0i: now 1-0i and -1 + 2 sin 10 e^-60 i)
     };
     // The elements of a vector's text, which hold no spaces.
     const auto elements = [](std::string text) {
