@@ -100,10 +100,26 @@ inline complex_number fartangent(double a, double b) {
     return {2.0 * std::sin(2.0 * a) * std::exp(-2.0 * std::fabs(b)), std::copysign(1.0, b)};
 }
 
-// z + sqrt(z z + one).
-inline complex_number plusroot(double a, double b, double one) {
+// The logarithm of w where w times other is 1. Where w is small beside
+// other (|w| below 1/4), the sum that made it has cancelled (z + sqrt(z z - 1)
+// for a z of negative real part, say), and the logarithm is that of other
+// negated: the same value without the lost digits. The angle pi of the
+// negative real axis stays pi.
+inline complex_number logofeither(const complex_number& w, const complex_number& other) {
+    if (!(magnitudeof(w.real, w.imaginary) < 0.0625 * magnitudeof(other.real, other.imaginary))) [[likely]]
+        return complexlog(w);
+    const complex_number l = complexlog(other);
+    return {-l.real, l.imaginary == PI ? PI : 0.0 - l.imaginary};
+}
+
+// log(z + sqrt(z z + one)) for one = 1 or -1: the inverse hyperbolic sine
+// and, before its sign rule, cosine. The product of z + s and s - z is 1,
+// that of z + s and z - s is 1 too.
+inline complex_number logplusroot(double a, double b, double one) {
     const complex_number s = rootofsquare(a, b, one, false);
-    return {s.real + a, s.imaginary + b};
+    const complex_number w = {s.real + a, s.imaginary + b};
+    if (one > 0.0) return logofeither(w, complex_number{s.real - a, s.imaginary - b});
+    return logofeither(w, complex_number{a - s.real, b - s.imaginary});
 }
 
 inline complex_number sine(double a, double b) { return {std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b)}; }
@@ -152,9 +168,9 @@ inline complex_number circularcomplex(const complex_number& z) {
         const complex_number up = complexlog(a + 1.0, b), down = complexlog(1.0 - a, -b);
         return {(up.real - down.real) * 0.5, (up.imaginary - down.imaginary) * 0.5};
     } else if constexpr (S == _ACOSH) {
-        return nonnegative(complexlog(plusroot(a, b, -1.0)));
+        return nonnegative(logplusroot(a, b, -1.0));
     } else if constexpr (S == _ASINH) {
-        return complexlog(plusroot(a, b, 1.0));
+        return logplusroot(a, b, 1.0);
     } else if constexpr (S == _SQRTX2m1) {
         // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z; 0 at
         // z = -1 itself, where the quotient has no value.
@@ -167,11 +183,13 @@ inline complex_number circularcomplex(const complex_number& z) {
         const complex_number t = root(quotient(complex_number{1.0 - b, a}, complex_number{b + 1.0, -a}));
         return timesminusi(complexlog(t));
     } else if constexpr (S == _ACOS) {
-        return nonnegative(timesminusi(complexlog(plusroot(a, b, -1.0))));
+        return nonnegative(timesminusi(logplusroot(a, b, -1.0)));
     } else if constexpr (S == _ASIN) {
         // -i log(sqrt(1 - z z) + i z)
+        // s + iz times s - iz is 1.
         const complex_number s = rootofsquare(a, b, 1.0, true);
-        return timesminusi(complexlog(s.real - b, s.imaginary + a));
+        return timesminusi(logofeither(complex_number{s.real - b, s.imaginary + a},
+                                       complex_number{s.real + b, s.imaginary - a}));
     } else if constexpr (S == _SQRT1mX2) {
         return rootofsquare(a, b, 1.0, true);
     } else if constexpr (S == _SIN) {
