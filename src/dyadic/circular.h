@@ -100,6 +100,22 @@ inline complex_number fartangent(double a, double b) {
     return {2.0 * std::sin(2.0 * a) * std::exp(-2.0 * std::fabs(b)), std::copysign(1.0, b)};
 }
 
+// An odd inverse function (-7, -5, -3, -1) of a small z: its series
+// z (1 + c3 z^2 + c5 z^4), exact to the last place while both parts are
+// below 1e-3, where the formula's logarithm of 1 plus a small part loses
+// that part's digits (all of them below 2^-53). A zero part keeps what the
+// formula gives it, and its sign.
+inline complex_number besidezero(double a, double b, double c3, double c5, const complex_number& formula) {
+    if (!(std::fabs(a) < 1e-3 && std::fabs(b) < 1e-3)) [[likely]]
+        return formula;
+    const complex_number w = {a * a - b * b, 2.0 * a * b};
+    const complex_number p = {c3 + c5 * w.real, c5 * w.imaginary};
+    const complex_number q = {1.0 + (w.real * p.real - w.imaginary * p.imaginary),
+                              w.real * p.imaginary + w.imaginary * p.real};
+    return {a != 0.0 ? a * q.real - b * q.imaginary : formula.real,
+            b != 0.0 ? a * q.imaginary + b * q.real : formula.imaginary};
+}
+
 // The logarithm of w where w times other is 1. Where w is small beside
 // other (|w| below 1/4), the sum that made it has cancelled (z + sqrt(z z - 1)
 // for a z of negative real part, say), and the logarithm is that of other
@@ -166,11 +182,11 @@ inline complex_number circularcomplex(const complex_number& z) {
     const double a = z.real, b = z.imaginary;
     if constexpr (S == _ATANH) {
         const complex_number up = complexlog(a + 1.0, b), down = complexlog(1.0 - a, -b);
-        return {(up.real - down.real) * 0.5, (up.imaginary - down.imaginary) * 0.5};
+        return besidezero(a, b, 1.0 / 3.0, 0.2, {(up.real - down.real) * 0.5, (up.imaginary - down.imaginary) * 0.5});
     } else if constexpr (S == _ACOSH) {
         return nonnegative(logplusroot(a, b, -1.0));
     } else if constexpr (S == _ASINH) {
-        return logplusroot(a, b, 1.0);
+        return besidezero(a, b, -1.0 / 6.0, 0.075, logplusroot(a, b, 1.0));
     } else if constexpr (S == _SQRTX2m1) {
         // (z + 1) sqrt((z - 1) / (z + 1)), which keeps the branch of z; 0 at
         // z = -1 itself, where the quotient has no value.
@@ -181,15 +197,16 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _ATAN) {
         // -i log sqrt((1 + i z) / (1 - i z))
         const complex_number t = root(quotient(complex_number{1.0 - b, a}, complex_number{b + 1.0, -a}));
-        return timesminusi(complexlog(t));
+        return besidezero(a, b, -1.0 / 3.0, 0.2, timesminusi(complexlog(t)));
     } else if constexpr (S == _ACOS) {
         return nonnegative(timesminusi(logplusroot(a, b, -1.0)));
     } else if constexpr (S == _ASIN) {
         // -i log(sqrt(1 - z z) + i z)
         // s + iz times s - iz is 1.
         const complex_number s = rootofsquare(a, b, 1.0, true);
-        return timesminusi(logofeither(complex_number{s.real - b, s.imaginary + a},
-                                       complex_number{s.real + b, s.imaginary - a}));
+        return besidezero(a, b, 1.0 / 6.0, 0.075,
+                          timesminusi(logofeither(complex_number{s.real - b, s.imaginary + a},
+                                                  complex_number{s.real + b, s.imaginary - a})));
     } else if constexpr (S == _SQRT1mX2) {
         return rootofsquare(a, b, 1.0, true);
     } else if constexpr (S == _SIN) {

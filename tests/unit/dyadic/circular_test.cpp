@@ -183,6 +183,22 @@ TEST_F(Circular, SmallNumbersKeepTheirSmallParts) {
     const double above = 1 + std::ldexp(1.0, -30);
     close(C(above, 1e-20), -4, std::sqrt(exact(above, 1e-20L) - 1.0L) * std::sqrt(exact(above, 1e-20L) + 1.0L), 1e-9);
     close(C(1e-20, 1e-20), 4, exact(1, 0));
+    // The odd inverse functions of a small z, where the logarithm of 1 plus
+    // a small part lost that part's digits: on both sides of 1e-3, where
+    // their series takes over. Each part that is 0 stays as it was.
+    for (exact z : {exact(0, 4e-20L), exact(1e-20L, 0), exact(3e-10L, -4e-10L), exact(-1e-300L, 1e-300L),
+                    exact(0, 4.9406564584124654e-324L), exact(1.5e-8L, -1.5e-8L), exact(-3e-8L, 1.5e-8L),
+                    exact(1e-5L, 0.5e-5L), exact(-0.99e-3L, 0.5e-3L), exact(0.999e-3L, -0.999e-3L),
+                    exact(1e-3L, 1e-4L), exact(2e-3L, -1e-3L), exact(0.1L, 0.05L)}) {
+        const item value = C(double(z.real()), double(z.imag()));
+        const double tolerance = std::abs(z) > 1e-3L ? 1e-11 : 1e-14;
+        close(value, -7, std::atanh(z), tolerance);
+        close(value, -5, std::asinh(z), tolerance);
+        close(value, -3, std::atan(z), tolerance);
+        close(value, -1, std::asin(z), tolerance);
+    }
+    EXPECT_EQ(text(scalar(C(0, 4e-20)), scalar(I(-1))), "C(0,3.9999999999999998e-20)");
+    EXPECT_EQ(text(scalar(C(0, 0)), scalar(I(-1))), "C(0,-0)");
     // What is meant to snap still snaps: sin of pi and 2 pi, cos of pi/2,
     // a part lost beside 1.
     EXPECT_EQ(text(scalar(R(pi)), scalar(I(1))), "R0");
