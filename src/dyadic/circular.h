@@ -5,8 +5,11 @@
 // values and for the first two components of QUATERNION and OCTONION values.
 // The complex forms are written out here rather than taken from <complex>:
 // their branches on and near the real axis and their signed zeros are this
-// system's own (a negligible imaginary part counts as none, and the inverse
-// cosines keep a non-negative real part).
+// system's own (a part negligible beside the other counts as none, and the
+// inverse cosines keep a non-negative real part). Where a form loses its
+// value (squares beyond the range of doubles, sums that cancel for large
+// values, logarithms of 1 plus a small part, tangents far from their axis),
+// an equal form that keeps it stands in, with the same branch.
 //
 // No domain is checked: NaNs and infinities come as the library gives them.
 // Every result cell is a _NUMBER_ with subdetail 0, in place or in a new

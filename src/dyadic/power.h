@@ -7,7 +7,8 @@
 //   every other pair pow of the two as reals.
 // - A real exponent: the cube-root exponent (the real nearest 1/3) gives the
 //   real cube root, a negative base too; else a negative base with a
-//   fractional (or NaN) exponent gives the principal COMPLEX value; else the
+//   fractional (or NaN) exponent gives the principal COMPLEX value (its angle
+//   pi times the exponent modulo 2); else the
 //   square-root exponent 0.5 gives sqrt; else pow. These results keep the
 //   qualifiers of the cell they overwrite.
 // - With a COMPLEX operand: modulus and angle of the result from the complex

@@ -94,12 +94,15 @@ double contradict_o(data* cell);
 
 // n! (gamma of n + 1); aplerr 36 for a negative integer.
 double factor(double n);
-// a!b = b! / (a! (b - a)!); aplerr 40 for unsupported values.
+// a!b = b! / (a! (b - a)!); aplerr 40 for unsupported values. A negative
+// whole a or b - a (b not whole) gives 0; where a factorial leaves the range
+// of doubles, the coefficient comes from the logarithms of the factorials.
 double binom(double a, double b);
 // The factorial of the complex *carg into *cans (lf0 != 0: the value; 0: its
 // logarithm); aplerr 130 near a pole, or as factor leaves it for a real.
 void gammax(double* carg, double* cans, int lf0, double QuadCT);
-// The complex binomial coefficient of a and b into *result.
+// The complex binomial coefficient of a and b into *result; from the
+// logarithms of the factorials where one of them leaves the range of doubles.
 void binomC(complex_number* addp, complex_number* addvp, complex_number* result, double QuadCT);
 // A quiet NaN.
 double NaN();

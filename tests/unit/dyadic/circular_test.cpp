@@ -53,18 +53,7 @@ protected:
         pointer v = scalar(value);
         const std::string where = describe(v) + " selector " + std::to_string(selector);
         pointer result = call(circular, v, scalar(I(selector)));
-        const data& cell = result.data_pointer[0];
-        const bool complex = cell.head.type == COMPLEX;
-        const double got[2] = {cell.Real.number, complex ? cell.Complex.number.imaginary : 0.0};
-        const long double want[2] = {exact.real(), exact.imag()};
-        for (int k = 0; k < 2; ++k) {
-            const double expected = double(want[k]);
-            if (expected == 0.0) {
-                EXPECT_EQ(got[k], 0.0) << where << " part " << k;
-            } else {
-                EXPECT_NEAR(got[k] / expected, 1.0, tolerance) << where << " part " << k << ": " << got[k];
-            }
-        }
+        testitems::expectparts(result.data_pointer[0], exact, tolerance, where);
         drop(result);
     }
 };

@@ -75,16 +75,7 @@ public:
         pointer result = call(op, l, r);
         const data& cell = result.data_pointer[0];
         EXPECT_EQ(cell.head.type, type) << operands;
-        const double got[2] = {cell.Real.number, type == COMPLEX ? cell.Complex.number.imaginary : 0.0};
-        const long double want[2] = {exact.real(), exact.imag()};
-        for (int k = 0; k < 2; ++k) {
-            const double expected = double(want[k]);
-            if (expected == 0.0) {
-                EXPECT_EQ(got[k], 0.0) << operands << " part " << k;
-            } else {
-                EXPECT_NEAR(got[k] / expected, 1.0, 1e-12) << operands << " part " << k << ": " << got[k];
-            }
-        }
+        testitems::expectparts(cell, exact, 1e-12, operands);
         drop(result);
     }
 };
