@@ -228,7 +228,7 @@ inline complex_number circularcomplex(const complex_number& z) {
         return hyperboliccosine(a, b);
     } else {
         static_assert(S == _TANH, "a selector from -7 to 7");
-        // tanh z = -i tan(iz), with iz = -b + ai.
+        // tanh(a + bi) is tan(b + ai) with its parts swapped.
         if (farfromaxis(b, a)) [[unlikely]] {
             const complex_number t = fartangent(b, a);
             return {t.imaginary, t.real};

@@ -32,7 +32,9 @@ inline bool negligible(double x) { return x + 1.0 == 1.0; }
 // beside 1.0 and also lost when added to |x| (a NaN or infinite x takes any
 // negligible y), so that it is rounding noise next to the real axis whatever
 // the size of x, while the small parts of a small number still count.
-inline bool negligiblebeside(double y, double x) { return negligible(y) && !(std::fabs(x) + std::fabs(y) > std::fabs(x)); }
+inline bool negligiblebeside(double y, double x) {
+    return negligible(y) && !(std::fabs(x) + std::fabs(y) > std::fabs(x));
+}
 
 // A sine or a cosine this small is the rounding of an exact zero.
 inline double zeroed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
