@@ -98,7 +98,8 @@ inline double rootofsquare(double x, double one) {
 // its real part there, sin a cos a (cosh^2 b - sinh^2 b) over the squares,
 // and beyond |b| about 355 its squares overflow; the value is
 // 2 sin 2a e^(-2|b|) + i sign b, exact to the last place from |b| = 20 on.
-inline bool farfromaxis(double a, double b) { return std::fabs(b) > 20.0 && std::isfinite(a); }
+// Infinite parts keep what IEEE arithmetic gives the quotient.
+inline bool farfromaxis(double a, double b) { return std::fabs(b) > 20.0 && std::isfinite(a) && std::isfinite(b); }
 inline complex_number fartangent(double a, double b) {
     return {2.0 * std::sin(2.0 * a) * std::exp(-2.0 * std::fabs(b)), std::copysign(1.0, b)};
 }

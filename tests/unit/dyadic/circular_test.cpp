@@ -244,8 +244,13 @@ TEST_F(Circular, TangentsFarFromTheirAxes) {
     EXPECT_EQ(text(scalar(C(400, 0)), scalar(I(7))), "C(1,0)");
     EXPECT_EQ(text(scalar(C(-400, 0)), scalar(I(7))), "C(-1,0)");
     EXPECT_EQ(text(scalar(R(400)), scalar(I(7))), "R1");
-    // Infinite and NaN parts keep what IEEE arithmetic gives them.
-    EXPECT_EQ(text(scalar(C(INFINITY, 1)), scalar(I(3))), text(scalar(C(INFINITY, 1)), scalar(I(3))));
+    // Infinite parts keep what IEEE arithmetic gives the quotient.
+    for (auto [value, selector] : {std::pair{C(0, INFINITY), 3}, {C(INFINITY, 1), 7}}) {
+        pointer result = call(circular, scalar(value), scalar(I(selector)));
+        EXPECT_TRUE(std::isnan(result.data_pointer->Complex.number.real)) << selector;
+        EXPECT_TRUE(std::isnan(result.data_pointer->Complex.number.imaginary)) << selector;
+        drop(result);
+    }
 }
 
 /* The five kernels give one answer, in place and into a new block. */
