@@ -5,7 +5,9 @@
 // whichever is the scalar: the result is n! / (k! (n - k)!).
 // - Two integers or reals: the REAL `binom`(k, n) of the number kernel, also
 //   where the coefficient is whole. The kernel returns for every argument:
-//   NaN, infinite and huge indices give their IEEE value at once.
+//   NaN, infinite and huge indices give their IEEE value at once; a pole in
+//   the denominator gives 0, and factorials beyond the range of doubles are
+//   taken through their logarithms.
 // - With a COMPLEX operand: the COMPLEX `binomC`(k, n) with the #CT of the
 //   call (a real operand taken as value + 0i); it stays COMPLEX when its
 //   imaginary part is 0. Every result is _NUMBER_ with subdetail 0.

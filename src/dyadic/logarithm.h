@@ -8,7 +8,9 @@
 //   complex result for a negative real). It keeps the qualifiers of the cell
 //   it overwrites.
 // - With a COMPLEX operand: the complex quotient of the logarithms (the real
-//   one of a real operand), always COMPLEX, _NUMBER_ with subdetail 0.
+//   one of a real operand, the complex log |x| + pi i of a negative one),
+//   always COMPLEX, _NUMBER_ with subdetail 0. A base whose logarithm is
+//   infinite (0, an infinity) gives signed zeros beside a finite logarithm.
 // - Quaternions and octonions are refused (994, or 162 as the grid says);
 //   characters and addresses at the entry (17). Not commutative.
 #ifndef QUENTH_DYADIC_LOGARITHM_H
@@ -27,28 +29,48 @@ struct logarithms : restrictedgrid<logarithms> {
     static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
     static constexpr characterrules characters = characterrules::none;
 
+    // The logarithm of a real operand: the complex one (log |x| + pi i) for
+    // a negative x, which the real logarithm would make NaN.
+    static complex_number logarithmof(double x) {
+        if (x < 0.0) return complexlog(x, 0.0);
+        return {std::log(x), 0.0};
+    }
+
+    // w / base for two complex logarithms. An infinite base (the logarithm
+    // of 0 or of an infinity) over a finite w gives the signed zeros that
+    // the real quotient gives.
+    static elementresult quotientof(const complex_number& w, const complex_number& base) {
+        if (std::isinf(base.real) && std::isfinite(w.real) && std::isfinite(w.imaginary)) [[unlikely]]
+            return hypercomplexresult(complex_number{w.real / base.real, w.imaginary / base.real}, numberqualifiers);
+        const double norm = base.real * base.real + base.imaginary * base.imaginary;
+        return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
+                                                 (w.imaginary * base.real - w.real * base.imaginary) / norm},
+                                  numberqualifiers);
+    }
+
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double) {
         if constexpr (L <= REAL && R <= REAL) {
             return realresult(std::log(realof<R>(right)) / std::log(realof<L>(left)));
         } else if constexpr (L <= REAL) {
-            // A real base: the product over the square, not a division by a.
-            const double a = std::log(realof<L>(left));
             const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
+            const complex_number base = logarithmof(realof<L>(left));
+            if (base.imaginary != 0.0 || std::isinf(base.real)) return quotientof(w, base);
+            // A real base: the product over the square, not a division by a.
+            const double a = base.real;
             return hypercomplexresult(complex_number{(w.real * a) / (a * a), (w.imaginary * a) / (a * a)},
                                       numberqualifiers);
         } else {
             const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
-            const double norm = base.real * base.real + base.imaginary * base.imaginary;
             if constexpr (R <= REAL) {
-                const double a = std::log(realof<R>(right));
+                const complex_number w = logarithmof(realof<R>(right));
+                if (w.imaginary != 0.0 || std::isinf(base.real)) return quotientof(w, base);
+                const double a = w.real;
+                const double norm = base.real * base.real + base.imaginary * base.imaginary;
                 return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
                                           numberqualifiers);
             } else {
-                const complex_number w = complexlog(right.Complex.number.real, right.Complex.number.imaginary);
-                return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
-                                                         (w.imaginary * base.real - w.real * base.imaginary) / norm},
-                                          numberqualifiers);
+                return quotientof(complexlog(right.Complex.number.real, right.Complex.number.imaginary), base);
             }
         }
     }

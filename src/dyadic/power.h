@@ -7,13 +7,17 @@
 //   every other pair pow of the two as reals.
 // - A real exponent: the cube-root exponent (the real nearest 1/3) gives the
 //   real cube root, a negative base too; else a negative base with a
-//   fractional (or NaN) exponent gives the principal COMPLEX value; else the
+//   fractional (or NaN) exponent gives the principal COMPLEX value (its angle
+//   pi times the exponent modulo 2); else the
 //   square-root exponent 0.5 gives sqrt; else pow. These results keep the
 //   qualifiers of the cell they overwrite.
 // - With a COMPLEX operand: modulus and angle of the result from the complex
-//   logarithm of the base (complexlog, math.h), its sine and cosine with
-//   magnitudes below 1e-15 taken as 0. A zero imaginary part (a NaN is not
-//   zero) makes the result REAL; either way it is _NUMBER_ with subdetail 0.
+//   logarithm of the base (complexlog, math.h; a negative real base has the
+//   angle pi), its sine and cosine with magnitudes below 1e-15 taken as 0
+//   where they are the rounding of an exact zero (sineof). A zero base gives
+//   1 to the exponent 0 and 0 to an exponent with a positive real part. A
+//   zero imaginary part (a NaN is not zero) makes the result REAL; either
+//   way it is _NUMBER_ with subdetail 0.
 // - No numeric condition is an error: IEEE arithmetic decides zero bases,
 //   overflow and NaN. Quaternions and octonions are refused (994, or 162 as
 //   the grid says); characters and addresses at the entry (17).
@@ -36,19 +40,35 @@ struct exponentiation : restrictedgrid<exponentiation> {
 
     // The value of modulus and angle, REAL when its imaginary part is 0.
     static elementresult polarvalue(double modulus, double angle) {
-        const double re = zeroed(std::cos(angle)) * modulus, im = zeroed(std::sin(angle)) * modulus;
+        const double re = zeroed(std::cos(angle)) * modulus, im = sineof(angle) * modulus;
         if (im == 0.0) return realresult(re, numberqualifiers);
         return hypercomplexresult(complex_number{re, im}, numberqualifiers);
     }
 
-    // A real base to a real exponent.
+    // The base whose logarithm is base to the exponent u + vi.
+    static elementresult logpower(const complex_number& base, double u, double v) {
+        return polarvalue(std::exp(base.real * u - base.imaginary * v), base.real * v + base.imaginary * u);
+    }
+
+    // A zero base: 1 to the exponent 0, as with real operands, and 0 to an
+    // exponent whose real part is positive. Any other exponent is left to
+    // the logarithm, which decides it through IEEE arithmetic.
+    static bool zerobase(double u, double v, elementresult& result) {
+        if (!(u > 0.0) && !(u == 0.0 && v == 0.0)) return false;
+        result = realresult(u > 0.0 ? 0.0 : 1.0, numberqualifiers);
+        return true;
+    }
+
+    // A real base to a real exponent. A negative base takes the angle of
+    // the exponent times pi, the exponent first reduced modulo 2 (exactly),
+    // so that a large exponent keeps the angle its fraction gives.
     static elementresult realpower(double base, double exponent) {
         if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
             const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
-            const double angle = exponent * PI;
-            return hypercomplexresult(
-                complex_number{zeroed(std::cos(angle)) * modulus, zeroed(std::sin(angle)) * modulus}, keepqualifiers);
+            const double angle = std::fmod(exponent, 2.0) * PI;
+            return hypercomplexresult(complex_number{zeroed(std::cos(angle)) * modulus, sineof(angle) * modulus},
+                                      keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
         return realresult(std::pow(base, exponent));
@@ -65,17 +85,26 @@ struct exponentiation : restrictedgrid<exponentiation> {
         } else if constexpr (L <= REAL && R == REAL) {
             return realpower(realof<L>(left), right.Real.number);
         } else if constexpr (L == COMPLEX && R <= REAL) {
-            const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
-            const double a = realof<R>(right);
+            const double x = left.Complex.number.real, y = left.Complex.number.imaginary, a = realof<R>(right);
+            elementresult zero;
+            if (x == 0.0 && y == 0.0 && zerobase(a, 0.0, zero)) return zero;
+            const complex_number base = complexlog(x, y);
             return polarvalue(std::exp(base.real * a), base.imaginary * a);
         } else if constexpr (L <= REAL) {
-            const double logarithm = std::log(realof<L>(left));
+            const double a = realof<L>(left);
             const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
+            elementresult zero;
+            if (a == 0.0 && zerobase(u, v, zero)) return zero;
+            // A negative base has the complex logarithm log |a| + pi i.
+            if (a < 0.0) return logpower(complexlog(a, 0.0), u, v);
+            const double logarithm = std::log(a);
             return polarvalue(std::exp(logarithm * u), logarithm * v);
         } else {
-            const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
+            const double x = left.Complex.number.real, y = left.Complex.number.imaginary;
             const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
-            return polarvalue(std::exp(base.real * u - base.imaginary * v), base.real * v + base.imaginary * u);
+            elementresult zero;
+            if (x == 0.0 && y == 0.0 && zerobase(u, v, zero)) return zero;
+            return logpower(complexlog(x, y), u, v);
         }
     }
 };

@@ -254,6 +254,16 @@ namespace {
 inline bool whole(double x) { return std::floor(x) == x; }
 inline bool odd(double x) { return std::fabs(std::fmod(x, 2.0)) == 1.0; }
 
+// log |x!| in long double, and the sign of x! in sign (x is no negative
+// whole number; at one, the logarithm is +inf). Beyond the range of the
+// factorial itself the logarithm stays accurate: a quotient of factorials
+// comes from a difference of these.
+long double logfactorial(double x, int& sign) {
+    const long double y = static_cast<long double>(x) + 1.0L;
+    sign = (y > 0.0L || std::fmod(std::floor(y), 2.0L) == 0.0L) ? 1 : -1;
+    return std::lgamma(y);
+}
+
 // b (b - 1) ... (b - m + 1) / m! for whole m >= 0, b >= m, taking the smaller
 // of the two indices and dividing step by step, so that every partial result
 // is itself a coefficient. C(2m, m) overflows for m beyond 1100.
@@ -302,7 +312,23 @@ double binom(double a, double b) {
         aplerr = 40;
         return 0.0;
     }
-    return factor(b) / (factor(a) * factor(d));
+    // A negative whole a or b - a puts the infinite factorial of a pole in
+    // the denominator (b is not whole here).
+    if ((whole(a) && a < 0.0) || (whole(d) && d < 0.0)) return 0.0;
+    const double numerator = factor(b), denominator = factor(a) * factor(d);
+    if (std::isfinite(numerator) && numerator != 0.0 && std::isfinite(denominator) && denominator != 0.0)
+        [[likely]]
+        return numerator / denominator;
+    // A factorial beyond the range of doubles (an index beyond about +-171):
+    // the coefficient from the logarithms of the factorials, for indices
+    // below 2^53 (beyond, every double is whole and b - a may have lost a).
+    constexpr double wholebound = 9007199254740992.0;
+    if (std::fabs(a) < wholebound && std::fabs(b) < wholebound && std::fabs(d) < wholebound) {
+        int sb, sa, sd;
+        const long double logarithm = logfactorial(b, sb) - logfactorial(a, sa) - logfactorial(d, sd);
+        return double(sb * sa * sd * std::exp(logarithm));
+    }
+    return numerator / denominator;
 }
 
 // ---------------------------------------------------------------------------
@@ -477,6 +503,22 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     cans[1] = result.im;
 }
 
+namespace {
+// log z! for the complex factorial argument z (real within QuadCT, as the
+// factorial takes it): the real one from logfactorial, with the angle pi for
+// a negative factorial; false where gammax finds z next to a pole.
+bool complexlogfactorial(const double* z, double* result, double QuadCT) {
+    if (std::fabs(z[1]) < QuadCT) {
+        int sign;
+        result[0] = double(logfactorial(z[0], sign));
+        result[1] = sign < 0 ? PI : 0.0;
+        return true;
+    }
+    gammax(const_cast<double*>(z), result, 0, QuadCT);
+    return aplerr == 0;
+}
+}  // namespace
+
 void binomC(complex_number* addp, complex_number* addvp, complex_number* result, double QuadCT) {
     // Both operands are read before the result is written: it may be either.
     double a[2] = {addp->real, addp->imaginary};
@@ -484,10 +526,40 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
     double c[2] = {b[0] - a[0], b[1] - a[1]};
     double G1[2], G2[2], G3[2];
     gammax(c, G1, 1, QuadCT);
+    bool nearpole = aplerr != 0;
     gammax(a, G2, 1, QuadCT);
+    nearpole |= aplerr != 0;
     double D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
     gammax(b, G3, 1, QuadCT);
+    nearpole |= aplerr != 0;
     double q = D[0] * D[0] + D[1] * D[1];
+    const bool finite = std::isfinite(G1[0]) && std::isfinite(G1[1]) && std::isfinite(G2[0]) &&
+                        std::isfinite(G2[1]) && std::isfinite(G3[0]) && std::isfinite(G3[1]);
+    // A factorial or the denominator beyond the range of doubles (the
+    // factorial of a real beyond 171 overflows, below -171 it underflows to
+    // 0): the coefficient from the logarithms of the factorials. A pole
+    // (nearpole) keeps its zero.
+    const bool outofrange = !finite || q == 0.0 || !std::isfinite(q);
+    if (outofrange && !nearpole && std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) &&
+        std::isfinite(b[1])) [[unlikely]] {
+        double L1[2], L2[2], L3[2];
+        if (complexlogfactorial(c, L1, QuadCT) && complexlogfactorial(a, L2, QuadCT) &&
+            complexlogfactorial(b, L3, QuadCT)) {
+            const double magnitude = L3[0] - L2[0] - L1[0], angle = L3[1] - L2[1] - L1[1];
+            if (std::isnan(magnitude) || std::isnan(angle)) {
+                result->real = NaN();
+                result->imaginary = NaN();
+            } else if (magnitude == -HUGE_VAL) {
+                result->real = 0.0;  // a pole below
+                result->imaginary = 0.0;
+            } else {
+                const double m = std::exp(magnitude);
+                result->real = m * std::cos(angle);
+                result->imaginary = m * std::sin(angle);
+            }
+            return;
+        }
+    }
     if (q == 0.0) {
         result->real = 0.0;
         result->imaginary = 0.0;

@@ -46,7 +46,20 @@ protected:
     pointer tolerance() override { return scalar(R(1e-15)); }
 
     std::string text(pointer left, pointer right) { return DyadicStack::text(circular, left, right); }
+
+    // Selector s on one value held to an exact value: each part within a
+    // relative tolerance of its own value (exactly 0 where that is 0).
+    void close(item value, int32_t selector, std::complex<long double> exact, double tolerance = 1e-12) {
+        pointer v = scalar(value);
+        const std::string where = describe(v) + " selector " + std::to_string(selector);
+        pointer result = call(circular, v, scalar(I(selector)));
+        testitems::expectparts(result.data_pointer[0], exact, tolerance, where);
+        drop(result);
+    }
 };
+
+using exact = std::complex<long double>;
+const long double PIL = 3.141592653589793238462643383279502884L;
 
 std::vector<int32_t> everyselector() {
     std::vector<int32_t> selectors;
@@ -128,6 +141,118 @@ TEST_F(Circular, ComplexValuesGiveThePrincipalValues) {
     }
 }
 
+// Squares beyond the range of doubles: the roots of z z + 1, z z - 1 and
+// 1 - z z are taken from a scaled z.
+TEST_F(Circular, SquaresThatOverflowKeepTheirRoots) {
+    for (double x : {1e153, 1.3e154, 1.4e154, 1e200, 1e300, -1e300, 1.7976931348623157e308}) {
+        close(R(x), 4, std::fabs(x));
+        close(R(x), -4, std::fabs(x));
+    }
+    close(R(1e8), 4, std::sqrt(1e16L + 1));
+    close(C(1e300, 0), 4, exact(1e300L, 0));
+    close(C(1e200, 1e-8), 4, exact(1e200L, 0));      // 1e-8 is noise beside 1e200
+    close(C(1e200, 1e190), 4, std::sqrt(exact(1e200L, 1e190L) * exact(1e200L, 1e190L) + 1.0L));
+    close(C(-3e160, 4e160), 4, std::sqrt(exact(-3e160L, 4e160L) * exact(-3e160L, 4e160L) + 1.0L));
+    close(C(3e160, 4e160), 0, std::sqrt(1.0L - exact(3e160L, 4e160L) * exact(3e160L, 4e160L)));
+    close(C(1e-200, 1e-200), 4, exact(1, 1e-400L));    // the imaginary part underflows to 0
+    // A square root of a huge or tiny complex number.
+    close(C(3e160, 4e160), -4, std::sqrt(exact(3e160L, 4e160L) * exact(3e160L, 4e160L) - 1.0L));
+    // Beside -1 the quotient (z - 1) / (z + 1) still has a value.
+    close(C(-1 + 1e-9, 0), -4, exact(0, std::sqrt((1 - (-1 + 1e-9L) * (-1 + 1e-9L)))), 1e-7);
+    close(C(-1, 1e-10), -4, std::sqrt(exact(-1, 1e-10L) - 1.0L) * std::sqrt(exact(-1, 1e-10L) + 1.0L), 1e-9);
+    EXPECT_EQ(text(scalar(C(-1, 0)), scalar(I(-4))), "C(0,0)");
+}
+
+// A small part counts as none only beside a large one, and a sine snaps to
+// 0 only beside a nonzero multiple of pi.
+TEST_F(Circular, SmallNumbersKeepTheirSmallParts) {
+    for (double x : {1e-16, -1e-16, 9.9e-16, 1e-300, 5e-324}) close(R(x), 1, std::sin((long double)x));
+    // The root of a small quotient keeps its imaginary part; noise beside
+    // 1 still counts as none.
+    const double above = 1 + std::ldexp(1.0, -30);
+    close(C(above, 1e-20), -4, std::sqrt(exact(above, 1e-20L) - 1.0L) * std::sqrt(exact(above, 1e-20L) + 1.0L), 1e-9);
+    close(C(1e-20, 1e-20), 4, exact(1, 0));
+    // The odd inverse functions of a small z, where the logarithm of 1 plus
+    // a small part lost that part's digits: on both sides of 1e-3, where
+    // their series takes over. Each part that is 0 stays as it was.
+    for (exact z : {exact(0, 4e-20L), exact(1e-20L, 0), exact(3e-10L, -4e-10L), exact(-1e-300L, 1e-300L),
+                    exact(0, 4.9406564584124654e-324L), exact(1.5e-8L, -1.5e-8L), exact(-3e-8L, 1.5e-8L),
+                    exact(1e-5L, 0.5e-5L), exact(-0.99e-3L, 0.5e-3L), exact(0.999e-3L, -0.999e-3L),
+                    exact(1e-3L, 1e-4L), exact(2e-3L, -1e-3L), exact(0.1L, 0.05L)}) {
+        const item value = C(double(z.real()), double(z.imag()));
+        const double tolerance = std::abs(z) > 1e-3L ? 1e-11 : 1e-14;
+        close(value, -7, std::atanh(z), tolerance);
+        close(value, -5, std::asinh(z), tolerance);
+        close(value, -3, std::atan(z), tolerance);
+        close(value, -1, std::asin(z), tolerance);
+    }
+    EXPECT_EQ(text(scalar(C(0, 4e-20)), scalar(I(-1))), "C(0,3.9999999999999998e-20)");
+    EXPECT_EQ(text(scalar(C(0, 0)), scalar(I(-1))), "C(0,-0)");
+    // What is meant to snap still snaps: sin of pi and 2 pi, cos of pi/2,
+    // a part lost beside 1.
+    EXPECT_EQ(text(scalar(R(pi)), scalar(I(1))), "R0");
+    EXPECT_EQ(text(scalar(R(2 * pi)), scalar(I(1))), "R0");
+    EXPECT_EQ(text(scalar(R(-pi)), scalar(I(1))), "R0");
+    EXPECT_EQ(text(scalar(R(pi / 2)), scalar(I(2))), "R0");
+    EXPECT_EQ(text(scalar(R(-0.0)), scalar(I(1))), "R0");
+    EXPECT_EQ(text(scalar(C(1.5, 1e-17)), scalar(I(4))), "C(1.8027756377319946,0)");
+}
+
+// The inverse functions of a large z: z + sqrt(z z +- 1) and sqrt(1 - z z)
+// + iz cancel on one side of the plane, and their logarithms come from the
+// other side's factor.
+TEST_F(Circular, InverseFunctionsOfLargeValues) {
+    for (double x : {4.0, 1e5, 1e8, 1e9, 1e15, 1e154, 1e200, 1e300}) {
+        for (exact direction : {exact(-1, 0.5), exact(-1, -0.5), exact(1, 0.5), exact(0.25, -1), exact(-0.25, 1)}) {
+            const exact z = direction * (long double)x;
+            const item value = C(double(z.real()), double(z.imag()));
+            close(value, -5, std::asinh(z));
+            close(value, -6, std::acosh(z));
+            close(value, -2, std::acos(z));
+            close(value, -1, std::asin(z));
+        }
+        // On the real axis: the real inverse sine, and the branches the
+        // formulas take at -2 + 0i (the sign rule makes acosh -pi there).
+        const long double a = std::acosh((long double)x);
+        close(C(-x, 0), -5, exact(-std::asinh((long double)x), 0));
+        close(C(-x, 0), -6, exact(a, -PIL));
+        close(C(-x, 0), -2, exact(PIL, a));
+        close(C(-x, 0), -1, exact(-PIL / 2, a));
+        close(C(0, x), -1, exact(0, std::asinh((long double)x)));
+        close(C(0, -x), -5, exact(-a, -PIL / 2));   // as at -2i
+    }
+    EXPECT_EQ(text(scalar(C(-2, 0)), scalar(I(-6))), "C(1.3169578969248164,-3.1415926535897931)");
+}
+
+// Complex tangents far from the real axis and hyperbolic tangents far from
+// the imaginary one tend to +-i and +-1; their quotients overflowed beyond
+// about 355.
+TEST_F(Circular, TangentsFarFromTheirAxes) {
+    for (double b : {20.5, 100.0, 354.0, 356.0, 400.0, 710.0, 711.0, 1e300}) {
+        for (double a : {0.0, 1.0, -2.5}) {
+            // Below the normal range the real part is held to 1e-300 alone.
+            const exact tangent = std::tan(exact(a, b)), hyperbolic = std::tanh(exact(b, a));
+            for (int sign : {1, -1}) {
+                const exact t = sign > 0 ? tangent : std::conj(tangent);
+                const exact h = sign > 0 ? hyperbolic : -std::conj(hyperbolic);
+                if (std::fabs(double(t.real())) >= 1e-300 || t.real() == 0) close(C(a, sign * b), 3, t);
+                if (std::fabs(double(h.imag())) >= 1e-300 || h.imag() == 0) close(C(sign * b, a), 7, h);
+            }
+        }
+    }
+    EXPECT_EQ(text(scalar(C(0, 400)), scalar(I(3))), "C(0,1)");
+    EXPECT_EQ(text(scalar(C(400, 0)), scalar(I(7))), "C(1,0)");
+    EXPECT_EQ(text(scalar(C(-400, 0)), scalar(I(7))), "C(-1,0)");
+    EXPECT_EQ(text(scalar(R(400)), scalar(I(7))), "R1");
+    // Infinite parts keep what IEEE arithmetic gives the quotient.
+    for (auto [value, selector] : {std::pair{C(0, INFINITY), 3}, {C(INFINITY, 1), 7}}) {
+        pointer result = call(circular, scalar(value), scalar(I(selector)));
+        EXPECT_TRUE(std::isnan(result.data_pointer->Complex.number.real)) << selector;
+        EXPECT_TRUE(std::isnan(result.data_pointer->Complex.number.imaginary)) << selector;
+        drop(result);
+    }
+}
+
 /* The five kernels give one answer, in place and into a new block. */
 
 // The values of a type, as items.
@@ -206,6 +331,97 @@ TEST_F(Circular, StreamedResultsAreThoseWrittenInPlace) {
     drop(a);
     drop(b);
     drop(holder);
+}
+
+/* Results the formulas already gave accurately, recorded before the
+ * formulas were mended for large, small and overflowing values: unchanged
+ * bit for bit in every kernel. */
+
+TEST_F(Circular, AccurateResultsAreUnchangedInEveryKernel) {
+    const std::vector<item> reals = {I(3), R(0.5), R(-2.5), R(0.0), R(100.0), R(-0.75), R(1e-3), R(pi), R(-1e5)};
+    const std::vector<item> complexes = {C(0.5, 0.25), C(-2, 0), C(0, -1.5), C(3, 2),    C(-0.25, 0.75),
+                                         C(1e3, 2),    C(-4, -1e-3), C(0.0, 0.0), C(1.5, 1e-17), C(-30, 5)};
+    struct row {
+        bool complex;
+        int32_t selector;
+        const char* expected;
+    } rows[] = {
+        {false, -7, "(R-nan R0.54930614433405478 R-nan R0 R-nan R-0.97295507452765662 R0.0010000003333335333 R-nan R-nan)"},
+        {false, -6, "(R1.7627471740390861 R-nan R-nan R-nan R5.2982923656104841 R-nan R-nan R1.811526272460853 R-nan)"},
+        {false, -5, "(R1.8184464592320668 R0.48121182505960347 R-1.6472311463710958 R0 R5.2983423656105888 R-0.69314718055994529 R0.00099999983333340825 R1.8622957433108482 R-12.206072645555174)"},
+        {false, -4, "(R2.8284271247461903 R-nan R2.2912878474779199 R-nan R99.994999874993752 R-nan R-nan R2.9781881070693568 R99999.999995000006)"},
+        {false, -3, "(R1.2490457723982544 R0.46364760900080609 R-1.1902899496825317 R0 R1.5607966601082315 R-0.64350110879328437 R0.00099999966666686679 R1.2626272556789118 R-1.5707863267948969)"},
+        {false, -2, "(Rnan R1.0471975511965979 Rnan R1.5707963267948966 Rnan R2.4188584057763776 R1.56979632662823 Rnan Rnan)"},
+        {false, -1, "(Rnan R0.52359877559829893 Rnan R0 Rnan R-0.848062078981481 R0.0010000001666667416 Rnan Rnan)"},
+        {false, 0, "(R-nan R0.8660254037844386 R-nan R1 R-nan R0.66143782776614768 R0.99999949999987503 R-nan R-nan)"},
+        {false, 1, "(R0.14112000805986721 R0.47942553860420301 R-0.59847214410395655 R0 R-0.50636564110975879 R-0.68163876002333412 R0.00099999983333334168 R0 R-0.035748797972016508)"},
+        {false, 2, "(R-0.98999249660044542 R0.87758256189037276 R-0.8011436155469337 R1 R0.86231887228768389 R0.7316888688738209 R0.99999950000004167 R-1 R-0.99936080743821243)"},
+        {false, 3, "(R-0.1425465430742778 R0.54630248984379048 R0.74702229723866032 R0 R-0.58721391515692911 R-0.93159645994407247 R0.0010000003333334668 R-1.2246467991473532e-16 R0.035771662952898776)"},
+        {false, 4, "(R3.1622776601683795 R1.1180339887498949 R2.6925824035672519 R1 R100.00499987500625 R1.25 R1.0000004999998751 R3.2969083094756151 R100000.00000499999)"},
+        {false, 5, "(R10.017874927409903 R0.52109530549374738 R-6.0502044810397875 R0 R1.3440585709080678e+43 R-0.82231673193582999 R0.0010000001666666751 R11.548739357257748 R-inf)"},
+        {false, 6, "(R10.067661995777765 R1.1276259652063807 R6.1322894796636858 R1 R1.3440585709080678e+43 R1.2946832846768448 R1.0000005000000416 R11.591953275521519 Rinf)"},
+        {false, 7, "(R0.99505475368673046 R0.46211715726000974 R-0.98661429815143031 R0 R1 R-0.6351489523872873 R0.0009999996666668 R0.99627207622074998 R-1)"},
+        {true, -7, "(C(0.50037000005253096,0.31439814320771647) C(-0.54930614433405489,1.5707963267948966) C(0,-0.98279372324732905) C(0.22907268296853878,1.4099210495965755) C(-0.15899719167999923,0.66290883183401617) C(0.00099999633334135751,1.5707943268008966) C(-0.255412794105219,-1.5707296601330694) C(0,0) C(0.80471895621705025,-1.5707963267948966) C(-0.032442861510050047,1.5653852826363648))"},
+        // (the inverse functions -6, -5, -2 and -1 of -2, -4-0.001i, 3+2i,
+        // 1e3+2i and -30+5i lost up to 5 digits to cancellation: now correctly
+        // rounded, the signs and branches as before)
+        {true, -6, "(C(0.2813960562452929,1.0691874735193958) C(1.3169578969248164,-3.1415926535897931) C(1.1947632172871097,-1.5707963267948966) C(1.9686379257930964,0.60613782238729386) C(0.70528944877916699,1.7706632459681688) C(7.6009042095409889,0.0019999983333324834) C(2.063437103322078,-3.1413344547063575) C(0,1.5707963267948966) C(0.96242365011920694,0) C(4.1077883016949013,2.9763562536671988))"},
+        {true, -5, "(C(0.49267568342077067,0.2243284526346675) C(-1.4436354751788103,0) C(-0.96242365011920705,-1.5707963267948966) C(1.9833870299165355,0.57065278432109945) C(-0.34657359027997259,0.78539816339744828) C(7.6009047095349889,0.0019999963333484833) C(-2.0947125757947034,-0.00024253562070034442) C(0,0) C(1.1947632172871094,0) C(-4.1082996238999625,0.16506108936691616))"},
+        {true, -4, "(C(0.13709833477465211,0.91175432732616213) C(-1.7320508075688772,0) C(1.1102230246251565e-16,-1.8027756377319948) C(2.885230548905366,2.079556520111141) C(-0.15192861746001429,1.2341322071817553) C(999.99950000187494,2.0000009999967499) C(-3.8729833548140462,-0.0010327955566935437) C(0,1) C(1.1180339887498949,4.4721359549995795e-18) C(-29.983779873205602,5.0027048168814918))"},
+        {true, -3, "(C(0.48425449032996615,0.20058661813123427) C(-1.1071487177940904,-0) C(1.5707963267948966,-0.80471895621705025) C(1.3389725222944935,0.14694666622552971) C(-0.46364760900080615,0.80471895621705025) C(1.5697963311282057,1.9999900000795945e-06) C(-1.3258176775088621,-5.8823526223152261e-05) C(0,-0) C(0.98279372324732905,-0) C(-1.5383743130182932,0.0053997779508654278))"},
+        {true, -2, "(C(1.0691874735193958,-0.2813960562452929) C(3.1415926535897931,1.3169578969248164) C(1.5707963267948966,1.1947632172871097) C(0.60613782238729386,-1.9686379257930964) C(1.7706632459681688,-0.70528944877916699) C(0.0019999983333324834,-7.6009042095409889) C(3.1413344547063575,2.063437103322078) C(1.5707963267948966,-0) C(0,0.96242365011920694) C(2.9763562536671988,-4.1077883016949013))"},
+        {true, -1, "(C(0.50160885327550075,0.28139605624529274) C(-1.5707963267948966,1.3169578969248164) C(0,-1.1947632172871094) C(0.96465850440760281,1.9686379257930964) C(-0.19986691917327251,0.70528944877916688) C(1.568796328461564,7.6009042095409889) C(-1.570538127911461,-2.063437103322078) C(0,-0) C(1.5707963267948966,-0.96242365011920694) C(-1.4055599268723022,4.1077883016949013))"},
+        {true, 0, "(C(0.91175432732616224,-0.13709833477465219) C(0,1.7320508075688772) C(1.8027756377319946,0) C(2.079556520111141,-2.885230548905366) C(1.2341322071817555,0.15192861746001426) C(2.0000009999968085,-999.99950000187505) C(0.0010327955566934908,-3.8729833548140458) C(1,0) C(0,1.1180339887498949) C(5.0027048168814909,29.983779873205602))"},
+        {true, 1, "(C(0.49448578093319501,0.22168816414957482) C(-0.90929742682568171,-0) C(0,-2.1292794550948173) C(0.53092108624851975,-3.5905645899857799) C(-0.320309770609702,0.79675289615312805) C(3.1108826444347129,2.0396704060003286) C(0.75680287370920729,0.00065364372980422094) C(0,0) C(0.99749498660405445,7.0737201667702912e-19) C(73.321775964793815,11.445952817937629))"},
+        {true, 2, "(C(0.90515015055960679,-0.12110879604381165) C(-0.41614683654714241,0) C(2.3524096152432472,0) C(-3.7245455049153224,-0.51182256998738462) C(1.2544347167045338,0.20344441524216456) C(2.1157801375764755,-2.9989766676142544) C(-0.65364394768544953,0.00075680262144168381) C(1,-0) C(0.070737201667702906,-9.9749498660405447e-18) C(11.446992156031504,-73.315118660077246))"},
+        {true, 3, "(C(0.50450070269856384,0.31242069250258875) C(2.1850398632615189,0) C(0,-0.9051482536448664) C(-0.0098843750383224779,0.96538587902213313) C(-0.14842931880709934,0.65922124213452293) C(0.034521633603881344,1.0129596840630282) C(-1.1578185724162735,-0.0023405462040611514) C(0,0) C(14.101419947171721,1.9985004452649251e-15) C(2.7679155185477211e-05,1.0000864823212474))"},
+        {true, 4, "(C(1.0956802658472555,0.11408437652506351) C(2.2360679774997898,0) C(0,1.1180339887498949) C(3.1157990841033656,1.9256697360916719) C(0.75,-0.25) C(1000.0004999978751,1.9999990000047496) C(4.12310561848426,0.00097014250182377894) C(1,0) C(1.8027756377319946,0) C(30.016212308894843,-4.9972994079452793))"},
+        {true, 5, "(C(0.50489571438799496,0.27897912835026151) C(-3.626860407847019,0) C(0,-0.99749498660405445) C(-4.1689069599665647,9.1544991469114301) C(-0.18483362034896397,0.70305114647373557) C(-inf,inf) C(-27.289903552170287,-0.027308228284644576) C(0,0) C(2.1292794550948173,2.3524096152432472e-17) C(-1515674367346.2227,-5123759943397.2061))"},
+        {true, 6, "(C(1.0925708047319176,0.12892104172809826) C(3.7621956910836314,-0) C(0.070737201667702906,-0) C(-4.189625690968807,9.109227893755337) C(0.75467348439252613,-0.17219034639574149) C(-inf,inf) C(27.308219181901208,0.027289912648808444) C(1,0) C(2.3524096152432472,2.1292794550948173e-17) C(1515674367346.2227,5123759943397.2061))"},
+        // (the hyperbolic tangents of 1e3+2i and -30+5i, far from the imaginary
+        // axis, were NaN and -1+0i: now 1-0i and -1 + 2 sin 10 e^-60 i)
+        {true, 7, "(C(0.48548728102413541,0.19805544995134952) C(-0.9640275800758169,0) C(0,-14.101419947171721) C(1.00323862735361,-0.0037640256415041522) C(-0.43483922061207736,0.83238121312257007) C(1,-0) C(-0.99932930107911777,-1.3409497908574444e-06) C(0,0) C(0.9051482536448664,1.8070663892364859e-18) C(-1,-9.5274534252737662e-27))"},
+    };
+    // The elements of a vector's text, which hold no spaces.
+    const auto elements = [](std::string text) {
+        std::vector<std::string> parts;
+        text = text.substr(1, text.size() - 2);
+        for (size_t at = 0, next; at <= text.size(); at = next + 1) {
+            next = text.find(' ', at);
+            if (next == std::string::npos) next = text.size();
+            parts.push_back(text.substr(at, next - at));
+        }
+        return parts;
+    };
+    std::vector<std::vector<std::string>> byvalue[2];  // [kind][value][selector + 7]
+    for (const row& r : rows) {
+        const std::vector<item>& values = r.complex ? complexes : reals;
+        const std::string where = std::string(r.complex ? "complex" : "real") + " selector " + std::to_string(r.selector);
+        std::vector<item> selectors(values.size(), I(r.selector));
+        EXPECT_EQ(text(vec(values), scalar(I(r.selector))), r.expected) << where;         // in place
+        pointer kept = vec(values);
+        pointer holder = share(kept);
+        EXPECT_EQ(text(kept, scalar(I(r.selector))), r.expected) << where;                // a new block
+        drop(holder);
+        EXPECT_EQ(text(vec(values, true), scalar(I(r.selector))), r.expected) << where;   // mixed
+        EXPECT_EQ(text(vec(values), vec(selectors)), r.expected) << where;                // one per element
+        EXPECT_EQ(text(vec(values, true), vec(selectors)), r.expected) << where;          // mixed, one per element
+        const std::vector<std::string> parts = elements(r.expected);
+        auto& table = byvalue[r.complex];
+        table.resize(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k) table[k].push_back(parts[k]);
+    }
+    // One value with all selectors.
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::vector<item>& values = kind ? complexes : reals;
+        for (size_t k = 0; k < values.size(); ++k) {
+            std::string expected = "(";
+            for (size_t s = 0; s < byvalue[kind][k].size(); ++s) expected += (s ? " " : "") + byvalue[kind][k][s];
+            EXPECT_EQ(text(scalar(values[k]), integers({-7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7})),
+                      expected + ")")
+                << "value " << k << " of kind " << kind;
+        }
+    }
 }
 
 /* Storage. */

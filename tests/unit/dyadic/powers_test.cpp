@@ -6,6 +6,7 @@
 // no rule here promises one. Debug builds count the live blocks: every test
 // ends with as many as it began with.
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <string>
 
@@ -64,7 +65,26 @@ public:
         drop(result);
         return v;
     }
+
+    // A result held to an exact value: each part within a relative 1e-12 of
+    // its own value (exactly 0 where that is 0), and of the type given.
+    void close(dyadicfunction op, const char* name, item left, item right, std::complex<long double> exact,
+               uint32_t type) {
+        pointer l = scalar(left), r = scalar(right);
+        const std::string operands = name + (" " + testitems::describe(l) + " " + testitems::describe(r));
+        pointer result = call(op, l, r);
+        const data& cell = result.data_pointer[0];
+        EXPECT_EQ(cell.head.type, type) << operands;
+        testitems::expectparts(cell, exact, 1e-12, operands);
+        drop(result);
+    }
 };
+
+using exact = std::complex<long double>;
+// The exact values below come from the long double library on the identities
+// named beside them, never from the rules under test.
+const long double PIL = 3.141592653589793238462643383279502884L;
+const long double LN2 = 0.693147180559945309417232121458176568L;
 
 /* Power. */
 
@@ -97,10 +117,10 @@ TEST_F(Powers, PowersWithComplexOperands) {
         {C(-2, -1e-17), R(0.5), text(power, scalar(C(-2, 0)), scalar(R(0.5))).c_str()},
         {C(-2, -0.0), R(0.5), text(power, scalar(C(-2, 0)), scalar(R(0.5))).c_str()},
         {C(0, 0), I(2), "R0"},
-        {C(0, 0), I(0), "C(nan,nan)"},
+        {C(0, 0), I(0), "R1"},                  // as 0 to the real 0
         {C(0, 0), I(-1), "C(inf,nan)"},
-        {I(-2), C(1, 1), "C(nan,nan)"},         // the real logarithm of a negative base
-        {I(0), C(1, 1), "C(nan,nan)"},
+        {I(0), C(1, 1), "R0"},
+        {C(0, 0), C(1, 1), "R0"},
     });
     EXPECT_NEAR(numeric(power, I(2), C(3, 0), REAL).first, 8.0, 1e-14);
     const auto square = numeric(power, C(1, 1), C(2, 0), COMPLEX);
@@ -108,6 +128,172 @@ TEST_F(Powers, PowersWithComplexOperands) {
     EXPECT_NEAR(square.second, 2.0, 1e-15);
     // i to the i is the real e^(-pi/2).
     EXPECT_NEAR(numeric(power, C(0, 1), C(0, 1), REAL).first, std::exp(-M_PI / 2), 1e-16);
+}
+
+// A negative or zero real operand beside a complex one has the value the
+// same number has as a complex cell: the logarithm log |x| + pi i.
+TEST_F(Powers, NegativeAndZeroRealsBesideComplexOperands) {
+    const auto expow = [](exact base, exact exponent) { return std::exp(exponent * std::log(base)); };
+    close(power, "power", I(-2), C(1, 1), expow({-2, 0}, {1, 1}), COMPLEX);
+    close(power, "power", R(-0.5), C(2.5, -1), expow({-0.5, 0}, {2.5, -1}), COMPLEX);
+    close(power, "power", R(-1e-300), C(0.5, 0.5), expow({-1e-300L, 0}, {0.5, 0.5}), COMPLEX);
+    close(logarithm, "logarithm", I(-8), C(1, 1), std::log(exact(1, 1)) / std::log(exact(-8, 0)), COMPLEX);
+    close(logarithm, "logarithm", C(1, 1), I(-5), std::log(exact(-5, 0)) / std::log(exact(1, 1)), COMPLEX);
+    scalars(power, "power", {
+        {I(0), C(1, 1), "R0"}, {R(0), C(0.5, -3), "R0"}, {C(0, 0), C(1, 1), "R0"},
+        {C(0, 0), I(0), "R1"}, {C(0, 0), R(0), "R1"}, {C(0, 0), C(0, 0), "R1"}, {I(0), C(0, 0), "R1"},
+        {C(0, 0), I(-1), "C(inf,nan)"},               // no value: IEEE decides, as before
+    });
+    scalars(logarithm, "logarithm", {
+        {R(-0.25), R(2), "Rnan"},                      // two reals stay real
+        {I(0), C(2, 1), "C(-0,-0)"}, {C(0, 0), C(2, 1), "C(-0,-0)"}, {C(0, 0), I(5), "C(-0,-0)"},
+    });
+    // The real operand and the complex cell of the same number agree bit for bit.
+    EXPECT_EQ(text(power, scalar(I(-2)), scalar(C(1, 1))), text(power, scalar(C(-2, 0)), scalar(C(1, 1))));
+    EXPECT_EQ(text(logarithm, scalar(I(-8)), scalar(C(1, 1))), text(logarithm, scalar(C(-8, 0)), scalar(C(1, 1))));
+    EXPECT_EQ(text(logarithm, scalar(C(1, 1)), scalar(I(-5))), text(logarithm, scalar(C(1, 1)), scalar(C(-5, 0))));
+}
+
+// The squares of a very large or very small complex number leave the range
+// of doubles, its logarithm does not.
+TEST_F(Powers, LogarithmsOfHugeAndTinyComplexNumbers) {
+    close(power, "power", C(1e200, 1), R(0.5), std::sqrt(exact(1e200L, 1)), COMPLEX);
+    close(power, "power", C(1e-200, 1e-200), R(0.5), std::sqrt(exact(1e-200L, 1e-200L)), COMPLEX);
+    close(power, "power", C(1e154, 1e154), I(-1), 1.0L / exact(1e154L, 1e154L), COMPLEX);
+    close(power, "power", C(3e-160, -4e-160), C(0.5, 0), std::sqrt(exact(3e-160L, -4e-160L)), COMPLEX);
+    close(power, "power", C(5e-324, 0), R(0.5), exact(std::sqrt(4.9406564584124654e-324L), 0), REAL);
+    // The imaginary part 1e-600 / log 2 is 0 in doubles: COMPLEX, with 0.
+    close(logarithm, "logarithm", I(2), C(1e300, 1e-300), exact(std::log(1e300L) / LN2, 0), COMPLEX);
+    close(logarithm, "logarithm", I(2), C(1e-300, 1e-300), std::log(exact(1e-300L, 1e-300L)) / LN2, COMPLEX);
+    close(logarithm, "logarithm", C(1e-300, 1e-300), C(1e300, 1), std::log(exact(1e300L, 1)) /
+          std::log(exact(1e-300L, 1e-300L)), COMPLEX);
+    // Beside the edge of the range the plain squares serve, as before.
+    close(logarithm, "logarithm", I(2), C(1e154, 1e-154), exact(std::log(1e154L) / LN2, 0), COMPLEX);
+}
+
+// Whether an imaginary part is noise, or a sine the rounding of a zero, is
+// judged beside the number's own size.
+TEST_F(Powers, SmallNumbersKeepTheirSmallParts) {
+    close(power, "power", C(1e-17, 1e-17), I(2), exact(0, 2e-34L), COMPLEX);
+    close(power, "power", C(0, 1e-17), I(2), exact(-1e-34L, 0), REAL);
+    close(power, "power", C(0.5, 1e-16), I(2), exact(0.25, 1e-16L), COMPLEX);
+    close(power, "power", C(1e-10, 1e-26), I(2), exact(1e-20L, 2e-36L), COMPLEX);
+    close(logarithm, "logarithm", I(2), C(1e-17, 1e-17), std::log(exact(1e-17L, 1e-17L)) / LN2, COMPLEX);
+    close(power, "power", R(-8), R(1e-17), exact(1, PIL * 1e-17L), COMPLEX);
+    // Noise beside a part of 1 or more still counts as none, and the negative
+    // axis keeps the angle +pi.
+    scalars(power, "power", {
+        {C(1, 1e-16), I(2), "R1"}, {C(2, 1e-17), I(2), "R4"}, {C(0.5, 5e-17), I(2), "R0.25"},
+        {C(-2, -1e-17), R(0.5), "C(0,1.4142135623730949)"}, {C(0, 1), I(2), "R-1"},
+    });
+}
+
+// A negative base to an exponent whose fraction is exact: the angle is the
+// exponent modulo 2 times pi, and the cosine of a multiple of pi/2 snaps.
+TEST_F(Powers, NegativeBasesToLargeFractionalExponents) {
+    const double twoto51 = 2251799813685248.0;
+    struct row {
+        double base, exponent;
+        exact value;
+    } rows[] = {
+        {-1, 1e15 + 0.5, {0, 1}},
+        {-1, 1e15 - 0.5, {0, -1}},            // 1e15 - 0.5 is 999999999999999.5: an odd whole part
+        {-1, 1e6 + 0.5, {0, 1}},
+        {-1, 1000.25, {std::sqrt(0.5L), std::sqrt(0.5L)}},
+        {-1, twoto51 + 0.5, {0, 1}},
+        {-1, twoto51 + 1.5, {0, -1}},
+        {-1, -(twoto51 + 0.5), {0, -1}},
+        {-2, 1000.5, {0, std::pow(2.0L, 1000.5L)}},
+        {-0.5, -1000.5, {0, -std::pow(2.0L, 1000.5L)}},
+        {-1, 10.5, {0, 1}},
+    };
+    for (const row& r : rows) close(power, "power", R(r.base), R(r.exponent), r.value, COMPLEX);
+    // From 2^52 on every double is whole: the real power.
+    scalars(power, "power", {
+        {I(-1), R(4503599627370496.0), "R1"}, {I(-1), R(4503599627370497.0), "R-1"},
+        {I(-1), R(9007199254740994.0), "R1"},
+    });
+}
+
+// Results the formulas already gave accurately, recorded before the
+// formulas above were mended: unchanged bit for bit (value, kind, signed
+// zeros). Exponents of magnitude 2 or more take the reduced angle instead.
+TEST_F(Powers, AccurateResultsAreUnchanged) {
+    reading = testitems::plain;
+    const double third = 1.0 / 3.0;
+    scalars(power, "power", {
+        {I(2), I(10), "R1024"},
+        {I(-8), R(third), "R-2"},
+        {R(-8), R(0.5), "C(0,2.8284271247461898)"},
+        {R(-1), R(0.5), "C(0,1)"},
+        {R(-1), R(2.5), "C(0,1)"},
+        {R(-2.5), R(1.5), "C(0,-3.9528470752104745)"},
+        {R(-8), R(0.34), "C(0.97695740955822064,1.7770789308676069)"},
+        {R(2), R(0.3), "R1.2311444133449163"},
+        {R(-3), R(-0.75), "C(-0.31020161970069982,-0.31020161970069987)"},
+        {R(-0.5), R(-3.5), "C(0,11.313708498984759)"},
+        {R(-1), R(-0.5), "C(0,-1)"},
+        {R(-2), R(NAN_), "C(nan,nan)"},
+        {C(0, 1), I(2), "R-1"},
+        {C(-1, 0), R(0.5), "C(0,1)"},
+        {C(1, 1), I(2), "C(0,2)"},
+        {C(1, 1), C(0.5, 0.25), "C(0.86706899296634343,0.45068113070770477)"},
+        {C(-2, -1e-17), R(0.5), "C(0,1.4142135623730949)"},
+        {C(0, 0), I(2), "R0"},
+        {C(0, 0), I(-1), "C(inf,-nan)"},
+        {I(2), C(3, 0), "R7.9999999999999982"},
+        {R(2.5), C(1, -2), "C(-0.64701319954074299,-2.4148237864531752)"},
+        {C(3, 4), C(-1, 0.5), "C(0.1248531690731855,-0.0153811456055825)"},
+        {C(-3, 4), R(0.5), "C(1.0000000000000002,2)"},
+        {C(1e10, 1), R(2), "C(1.0000000000000008e+20,20000000000.000015)"},
+        {C(2, 0), R(-1.5), "R0.35355339059327379"},
+        {C(1e-3, 1e-3), I(3), "C(-1.9999999999999997e-09,2.0000000000000001e-09)"},
+        {C(1, 1), R(-2), "C(0,-0.49999999999999994)"},
+        {C(-8, 0), R(third), "C(1,1.732050807568877)"},
+        {C(0, 1), C(0, 1), "R0.20787957635076193"},
+        {I(3), C(0.5, -0.25), "C(1.6671324120962292,-0.46975474509387249)"},
+        {C(1e5, -1e5), R(0.5), "C(347.43442276011552,-143.91204994250739)"},
+        {C(-1, 0), I(3), "R-1"},
+        {C(2, 1e-17), I(2), "R4"},
+        {C(-0.5, 0.5), C(2, 0), "C(0,-0.50000000000000011)"},
+    });
+    scalars(logarithm, "logarithm", {
+        {I(2), I(8), "R3"},
+        {I(10), I(1000), "R2.9999999999999996"},
+        {R(2.5), R(0.1), "R-2.5129415947320597"},
+        {I(-2), I(8), "R-nan"},
+        {I(1), I(5), "Rinf"},
+        {I(2), C(-8, 0), "C(2.9999999999999996,4.5323601418271942)"},
+        {I(2), C(-8, -1e-17), "C(2.9999999999999996,4.5323601418271942)"},
+        {C(0, 1), R(2.718281828459045), "C(0,-0.63661977236758138)"},
+        {C(2, 1), C(2, 1), "C(1,0)"},
+        {I(2), C(1, 1), "C(0.50000000000000011,1.1330900354567985)"},
+        {C(1, 1), R(2), "C(0.32596797216345985,-0.73870212227295085)"},
+        {C(1, 1), C(2, 3), "C(1.650497198260263,-0.90458059630469134)"},
+        {R(0.5), C(-3, 4), "C(-2.3219280948873622,-3.1945559293762176)"},
+        {C(-2, 0.5), I(10), "C(0.18688251346875559,-0.74824715062888403)"},
+        {C(3, -4), C(1e10, 1e-3), "C(10.741126280696724,6.1886171309198872)"},
+        {R(10), C(1e-5, 2), "C(0.30102999566940986,0.68218600544851116)"},
+        {C(1e5, 1), C(-1, -1), "C(0.030102821803908174,-0.20465647922236618)"},
+    });
+    scalars(binomial, "binomial", {
+        {I(2), I(5), "R10"},
+        {R(1.5), R(2.5), "R2.5"},
+        {I(-3), I(-1), "R1"},
+        {R(0.5), R(-2), "R0"},
+        {R(0.5), R(10.5), "R3.7001380920410156"},
+        {R(-0.5), R(3.25), "R0.28182205043540137"},
+        {R(100.5), R(150.25), "R1.871636800155695e+40"},
+        {R(160.5), R(170.25), "R2170371835471724.2"},
+        {R(-10.5), R(20.25), "R5.3832962356935952e-10"},
+        {C(2, 0), C(5, 0), "C(10,0)"},
+        {I(2), C(5, 1), "C(9.4999999999999947,4.4999999999999991)"},
+        {C(0.5, 0.5), C(3, -1), "C(2.6047243787901038,1.1255584623808417)"},
+        {C(1.5, 0), R(4.5), "C(6.5624999999999991,0)"},
+        {C(-1.5, 0.5), C(2, 2), "C(-0.068635243886603636,0.0089089706602919431)"},
+        {R(0.5), C(10, 0), "C(3.6131125074699004,0)"},
+        {C(2, 1), C(20, 0), "C(-92.215320453517407,218.00226061506282)"},
+    });
 }
 
 /* Logarithm. */
@@ -145,6 +331,51 @@ TEST_F(Powers, BinomialCoefficients) {
     EXPECT_NEAR(numeric(binomial, I(100), I(400), REAL).first / 2.2418547915543375e96, 1.0, 1e-12);
 }
 
+// A negative whole lower index, or a negative whole difference, with an
+// upper index that is not whole: the factorial of a pole stands in the
+// denominator, and the coefficient is 0.
+TEST_F(Powers, BinomialsWithAPoleBelowAreZero) {
+    scalars(binomial, "binomial", {
+        {I(-9), R(1.5), "R0"}, {R(4.5), R(2.5), "R0"}, {I(-300), R(-13.75), "R0"},
+        {I(-1), R(0.5), "R0"}, {R(1.5), R(0.5), "R0"}, {I(-172), R(200.5), "R0"}, {R(200.5), R(-1.5), "R0"},
+        {R(-0.5), R(-1.5), "R0"}, {R(2.5), R(-3.5), "R0"}, {R(1.5), R(-170.5), "R0"},
+        {C(-1, 0), C(2, 0), "C(0,0)"}, {C(-9, 0), R(1.5), "C(0,0)"},
+    });
+    // Off the pole the coefficient is finite again: 1.5! / (0.5! 1!) and
+    // 1.5! / ((-0.5)! 2!) = 0.75 sqrt(pi) / (2 sqrt(pi)).
+    close(binomial, "binomial", R(0.5), R(1.5), exact(1.5L), REAL);
+    close(binomial, "binomial", R(-0.5), R(1.5), exact(0.375L), REAL);
+}
+
+// Factorials beyond +-171 overflow or underflow while the coefficient does
+// not: the products below give the exact values (b - a or a whole).
+TEST_F(Powers, BinomialsBeyondTheRangeOfTheFactorials) {
+    // (a + m over a) for whole m is the product of (a + k) / k, k = 1 ... m.
+    const auto overlower = [](exact a, int m) {
+        exact r = 1;
+        for (int k = 1; k <= m; ++k) r *= (a + (long double)k) / (long double)k;
+        return r;
+    };
+    // (b over m) for whole m is the product of (b - k) / (k + 1), k = 0 ... m - 1.
+    const auto overwhole = [](exact b, int m) {
+        exact r = 1;
+        for (int k = 0; k < m; ++k) r *= (b - (long double)k) / (long double)(k + 1);
+        return r;
+    };
+    close(binomial, "binomial", R(0.5), R(200.5), overlower(0.5L, 200), REAL);
+    close(binomial, "binomial", I(100), R(-123.456), overwhole(-123.456L, 100), REAL);
+    for (double b : {170.5, 171.5, 172.5, -170.5, -171.5, -172.5, 400.25})
+        close(binomial, "binomial", I(3), R(b), overwhole((long double)b, 3), REAL);
+    for (int m : {169, 170, 171, 172, 300}) close(binomial, "binomial", R(0.25), R(0.25 + m), overlower(0.25L, m), REAL);
+    // Complex indices: b - a whole, and a real upper index beyond 171.
+    close(binomial, "binomial", C(2.5, 1), C(202.5, 1), overlower(exact(2.5L, 1), 200), COMPLEX);
+    close(binomial, "binomial", C(0.5, -0.5), C(180.5, -0.5), overlower(exact(0.5L, -0.5L), 180), COMPLEX);
+    close(binomial, "binomial", I(2), C(200, 1), overwhole(exact(200, 1), 2), COMPLEX);
+    const auto value = numeric(binomial, C(2, 1), C(200, 0), COMPLEX);
+    EXPECT_NEAR(value.first / -8725.593802, 1.0, 1e-9);
+    EXPECT_NEAR(value.second / -22563.47424, 1.0, 1e-9);
+}
+
 // Indices that a loop stepping by one could never count down: each call
 // returns at once with the value the mathematics implies.
 TEST_F(Powers, BinomialReturnsForNaNInfiniteAndHugeIndices) {
@@ -152,7 +383,8 @@ TEST_F(Powers, BinomialReturnsForNaNInfiniteAndHugeIndices) {
         {R(1e300), I(5), "R0"}, {I(5), R(1e300), "Rinf"},
         {R(NAN_), I(5), "Rnan"}, {I(5), R(NAN_), "Rnan"},
         {R(INF), I(5), "R0"}, {I(5), R(INF), "Rinf"}, {I(5), R(-INF), "R-inf"},
-        {R(0.5), R(INF), "Rnan"}, {R(0.5), R(1e300), "Rnan"}, {R(-1e300 - 0.5), R(0.5), "Rnan"},
+        {R(0.5), R(INF), "Rnan"}, {R(0.5), R(1e300), "Rnan"},
+        {R(-1e300 - 0.5), R(0.5), "R0"},   // -1e300 is a negative whole lower index
         {R(2.0), R(1152921504606846976.0), "R6.6461399789245794e+35"},   // b - 1 == b
         {C(NAN_, 1), C(5, 0), "C(nan,nan)"}, {C(2, 1), C(INF, 1), "C(nan,nan)"},
     });
