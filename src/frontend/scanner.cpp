@@ -120,13 +120,13 @@ struct vocabularyindex {
     }
 };
 
-const vocabularyindex& theindex() {
-    static const vocabularyindex index;
-    return index;
-}
+// Built once at start-up, before any compilation: the table of spellings it
+// is made from is a constant, so the order of initialisation cannot matter,
+// and the scanner reads it with no guard.
+const vocabularyindex wordindex;
 
 // The permanent string of a row's spelling, or none.
-char* spellingtext(const spelling& row) { return theindex().texts[static_cast<size_t>(&row - vocabulary)]; }
+char* spellingtext(const spelling& row) { return wordindex.texts[static_cast<size_t>(&row - vocabulary)]; }
 
 bool inout(uint16_t token) {
     switch (token) {
@@ -355,9 +355,8 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
 
 // A word of the initial state: the longest of the forms that may begin here.
 pointer* initialword(compilation& c, bool& atend) {
-    const vocabularyindex& index = theindex();
     int first = peek(c, 0);
-    const uint8_t forms = index.forms[first];
+    const uint8_t forms = wordindex.forms[first];
 
     // The commonest word, a plain integer: digits that continue no longer
     // literal, where no other form may begin.
@@ -371,7 +370,7 @@ pointer* initialword(compilation& c, bool& atend) {
 
     const spelling* row = nullptr;
     size_t rowlength = 0, rowused = 0;
-    for (uint16_t i : index.rows[first]) {
+    for (uint16_t i : wordindex.rows[first]) {
         size_t used = 0;
         size_t length = matchspelling(c, vocabulary[i], used);
         if (length > rowlength) {
