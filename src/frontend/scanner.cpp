@@ -128,14 +128,27 @@ const vocabularyindex wordindex;
 // The permanent string of a row's spelling, or none.
 char* spellingtext(const spelling& row) { return wordindex.texts[static_cast<size_t>(&row - vocabulary)]; }
 
-bool inout(uint16_t token) {
+// What an operation tells the innermost open definition about itself, and
+// the name-locality record that ASSIGN and SET pop: one switch, so that the
+// commonest operations, which do neither, pass it at once.
+void marks(compilation& c, uint16_t token) {
     switch (token) {
     case INPUT: case QUOTEDIN: case OUTPUT: case PRINT: case READ: case TEXTREAD: case WRITE:
     case APPEND: case TEXTWRITE: case TEXTAPPEND: case OPEN: case CLOSE: case DATAIN:
     case DATAOUT: case REWIND: case SEEK: case SAVE: case LOAD: case DUMPSTACK: case REMEMBER:
-        return true;
+        mark(c, INOUT);
+        break;
+    case PROBABLY: case RANDOM: case ROLL: case DEAL:
+        mark(c, ISPROBABLE);
+        break;
+    case WIPE: case FORGET:
+        mark(c, GLOBALCHANGE);
+        break;
+    case ASSIGN: case SET:
+        popvarstack(c);
+        break;
     default:
-        return false;
+        break;
     }
 }
 
@@ -151,10 +164,7 @@ void operation(compilation& c, const spelling& row, const char* word, char* shar
             cell->data_pointer = c.definitions.back().pc->data_pointer;
     }
     finish(c, cell);
-    if (inout(token)) mark(c, INOUT);
-    if (token == PROBABLY || token == RANDOM || token == ROLL || token == DEAL) mark(c, ISPROBABLE);
-    if (token == WIPE || token == FORGET) mark(c, GLOBALCHANGE);
-    if (token == ASSIGN || token == SET) popvarstack(c);
+    marks(c, token);
 }
 
 // Extends an operation cell's text by a blank and the word.
@@ -379,18 +389,22 @@ pointer* initialword(compilation& c, bool& atend) {
             rowused = used;
         }
     }
-
+    // Where only rows may begin (an operator symbol, most words), the other
+    // matchers are not asked.
     int16_t arguments = 0;
     uint16_t locals = 0;
-    size_t headerlength = forms & HEADERFORM ? matchnumberedheader(c, arguments, locals) : 0;
     number numeral;
-    if (forms & LITERALFORM) matchnumber(c, false, numeral);
     int which = 0;
-    size_t constantlength = forms & CONSTANTFORM ? matchnamedconstant(c, false, &which) : 0;
-    size_t namelength = forms & PREFIXEDFORM ? matchprefixedname(c, 0) : 0;
-    size_t locallength = forms & LOCALFORM ? matchlocal(c, 0) : 0;
-
-    size_t best = std::max({rowlength, headerlength, numeral.length, constantlength, namelength, locallength});
+    size_t headerlength = 0, constantlength = 0, namelength = 0, locallength = 0;
+    size_t best = rowlength;
+    if (forms != ROWFORM) {
+        if (forms & HEADERFORM) headerlength = matchnumberedheader(c, arguments, locals);
+        if (forms & LITERALFORM) matchnumber(c, false, numeral);
+        if (forms & CONSTANTFORM) constantlength = matchnamedconstant(c, false, &which);
+        if (forms & PREFIXEDFORM) namelength = matchprefixedname(c, 0);
+        if (forms & LOCALFORM) locallength = matchlocal(c, 0);
+        best = std::max({rowlength, headerlength, numeral.length, constantlength, namelength, locallength});
+    }
     if (best == 0) {
         compilename(c);
     } else if (best == rowlength) {

@@ -740,6 +740,18 @@ TEST(FillVocabulary, SpecialWords) {
     stepping = saved;
 }
 
+// A byte only rows begin with: the longest delimited row wins, and a word
+// that no row matches whole is a name.
+TEST(FillVocabulary, WhereOnlyRowsBeginTheLongestOrANameWins) {
+    compiled program = compile("SIGNUM SIGNX SIGN+ .");
+    ASSERT_EQ(program.count, 5);
+    expectoperation(program[0], SIGNUM, 0, "SIGNUM");
+    EXPECT_EQ(program[1].rank, VARIABLE);
+    EXPECT_EQ(text(program[1]), "SIGNX");
+    expectoperation(program[2], SIGNUM, 0, "SIGN");
+    expectoperation(program[3], ADD, 0, "+");
+}
+
 TEST(FillVocabulary, AUserMeaningWinsUnlessBuiltinIsAsked) {
     symtabs* chain = freshchain();
     if (!chain) GTEST_SKIP() << "symbol tables not built";
