@@ -93,6 +93,7 @@ struct vocabularyindex {
     uint8_t forms[256];
     std::vector<uint64_t> arena;
     std::vector<char*> texts;
+    std::vector<size_t> lengths;    // of a spelling without blank runs; 0 for the others
     vocabularyindex() {
         std::vector<size_t> at(vocabularysize, SIZE_MAX);
         for (size_t i = 0; i < vocabularysize; ++i) {
@@ -103,8 +104,10 @@ struct vocabularyindex {
             arena.resize(arena.size() + std::strlen(text) / 8 + 1, 0);
         }
         texts.assign(vocabularysize, nullptr);
+        lengths.assign(vocabularysize, 0);
         for (size_t i = 0; i < vocabularysize; ++i) {
             if (at[i] == SIZE_MAX) continue;
+            lengths[i] = std::strlen(vocabulary[i].text);
             texts[i] = reinterpret_cast<char*>(arena.data() + at[i] + 1);
             std::memcpy(texts[i], vocabulary[i].text, std::strlen(vocabulary[i].text) + 1);
         }
@@ -343,6 +346,17 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
 // The length of a row's match with its delimiter, or 0; used gets the length
 // without the delimiter.
 size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
+    // A spelling without blank runs, when the look-ahead already holds it and
+    // the byte after it, is compared in place.
+    const size_t plain = wordindex.lengths[static_cast<size_t>(&row - vocabulary)];
+    if (plain && c.look.size() - c.head > plain) {
+        const char* text = c.look.data() + c.head;
+        for (size_t i = 0; i < plain; ++i)
+            if (text[i] != row.text[i]) return 0;
+        used = plain;
+        if (row.freestanding) return plain;
+        return isdelimiter(static_cast<unsigned char>(text[plain])) ? plain + 1 : 0;
+    }
     size_t at = 0;
     for (const char* part = row.text; *part; ++part) {
         if (*part == BLANKRUN || *part == QUOTERUN) {
