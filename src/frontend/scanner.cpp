@@ -478,6 +478,9 @@ pointer* scan(compilation& c) {
             break;
         default:
             if (pointer* end = initialword(c, atend)) return end;
+            // The blank that commonly follows a word is passed here, without
+            // a turn of the loop.
+            if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') advance(c, 1);
             break;
         }
         if (atend) return endofinput(c);
