@@ -3,6 +3,7 @@
 // to its own source (a text, a seekable stream, or the characters a stream
 // that cannot seek keeps for its next compilation).
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "frontend/compilation.h"
@@ -31,40 +32,29 @@ struct keptcharacters {
 keptcharacters kept[8];
 
 // Appends the rest of the source's current line to the look-ahead: up to
-// its newline or NUL, which is taken too, or up to the end of the source.
-// True when the source ended before a newline or NUL: a text after it has
-// delivered its NUL, a stream at its end. A text is copied a line at a time;
-// a stream is read through its buffer a byte at a time but appended in
-// chunks, and never beyond the line, so that a terminal is not waited on
-// for more than the line it has delivered.
+// its newline, which is taken too (in a text also up to its NUL), or up to
+// the end of the source. True when the source ended first: a text after it
+// has delivered its NUL, a stream at its end. A line is found and copied in
+// bulk; a stream is read through its buffer up to its newline and never
+// beyond it, so that a terminal is not waited on for more than the line it
+// has delivered. (A NUL ends no line of a stream: the bytes after it are
+// look-ahead as any other, and go back to the stream if unused.)
 bool readline(compilation& c) {
     if (c.string) {
         if (c.textended) return true;
-        const unsigned char* end = c.string;
-        while (*end != '\n' && *end != 0) ++end;
+        const unsigned char* end = c.string + std::strcspn(reinterpret_cast<const char*>(c.string), "\n");
         if (*end == 0) c.textended = true;
         c.look.append(reinterpret_cast<const char*>(c.string), static_cast<size_t>(end + 1 - c.string));
         c.string += end + 1 - c.string;
         return false;
     }
     if (!c.stream) return true;
-    char chunk[512];
-    size_t count = 0;
-    for (;;) {
-        int byte = getc_unlocked(c.stream);
-        if (byte == EOF) {
-            c.look.append(chunk, count);
-            return true;
-        }
-        chunk[count++] = static_cast<char>(byte);
-        if (byte == '\n' || byte == 0) break;
-        if (count == sizeof chunk) {
-            c.look.append(chunk, count);
-            count = 0;
-        }
-    }
-    c.look.append(chunk, count);
-    return false;
+    static char* line = nullptr;
+    static size_t capacity = 0;
+    const ssize_t count = getline(&line, &capacity, c.stream);
+    if (count <= 0) return true;
+    c.look.append(line, static_cast<size_t>(count));
+    return line[count - 1] != '\n';
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ struct vocabularyindex {
     uint8_t forms[256];
     std::vector<uint64_t> arena;
     std::vector<char*> texts;
+    std::vector<size_t> lengths;    // of a spelling without blank runs; 0 for the others
     vocabularyindex() {
         std::vector<size_t> at(vocabularysize, SIZE_MAX);
         for (size_t i = 0; i < vocabularysize; ++i) {
@@ -103,8 +104,10 @@ struct vocabularyindex {
             arena.resize(arena.size() + std::strlen(text) / 8 + 1, 0);
         }
         texts.assign(vocabularysize, nullptr);
+        lengths.assign(vocabularysize, 0);
         for (size_t i = 0; i < vocabularysize; ++i) {
             if (at[i] == SIZE_MAX) continue;
+            lengths[i] = std::strlen(vocabulary[i].text);
             texts[i] = reinterpret_cast<char*>(arena.data() + at[i] + 1);
             std::memcpy(texts[i], vocabulary[i].text, std::strlen(vocabulary[i].text) + 1);
         }
@@ -120,22 +123,35 @@ struct vocabularyindex {
     }
 };
 
-const vocabularyindex& theindex() {
-    static const vocabularyindex index;
-    return index;
-}
+// Built once at start-up, before any compilation: the table of spellings it
+// is made from is a constant, so the order of initialisation cannot matter,
+// and the scanner reads it with no guard.
+const vocabularyindex wordindex;
 
 // The permanent string of a row's spelling, or none.
-char* spellingtext(const spelling& row) { return theindex().texts[static_cast<size_t>(&row - vocabulary)]; }
+char* spellingtext(const spelling& row) { return wordindex.texts[static_cast<size_t>(&row - vocabulary)]; }
 
-bool inout(uint16_t token) {
+// What an operation tells the innermost open definition about itself, and
+// the name-locality record that ASSIGN and SET pop: one switch, so that the
+// commonest operations, which do neither, pass it at once.
+void marks(compilation& c, uint16_t token) {
     switch (token) {
     case INPUT: case QUOTEDIN: case OUTPUT: case PRINT: case READ: case TEXTREAD: case WRITE:
     case APPEND: case TEXTWRITE: case TEXTAPPEND: case OPEN: case CLOSE: case DATAIN:
     case DATAOUT: case REWIND: case SEEK: case SAVE: case LOAD: case DUMPSTACK: case REMEMBER:
-        return true;
+        mark(c, INOUT);
+        break;
+    case PROBABLY: case RANDOM: case ROLL: case DEAL:
+        mark(c, ISPROBABLE);
+        break;
+    case WIPE: case FORGET:
+        mark(c, GLOBALCHANGE);
+        break;
+    case ASSIGN: case SET:
+        popvarstack(c);
+        break;
     default:
-        return false;
+        break;
     }
 }
 
@@ -151,10 +167,7 @@ void operation(compilation& c, const spelling& row, const char* word, char* shar
             cell->data_pointer = c.definitions.back().pc->data_pointer;
     }
     finish(c, cell);
-    if (inout(token)) mark(c, INOUT);
-    if (token == PROBABLY || token == RANDOM || token == ROLL || token == DEAL) mark(c, ISPROBABLE);
-    if (token == WIPE || token == FORGET) mark(c, GLOBALCHANGE);
-    if (token == ASSIGN || token == SET) popvarstack(c);
+    marks(c, token);
 }
 
 // Extends an operation cell's text by a blank and the word.
@@ -333,6 +346,17 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
 // The length of a row's match with its delimiter, or 0; used gets the length
 // without the delimiter.
 size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
+    // A spelling without blank runs, when the look-ahead already holds it and
+    // the byte after it, is compared in place.
+    const size_t plain = wordindex.lengths[static_cast<size_t>(&row - vocabulary)];
+    if (plain && c.look.size() - c.head > plain) {
+        const char* text = c.look.data() + c.head;
+        for (size_t i = 0; i < plain; ++i)
+            if (text[i] != row.text[i]) return 0;
+        used = plain;
+        if (row.freestanding) return plain;
+        return isdelimiter(static_cast<unsigned char>(text[plain])) ? plain + 1 : 0;
+    }
     size_t at = 0;
     for (const char* part = row.text; *part; ++part) {
         if (*part == BLANKRUN || *part == QUOTERUN) {
@@ -355,9 +379,8 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
 
 // A word of the initial state: the longest of the forms that may begin here.
 pointer* initialword(compilation& c, bool& atend) {
-    const vocabularyindex& index = theindex();
     int first = peek(c, 0);
-    const uint8_t forms = index.forms[first];
+    const uint8_t forms = wordindex.forms[first];
 
     // The commonest word, a plain integer: digits that continue no longer
     // literal, where no other form may begin.
@@ -371,7 +394,7 @@ pointer* initialword(compilation& c, bool& atend) {
 
     const spelling* row = nullptr;
     size_t rowlength = 0, rowused = 0;
-    for (uint16_t i : index.rows[first]) {
+    for (uint16_t i : wordindex.rows[first]) {
         size_t used = 0;
         size_t length = matchspelling(c, vocabulary[i], used);
         if (length > rowlength) {
@@ -380,18 +403,22 @@ pointer* initialword(compilation& c, bool& atend) {
             rowused = used;
         }
     }
-
+    // Where only rows may begin (an operator symbol, most words), the other
+    // matchers are not asked.
     int16_t arguments = 0;
     uint16_t locals = 0;
-    size_t headerlength = forms & HEADERFORM ? matchnumberedheader(c, arguments, locals) : 0;
     number numeral;
-    if (forms & LITERALFORM) matchnumber(c, false, numeral);
     int which = 0;
-    size_t constantlength = forms & CONSTANTFORM ? matchnamedconstant(c, false, &which) : 0;
-    size_t namelength = forms & PREFIXEDFORM ? matchprefixedname(c, 0) : 0;
-    size_t locallength = forms & LOCALFORM ? matchlocal(c, 0) : 0;
-
-    size_t best = std::max({rowlength, headerlength, numeral.length, constantlength, namelength, locallength});
+    size_t headerlength = 0, constantlength = 0, namelength = 0, locallength = 0;
+    size_t best = rowlength;
+    if (forms != ROWFORM) {
+        if (forms & HEADERFORM) headerlength = matchnumberedheader(c, arguments, locals);
+        if (forms & LITERALFORM) matchnumber(c, false, numeral);
+        if (forms & CONSTANTFORM) constantlength = matchnamedconstant(c, false, &which);
+        if (forms & PREFIXEDFORM) namelength = matchprefixedname(c, 0);
+        if (forms & LOCALFORM) locallength = matchlocal(c, 0);
+        best = std::max({rowlength, headerlength, numeral.length, constantlength, namelength, locallength});
+    }
     if (best == 0) {
         compilename(c);
     } else if (best == rowlength) {
@@ -451,6 +478,9 @@ pointer* scan(compilation& c) {
             break;
         default:
             if (pointer* end = initialword(c, atend)) return end;
+            // The blank that commonly follows a word is passed here, without
+            // a turn of the loop.
+            if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') advance(c, 1);
             break;
         }
         if (atend) return endofinput(c);

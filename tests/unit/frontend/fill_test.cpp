@@ -519,6 +519,34 @@ TEST(FillSources, ASeekableStreamGetsItsCharactersBack) {
     std::fclose(stream);
 }
 
+// A stream is read a line at a time in bulk: a NUL inside a line is a blank
+// like any other, and a line far longer than any read buffer is compiled
+// whole, with what follows its end mark kept for the next compilation.
+TEST(FillSources, AStreamLineIsReadWholeWhateverItHolds) {
+    std::string line = "1 2";
+    line += '\0';
+    line += " 3 ADD";
+    for (int i = 0; i < 900; ++i) line += " 7";
+    line += " . 4 .\n5 .\n";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FILE* reader = fdopen(ends[0], "r");
+    FILE* writer = fdopen(ends[1], "w");
+    std::fwrite(line.data(), 1, line.size(), writer);
+    std::fclose(writer);
+    compiled first = compilestream(reader);
+    ASSERT_EQ(first.count, 905);
+    EXPECT_EQ(element(first[2]).Integer.number, 3);
+    expectoperation(first[3], ADD, 0, "ADD");
+    EXPECT_EQ(element(first[903]).Integer.number, 7);
+    for (int expected : {4, 5}) {
+        compiled next = compilestream(reader);
+        ASSERT_EQ(next.count, 2);
+        EXPECT_EQ(element(next[0]).Integer.number, expected);
+    }
+    std::fclose(reader);
+}
+
 TEST(FillSources, APipeKeepsItsCharactersForItself) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -710,6 +738,18 @@ TEST(FillVocabulary, SpecialWords) {
     expectoperation(run[0], RUN, 0, "RUN");
     expectoperation(run[1], RUN, '[', "RUNALL");
     stepping = saved;
+}
+
+// A byte only rows begin with: the longest delimited row wins, and a word
+// that no row matches whole is a name.
+TEST(FillVocabulary, WhereOnlyRowsBeginTheLongestOrANameWins) {
+    compiled program = compile("SIGNUM SIGNX SIGN+ .");
+    ASSERT_EQ(program.count, 5);
+    expectoperation(program[0], SIGNUM, 0, "SIGNUM");
+    EXPECT_EQ(program[1].rank, VARIABLE);
+    EXPECT_EQ(text(program[1]), "SIGNX");
+    expectoperation(program[2], SIGNUM, 0, "SIGN");
+    expectoperation(program[3], ADD, 0, "+");
 }
 
 TEST(FillVocabulary, AUserMeaningWinsUnlessBuiltinIsAsked) {
