@@ -276,7 +276,9 @@ int main(int argc, char** argv) {
             break;
         }
         if (count > 0) sp = machine(program, variables[0], bottom, bottom, sp, quads[0], 0);
-        endprogram(program);
+        // The collector of rings takes storage of its own: should none be
+        // left, 27 is reported and the next program is read all the same.
+        withrecovery([&] { endprogram(program); }, [](int) {});
         std::fflush(stdout);
     }
 

@@ -21,6 +21,10 @@ int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigne
     setsignalsreading();
     int32_t count = fill(area, running->variables, running->quads, stream, text, flags);
     setsignalsrunning();
+    if (count == 0 && starved) {  // 27 abandons the program that asked too
+        releaseprogram(area);
+        errorjump(-1);
+    }
     return count;
 }
 
@@ -50,10 +54,14 @@ void runprograms(level_state* running, unsigned which, FILE* stream, unsigned ch
     const unsigned char* end = text ? text + length : nullptr;
     unsigned char* position = text;
     for (;;) {
+        unsigned char* before = position;
         int32_t count = compilenested(running, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
         if (count == 0) {
             releaseprogram(area);
-            if (text || !stream || std::feof(stream) || std::ferror(stream)) return;
+            // A text goes on after a program it could pass over (807), and
+            // ends at one that left its position where it was.
+            if (text ? position == before || position >= end : !stream || std::feof(stream) || std::ferror(stream))
+                return;
             continue;
         }
         if (!text && endsreading(area)) {

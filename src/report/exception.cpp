@@ -126,10 +126,16 @@ void exception(int number, pointer** spp, pointer* pc) {
 
 void exceptionjump(int number) {
     exception(number, nullptr, nullptr);
+    if (number == 27) throw StorageExhausted(true);
     errorjump(-1);
 }
 
 void errorjump(int value) { throw ErrorJump{value}; }
+
+int storagejump() {
+    exception(27, nullptr, nullptr);
+    return -1;
+}
 
 void exceptionthrow(int number, pointer** spp, pointer* pc) {
     exception(number, spp, pc);

@@ -56,6 +56,9 @@
 //         ... recover: the compiler returns no program, the machine discards ...
 //     }
 //
+// A recovery point also catches StorageExhausted and any other bad_alloc,
+// reports 27 for it and recovers as from a jump with -1.
+//
 // or call `withrecovery(work, recover)` below, which is exactly that. Locals of
 // the arming function that the work changes and the recovery reads must be
 // `volatile` (a siglongjmp does not restore registers), and the frames between
@@ -73,6 +76,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
+#include <new>
 
 #include "core/structures.h"
 
@@ -80,6 +84,16 @@
 // never 0 (withrecovery and the pattern above take 0 for "no jump").
 struct ErrorJump {
     int value;
+};
+
+// A request for storage that the C++ library could not have: thrown by the
+// program's operator new, reported as 27 by the recovery point that catches
+// it. As a bad_alloc it is what the library's own containers expect; as an
+// ErrorJump it passes every cleanup on the way that releases and rethrows.
+// Every 27 jumps with one: reported is set when 27 was reported already.
+struct StorageExhausted : std::bad_alloc, ErrorJump {
+    bool reported;
+    explicit StorageExhausted(bool reported = false) : ErrorJump{-1}, reported(reported) {}
 };
 
 extern int A_Problem;               // the top of the stack is bad
@@ -115,7 +129,8 @@ const char* errors(int n);
 // Allocates nothing, so that it works when storage is exhausted.
 void exception(int number, pointer** spp, pointer* pc);
 
-// Reports number as exception(number, null, null) does and jumps with -1.
+// Reports number as exception(number, null, null) does and jumps with -1
+// (for 27 a StorageExhausted, marked reported).
 [[noreturn]] void exceptionjump(int number);
 
 // Jumps to the innermost recovery point with the given value.
@@ -142,6 +157,9 @@ inline void pollinterrupt() {
         raiseinterrupt();
 }
 
+// Reports 27 for storage the C++ library could not have; the jump's value.
+int storagejump();
+
 // A recovery point as a function: runs work(); when it jumps (a thrown
 // ErrorJump or a fault's siglongjmp), runs recover(value) with the jump's value
 // (-1, or the error number of the signal). `fault_recovery` is restored on
@@ -155,8 +173,12 @@ void withrecovery(Work&& work, Recover&& recover) {
         fault_recovery = &here;
         try {
             work();
+        } catch (const StorageExhausted& storage) {
+            jumped = storage.reported ? -1 : storagejump();
         } catch (const ErrorJump& jump) {
             jumped = jump.value;
+        } catch (const std::bad_alloc&) {
+            jumped = storagejump();
         }
     }
     fault_recovery = outer;
