@@ -9,6 +9,7 @@
 #include "frontend/fill.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -165,7 +166,7 @@ void fixsign() {
     if (scanner::active) scanner::fixsign(scanner::active->word);
 }
 
-bool starved;
+bool endscaller;
 
 namespace {
 
@@ -186,14 +187,14 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
     active = &c;
     compilerrunning = true;
     int32_t cells = 0;
-    starved = false;
+    endscaller = false;
     withrecovery(
         [&] {
             pointer* end;
             try {
                 end = scan(c);
             } catch (const StorageExhausted&) {
-                starved = true;
+                endscaller = true;
                 throw;
             }
             // A program longer than its area (807) compiled to its end mark
@@ -202,17 +203,21 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
             giveback(c);
             if (c.string) *vector = c.string;
         },
-        [&](int) {
+        [&](int value) {
             active = outer;
             compilerrunning = outerrunning;
             cells = 0;
+            // An interrupt came while the stream was waited for: nothing more
+            // is read of it.
+            const bool interrupted = value == -1000 - SIGINT || value == -1000 - SIGQUIT;
+            endscaller = endscaller || interrupted;
             if (!c.string) {
                 std::string_view openers;
                 char levels[256];
                 size_t depth = std::min(c.levels.size(), sizeof levels);
                 for (size_t i = 0; i < depth; ++i) levels[i] = c.levels[c.levels.size() - depth + i].opener;
                 openers = std::string_view(levels, depth);
-                if (c.stream) passover(c, openers, c.inshape);
+                if (c.stream && !interrupted) passover(c, openers, c.inshape);
                 try {
                     giveback(c);
                 } catch (const ErrorJump&) {
@@ -236,7 +241,7 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, un
         return compile(instructions, variables, file, vector, flags);
     } catch (const std::bad_alloc&) {
         storagejump();
-        starved = true;
+        endscaller = true;
         return 0;
     }
 }

@@ -35,9 +35,10 @@
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
 
-// Whether the last compilation was abandoned because storage ran out (27).
-// A nested compilation passes that on to the program that asked for it.
-extern bool starved;
+// Whether the last compilation was abandoned because storage ran out (27)
+// or an interrupt ended its reading of a stream: a nested compilation passes
+// either on to the program that asked for it.
+extern bool endscaller;
 
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.

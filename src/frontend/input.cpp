@@ -2,11 +2,13 @@
 // source fills a line at a time, and the return of what was read and not used
 // to its own source (a text, a seekable stream, or the characters a stream
 // that cannot seek keeps for its next compilation).
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
+#include "report/exception.h"
 
 namespace scanner {
 
@@ -49,6 +51,15 @@ bool readline(compilation& c) {
     for (;;) {
         int byte = getc_unlocked(c.stream);
         if (byte == EOF) {
+            if (std::ferror(c.stream) && errno == EINTR) {
+                // A signal ended the wait: an interrupt in a run ends the
+                // reading (pollinterrupt jumps), else the wait goes on.
+                std::clearerr(c.stream);
+                c.look.append(chunk, count);
+                count = 0;
+                pollinterrupt();
+                continue;
+            }
             c.look.append(chunk, count);
             return true;
         }
@@ -60,6 +71,9 @@ bool readline(compilation& c) {
         }
     }
     c.look.append(chunk, count);
+    // An endless stream (a device, a pipe that never ends a line) is read a
+    // line at a time: each is a safe point for an interrupt in a run.
+    pollinterrupt();
     return false;
 }
 

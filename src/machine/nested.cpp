@@ -17,11 +17,12 @@
 
 /* The compile bracket and the nested run. */
 
+// A nested compilation keeps the signals of the run: an interrupt that comes
+// while it waits for its stream (a terminal, a pipe, an endless device) ends
+// the reading and the program that asked for it.
 int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigned char** text, int flags) {
-    setsignalsreading();
     int32_t count = fill(area, running->variables, running->quads, stream, text, flags);
-    setsignalsrunning();
-    if (count == 0 && starved) {  // 27 abandons the program that asked too
+    if (count == 0 && endscaller) {  // 27 or an interrupt abandons the program that asked too
         releaseprogram(area);
         errorjump(-1);
     }

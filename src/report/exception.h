@@ -65,11 +65,14 @@
 // the recovery point and a fault should own nothing with a destructor: a fault
 // skips them without unwinding.
 //
-// Signal states (the main loop and the nested compilations choose when):
-// `setsignalsreading` before a compilation (interrupt and quit ignored, bus
-// error default, segmentation fault caught), `setsignalsrunning` after it
-// (interrupt, quit, bus error, arithmetic exception and segmentation fault
-// caught).
+// Signals: `installsignals`, first thing at start-up, installs the one handler
+// for interrupt, quit, bus error, arithmetic exception and segmentation fault.
+// The signal states only set a flag the handler reads: `setsignalsreading`
+// while the main loop (or the step prompt) reads a program (interrupt and
+// quit ignored, bus error default), `setsignalsrunning` while it runs
+// (interrupt and quit noted for the next safe point, the faults caught).
+// Interrupt and quit do not restart an interrupted system call: every wait
+// for input handles EINTR (polling the interrupt, or waiting again).
 #ifndef QUENTH_REPORT_EXCEPTION_H
 #define QUENTH_REPORT_EXCEPTION_H
 
@@ -143,8 +146,10 @@ void exception(int number, pointer** spp, pointer* pc);
 void signalexception(int signal);
 void ignoresignal(int signal);
 
-// The two signal states. Both install `signalexception` for the segmentation
-// fault, on an alternate stack so that a stack overflow is reported too.
+// Installs `signalexception` for the caught signals, on an alternate stack so
+// that a stack overflow is reported too; once, whoever calls it first. The
+// two signal states install it too when it is not yet.
+void installsignals();
 void setsignalsreading();           // interrupt, quit ignored; bus error default
 void setsignalsrunning();           // interrupt, quit, bus error, arithmetic exception caught
 
