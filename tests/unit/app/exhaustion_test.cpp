@@ -11,19 +11,6 @@
 
 namespace {
 
-// A folder of its own for the files a case reads, removed at the end.
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/quenth_exhaustion_XXXXXX";
-        path = mkdtemp(name) ? name : "/tmp";
-    }
-    ~Folder() { std::system(("rm -rf " + path).c_str()); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << text;
-    }
-};
-
 std::string repeated(const std::string& word, size_t times) {
     std::string text;
     text.reserve(word.size() * times);

@@ -11,15 +11,6 @@
 
 namespace {
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/quenth_interrupts_XXXXXX";
-        path = mkdtemp(name) ? name : "/tmp";
-    }
-    ~Folder() { std::system(("rm -rf " + path).c_str()); }
-};
-
 // Interrupts the child until it reports the interrupt: one that comes while
 // it still reads the program is ignored, as it should be.
 bool interruptuntilreported(Child& child) {
