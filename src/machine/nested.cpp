@@ -219,7 +219,13 @@ static pointer programfunction(pointer* block, int32_t n) {
 // when the compilation was abandoned.
 static bool assembleone(level_state* running, unsigned char** position, pointer* result) {
     pointer* block = static_cast<pointer*>(getblock(size_t(MAXINSTRUCTIONS) * sizeof(pointer)));
-    int32_t n = compilenested(running, block, nullptr, position, NORMAL);
+    int32_t n;
+    try {
+        n = compilenested(running, block, nullptr, position, NORMAL);
+    } catch (const ErrorJump&) {  // the program in it is released already
+        freeblock(block);
+        throw;
+    }
     if (n == 0 || block[0].rank == FUNCTION) {
         // The definition keeps its own code block; the rest of the program goes.
         if (n) *result = block[0];
