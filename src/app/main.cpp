@@ -228,6 +228,8 @@ void setupcontext() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installsignals();  // before anything else: an early interrupt must not end the process
+    setsignalsreading();
     bool quiet = false;
     options(argc, argv, &quiet);
     if (!quiet) {
@@ -261,11 +263,15 @@ int main(int argc, char** argv) {
     pointer* program = instructions[0];
     pointer* bottom = &stack[0][1];
     while (!endprocess) {
+        // The last program has ended: an interrupt from here on belongs to
+        // none, and one that came after its end ends nothing.
+        setsignalsreading();
+        interrupt_pending = 0;
+        A_Problem = 0;
         if (!quiet) {
             std::printf("\n\nQuenth [%d]> ", static_cast<int>(sp - &stack[0][0]));
             std::fflush(stdout);
         }
-        setsignalsreading();
         int32_t count = fill(program, variables[0], quads[0], stdin, nullptr, NORMAL);
         setsignalsrunning();
         operators = operations = 0;
@@ -276,7 +282,9 @@ int main(int argc, char** argv) {
             break;
         }
         if (count > 0) sp = machine(program, variables[0], bottom, bottom, sp, quads[0], 0);
-        endprogram(program);
+        // The collector of rings takes storage of its own: should none be
+        // left, 27 is reported and the next program is read all the same.
+        withrecovery([&] { endprogram(program); }, [](int) {});
         std::fflush(stdout);
     }
 

@@ -37,7 +37,13 @@ void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
         throw;
     }
 
-    c.definitions.emplace_back();
+    try {
+        c.definitions.emplace_back();
+    } catch (const ErrorJump&) {
+        release(text);
+        freeblock(body);
+        throw;
+    }
     returns& entry = c.definitions.back();
     entry.cursor = c.pc;
     entry.pc = c.pc < c.pctop - c.reserve ? c.pc : &entry.sink;

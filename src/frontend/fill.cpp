@@ -8,7 +8,11 @@
 // spellings (vocabulary.cpp).
 #include "frontend/fill.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "core/tokens.h"
 #include "frontend/compilation.h"
@@ -43,6 +47,117 @@ void cleanup(compilation& c) {
     endcell(c, 0);
 }
 
+/* Passing over the rest of an abandoned program.
+ *
+ * A program that did not compile whole is not run, and what is left of its
+ * text up to its end mark must not be read as a program of its own. The
+ * rest is read here byte by byte, first from the look-ahead and then from
+ * the stream itself, so that nothing is allocated: the compilation may have
+ * been abandoned because storage ran out. The constants still open at the
+ * jump are closed by their brackets and quotes, comments by their quote, and
+ * the end mark is a full stop that no longer word continues: one that is
+ * neither the second of ".." nor followed by a byte that makes it part of a
+ * number, a name or a longer spelling. */
+
+struct passage {
+    compilation& c;
+    bool fromlook = false;   // the last byte came from the look-ahead
+
+    int next() {
+        if (c.head < c.look.size()) {
+            fromlook = true;
+            return static_cast<unsigned char>(c.look[c.head++]);
+        }
+        fromlook = false;
+        if (c.atend) return ENDOFINPUT;
+        int byte = getc_unlocked(c.stream);
+        if (byte == EOF) c.atend = true;
+        return byte == EOF ? ENDOFINPUT : byte;
+    }
+    void back(int byte) {
+        if (byte == ENDOFINPUT) return;
+        if (fromlook)
+            --c.head;
+        else
+            ungetc(byte, c.stream);
+    }
+};
+
+bool endsline(const compilation& c) {
+    return c.flag == END_AT_EOL || (c.flag == CONTINUE_AT_EOL && (stepping || c.steppedoff));
+}
+
+// Whether a full stop followed by byte (and after the byte before) is the end mark.
+bool endmark(int before, int byte) {
+    if (before == '.' || byte == '.' || byte == 0xAB) return false;
+    if (before == '[' && byte == ']') return false;
+    return byte == ENDOFINPUT || !(digitbyte(byte) || letterbyte(byte) || byte == '_');
+}
+
+// Passes over a constant whose innermost levels' openers are given (the
+// last the innermost), or none; then over words up to the end mark.
+void passover(compilation& c, std::string_view openers, bool inshape) {
+    passage source{c};
+    // Constants: a level of a vector ends at ')', of a string at a quote
+    // that no second quote follows; a shape ends at ']'.
+    size_t open = openers.size();
+    char innermost[256];
+    size_t depth = 0;
+    for (char opener : openers.substr(open > sizeof innermost ? open - sizeof innermost : 0)) innermost[depth++] = opener;
+    int byte;
+    auto constants = [&] {
+        while (depth > 0 || inshape) {
+            if ((byte = source.next()) == ENDOFINPUT) return false;
+            if (inshape) {
+                inshape = byte != ']';
+            } else if (innermost[depth - 1] == '\'') {
+                if (byte != '\'') continue;
+                int second = source.next();
+                if (second == '\'') continue;
+                source.back(second);
+                --depth;
+            } else if (byte == ')') {
+                --depth;
+            } else if ((byte == '(' || byte == '\'') && depth < sizeof innermost) {
+                innermost[depth++] = static_cast<char>(byte);
+            }
+        }
+        return true;
+    };
+    int before = ' ';
+    for (;;) {
+        if (!constants()) return;
+        byte = source.next();
+        switch (byte) {
+        case ENDOFINPUT:
+            return;
+        case '\n':
+            if (endsline(c)) return;
+            break;
+        case '"':
+            while ((byte = source.next()) != '"' && byte != 0xBC)
+                if (byte == ENDOFINPUT) return;
+            break;
+        case '(':
+        case '\'':
+            innermost[depth++] = static_cast<char>(byte);
+            break;
+        case '.': {
+            int after = source.next();
+            if (endmark(before, after)) {
+                if (after != '\n') source.back(after);
+                return;
+            }
+            source.back(after);
+            break;
+        }
+        default:
+            break;
+        }
+        before = byte;
+    }
+}
+
 }  // namespace
 
 }  // namespace scanner
@@ -51,8 +166,11 @@ void fixsign() {
     if (scanner::active) scanner::fixsign(scanner::active->word);
 }
 
-int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, unsigned char** vector,
-             int flags) {
+bool endscaller;
+
+namespace {
+
+int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned char** vector, int flags) {
     using namespace scanner;
     compilation c{};
     c.stream = file;
@@ -69,24 +187,63 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, un
     active = &c;
     compilerrunning = true;
     int32_t cells = 0;
+    endscaller = false;
     withrecovery(
         [&] {
-            pointer* end = scan(c);
-            cells = static_cast<int32_t>(end - instructions) + 1;
+            pointer* end;
+            try {
+                end = scan(c);
+            } catch (const StorageExhausted&) {
+                endscaller = true;
+                throw;
+            }
+            // A program longer than its area (807) compiled to its end mark
+            // and is not run: its cells are released with the area.
+            cells = c.overflowed ? 0 : static_cast<int32_t>(end - instructions) + 1;
             giveback(c);
             if (c.string) *vector = c.string;
         },
-        [&](int) {
+        [&](int value) {
             active = outer;
             compilerrunning = outerrunning;
             cells = 0;
-            if (!c.string) giveback(c);
+            // An interrupt came while the stream was waited for: nothing more
+            // is read of it.
+            const bool interrupted = value == -1000 - SIGINT || value == -1000 - SIGQUIT;
+            endscaller = endscaller || interrupted;
+            if (!c.string) {
+                std::string_view openers;
+                char levels[256];
+                size_t depth = std::min(c.levels.size(), sizeof levels);
+                for (size_t i = 0; i < depth; ++i) levels[i] = c.levels[c.levels.size() - depth + i].opener;
+                openers = std::string_view(levels, depth);
+                if (c.stream && !interrupted) passover(c, openers, c.inshape);
+                try {
+                    giveback(c);
+                } catch (const ErrorJump&) {
+                    // what the stream kept is lost with the abandoned program
+                }
+            }
             cleanup(c);
         });
     for (uint32_t i = 0; i < c.toplevelscopes; ++i) c.chain = poptable(c.chain);
     active = outer;
     compilerrunning = outerrunning;
     return cells;
+}
+
+}  // namespace
+
+int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, unsigned char** vector,
+             int flags) {
+    // The compilation's own record takes storage too.
+    try {
+        return compile(instructions, variables, file, vector, flags);
+    } catch (const std::bad_alloc&) {
+        storagejump();
+        endscaller = true;
+        return 0;
+    }
 }
 
 bool endofinputcell(const pointer* area) {

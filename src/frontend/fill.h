@@ -7,7 +7,11 @@
 // Errors found in the text are reported by number and compiling goes on; only
 // exhausted storage (27), the word BREAK, a nesting deeper than the compiler
 // can hold (807) and a caught fault abandon a compilation, and then the area
-// holds an end cell right after the cells that were complete.
+// holds an end cell right after the cells that were complete. A program that
+// did not compile whole is never run: an abandoned one is passed over up to
+// its end mark (from a stream), so that its rest is not read as a program of
+// its own, and one longer than its area (807) is compiled to its end mark;
+// both give 0.
 //
 // Characters read ahead and not used belong to the source they came from:
 // a text compilation hands them back by leaving its text position before
@@ -30,6 +34,11 @@
 // to the end of the text); after an abandoned one it is unchanged.
 int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* file,
              unsigned char** vector, int flags);
+
+// Whether the last compilation was abandoned because storage ran out (27)
+// or an interrupt ended its reading of a stream: a nested compilation passes
+// either on to the program that asked for it.
+extern bool endscaller;
 
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.

@@ -2,12 +2,14 @@
 // source fills a line at a time, and the return of what was read and not used
 // to its own source (a text, a seekable stream, or the characters a stream
 // that cannot seek keeps for its next compilation).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
+#include "report/exception.h"
 
 namespace scanner {
 
@@ -49,12 +51,29 @@ bool readline(compilation& c) {
         return false;
     }
     if (!c.stream) return true;
-    static char* line = nullptr;
-    static size_t capacity = 0;
-    const ssize_t count = getline(&line, &capacity, c.stream);
-    if (count <= 0) return true;
-    c.look.append(line, static_cast<size_t>(count));
-    return line[count - 1] != '\n';
+    // fgets stops at the newline and writes a NUL after the last byte it
+    // read; the bytes past that NUL keep the filler, so the last NUL of the
+    // chunk tells the count even where the line holds NULs of its own.
+    for (;;) {
+        char chunk[4096];
+        std::memset(chunk, 1, sizeof chunk);
+        if (!std::fgets(chunk, sizeof chunk, c.stream)) {
+            if (std::ferror(c.stream) && errno == EINTR) {
+                // A signal ended the wait: an interrupt in a run ends the
+                // reading (pollinterrupt jumps), else the wait goes on.
+                std::clearerr(c.stream);
+                pollinterrupt();
+                continue;
+            }
+            return true;
+        }
+        const size_t count = static_cast<size_t>(static_cast<const char*>(memrchr(chunk, 0, sizeof chunk)) - chunk);
+        c.look.append(chunk, count);
+        // An endless stream (a device, a pipe that never ends a line) is
+        // read a chunk at a time: each is a safe point for an interrupt.
+        pollinterrupt();
+        if (count > 0 && chunk[count - 1] == '\n') return false;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,35 @@ bool resolvesbelow(const char* name) {
 
 int checkpath(const char* string) { return staysbelow(string) && resolvesbelow(string); }
 
+/* Opening and reading. */
+
+FILE* openstream(const char* name, const char* mode) {
+    for (;;) {
+        FILE* stream = std::fopen(name, mode);
+        if (!stream) {
+            if (errno != EINTR) return nullptr;
+            pollinterrupt();  // an interrupt jumps; any other signal waits again
+            continue;
+        }
+        struct stat status;
+        if (mode[0] == 'r' && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+            std::fclose(stream);
+            errno = EISDIR;
+            return nullptr;
+        }
+        return stream;
+    }
+}
+
+size_t readstream(FILE* stream, char* into, size_t size) {
+    for (;;) {
+        pollinterrupt();  // an endless stream never waits: each read is a safe point
+        size_t n = std::fread(into, 1, size, stream);
+        if (n > 0 || !std::ferror(stream) || errno != EINTR) return n;
+        std::clearerr(stream);
+    }
+}
+
 /* Taking a name. */
 
 namespace {
@@ -107,7 +136,13 @@ FILE* openfileat(pointer* pc, pointer** spp, const pointer* name, const char* mo
         release(counted);
         exceptionthrow(720, spp, pc);
     }
-    FILE* stream = std::fopen(counted, mode);
+    FILE* stream;
+    try {
+        stream = openstream(counted, mode);
+    } catch (const ErrorJump&) {
+        release(counted);
+        throw;
+    }
     if (filename && stream)
         *filename = counted;
     else
@@ -210,7 +245,7 @@ constexpr filenumbers WRITENUMBERS{703, 704, 711};
 FILE* openforreading(level_state* running, pointer* pc) {
     std::string name;
     if (filename(running, pc, running->sp, READNUMBERS, name) == refusal::reported) return nullptr;
-    FILE* stream = std::fopen(name.c_str(), "r");
+    FILE* stream = openstream(name.c_str(), "r");
     if (!stream) exception(READNUMBERS.cannotopen, &running->sp, pc);
     return stream;
 }
@@ -242,10 +277,13 @@ cell_outcomes textread(level_state* running, pointer* pc) {
     std::vector<char> bytes;
     try {
         char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    } catch (const std::bad_alloc&) {
+        for (size_t n; (n = readstream(stream, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    } catch (const StorageExhausted&) {
         std::fclose(stream);
         exceptionthrow(27, &running->sp, pc);
+    } catch (const ErrorJump&) {
+        std::fclose(stream);
+        throw;
     }
     // A folder opens but cannot be read; a failed read is no text.
     const bool failed = std::ferror(stream);
@@ -295,7 +333,7 @@ cell_outcomes writeby(level_state* running, pointer* pc, const char* mode, int s
 cell_outcomes writefile(level_state* running, pointer* pc) {
     std::string name;
     if (filename(running, pc, running->sp, WRITENUMBERS, name, true) == refusal::reported) return FAILED;
-    FILE* stream = (running->sp->type_details & ISEMPTY) ? stdout : std::fopen(name.c_str(), "w");
+    FILE* stream = (running->sp->type_details & ISEMPTY) ? stdout : openstream(name.c_str(), "w");
     if (!stream) {
         exception(WRITENUMBERS.cannotopen, &running->sp, pc);
         return FAILED;
@@ -328,7 +366,8 @@ bool ishandle(const pointer* value) {
 cell_outcomes reopen(level_state* running, pointer* pc, pointer* handle) {
     a_file& file = handle->data_pointer[0].File;
     if (file.pointer) std::fclose(file.pointer);
-    file.pointer = file.name_pointer ? std::fopen(file.name_pointer, "r+b") : nullptr;
+    file.pointer = nullptr;
+    file.pointer = file.name_pointer ? openstream(file.name_pointer, "r+b") : nullptr;
     if (!file.pointer) {
         exception(712, &running->sp, pc);
         return FAILED;

@@ -36,6 +36,15 @@
 // 1 when the NUL-terminated name may be opened while the path check is on.
 int checkpath(const char* string);
 
+// fopen for the file instructions. An open that waits (a pipe with no writer
+// yet) is ended by an interrupt, which is raised (a jump); a folder is no
+// file to read, and opening one for reading fails (null, errno EISDIR).
+FILE* openstream(const char* name, const char* mode);
+
+// Reads up to size bytes of stream; an interrupt, also one that ends a read
+// that waits, is raised (a jump). 0 at the end of the stream or on an error.
+size_t readstream(FILE* stream, char* into, size_t size);
+
 // Opens the file the top names, in mode (fopen's). filename, when given,
 // receives the name as a counted string, which the caller then owns. The name
 // value stays on the stack; the caller releases and pops it.

@@ -22,26 +22,6 @@
 
 namespace {
 
-// The handlers of interrupt and quit restart an interrupted read; while the
-// terminal is waited for, they must end it instead.
-struct UnrestartedSignals {
-    struct sigaction interrupt, quit;
-    UnrestartedSignals() {
-        unrestart(SIGINT, interrupt);
-        unrestart(SIGQUIT, quit);
-    }
-    ~UnrestartedSignals() {
-        sigaction(SIGINT, &interrupt, nullptr);
-        sigaction(SIGQUIT, &quit, nullptr);
-    }
-    static void unrestart(int signal, struct sigaction& old) {
-        sigaction(signal, nullptr, &old);
-        struct sigaction now = old;
-        now.sa_flags &= ~SA_RESTART;
-        sigaction(signal, &now, nullptr);
-    }
-};
-
 data* shapecell(uint32_t length) {
     data* shape = static_cast<data*>(getblock(sizeof(data)));
     shape->Integer.type = INTEGER;
@@ -80,11 +60,8 @@ int terminalbyte() {
     int kept = keptbyte(stdin);
     if (kept != EOF) return kept;
     for (;;) {
-        int byte;
-        {
-            UnrestartedSignals waiting;
-            byte = std::getc(stdin);
-        }
+        // Interrupt and quit end the wait (they restart no read).
+        int byte = std::getc(stdin);
         if (byte != EOF || !std::ferror(stdin) || errno != EINTR) return byte;
         std::clearerr(stdin);
         pollinterrupt();  // an interrupt jumps; any other signal goes on waiting

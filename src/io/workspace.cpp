@@ -48,7 +48,7 @@ bool openworkspace(const std::string& name, workspacefile& file) {
     struct stat status;
     const bool exists = lstat(name.c_str(), &status) == 0;
     if (exists && !S_ISREG(status.st_mode)) {
-        file.stream = std::fopen(name.c_str(), "w");
+        file.stream = openstream(name.c_str(), "w");
         return file.stream != nullptr;
     }
     if (!exists && errno != ENOENT) return false;
@@ -119,7 +119,7 @@ cell_outcomes loadworkspace(level_state* running, pointer* pc) {
     constexpr filenumbers numbers{715, 716, 714};
     std::string name;
     if (filename(running, pc, running->sp, numbers, name) == refusal::reported) return FAILED;
-    FILE* stream = std::fopen(name.c_str(), "r");
+    FILE* stream = openstream(name.c_str(), "r");
     if (!stream) {
         exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;

@@ -17,10 +17,15 @@
 
 /* The compile bracket and the nested run. */
 
+// A nested compilation keeps the signals of the run: an interrupt that comes
+// while it waits for its stream (a terminal, a pipe, an endless device) ends
+// the reading and the program that asked for it.
 int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigned char** text, int flags) {
-    setsignalsreading();
     int32_t count = fill(area, running->variables, running->quads, stream, text, flags);
-    setsignalsrunning();
+    if (count == 0 && endscaller) {  // 27 or an interrupt abandons the program that asked too
+        releaseprogram(area);
+        errorjump(-1);
+    }
     return count;
 }
 
@@ -50,10 +55,14 @@ void runprograms(level_state* running, unsigned which, FILE* stream, unsigned ch
     const unsigned char* end = text ? text + length : nullptr;
     unsigned char* position = text;
     for (;;) {
+        unsigned char* before = position;
         int32_t count = compilenested(running, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
         if (count == 0) {
             releaseprogram(area);
-            if (text || !stream || std::feof(stream) || std::ferror(stream)) return;
+            // A text goes on after a program it could pass over (807), and
+            // ends at one that left its position where it was.
+            if (text ? position == before || position >= end : !stream || std::feof(stream) || std::ferror(stream))
+                return;
             continue;
         }
         if (!text && endsreading(area)) {
@@ -210,7 +219,13 @@ static pointer programfunction(pointer* block, int32_t n) {
 // when the compilation was abandoned.
 static bool assembleone(level_state* running, unsigned char** position, pointer* result) {
     pointer* block = static_cast<pointer*>(getblock(size_t(MAXINSTRUCTIONS) * sizeof(pointer)));
-    int32_t n = compilenested(running, block, nullptr, position, NORMAL);
+    int32_t n;
+    try {
+        n = compilenested(running, block, nullptr, position, NORMAL);
+    } catch (const ErrorJump&) {  // the program in it is released already
+        freeblock(block);
+        throw;
+    }
     if (n == 0 || block[0].rank == FUNCTION) {
         // The definition keeps its own code block; the rest of the program goes.
         if (n) *result = block[0];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "report/printer.h"
 
@@ -126,10 +127,16 @@ void exception(int number, pointer** spp, pointer* pc) {
 
 void exceptionjump(int number) {
     exception(number, nullptr, nullptr);
+    if (number == 27) throw StorageExhausted(true);
     errorjump(-1);
 }
 
 void errorjump(int value) { throw ErrorJump{value}; }
+
+int storagejump() {
+    exception(27, nullptr, nullptr);
+    return -1;
+}
 
 void exceptionthrow(int number, pointer** spp, pointer* pc) {
     exception(number, spp, pc);
@@ -138,12 +145,29 @@ void exceptionthrow(int number, pointer** spp, pointer* pc) {
 
 /* The signal handlers.
  *
- * A fault is reported at once and leaves by siglongjmp; an interrupt, quit or
- * any other caught signal is only noted, and pollinterrupt raises it at the
- * next safe point. */
+ * The handlers are installed once, before anything else at start-up, and
+ * never change: what a signal does depends on `signalsrunning`, which the two
+ * signal states set. A fault is reported at once and leaves by siglongjmp;
+ * an interrupt, quit or any other caught signal is only noted while a program
+ * runs, and pollinterrupt raises it at the next safe point; while a program
+ * is read, interrupt and quit are ignored and a bus error takes the system's
+ * default action. Interrupt and quit do not restart an interrupted system
+ * call: an open or a read that waits (a terminal, a pipe with no writer) ends
+ * with EINTR, and its caller polls the interrupt or waits again. */
+namespace {
+
+volatile sig_atomic_t signalsrunning;
+
+}  // namespace
+
 void signalexception(int signal) {
+    if (signal == SIGBUS && !signalsrunning) {
+        std::signal(SIGBUS, SIG_DFL);  // the default action, once the handler returns
+        raise(SIGBUS);
+        return;
+    }
     if (isfault(signal)) signalreport(-1000 - signal);
-    interrupt_pending = signal;
+    if (signalsrunning) interrupt_pending = signal;
 }
 
 void ignoresignal(int) {}
@@ -160,43 +184,39 @@ namespace {
 // stack left to run on.
 alignas(16) char alternatestack[64 * 1024];
 
-void installhandler(int signal, void (*handler)(int)) {
+void installhandler(int signal, int flags) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
+    action.sa_handler = signalexception;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (handler == signalexception) action.sa_flags |= SA_ONSTACK;
+    action.sa_flags = flags | SA_ONSTACK;
     sigaction(signal, &action, nullptr);
-}
-
-void installfaulthandler() {
-    static bool stackset = false;
-    if (!stackset) {
-        stack_t stack;
-        stack.ss_sp = alternatestack;
-        stack.ss_size = sizeof alternatestack;
-        stack.ss_flags = 0;
-        stackset = sigaltstack(&stack, nullptr) == 0;
-    }
-    installhandler(SIGSEGV, signalexception);
 }
 
 }  // namespace
 
+void installsignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    stack_t stack;
+    stack.ss_sp = alternatestack;
+    stack.ss_size = sizeof alternatestack;
+    stack.ss_flags = 0;
+    sigaltstack(&stack, nullptr);
+    installhandler(SIGINT, 0);
+    installhandler(SIGQUIT, 0);
+    for (int fault : {SIGBUS, SIGFPE, SIGSEGV}) installhandler(fault, SA_RESTART);
+}
+
 void setsignalsreading() {
-    installhandler(SIGINT, SIG_IGN);
-    installhandler(SIGQUIT, SIG_IGN);
-    installhandler(SIGBUS, SIG_DFL);
-    installfaulthandler();
+    installsignals();
+    signalsrunning = 0;
 }
 
 void setsignalsrunning() {
-    installhandler(SIGINT, signalexception);
-    installhandler(SIGQUIT, signalexception);
-    installhandler(SIGBUS, signalexception);
-    installhandler(SIGFPE, signalexception);
-    installfaulthandler();
+    installsignals();
+    signalsrunning = 1;
 }
 
 /* Room on the C stack.

@@ -56,23 +56,30 @@
 //         ... recover: the compiler returns no program, the machine discards ...
 //     }
 //
+// A recovery point also catches StorageExhausted and any other bad_alloc,
+// reports 27 for it and recovers as from a jump with -1.
+//
 // or call `withrecovery(work, recover)` below, which is exactly that. Locals of
 // the arming function that the work changes and the recovery reads must be
 // `volatile` (a siglongjmp does not restore registers), and the frames between
 // the recovery point and a fault should own nothing with a destructor: a fault
 // skips them without unwinding.
 //
-// Signal states (the main loop and the nested compilations choose when):
-// `setsignalsreading` before a compilation (interrupt and quit ignored, bus
-// error default, segmentation fault caught), `setsignalsrunning` after it
-// (interrupt, quit, bus error, arithmetic exception and segmentation fault
-// caught).
+// Signals: `installsignals`, first thing at start-up, installs the one handler
+// for interrupt, quit, bus error, arithmetic exception and segmentation fault.
+// The signal states only set a flag the handler reads: `setsignalsreading`
+// while the main loop (or the step prompt) reads a program (interrupt and
+// quit ignored, bus error default), `setsignalsrunning` while it runs
+// (interrupt and quit noted for the next safe point, the faults caught).
+// Interrupt and quit do not restart an interrupted system call: every wait
+// for input handles EINTR (polling the interrupt, or waiting again).
 #ifndef QUENTH_REPORT_EXCEPTION_H
 #define QUENTH_REPORT_EXCEPTION_H
 
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
+#include <new>
 
 #include "core/structures.h"
 
@@ -80,6 +87,16 @@
 // never 0 (withrecovery and the pattern above take 0 for "no jump").
 struct ErrorJump {
     int value;
+};
+
+// A request for storage that the C++ library could not have: thrown by the
+// program's operator new, reported as 27 by the recovery point that catches
+// it. As a bad_alloc it is what the library's own containers expect; as an
+// ErrorJump it passes every cleanup on the way that releases and rethrows.
+// Every 27 jumps with one: reported is set when 27 was reported already.
+struct StorageExhausted : std::bad_alloc, ErrorJump {
+    bool reported;
+    explicit StorageExhausted(bool reported = false) : ErrorJump{-1}, reported(reported) {}
 };
 
 extern int A_Problem;               // the top of the stack is bad
@@ -115,7 +132,8 @@ const char* errors(int n);
 // Allocates nothing, so that it works when storage is exhausted.
 void exception(int number, pointer** spp, pointer* pc);
 
-// Reports number as exception(number, null, null) does and jumps with -1.
+// Reports number as exception(number, null, null) does and jumps with -1
+// (for 27 a StorageExhausted, marked reported).
 [[noreturn]] void exceptionjump(int number);
 
 // Jumps to the innermost recovery point with the given value.
@@ -128,8 +146,10 @@ void exception(int number, pointer** spp, pointer* pc);
 void signalexception(int signal);
 void ignoresignal(int signal);
 
-// The two signal states. Both install `signalexception` for the segmentation
-// fault, on an alternate stack so that a stack overflow is reported too.
+// Installs `signalexception` for the caught signals, on an alternate stack so
+// that a stack overflow is reported too; once, whoever calls it first. The
+// two signal states install it too when it is not yet.
+void installsignals();
 void setsignalsreading();           // interrupt, quit ignored; bus error default
 void setsignalsrunning();           // interrupt, quit, bus error, arithmetic exception caught
 
@@ -141,6 +161,9 @@ inline void pollinterrupt() {
     if (interrupt_pending) [[unlikely]]
         raiseinterrupt();
 }
+
+// Reports 27 for storage the C++ library could not have; the jump's value.
+int storagejump();
 
 // A recovery point as a function: runs work(); when it jumps (a thrown
 // ErrorJump or a fault's siglongjmp), runs recover(value) with the jump's value
@@ -155,8 +178,12 @@ void withrecovery(Work&& work, Recover&& recover) {
         fault_recovery = &here;
         try {
             work();
+        } catch (const StorageExhausted& storage) {
+            jumped = storage.reported ? -1 : storagejump();
         } catch (const ErrorJump& jump) {
             jumped = jump.value;
+        } catch (const std::bad_alloc&) {
+            jumped = storagejump();
         }
     }
     fault_recovery = outer;

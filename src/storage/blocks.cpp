@@ -308,9 +308,33 @@ char* largebase(size_t total, bool zero) {
     return base;
 }
 
+// When storage runs out, the blocks kept for reuse go back to the system,
+// so that a request of another size, or of the C++ library, may still be
+// served. False when none were kept.
+bool givebackkept() {
+    bool any = recycledbytes > 0 || smallcount > 0;
+    trimblocks();
+    return any;
+}
+
+char* allocatebase(size_t bytes, bool zero);
+
 // Allocates a block of bytes payload; zero: clear the payload.
 void* makeblock(size_t bytes, bool zero) {
     if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
+    char* base = allocatebase(bytes, zero);
+    if (!base && givebackkept()) base = allocatebase(bytes, zero);
+    if (!base) exceptionjump(27);
+    reinterpret_cast<int32_t*>(base)[0] = 1;
+    reinterpret_cast<int32_t*>(base)[1] = 0;
+#ifndef NDEBUG
+    ++live;
+#endif
+    return base + HEADER;
+}
+
+// The storage of a block of bytes payload, header included, or null.
+char* allocatebase(size_t bytes, bool zero) {
     size_t total = bytes + HEADER;
     char* base;
     if (total >= LARGEBLOCK) {
@@ -327,13 +351,7 @@ void* makeblock(size_t bytes, bool zero) {
     } else {
         base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
     }
-    if (!base) exceptionjump(27);
-    reinterpret_cast<int32_t*>(base)[0] = 1;
-    reinterpret_cast<int32_t*>(base)[1] = 0;
-#ifndef NDEBUG
-    ++live;
-#endif
-    return base + HEADER;
+    return base;
 }
 
 // Gives the storage of a block back: to the region, the small list, the
@@ -390,7 +408,8 @@ void* resizeblock(void* block, size_t bytes) {
     // size's own kind, with the header and the leading bytes. A block that is
     // already that large grows in place, or is remapped, by realloc.
     if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
-        char* base = total >= LARGEBLOCK ? largebase(total, false) : static_cast<char*>(std::malloc(total));
+        char* base = allocatebase(bytes, false);
+        if (!base && givebackkept()) base = allocatebase(bytes, false);
         if (!base) exceptionjump(27);
         std::memcpy(base, old, std::min(held, total));
         givebase(old);
@@ -398,6 +417,7 @@ void* resizeblock(void* block, size_t bytes) {
         return base + HEADER;
     }
     char* base = static_cast<char*>(std::realloc(old, total));
+    if (!base && givebackkept()) base = static_cast<char*>(std::realloc(old, total));
     if (!base) exceptionjump(27);
     markplain(base + HEADER, false);  // the cells added are not known to be plain
     return base + HEADER;
@@ -449,3 +469,34 @@ long liveblocks() {
     return -1;
 #endif
 }
+
+/* The storage of the C++ library.
+ *
+ * The containers the compiler, the collector of rings and the file layer use
+ * take their storage through these. A request that cannot be served throws
+ * StorageExhausted, which the innermost recovery point reports as 27: the
+ * program is abandoned and the interpreter goes on. The forms that must not
+ * throw only answer null, as their callers expect. */
+
+namespace {
+
+void* librarystorage(size_t bytes) noexcept {
+    if (void* storage = std::malloc(bytes ? bytes : 1)) return storage;
+    return givebackkept() ? std::malloc(bytes ? bytes : 1) : nullptr;
+}
+
+}  // namespace
+
+void* operator new(size_t bytes) {
+    if (void* storage = librarystorage(bytes)) return storage;
+    throw StorageExhausted{};
+}
+void* operator new[](size_t bytes) { return operator new(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return librarystorage(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return librarystorage(bytes); }
+void operator delete(void* storage) noexcept { std::free(storage); }
+void operator delete[](void* storage) noexcept { std::free(storage); }
+void operator delete(void* storage, size_t) noexcept { std::free(storage); }
+void operator delete[](void* storage, size_t) noexcept { std::free(storage); }
+void operator delete(void* storage, const std::nothrow_t&) noexcept { std::free(storage); }
+void operator delete[](void* storage, const std::nothrow_t&) noexcept { std::free(storage); }

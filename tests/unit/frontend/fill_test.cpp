@@ -425,8 +425,10 @@ TEST(FillEnds, AreaLimit) {
     EXPECT_EQ(exact.err, "");
     EXPECT_EQ(exact[MAXINSTRUCTIONS - 1].type_details, uint32_t{END});
 
+    // A program that did not fit is not run: no count, but the area still
+    // ends in an end cell after the cells that fitted, for their release.
     compiled over = compile(full + "2 3 .");
-    EXPECT_EQ(over.count, MAXINSTRUCTIONS);
+    EXPECT_EQ(over.count, 0);
     EXPECT_NE(over.err.find("807 - programme storage full."), std::string::npos);
     EXPECT_EQ(element(over[MAXINSTRUCTIONS - 2]).Integer.number, 1);
     EXPECT_EQ(over[MAXINSTRUCTIONS - 1].type_details, uint32_t{END});
@@ -435,7 +437,7 @@ TEST(FillEnds, AreaLimit) {
     std::string long_body = ": ";
     for (uint32_t i = 0; i + 1 < MAXINSTRUCTIONS; ++i) long_body += "1 ";
     compiled function = compile(long_body + "; 5 .");
-    ASSERT_EQ(function.count, 3);
+    ASSERT_EQ(function.count, 0);
     EXPECT_NE(function.err.find("807"), std::string::npos);
     EXPECT_EQ(function[0].elements, uint32_t{MAXINSTRUCTIONS});
     pointer* code = body(function[0]);
@@ -465,8 +467,7 @@ TEST(FillEnds, AProgramPastItsAreaIsReportedOnce) {
     for (const std::string& text : texts) {
         compiled program = compile(text);
         EXPECT_EQ(reports(program.err), 1u) << program.err.substr(0, 200);
-        EXPECT_LE(program.count, int32_t(MAXINSTRUCTIONS));
-        EXPECT_EQ(program[program.count - 1].type_details, uint32_t{END});
+        EXPECT_EQ(program.count, 0);
     }
 }
 

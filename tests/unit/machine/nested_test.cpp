@@ -79,7 +79,7 @@ TEST_F(NestedRuns, StreamProgramsRunOneAfterAnotherOnTheCallersStack) {
         {"1 2 ADD .\n3 MULTIPLY\n", "9", ""},               // the last program without a full stop
         {"1 .\nOFF 2 .\n3 .\n", "1", "3 .\n"},             // a program that begins with OFF ends it
         {"1 . 2 OFF 3 . 4 .\n", "1 2 4", ""},              // OFF further in ends only its program
-        {"1 .\n2 BREAK 3 .\n4 .\n", "1 3 4", ""},          // an abandoned compilation is not run
+        {"1 .\n2 BREAK 3 .\n4 .\n", "1 4", ""},            // an abandoned program is not run, nor its rest
         {"1 ADD . 5 .\n", "1 5", ""},                      // a machine check ends only its program
         {"", "", ""},
     };

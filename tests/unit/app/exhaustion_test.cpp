@@ -1,0 +1,65 @@
+// The interpreter under a limit of address space: every failure to get
+// storage is 27, abandons its program, and the next program runs and gives
+// its right answer.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "child.h"
+
+namespace {
+
+std::string repeated(const std::string& word, size_t times) {
+    std::string text;
+    text.reserve(word.size() * times);
+    for (size_t i = 0; i < times; ++i) text += word;
+    return text;
+}
+
+TEST(Exhaustion, EveryInstructionThatAllocatesGives27AndTheNextProgramRuns) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    Folder folder;
+    folder.write("big", "(" + repeated("7 ", 1500000) + ") .\n");
+    {
+        Child saving({}, 0, folder.path);
+        saving.write("1000000 INTERVAL @big SET 'ws' SAVE .\n");
+        ASSERT_EQ(saving.finish(), 0);
+    }
+    const struct {
+        const char* what;
+        rlim_t megabytes;
+        std::string program;
+    } cases[] = {
+        {"the compiler's constant", 20, "(" + repeated("1000 ", 400000) + ") DISCARD ."},
+        {"the input line", 20, "'" + std::string(8000000, 'a') + "' SHAPE ."},
+        {"an octonion product", 200, "1700000 INTERVAL 1i2j3k4l5m6n7o8 MULTIPLY SHAPE ."},
+        {"RESHAPE", 100, "1 (4000 4000) RESHAPE SHAPE ."},
+        {"READ", 100, "'big' READ SHAPE ."},
+        {"TEXTREAD", 60, "'big' TEXTREAD SHAPE ."},
+        {"LOAD", 60, "'ws' LOAD big SHAPE ."},
+    };
+    for (const auto& c : cases) {
+        Child child({}, c.megabytes << 20, folder.path);
+        child.write("CLEAR 77 .\n" + c.program + "\nCLEAR 3 4 ADD .\n");
+        child.finish();
+        EXPECT_TRUE(child.cleanexit()) << c.what << ": " << child.status << child.err.substr(0, 300);
+        EXPECT_NE(child.err.find("27 - out of main storage."), std::string::npos) << c.what;
+        EXPECT_EQ(child.out.substr(child.out.size() < 4 ? 0 : child.out.size() - 4), "\n 7\n") << c.what;
+    }
+}
+
+// What was compiled of a program before storage ran out is not run, and the
+// rest of its text up to its end mark is not run as a program of its own.
+TEST(Exhaustion, AnAbandonedConstantLeavesNothingOnTheStack) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    Child child({}, rlim_t(20) << 20);
+    child.write("CLEAR 77 .\n(" + repeated("1000 ", 400000) + ") DISCARD .\n5 ADD .\n");
+    child.finish();
+    EXPECT_TRUE(child.cleanexit());
+    EXPECT_NE(child.err.find("27 - out of main storage."), std::string::npos);
+    EXPECT_EQ(child.out, "\n\n 77\n\n 82\n");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Interrupts sent to the interpreter as a whole: one ends an open or a read
+// that waits or never ends, and one that comes between programs ends none.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "child.h"
+
+namespace {
+
+// Interrupts the child until it reports the interrupt: one that comes while
+// it still reads the program is ignored, as it should be.
+bool interruptuntilreported(Child& child) {
+    for (int tries = 0; tries < 200; ++tries) {
+        child.signal(SIGINT);
+        if (child.waitfor("** User interrupt. **", 1)) return true;
+    }
+    return false;
+}
+
+TEST(Interrupts, EndAnOpenOrAReadThatWaitsOrNeverEnds) {
+    Folder folder;
+    ASSERT_EQ(mkfifo((folder.path + "/ff").c_str(), 0600), 0);
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"'ff' TEXTREAD .", {}},           // each waits in the open for a writer
+        {"'ff' READ .", {}},
+        {"'ff' LOAD .", {}},
+        {"'/dev/zero' READ .", {"-u"}},    // a program of blanks without end
+        {"'/dev/zero' TEXTREAD .", {"-u"}},
+    };
+    for (const auto& c : cases) {
+        Child child(c.arguments, 0, folder.path);
+        // The interpreter is up, its handlers installed, and the program ended
+        // (an empty stack is shown without a safe point after the output).
+        child.write("CLEAR .\n");
+        ASSERT_TRUE(child.waitfor("\n-\n")) << c.program;
+        child.write(std::string(c.program) + "\n");
+        EXPECT_TRUE(interruptuntilreported(child)) << c.program;
+        child.write("3 4 ADD .\n");
+        child.finish();
+        EXPECT_TRUE(child.cleanexit()) << c.program;
+        EXPECT_EQ(child.out.substr(child.out.size() < 4 ? 0 : child.out.size() - 4), "\n 7\n") << c.program;
+    }
+}
+
+// The value a program shows is displayed before its compiled cells are
+// released; a large nested constant takes long to release, and an interrupt
+// sent when the display appears comes while the program is over, or at worst
+// in the display's last moments. Either way the next program runs whole.
+TEST(Interrupts, OneThatComesAfterAProgramEndedEndsNoOther) {
+    std::string constant = "(";
+    for (int i = 0; i < 300000; ++i) constant += "(1) ";
+    constant += ")";
+    Child child;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string shown = "\n " + std::to_string(100 + k);
+        child.write(constant + " DISCARD " + std::to_string(100 + k) + " .\n");
+        ASSERT_TRUE(child.waitfor(shown, 10)) << child.out;
+        child.signal(SIGINT);
+    }
+    child.write("5 6 ADD .\n");
+    child.finish();
+    EXPECT_TRUE(child.cleanexit());
+    EXPECT_EQ(child.out.substr(child.out.size() < 4 ? 0 : child.out.size() - 5), "\n 11\n");
+}
+
+}  // namespace
