@@ -4,7 +4,7 @@
 // compiler again on a private area of the running level and run what it
 // wrote one level deeper. The pieces they share:
 //
-//   compilenested   one compilation, with the reading signal state around it
+//   compilenested   one compilation, under the signals of the run
 //   runnested       one nested run of a compiled area, then its release
 //   runprograms     both, one program at a time, over a text or a stream:
 //                   the step a file reader needs
@@ -23,9 +23,10 @@
 #include "machine/machine.h"
 
 // Compiles one program into area from *text (when text is given) or from
-// stream: interrupt and quit are ignored while the compiler reads, and caught
-// again when it returns. Returns fill's count: 0 when it abandoned the
-// compilation (BREAK, exhausted storage, a caught fault).
+// stream, under the signals of the run: an interrupt while it waits for the
+// stream ends the reading and the program that asked for it. Returns fill's
+// count: 0 when it abandoned the compilation (BREAK, exhausted storage, a
+// caught fault).
 int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigned char** text, int flags);
 
 // Runs the program in area one level deeper than a, with the given frame and
