@@ -317,24 +317,8 @@ bool givebackkept() {
     return any;
 }
 
-char* allocatebase(size_t bytes, bool zero);
-
-// Allocates a block of bytes payload; zero: clear the payload.
-void* makeblock(size_t bytes, bool zero) {
-    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
-    char* base = allocatebase(bytes, zero);
-    if (!base && givebackkept()) base = allocatebase(bytes, zero);
-    if (!base) exceptionjump(27);
-    reinterpret_cast<int32_t*>(base)[0] = 1;
-    reinterpret_cast<int32_t*>(base)[1] = 0;
-#ifndef NDEBUG
-    ++live;
-#endif
-    return base + HEADER;
-}
-
 // The storage of a block of bytes payload, header included, or null.
-char* allocatebase(size_t bytes, bool zero) {
+[[gnu::always_inline]] inline char* allocatebase(size_t bytes, bool zero) {
     size_t total = bytes + HEADER;
     char* base;
     if (total >= LARGEBLOCK) {
@@ -352,6 +336,26 @@ char* allocatebase(size_t bytes, bool zero) {
         base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
     }
     return base;
+}
+
+// A second try once the kept blocks are given back: out of the way of the
+// path that is served at once.
+[[gnu::noinline, gnu::cold]] char* allocateagain(size_t bytes, bool zero) {
+    return givebackkept() ? allocatebase(bytes, zero) : nullptr;
+}
+
+// Allocates a block of bytes payload; zero: clear the payload.
+void* makeblock(size_t bytes, bool zero) {
+    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
+    char* base = allocatebase(bytes, zero);
+    if (!base) [[unlikely]] base = allocateagain(bytes, zero);
+    if (!base) exceptionjump(27);
+    reinterpret_cast<int32_t*>(base)[0] = 1;
+    reinterpret_cast<int32_t*>(base)[1] = 0;
+#ifndef NDEBUG
+    ++live;
+#endif
+    return base + HEADER;
 }
 
 // Gives the storage of a block back: to the region, the small list, the
@@ -409,7 +413,7 @@ void* resizeblock(void* block, size_t bytes) {
     // already that large grows in place, or is remapped, by realloc.
     if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
         char* base = allocatebase(bytes, false);
-        if (!base && givebackkept()) base = allocatebase(bytes, false);
+        if (!base) [[unlikely]] base = allocateagain(bytes, false);
         if (!base) exceptionjump(27);
         std::memcpy(base, old, std::min(held, total));
         givebase(old);
