@@ -36,10 +36,18 @@
 // 1 when the NUL-terminated name may be opened while the path check is on.
 int checkpath(const char* string);
 
-// fopen for the file instructions. An open that waits (a pipe with no writer
+// fopen for the file instructions. While the path check is on, the name is
+// opened beneath the working directory: no link, nor "..", leads the open out
+// of it, even one put in place after `checkpath` accepted the name. An open that waits (a pipe with no writer
 // yet) is ended by an interrupt, which is raised (a jump); a folder is no
 // file to read, and opening one for reading fails (null, errno EISDIR).
 FILE* openstream(const char* name, const char* mode);
+
+// Opens (O_PATH) the folder the name's last component lies in, beneath the
+// working directory while the path check is on, and sets last to that
+// component, for the *at calls of a file made beside the named one. -1 when
+// the folder cannot be opened.
+int openfolder(const char* name, std::string& last);
 
 // Reads up to size bytes of stream; an interrupt, also one that ends a read
 // that waits, is raised (a jump). 0 at the end of the stream or on an error.

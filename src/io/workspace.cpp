@@ -34,6 +34,8 @@ namespace {
 struct workspacefile {
     std::string target;
     std::string temporary;  // empty when the target is written in place
+    int folder = -1;        // the folder of both, for the *at calls
+    std::string last;       // the target's name in that folder
     FILE* stream = nullptr;
 };
 
@@ -43,26 +45,56 @@ mode_t creationmode() {
     return 0666 & ~mask;
 }
 
+// Creates a new file of a free name made of the target's and a random tail,
+// in the target's folder.
+int maketemporary(workspacefile& file) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = file.last + ".";
+        unsigned long bits = static_cast<unsigned long>(random()) ^ (static_cast<unsigned long>(getpid()) << 16);
+        for (int i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
+        const int descriptor =
+            openat(file.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            file.temporary = name;
+            return descriptor;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void closeworkspacefolder(workspacefile& file) {
+    if (file.folder >= 0) close(file.folder);
+    file.folder = -1;
+}
+
 bool openworkspace(const std::string& name, workspacefile& file) {
     file.target = name;
+    file.folder = openfolder(name.c_str(), file.last);
+    if (file.folder < 0) return false;
     struct stat status;
-    const bool exists = lstat(name.c_str(), &status) == 0;
+    const bool exists = fstatat(file.folder, file.last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(status.st_mode)) {
+        closeworkspacefolder(file);
         file.stream = openstream(name.c_str(), "w");
         return file.stream != nullptr;
     }
-    if (!exists && errno != ENOENT) return false;
-    std::vector<char> pattern(name.begin(), name.end());
-    for (char c : std::string(".XXXXXX")) pattern.push_back(c);
-    pattern.push_back('\0');
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) return false;
-    file.temporary = pattern.data();
+    if ((!exists && errno != ENOENT) || file.last.empty()) {
+        closeworkspacefolder(file);
+        return false;
+    }
+    const int descriptor = maketemporary(file);
+    if (descriptor < 0) {
+        closeworkspacefolder(file);
+        return false;
+    }
     // The new file gets the old one's permissions, or those a plain open would give.
     if (fchmod(descriptor, exists ? status.st_mode & 07777 : creationmode()) != 0 ||
         !(file.stream = fdopen(descriptor, "w"))) {
         close(descriptor);
-        unlink(file.temporary.c_str());
+        unlinkat(file.folder, file.temporary.c_str(), 0);
+        closeworkspacefolder(file);
         return false;
     }
     return true;
@@ -70,14 +102,16 @@ bool openworkspace(const std::string& name, workspacefile& file) {
 
 void abandonworkspace(workspacefile& file) {
     std::fclose(file.stream);
-    if (!file.temporary.empty()) unlink(file.temporary.c_str());
+    if (!file.temporary.empty()) unlinkat(file.folder, file.temporary.c_str(), 0);
+    closeworkspacefolder(file);
 }
 
 bool finishworkspace(workspacefile& file) {
     bool written = finishwrite(file.stream);
     if (file.temporary.empty()) return written;
-    written = written && std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
-    if (!written) unlink(file.temporary.c_str());
+    written = written && renameat(file.folder, file.temporary.c_str(), file.folder, file.last.c_str()) == 0;
+    if (!written) unlinkat(file.folder, file.temporary.c_str(), 0);
+    closeworkspacefolder(file);
     return written;
 }
 

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "context.h"
 #include "core/globals.h"
@@ -155,6 +157,85 @@ TEST_F(Files, AJumpOutOfReadOrLoadClosesTheFile) {
         EXPECT_NE(errors.find("17 - "), std::string::npos) << errors;
     }
     EXPECT_EQ(descriptors(), before);
+}
+
+// The file instructions open a name beneath the working directory: a link or
+// ".." out of it is refused by the open itself, not only by the path check
+// made before it. The fixture's directory is the outside here.
+class FilesBeneath : public Files {
+protected:
+    std::string secret;  // a file outside
+    std::string absent;  // a name outside that must never be created
+
+    void SetUp() override {
+        Files::SetUp();
+        secret = directory + "/secret";
+        absent = directory + "/absent";
+        std::ofstream(secret) << "SECRET";
+        ASSERT_EQ(mkdir("inner", 0755), 0);
+        ASSERT_EQ(chdir("inner"), 0);
+    }
+};
+
+TEST_F(FilesBeneath, TheOpenRefusesNamesThatLeave) {
+    ASSERT_EQ(symlink(secret.c_str(), "out"), 0);
+    ASSERT_EQ(symlink(absent.c_str(), "new"), 0);
+    ASSERT_EQ(symlink(directory.c_str(), "up"), 0);
+    for (const char* name : {"out", "new", "../secret", "a/../../secret", "up/secret", "up/absent"})
+        for (const char* mode : {"r", "w", "a", "r+b"}) {
+            FILE* stream = openstream(name, mode);
+            EXPECT_EQ(stream, nullptr) << name << " " << mode;
+            if (stream) std::fclose(stream);
+        }
+    std::string last;
+    EXPECT_LT(openfolder("up/ws", last), 0);
+    EXPECT_LT(openfolder("../ws", last), 0);
+    EXPECT_EQ(contents(secret.c_str()), "SECRET");
+    EXPECT_NE(access(absent.c_str(), F_OK), 0);
+
+    // A nested name, a ".." that stays, and SAVE beside a nested file.
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    run("'nested' 'sub/t' TEXTWRITE 'sub/../sub/t' TEXTREAD 'z' 'sub/ws' SAVE");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(contents("sub/t"), "nested");
+    EXPECT_NE(contents("sub/ws").find("nested"), std::string::npos);
+}
+
+// A second thread swaps the name between a plain file and a link outside
+// while the instructions check and open it: no byte outside is read or
+// written, whichever way each round falls.
+TEST_F(FilesBeneath, ALinkSwappedAfterTheCheckLeadsNowhereOutside) {
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (unsigned round = 0; !done; ++round) {
+            if (round % 2) {
+                std::ofstream("plain") << "i";
+                std::rename("plain", "race");
+            } else {
+                symlink(round % 4 ? secret.c_str() : absent.c_str(), "link");
+                std::rename("link", "race");
+            }
+        }
+    });
+    struct stopper {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~stopper() {
+            done = true;
+            thread.join();
+        }
+    } stop{done, swapper};
+    int opened = 0;
+    for (int round = 0; round < 600; ++round) {
+        run(round % 2 ? "'race' TEXTREAD" : "'w' 'race' TEXTWRITE", 0);
+        // At level 0 a value read is printed: the outside text never is.
+        EXPECT_EQ(errors.find("SECRET"), std::string::npos) << round;
+        if (round % 2 && errors.find(" - ") == std::string::npos) ++opened;
+        dropall();
+    }
+    EXPECT_EQ(contents(secret.c_str()), "SECRET");
+    EXPECT_NE(access(absent.c_str(), F_OK), 0);
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace
