@@ -64,6 +64,7 @@ struct compilation {
     unsigned char* string;      // the text position, or none when reading the stream
     bool textended;             // the text's NUL has been delivered
     bool atend;                 // the source delivered the end of input
+    bool cutshort;              // it came inside a form still open (`cutshort` of fill.h)
     int flag;                   // NORMAL, END_AT_EOL or CONTINUE_AT_EOL
     bool steppedoff;            // RUN switched step output off in this compilation
 

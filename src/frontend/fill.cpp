@@ -95,8 +95,10 @@ bool endmark(int before, int byte) {
 }
 
 // Passes over a constant whose innermost levels' openers are given (the
-// last the innermost), or none; then over words up to the end mark.
-void passover(compilation& c, std::string_view openers, bool inshape) {
+// last the innermost), or none; then over words up to the end mark. Says
+// where it stopped.
+enum class passed { atendmark, atendofinput, insideform };
+passed passover(compilation& c, std::string_view openers, bool inshape) {
     passage source{c};
     // Constants: a level of a vector ends at ')', of a string at a quote
     // that no second quote follows; a shape ends at ']'.
@@ -126,17 +128,17 @@ void passover(compilation& c, std::string_view openers, bool inshape) {
     };
     int before = ' ';
     for (;;) {
-        if (!constants()) return;
+        if (!constants()) return passed::insideform;
         byte = source.next();
         switch (byte) {
         case ENDOFINPUT:
-            return;
+            return passed::atendofinput;
         case '\n':
-            if (endsline(c)) return;
+            if (endsline(c)) return passed::atendmark;
             break;
         case '"':
             while ((byte = source.next()) != '"' && byte != 0xBC)
-                if (byte == ENDOFINPUT) return;
+                if (byte == ENDOFINPUT) return passed::insideform;
             break;
         case '(':
         case '\'':
@@ -146,7 +148,7 @@ void passover(compilation& c, std::string_view openers, bool inshape) {
             int after = source.next();
             if (endmark(before, after)) {
                 if (after != '\n') source.back(after);
-                return;
+                return passed::atendmark;
             }
             source.back(after);
             break;
@@ -167,6 +169,7 @@ void fixsign() {
 }
 
 bool endscaller;
+bool cutshort;
 
 namespace {
 
@@ -188,6 +191,7 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
     compilerrunning = true;
     int32_t cells = 0;
     endscaller = false;
+    cutshort = false;
     withrecovery(
         [&] {
             pointer* end;
@@ -217,7 +221,12 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
                 size_t depth = std::min(c.levels.size(), sizeof levels);
                 for (size_t i = 0; i < depth; ++i) levels[i] = c.levels[c.levels.size() - depth + i].opener;
                 openers = std::string_view(levels, depth);
-                if (c.stream && !interrupted) passover(c, openers, c.inshape);
+                // The rest of a program whose definitions are still open
+                // is cut short by the end of input as well.
+                if (c.stream && !interrupted) {
+                    const passed stop = passover(c, openers, c.inshape);
+                    c.cutshort = stop == passed::insideform || (stop == passed::atendofinput && !c.definitions.empty());
+                }
                 try {
                     giveback(c);
                 } catch (const ErrorJump&) {
@@ -226,6 +235,7 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
             }
             cleanup(c);
         });
+    cutshort = c.cutshort;
     for (uint32_t i = 0; i < c.toplevelscopes; ++i) c.chain = poptable(c.chain);
     active = outer;
     compilerrunning = outerrunning;

@@ -40,6 +40,13 @@ int32_t fill(pointer* instructions, symtabs* variables, pointer* quads, FILE* fi
 // either on to the program that asked for it.
 extern bool endscaller;
 
+// Whether the last compilation met the end of its input inside a form still
+// open: a vector constant, a string or its shape, a comment, a quoted name, a
+// word waiting for the next (an address's name, MASK after WRAP), or a
+// function definition. A reader of a file (READ, LOAD) takes such a text for
+// one cut short.
+extern bool cutshort;
+
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.
 bool endofinputcell(const pointer* area);

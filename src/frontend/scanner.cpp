@@ -44,6 +44,7 @@ pointer* finishprogram(compilation& c, const char* text, uint16_t verb) {
 // The end of input ends the program in whatever state the scanner is: a
 // constant under construction is dropped, open definitions are finished.
 pointer* endofinput(compilation& c) {
+    if (!c.definitions.empty()) c.cutshort = true;
     releaseconstant(c);
     pointer* end = finishprogram(c, nullptr, ENDPROCESS);
     c.look.clear();
@@ -483,7 +484,10 @@ pointer* scan(compilation& c) {
             if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') advance(c, 1);
             break;
         }
-        if (atend) return endofinput(c);
+        if (atend) {
+            c.cutshort = true;
+            return endofinput(c);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "io/wholefile.h"
 #include "machine/nested.h"
 #include "report/exception.h"
 #include "report/printer.h"
@@ -221,16 +222,22 @@ std::string nametext(const pointer* name) {
     return text;
 }
 
-// openfile for the name value at name (the top, or OPEN's left operand).
-FILE* openfileat(pointer* pc, pointer** spp, const pointer* name, const char* mode, char** filename) {
+// The name value at name as a counted string, by openfile's checks (706,
+// 707, 720, each a jump); the caller owns the string.
+char* checkedname(pointer* pc, pointer** spp, const pointer* name) {
     if (!characterdata(name)) exceptionthrow(706, spp, pc);
     if (name->rank != SCALAR && name->rank != VECTOR) exceptionthrow(707, spp, pc);
-    const std::string text = nametext(name);
-    char* counted = stringdup(text.c_str());
+    char* counted = stringdup(nametext(name).c_str());
     if (constraindirectories && !checkpath(counted)) {
         release(counted);
         exceptionthrow(720, spp, pc);
     }
+    return counted;
+}
+
+// openfile for the name value at name (the top, or OPEN's left operand).
+FILE* openfileat(pointer* pc, pointer** spp, const pointer* name, const char* mode, char** filename) {
+    char* counted = checkedname(pc, spp, name);
     FILE* stream;
     try {
         stream = openstream(counted, mode);
@@ -347,14 +354,18 @@ FILE* openforreading(level_state* running, pointer* pc) {
 
 }  // namespace
 
-void runfile(level_state* running, FILE* stream) {
+cell_outcomes runfile(level_state* running, pointer* pc, FILE* stream, int readerror) {
+    bool whole;
     try {
-        runprograms(running, READAREA, stream, nullptr, 0);
+        whole = runprograms(running, READAREA, stream, nullptr, 0);
     } catch (const ErrorJump&) {
         std::fclose(stream);
         throw;
     }
     std::fclose(stream);
+    if (whole) return FINISHED;
+    exception(readerror, &running->sp, pc);
+    return FAILED;
 }
 
 // Runs the programs of a file one after the other on this level's own frame.
@@ -362,8 +373,7 @@ cell_outcomes readfile(level_state* running, pointer* pc) {
     FILE* stream = openforreading(running, pc);
     if (!stream) return FAILED;
     dropreference(running->sp--);
-    runfile(running, stream);
-    return FINISHED;
+    return runfile(running, pc, stream, READNUMBERS.cannotopen);
 }
 
 cell_outcomes textread(level_state* running, pointer* pc) {
@@ -395,30 +405,48 @@ cell_outcomes textread(level_state* running, pointer* pc) {
 }
 
 /* WRITE, APPEND, TEXTWRITE and TEXTAPPEND: the value below the name is
- * written and stays; the name goes once the write has succeeded. */
+ * written and stays; the name goes once the write has succeeded. A file is
+ * written whole or not at all (io/wholefile.h). */
 
 namespace {
 
 // Writes value to stream in the structured or the display form, with the
-// print mark set; the stream is closed when a jump (an interrupt) leaves.
+// print mark set.
 void printvalueto(FILE* stream, const pointer& value, int structured, bool newline) {
-    try {
-        PrintOut = 1;
-        disass(stream, "", value, 0, structured);
-        PrintOut = 0;
-        if (newline) std::fputc('\n', stream);
-    } catch (const ErrorJump&) {
-        if (stream != stdout) std::fclose(stream);
-        throw;
-    }
+    PrintOut = 1;
+    disass(stream, "", value, 0, structured);
+    PrintOut = 0;
+    if (newline) std::fputc('\n', stream);
     operations += value.elements;
 }
 
-// APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile, which jumps.
-cell_outcomes writeby(level_state* running, pointer* pc, const char* mode, int structured, int failure) {
-    FILE* stream = openfile(pc, &running->sp, mode, nullptr);
-    printvalueto(stream, running->sp[-1], structured, false);
-    if (!finishwrite(stream)) exceptionthrow(failure, &running->sp, pc);
+// Writes the value below the name into the open file, whole; a jump (an
+// interrupt) gives the writing up and leaves the old file. False when the
+// write failed.
+bool writewhole(wholefile& file, const pointer& value, int structured, bool newline) {
+    try {
+        printvalueto(file.stream, value, structured, newline);
+    } catch (const ErrorJump&) {
+        abandonwhole(file);
+        throw;
+    }
+    return finishwhole(file);
+}
+
+// APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile's checks, which jump.
+cell_outcomes writeby(level_state* running, pointer* pc, bool append, int structured, int failure) {
+    char* name = checkedname(pc, &running->sp, running->sp);
+    wholefile file;
+    bool opened;
+    try {
+        opened = openwhole(name, append, file);
+    } catch (const ErrorJump&) {
+        release(name);
+        throw;
+    }
+    release(name);
+    if (!opened) exceptionthrow(712, &running->sp, pc);
+    if (!writewhole(file, running->sp[-1], structured, false)) exceptionthrow(failure, &running->sp, pc);
     dropreference(running->sp--);
     return FINISHED;
 }
@@ -428,13 +456,19 @@ cell_outcomes writeby(level_state* running, pointer* pc, const char* mode, int s
 cell_outcomes writefile(level_state* running, pointer* pc) {
     std::string name;
     if (filename(running, pc, running->sp, WRITENUMBERS, name, true) == refusal::reported) return FAILED;
-    FILE* stream = (running->sp->type_details & ISEMPTY) ? stdout : openstream(name.c_str(), "w");
-    if (!stream) {
-        exception(WRITENUMBERS.cannotopen, &running->sp, pc);
-        return FAILED;
+    bool written;
+    if (running->sp->type_details & ISEMPTY) {
+        printvalueto(stdout, running->sp[-1], 1, true);
+        written = finishwrite(stdout);
+    } else {
+        wholefile file;
+        if (!openwhole(name, false, file)) {
+            exception(WRITENUMBERS.cannotopen, &running->sp, pc);
+            return FAILED;
+        }
+        written = writewhole(file, running->sp[-1], 1, true);
     }
-    printvalueto(stream, running->sp[-1], 1, true);
-    if (!finishwrite(stream)) {
+    if (!written) {
         exception(WRITENUMBERS.cannotopen, &running->sp, pc);
         return FAILED;
     }
@@ -442,9 +476,9 @@ cell_outcomes writefile(level_state* running, pointer* pc) {
     return FINISHED;
 }
 
-cell_outcomes appendfile(level_state* running, pointer* pc) { return writeby(running, pc, "a", 1, 705); }
-cell_outcomes textwrite(level_state* running, pointer* pc) { return writeby(running, pc, "w", 0, 711); }
-cell_outcomes textappend(level_state* running, pointer* pc) { return writeby(running, pc, "a", 0, 705); }
+cell_outcomes appendfile(level_state* running, pointer* pc) { return writeby(running, pc, true, 1, 705); }
+cell_outcomes textwrite(level_state* running, pointer* pc) { return writeby(running, pc, false, 0, 711); }
+cell_outcomes textappend(level_state* running, pointer* pc) { return writeby(running, pc, true, 0, 705); }
 
 /* OPEN, CLOSE, REWIND. */
 

@@ -23,7 +23,9 @@
 // copy sees the handle closed.
 //
 // Writes are checked: a stream that failed while being written or closed is
-// reported with the writing instruction's own number, never as success.
+// reported with the writing instruction's own number, never as success; and a
+// file is written whole or not at all (io/wholefile.h), so that a failed or
+// interrupted write leaves the old file as it was.
 #ifndef QUENTH_IO_FILES_H
 #define QUENTH_IO_FILES_H
 
@@ -83,8 +85,11 @@ bool finishwrite(FILE* stream);
 
 // Runs the programs of an open file one after the other on the level's own
 // frame (READ, LOAD), and closes the file however the reading ends, a jump
-// out of its programs included.
-void runfile(level_state* running, FILE* stream);
+// out of its programs included. A text cut short (it ends inside a constant,
+// a string, a comment, a quoted name or a definition, or a read failed) has
+// its last program not run and is reported with readerror, the reading
+// instruction's own number: FAILED, so that the calling program stops there.
+cell_outcomes runfile(level_state* running, pointer* pc, FILE* stream, int readerror);
 
 // The instructions are declared by their rows in core/operationtable.h: readfile,
 // textread, writefile, appendfile, textwrite, textappend, openhandle,

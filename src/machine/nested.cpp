@@ -50,27 +50,30 @@ static bool endsreading(const pointer* area) {
     return area[0].rank == OPERATOR && area[0].element.operator_.verb == ENDPROCESS;
 }
 
-void runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length) {
+bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length) {
     pointer* area = privatearea(running, which);
     const unsigned char* end = text ? text + length : nullptr;
     unsigned char* position = text;
     for (;;) {
         unsigned char* before = position;
         int32_t count = compilenested(running, area, text ? nullptr : stream, text ? &position : nullptr, NORMAL);
+        if (!text && (cutshort || std::ferror(stream))) {
+            releaseprogram(area);
+            return false;
+        }
         if (count == 0) {
             releaseprogram(area);
             // A text goes on after a program it could pass over (807), and
             // ends at one that left its position where it was.
-            if (text ? position == before || position >= end : !stream || std::feof(stream) || std::ferror(stream))
-                return;
+            if (text ? position == before || position >= end : !stream || std::feof(stream)) return true;
             continue;
         }
         if (!text && endsreading(area)) {
             releaseprogram(area);
-            return;
+            return true;
         }
         runnested(running, area, running->frame, running->subframe);
-        if (text && position >= end) return;
+        if (text && position >= end) return true;
     }
 }
 

@@ -46,7 +46,11 @@ void runnested(level_state* running, pointer* area, pointer* frame, pointer* sub
 //   text null: the programs of stream, up to its end or up to a program that
 //     begins with ENDPROCESS (which is not run); a program whose compilation
 //     is abandoned is not run and reading goes on after it.
-void runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length);
+// False when the stream's text was cut short: it ended inside a form still
+// open (a constant, a string, a comment, a quoted name, a definition), or a
+// read of it failed. The program cut short is not run, and nothing more is
+// read.
+bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length);
 
 // Writes into cell the character value of count bytes: an empty vector, a
 // scalar for one byte, else a vector. Storage is taken before cell is

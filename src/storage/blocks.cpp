@@ -67,6 +67,7 @@ constexpr int CLASSES = 4 * 64;         // four per power of two
 constexpr int PERCLASS = 4;             // blocks kept per class
 constexpr size_t MAXRECYCLED = size_t(512) << 20;   // bytes kept in all
 constexpr size_t HUGEPAGE = size_t(2) << 20;
+constexpr size_t PAGE = size_t(4) << 10;          // the smallest page
 
 struct sizeclass {
     int count;
@@ -258,10 +259,15 @@ bool keeprecycled(void* base, size_t usable) {
     return true;
 }
 
-// A new large allocation of a class size; zero: cleared. A cleared block comes
-// from calloc, whose fresh pages cost nothing until touched (a large table is
-// touched sparsely); only a block its caller will write whole gets huge pages.
-void* freshlarge(size_t size, bool zero) {
+// A new large allocation of a class size, of which the first total bytes are
+// wanted; zero: cleared. A cleared block comes from calloc, whose fresh pages
+// cost nothing until touched (a large table is touched sparsely); only a block
+// its caller will write whole gets huge pages, and its wanted bytes are
+// populated at once: one request to the kernel maps them all, where the first
+// writes would take a fault each, and a fault costs far more than the zeroing
+// of its page on a virtual machine whose own memory is mapped lazily (40 MB
+// took 3 to 50 ms by faults, 2 ms populated).
+void* freshlarge(size_t size, size_t total, bool zero) {
     if (zero) return std::calloc(1, size);
     if (size < HUGEPAGE) {
         if (MEDIUMREGION)
@@ -270,7 +276,9 @@ void* freshlarge(size_t size, bool zero) {
     }
     void* base = nullptr;
     if (posix_memalign(&base, HUGEPAGE, size) != 0) return nullptr;
-    madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);  // advice only: failure is harmless
+    // Advice only: a kernel without it, or that refuses it, faults the pages in as they are written.
+    madvise(base, size & ~(HUGEPAGE - 1), MADV_HUGEPAGE);
+    madvise(base, (total + PAGE - 1) & ~(PAGE - 1), MADV_POPULATE_WRITE);
     recordclass(base, size);
     return base;
 }
@@ -302,7 +310,7 @@ char* largebase(size_t total, bool zero) {
     char* base = static_cast<char*>(takerecycled(size));
     if (!base) {
         dropspare();
-        return static_cast<char*>(freshlarge(size, zero));
+        return static_cast<char*>(freshlarge(size, total, zero));
     }
     if (zero) std::memset(base + HEADER, 0, total - HEADER);
     return base;

@@ -2,7 +2,10 @@
 // that waits or never ends, and one that comes between programs ends none.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,48 @@ TEST(Interrupts, OneThatComesAfterAProgramEndedEndsNoOther) {
     child.finish();
     EXPECT_TRUE(child.cleanexit());
     EXPECT_EQ(child.out.substr(child.out.size() < 4 ? 0 : child.out.size() - 5), "\n 11\n");
+}
+
+// An interrupt that ends a WRITE leaves the file as it was: never a text cut
+// off part way, and no temporary file beside it. The program writes for a
+// second or so, and interrupts follow each other closely until one is
+// reported; one may also come between two writes, after one is whole.
+TEST(Interrupts, OneThatEndsAWriteLeavesTheOldFile) {
+    Folder folder;
+    const std::string old = " ( 1 2 3 )\n";
+    const std::string whole = " 2999999 3000000 )\n";
+    int reported = 0;
+    for (int round = 0; round < 5; ++round) {
+        folder.write("f", old);
+        Child child({}, 0, folder.path);
+        child.write("3000000 INTERVAL @v SET CLEAR .\n");
+        ASSERT_TRUE(child.waitfor("\n-\n"));
+        child.write("v 'f' WRITE 'f' WRITE 'f' WRITE CLEAR .\n");
+        for (int tries = 0; tries < 1000; ++tries) {
+            child.signal(SIGINT);
+            if (child.waitwithin("** User interrupt. **", 5)) {
+                ++reported;
+                break;
+            }
+            if (child.out.find("\n-\n") != child.out.rfind("\n-\n")) break;  // the program ran to its end
+        }
+        child.write("3 4 ADD .\n");
+        child.finish();
+        EXPECT_TRUE(child.cleanexit());
+        std::ifstream in(folder.path + "/f", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(text == old ||
+                    (text.size() > whole.size() && text.compare(text.size() - whole.size(), whole.size(), whole) == 0))
+            << text.size() << " bytes";
+        FILE* listing = popen(("ls -A '" + folder.path + "'").c_str(), "r");
+        ASSERT_TRUE(listing);
+        char name[256];
+        std::string names;
+        while (std::fgets(name, sizeof name, listing)) names += name;
+        pclose(listing);
+        EXPECT_EQ(names, "f\n");
+    }
+    EXPECT_GT(reported, 0);
 }
 
 }  // namespace

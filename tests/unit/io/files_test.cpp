@@ -120,6 +120,52 @@ TEST_F(Files, AFailedSaveKeepsTheOldWorkspace) {
     std::signal(SIGXFSZ, previous);
 }
 
+// Every writer writes whole or not at all: a write that fails part way (here
+// past a limit of the file's size) leaves the old file as it was, a new file
+// not made at all, and no other file behind; the failure is reported with the
+// writer's own number.
+TEST_F(Files, AFailedWriteOrAppendLeavesTheOldFileOrNone) {
+    struct row {
+        const char* instruction;
+        bool existing;      // the file is there before, holding " 1 2 3\n"
+        const char* number;
+    };
+    const row rows[] = {
+        {"WRITE", true, "711 - "},     {"WRITE", false, "711 - "},     {"TEXTWRITE", true, "711 - "},
+        {"TEXTWRITE", false, "711 - "}, {"APPEND", true, "705 - "},    {"APPEND", false, "705 - "},
+        {"TEXTAPPEND", true, "705 - "}, {"TEXTAPPEND", false, "705 - "},
+    };
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    for (const row& r : rows) {
+        const std::string label = std::string(r.instruction) + (r.existing ? " over a file" : " to a new file");
+        std::remove("f");
+        if (r.existing) std::ofstream("f") << " 1 2 3\n";
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        run(std::string("10000 INTERVAL 'f' ") + r.instruction, 0);  // APPEND's errors jump
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_NE(errors.find(r.number), std::string::npos) << label << ": " << errors;
+        struct stat status;
+        if (r.existing)
+            EXPECT_EQ(contents("f"), " 1 2 3\n") << label;
+        else
+            EXPECT_NE(stat("f", &status), 0) << label;
+        EXPECT_EQ(otherfiles("f"), 0) << label;
+        // The value and the name stay on the stack.
+        EXPECT_EQ(sp - bottom, 1) << label;
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
+    // Within the limit, the same writers write as ever.
+    std::remove("f");
+    run("(1 2) 'f' WRITE (3 4) 'f' APPEND 5 'f' TEXTAPPEND");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(contents("f"), " ( 1 2 )\n ( 3 4 ) 5");
+    std::signal(SIGXFSZ, previous);
+}
+
 // A new workspace gets the permissions a plain open would give; one written
 // over an old one keeps the old one's.
 TEST_F(Files, AWorkspaceKeepsThePermissionsOfTheOldOne) {

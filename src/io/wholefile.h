@@ -1,0 +1,43 @@
+// wholefile.h: files written whole or not at all.
+//
+// The writing instructions (WRITE, APPEND, TEXTWRITE, TEXTAPPEND, SAVE,
+// DUMPSTACK, REMEMBER) never leave a file cut off by a failed write or an
+// interrupt:
+//   - a new text for a file (and an append to a file that does not exist yet)
+//     goes into a temporary file beside it, which takes the name only once
+//     every byte has reached it; until then the old file, or no file, stays;
+//   - an append to an existing plain file writes in place, and a failed or
+//     interrupted one cuts the file back to the length it had.
+// A name that is not a plain file (a device, a pipe, a symbolic link) is
+// written in place, since replacing it would replace the node itself. While
+// the path check is on, every step acts beneath the working directory
+// (`openstream`, `openfolder`).
+#ifndef QUENTH_IO_WHOLEFILE_H
+#define QUENTH_IO_WHOLEFILE_H
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+
+struct wholefile {
+    FILE* stream = nullptr;
+    std::string temporary;  // the file written, when it is not the target itself
+    int folder = -1;        // the folder of both, for the *at calls
+    std::string last;       // the target's name in that folder
+    off_t appendedat = -1;  // an append in place: the length to cut back to
+};
+
+// Opens the named file for a whole write, or for an append (append). False
+// when it cannot be opened; nothing is then changed. An open that waits (a
+// pipe) is ended by an interrupt, which is raised (a jump).
+bool openwhole(const std::string& name, bool append, wholefile& file);
+
+// Gives the writing up: the old file stays as it was.
+void abandonwhole(wholefile& file);
+
+// Ends the writing: true when every byte reached the file and the file took
+// its name; false leaves the old file as it was.
+bool finishwhole(wholefile& file);
+
+#endif
