@@ -3,8 +3,16 @@
 // subdetail as well as its value into a result block that was already touched.
 // Its time is the limit that the cell layout itself sets.
 //
-// Usage: reference NAME  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the seconds per
-// operation.
+// With "first", the same operations as a program's first run of them does
+// them: the first writes into a result block fresh from the system, taken
+// the cheapest way it offers (aligned to and advised for huge pages, and
+// populated in one request), and the others reuse it. The time of getting
+// that block is counted, as it is in the first run of the interpreter's work.
+//
+// Usage: reference NAME [first]  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the
+// seconds per operation.
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -49,10 +57,41 @@ std::vector<Cell> reals(size_t n) {
     return cells;
 }
 
+bool firstrun;  // "first": the result block is fresh, and its making is timed
+
+// A result block of n cells: touched before the timing, or, in a first run,
+// made within it, fresh from the system.
+class Result {
+public:
+    explicit Result(size_t n) : count(n) {
+        if (!firstrun) cells = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
+    }
+    ~Result() { std::free(cells); }
+    // The block, made at the first call of a first run.
+    Cell* data() {
+        if (!cells) {
+            const size_t huge = size_t(2) << 20, bytes = count * sizeof(Cell);
+            void* base = nullptr;
+            if (posix_memalign(&base, huge, bytes) != 0) std::abort();
+            madvise(base, bytes & ~(huge - 1), MADV_HUGEPAGE);
+            madvise(base, (bytes + 4095) & ~size_t(4095), MADV_POPULATE_WRITE);
+            cells = static_cast<Cell*>(base);
+        }
+        return cells;
+    }
+    size_t size() const { return count; }
+    Cell& operator[](size_t i) { return cells[i]; }
+
+private:
+    size_t count;
+    Cell* cells = nullptr;
+};
+
 // A sink the compiler cannot see through, so that no loop is optimised away.
 volatile double sink;
 
-void add_integers(const std::vector<Cell>& a, const std::vector<Cell>& b, std::vector<Cell>& out) {
+void add_integers(const std::vector<Cell>& a, const std::vector<Cell>& b, Result& result) {
+    Cell* out = result.data();
     for (size_t i = 0; i < a.size(); ++i) {
         int64_t sum = static_cast<int64_t>(a[i].integer) + b[i].integer;
         if (sum > BOUND || sum < -BOUND) {
@@ -67,7 +106,8 @@ void add_integers(const std::vector<Cell>& a, const std::vector<Cell>& b, std::v
     }
 }
 
-void multiply_reals(const std::vector<Cell>& a, double scalar, std::vector<Cell>& out) {
+void multiply_reals(const std::vector<Cell>& a, double scalar, Result& result) {
+    Cell* out = result.data();
     for (size_t i = 0; i < a.size(); ++i) {
         out[i].type = REAL;
         out[i].subtype = 8;
@@ -76,8 +116,9 @@ void multiply_reals(const std::vector<Cell>& a, double scalar, std::vector<Cell>
     }
 }
 
-void interval(std::vector<Cell>& out) {
-    for (size_t i = 0; i < out.size(); ++i) {
+void interval(Result& result) {
+    Cell* out = result.data();
+    for (size_t i = 0; i < result.size(); ++i) {
         out[i].type = INTEGER;
         out[i].subtype = 8;
         out[i].subdetail = 0;
@@ -87,7 +128,7 @@ void interval(std::vector<Cell>& out) {
 
 template <typename Work>
 double seconds_per_operation(int operations, Work work) {
-    work();  // warm-up: touches the result block
+    if (!firstrun) work();  // warm-up: touches the caches and the code
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < operations; ++i) work();
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -97,20 +138,21 @@ double seconds_per_operation(int operations, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN\n");
+    if (argc < 2 || (argc > 2 && std::strcmp(argv[2], "first") != 0)) {
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN [first]\n");
         return 2;
     }
     const char* name = argv[1];
+    firstrun = argc > 2;
     const size_t million = 1000000;
     double seconds = 0;
     if (!std::strcmp(name, "B1")) {
         auto a = integers(million), b = integers(million);
-        std::vector<Cell> out(million);
+        Result out(million);
         seconds = seconds_per_operation(10, [&] { add_integers(a, b, out); });
     } else if (!std::strcmp(name, "B2")) {
         auto a = reals(million);
-        std::vector<Cell> out(million);
+        Result out(million);
         seconds = seconds_per_operation(10, [&] { multiply_reals(a, 1.5, out); });
     } else if (!std::strcmp(name, "B3i")) {
         auto a = integers(million);
@@ -134,41 +176,44 @@ int main(int argc, char** argv) {
             sink = sum;
         });
     } else if (!std::strcmp(name, "B4")) {
-        std::vector<Cell> out(million);
+        Result out(million);
         seconds = seconds_per_operation(10, [&] { interval(out); });
     } else if (!std::strcmp(name, "B5")) {
         auto a = integers(10000), b = integers(10000);
-        std::vector<Cell> out(10000);
+        Result out(10000);
         seconds = seconds_per_operation(200, [&] { add_integers(a, b, out); });
     } else if (!std::strcmp(name, "CAT") || !std::strcmp(name, "CAT7")) {
         const bool seven = name[3] == '7';
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), b = integers(n);
-        std::vector<Cell> out(2 * n);
+        Result out(2 * n);
         seconds = seconds_per_operation(10, [&] {
-            std::memcpy(out.data(), a.data(), n * sizeof(Cell));
-            std::memcpy(out.data() + n, b.data(), n * sizeof(Cell));
+            Cell* cells = out.data();
+            std::memcpy(cells, a.data(), n * sizeof(Cell));
+            std::memcpy(cells + n, b.data(), n * sizeof(Cell));
         });
     } else if (!std::strcmp(name, "COMPRESS") || !std::strcmp(name, "COMPRESS7")) {
         const bool seven = name[8] == '7';
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), keep = integers(n);
         for (size_t i = 0; i < n; ++i) keep[i].integer = static_cast<int32_t>((i + 1) % 2);
-        std::vector<Cell> out(n / 2);
+        Result out(n / 2);
         seconds = seconds_per_operation(10, [&] {
+            Cell* cells = out.data();
             size_t kept = 0;
             for (size_t i = 0; i < n; ++i)
-                if (keep[i].integer > 0) out[kept++] = a[i];
+                if (keep[i].integer > 0) cells[kept++] = a[i];
         });
     } else if (!std::strcmp(name, "SIN")) {
         auto a = reals(million);
-        std::vector<Cell> out(million);
+        Result out(million);
         seconds = seconds_per_operation(10, [&] {
+            Cell* cells = out.data();
             for (size_t i = 0; i < a.size(); ++i) {
-                out[i].type = REAL;
-                out[i].subtype = 8;
-                out[i].subdetail = 0;
-                out[i].real = std::sin(a[i].real);
+                cells[i].type = REAL;
+                cells[i].subtype = 8;
+                cells[i].subdetail = 0;
+                cells[i].real = std::sin(a[i].real);
             }
         });
     } else {

@@ -7,9 +7,12 @@ builds its operands; the medians' difference divided by the number of
 operations is the time per operation. The same work is timed in the reference
 loop (reference.cpp, the limit of the 40-byte cell layout) and in the A+
 interpreter, in the same rounds, so that a busy machine slows all of them
-alike. The first run of the work pays the first touch of its new result
-block; the steady state, the time of two more runs of it, does not, like the
-reference loop.
+alike. The first run of the work gets its result block fresh from the system
+and pays its first touch; it is held to the reference loop's own first run,
+which does the same (`reference NAME first`: the first operation writes into
+a fresh block). The steady state, the time of two more runs of the work,
+reuses the blocks of the first, and is held to the reference loop on a block
+already touched.
 """
 import os
 import statistics
@@ -168,10 +171,13 @@ def main():
         # (a program holds 1,024 cells), reuse the blocks of the first.
         thrice = build + (work + ".\n") * 3
         checked([quenth, "-q"], thrice, "quenth")
+        def referenced(*mode):
+            return 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name, *mode]).decode())
         measures = [lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: timed([quenth, "-q"], build + work + ".\n"),
-                    lambda: 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name]).decode()),
-                    lambda: timed([quenth, "-q"], thrice)[0]]
+                    lambda: referenced(),
+                    lambda: timed([quenth, "-q"], thrice)[0],
+                    lambda: referenced("first")]
         factor = APLUS_FACTORS.get(name, APLUS_FACTOR)
         if have_aplus:
             a_build, a_work = aplus_programs()[name]
@@ -181,17 +187,17 @@ def main():
             measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
                          lambda: timed([aplus], a_program)[0]]
         results = interleaved(measures, ROUNDS.get(name, RUNS))
-        base, (full, peak), limit, steady = results[:4]
+        base, (full, peak), limit, steady, firstlimit = results[:5]
         peak = measured or peak
         per_op = max(full - base, 0.0) / operations
         steady_per_op = max(steady - full, 0.0) / (2 * operations)
         aplus_per_op = None
         if have_aplus:
-            a_base, a_full = results[4:]
+            a_base, a_full = results[5:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
-        rows.append((name, per_op, per_op / elements * 1e9, per_op / limit if limit else 0,
+        rows.append((name, per_op, per_op / elements * 1e9, per_op / firstlimit if firstlimit else 0,
                      per_op / aplus_per_op if aplus_per_op else None, peak,
-                     steady_per_op / limit if limit else 0))
+                     steady_per_op / limit if limit else 0, per_op / limit if limit else 0))
 
     progress("benchmark %d of %d: B6 start-up" % (len(programs) + 1, len(programs) + 2))
     measured = checked([quenth, "-q"], "", "quenth")
@@ -203,15 +209,15 @@ def main():
     peak = measured or peak
     aplus_startup = results[1] if have_aplus else None
 
-    print("| benchmark | time per operation | ns per element | vs reference loop | vs A+ | peak RSS "
-          "| steady state vs reference loop |")
-    print("|---|---|---|---|---|---|---|")
-    for name, per_op, ns, vs_ref, vs_aplus, peak_kb, steady_ref in rows:
+    print("| benchmark | time per operation | ns per element | vs reference loop's first run | vs A+ | peak RSS "
+          "| steady state vs reference loop | first run vs reference loop on a touched block |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, per_op, ns, vs_ref, vs_aplus, peak_kb, steady_ref, touched_ref in rows:
         aplus_text = "%.2fx" % vs_aplus if vs_aplus else "-"
-        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB | %.2fx |" % (name, per_op * 1e3, ns, vs_ref, aplus_text,
-                                                                       peak_kb // 1024, steady_ref))
+        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB | %.2fx | %.2fx |"
+              % (name, per_op * 1e3, ns, vs_ref, aplus_text, peak_kb // 1024, steady_ref, touched_ref))
     aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
-    print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - |" % (startup * 1e3, aplus_text, peak // 1024))
+    print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - | - |" % (startup * 1e3, aplus_text, peak // 1024))
     progress("benchmark %d of %d: B8" % (len(programs) + 2, len(programs) + 2))
     front_end_rows(quenth, have_aplus)
 
@@ -230,7 +236,7 @@ def front_end_rows(quenth, have_aplus):
         measures.append(lambda: timed(["a+"], a_program)[0])
     results = interleaved(measures)
     aplus_text = "%.2fx" % (results[0] / results[1]) if have_aplus else "-"
-    print("| B8: 2*10^6 scalar additions in 5,000 programs, whole process | %.3f s | - | - | %s | - | - |"
+    print("| B8: 2*10^6 scalar additions in 5,000 programs, whole process | %.3f s | - | - | %s | - | - | - |"
           % (results[0], aplus_text))
 
 
