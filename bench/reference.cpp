@@ -1,13 +1,13 @@
 // reference.cpp: the same bulk work as the benchmarks, in one plain loop over
 // 40-byte element cells, writing each result cell's type, subtype and
 // subdetail as well as its value into a result block that was already touched.
-// Its time is the limit that the cell layout itself sets.
+// Its time is the limit that the cell layout itself sets. Operands and results
+// lie in blocks made as the interpreter makes its large ones (`hugeblock`).
 //
 // With "first", the same operations as a program's first run of them does
-// them: the first writes into a result block fresh from the system, taken
-// the cheapest way it offers (aligned to and advised for huge pages, and
-// populated in one request), and the others reuse it. The time of getting
-// that block is counted, as it is in the first run of the interpreter's work.
+// them: the first writes into a result block fresh from the system, and the
+// others reuse it. The time of getting that block is counted, as it is in the
+// first run of the interpreter's work.
 //
 // Usage: reference NAME [first]  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the
 // seconds per operation.
@@ -16,9 +16,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -37,8 +37,51 @@ static_assert(sizeof(Cell) == 40);
 constexpr uint32_t INTEGER = 4, REAL = 5;
 constexpr int32_t BOUND = 1073741823;
 
-std::vector<Cell> integers(size_t n) {
-    std::vector<Cell> cells(n);
+bool firstrun;  // "first": the result block is fresh, and its making is timed
+
+// A block of n cells made as the interpreter makes a large one: aligned to
+// and advised for huge pages, and populated in one request, the cheapest way
+// the system offers to get storage that is written whole.
+Cell* hugeblock(size_t n) {
+    const size_t huge = size_t(2) << 20, bytes = n * sizeof(Cell);
+    void* base = nullptr;
+    if (posix_memalign(&base, huge, bytes) != 0) std::abort();
+    madvise(base, bytes & ~(huge - 1), MADV_HUGEPAGE);
+    madvise(base, (bytes + 4095) & ~size_t(4095), MADV_POPULATE_WRITE);
+    return static_cast<Cell*>(base);
+}
+
+// The cells of an operand or a result. A result is touched before the
+// timing, or, in a first run, made fresh within it at its first use.
+class Cells {
+public:
+    explicit Cells(size_t n, bool result = false) : count(n) {
+        if (result && firstrun) return;
+        cells = hugeblock(n);
+        std::memset(static_cast<void*>(cells), 0, n * sizeof(Cell));
+    }
+    Cells(Cells&& other) noexcept : count(other.count), cells(other.cells) { other.cells = nullptr; }
+    Cells(const Cells&) = delete;
+    Cells& operator=(const Cells&) = delete;
+    ~Cells() { std::free(cells); }
+    Cell* data() {
+        if (!cells) cells = hugeblock(count);
+        return cells;
+    }
+    const Cell* data() const { return cells; }
+    size_t size() const { return count; }
+    Cell& operator[](size_t i) { return cells[i]; }
+    const Cell& operator[](size_t i) const { return cells[i]; }
+    const Cell* begin() const { return cells; }
+    const Cell* end() const { return cells + count; }
+
+private:
+    size_t count;
+    Cell* cells = nullptr;
+};
+
+Cells integers(size_t n) {
+    Cells cells(n);
     for (size_t i = 0; i < n; ++i) {
         cells[i].type = INTEGER;
         cells[i].subtype = 8;
@@ -47,8 +90,8 @@ std::vector<Cell> integers(size_t n) {
     return cells;
 }
 
-std::vector<Cell> reals(size_t n) {
-    std::vector<Cell> cells(n);
+Cells reals(size_t n) {
+    Cells cells(n);
     for (size_t i = 0; i < n; ++i) {
         cells[i].type = REAL;
         cells[i].subtype = 8;
@@ -57,40 +100,10 @@ std::vector<Cell> reals(size_t n) {
     return cells;
 }
 
-bool firstrun;  // "first": the result block is fresh, and its making is timed
-
-// A result block of n cells: touched before the timing, or, in a first run,
-// made within it, fresh from the system.
-class Result {
-public:
-    explicit Result(size_t n) : count(n) {
-        if (!firstrun) cells = static_cast<Cell*>(std::calloc(n, sizeof(Cell)));
-    }
-    ~Result() { std::free(cells); }
-    // The block, made at the first call of a first run.
-    Cell* data() {
-        if (!cells) {
-            const size_t huge = size_t(2) << 20, bytes = count * sizeof(Cell);
-            void* base = nullptr;
-            if (posix_memalign(&base, huge, bytes) != 0) std::abort();
-            madvise(base, bytes & ~(huge - 1), MADV_HUGEPAGE);
-            madvise(base, (bytes + 4095) & ~size_t(4095), MADV_POPULATE_WRITE);
-            cells = static_cast<Cell*>(base);
-        }
-        return cells;
-    }
-    size_t size() const { return count; }
-    Cell& operator[](size_t i) { return cells[i]; }
-
-private:
-    size_t count;
-    Cell* cells = nullptr;
-};
-
 // A sink the compiler cannot see through, so that no loop is optimised away.
 volatile double sink;
 
-void add_integers(const std::vector<Cell>& a, const std::vector<Cell>& b, Result& result) {
+void add_integers(const Cells& a, const Cells& b, Cells& result) {
     Cell* out = result.data();
     for (size_t i = 0; i < a.size(); ++i) {
         int64_t sum = static_cast<int64_t>(a[i].integer) + b[i].integer;
@@ -106,7 +119,7 @@ void add_integers(const std::vector<Cell>& a, const std::vector<Cell>& b, Result
     }
 }
 
-void multiply_reals(const std::vector<Cell>& a, double scalar, Result& result) {
+void multiply_reals(const Cells& a, double scalar, Cells& result) {
     Cell* out = result.data();
     for (size_t i = 0; i < a.size(); ++i) {
         out[i].type = REAL;
@@ -116,7 +129,7 @@ void multiply_reals(const std::vector<Cell>& a, double scalar, Result& result) {
     }
 }
 
-void interval(Result& result) {
+void interval(Cells& result) {
     Cell* out = result.data();
     for (size_t i = 0; i < result.size(); ++i) {
         out[i].type = INTEGER;
@@ -148,11 +161,11 @@ int main(int argc, char** argv) {
     double seconds = 0;
     if (!std::strcmp(name, "B1")) {
         auto a = integers(million), b = integers(million);
-        Result out(million);
+        Cells out(million, true);
         seconds = seconds_per_operation(10, [&] { add_integers(a, b, out); });
     } else if (!std::strcmp(name, "B2")) {
         auto a = reals(million);
-        Result out(million);
+        Cells out(million, true);
         seconds = seconds_per_operation(10, [&] { multiply_reals(a, 1.5, out); });
     } else if (!std::strcmp(name, "B3i")) {
         auto a = integers(million);
@@ -176,17 +189,17 @@ int main(int argc, char** argv) {
             sink = sum;
         });
     } else if (!std::strcmp(name, "B4")) {
-        Result out(million);
+        Cells out(million, true);
         seconds = seconds_per_operation(10, [&] { interval(out); });
     } else if (!std::strcmp(name, "B5")) {
         auto a = integers(10000), b = integers(10000);
-        Result out(10000);
+        Cells out(10000, true);
         seconds = seconds_per_operation(200, [&] { add_integers(a, b, out); });
     } else if (!std::strcmp(name, "CAT") || !std::strcmp(name, "CAT7")) {
         const bool seven = name[3] == '7';
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), b = integers(n);
-        Result out(2 * n);
+        Cells out(2 * n, true);
         seconds = seconds_per_operation(10, [&] {
             Cell* cells = out.data();
             std::memcpy(cells, a.data(), n * sizeof(Cell));
@@ -197,7 +210,7 @@ int main(int argc, char** argv) {
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), keep = integers(n);
         for (size_t i = 0; i < n; ++i) keep[i].integer = static_cast<int32_t>((i + 1) % 2);
-        Result out(n / 2);
+        Cells out(n / 2, true);
         seconds = seconds_per_operation(10, [&] {
             Cell* cells = out.data();
             size_t kept = 0;
@@ -206,7 +219,7 @@ int main(int argc, char** argv) {
         });
     } else if (!std::strcmp(name, "SIN")) {
         auto a = reals(million);
-        Result out(million);
+        Cells out(million, true);
         seconds = seconds_per_operation(10, [&] {
             Cell* cells = out.data();
             for (size_t i = 0; i < a.size(); ++i) {

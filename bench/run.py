@@ -173,10 +173,16 @@ def main():
         checked([quenth, "-q"], thrice, "quenth")
         def referenced(*mode):
             return 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name, *mode]).decode())
+        # The two first runs, the interpreter's and the reference loop's, each
+        # come right after the program that only builds the operands: on a
+        # virtual machine a page the last process gave back is far cheaper
+        # to take again than one the host must map anew, so each finds the
+        # same storage freed before it.
         measures = [lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: timed([quenth, "-q"], build + work + ".\n"),
                     lambda: referenced(),
                     lambda: timed([quenth, "-q"], thrice)[0],
+                    lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: referenced("first")]
         factor = APLUS_FACTORS.get(name, APLUS_FACTOR)
         if have_aplus:
@@ -187,13 +193,13 @@ def main():
             measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
                          lambda: timed([aplus], a_program)[0]]
         results = interleaved(measures, ROUNDS.get(name, RUNS))
-        base, (full, peak), limit, steady, firstlimit = results[:5]
+        base, (full, peak), limit, steady, _, firstlimit = results[:6]
         peak = measured or peak
         per_op = max(full - base, 0.0) / operations
         steady_per_op = max(steady - full, 0.0) / (2 * operations)
         aplus_per_op = None
         if have_aplus:
-            a_base, a_full = results[5:]
+            a_base, a_full = results[6:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
         rows.append((name, per_op, per_op / elements * 1e9, per_op / firstlimit if firstlimit else 0,
                      per_op / aplus_per_op if aplus_per_op else None, peak,

@@ -71,7 +71,10 @@ bool openwhole(const std::string& name, bool append, wholefile& file) {
     struct stat status;
     const bool exists = fstatat(file.folder, file.last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && (!S_ISREG(status.st_mode) || append)) return openinplace(name, append, file);
-    if ((!exists && errno != ENOENT) || file.last.empty()) {
+    // A file the user may not write is not replaced either, as a plain open
+    // would not write it.
+    if ((!exists && errno != ENOENT) || file.last.empty() ||
+        (exists && faccessat(file.folder, file.last.c_str(), W_OK, AT_EACCESS) != 0)) {
         closefolder(file);
         return false;
     }
