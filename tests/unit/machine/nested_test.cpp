@@ -21,6 +21,7 @@ namespace {
 class NestedRuns : public ContextZeroRuns {
 protected:
     long livebefore = 0;
+    bool whole = true;  // what the last reading said of its stream
 
     void SetUp() override {
         ContextZeroRuns::SetUp();
@@ -43,7 +44,7 @@ protected:
         std::rewind(file);
         level_state* a = openlevel(area, variables[0], bottom, bottom, sp, quads[0], 0, NESTEDRUN);
         testing::internal::CaptureStderr();
-        runprograms(a, READAREA, file, nullptr, 0);
+        whole = runprograms(a, READAREA, file, nullptr, 0);
         errors = testing::internal::GetCapturedStderr();
         sp = a->sp;
         --depth;
@@ -74,6 +75,7 @@ TEST_F(NestedRuns, StreamProgramsRunOneAfterAnotherOnTheCallersStack) {
         const char* file;
         const char* left;   // the integers on the stack afterwards
         const char* rest;   // what the reading left unread
+        bool whole = true;  // false: the text was cut short, its last program not run
     } cases[] = {
         {"1 2 ADD .\n3 MULTIPLY .\n", "9", ""},
         {"1 2 ADD .\n3 MULTIPLY\n", "9", ""},               // the last program without a full stop
@@ -82,10 +84,18 @@ TEST_F(NestedRuns, StreamProgramsRunOneAfterAnotherOnTheCallersStack) {
         {"1 .\n2 BREAK 3 .\n4 .\n", "1 4", ""},            // an abandoned program is not run, nor its rest
         {"1 ADD . 5 .\n", "1 5", ""},                      // a machine check ends only its program
         {"", "", ""},
+        {"1 .\n2 ( 3 4", "1", "", false},                  // the end inside a constant, a string, a comment
+        {"1 .\n2 'ab", "1", "", false},
+        {"1 .\n2 \"ab", "1", "", false},
+        {"1 .\nDYADIC 2 3", "1", "", false},               // or a definition
+        {"1 .\n2 BREAK ( 3", "1", "", false},              // the rest of an abandoned program, passed over
+        {"1 .\nDYADIC BREAK 2", "1", "", false},
+        {"1 .\n2 BREAK 3", "1", ""},                       // passed over to a plain end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readrest(c.file), c.rest) << c.file;
         EXPECT_EQ(stackints(), c.left) << c.file;
+        EXPECT_EQ(whole, c.whole) << c.file;
         while (sp > &stack[0][0]) dropreference(sp--);
     }
 }
