@@ -9,7 +9,8 @@
 //
 // Two ways of taking a name, with each instruction's own error numbers:
 //   `openfile`    reports and jumps to the innermost recovery point (706, 707,
-//                 720, 712): APPEND, TEXTWRITE, TEXTAPPEND, OPEN
+//                 720, 712): OPEN, and by the same checks APPEND, TEXTWRITE
+//                 and TEXTAPPEND, which open a whole file (io/wholefile.h)
 //   `filename`    reports and returns refusal::reported, so that the
 //                 instruction leaves its level by the error exit: READ,
 //                 TEXTREAD, WRITE and the workspace instructions

@@ -65,7 +65,9 @@ void cutback(const wholefile& file) {
 
 }  // namespace
 
-bool openwhole(const std::string& name, bool append, wholefile& file) {
+namespace {
+
+bool openwholeat(const std::string& name, bool append, wholefile& file) {
     file.folder = openfolder(name.c_str(), file.last);
     if (file.folder < 0) return false;
     struct stat status;
@@ -92,6 +94,22 @@ bool openwhole(const std::string& name, bool append, wholefile& file) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+// A jump out of the opening (an interrupt while a pipe is waited for,
+// exhausted storage for a name) leaves no descriptor and no temporary file.
+bool openwhole(const std::string& name, bool append, wholefile& file) {
+    try {
+        return openwholeat(name, append, file);
+    } catch (...) {
+        if (file.stream) std::fclose(file.stream);
+        file.stream = nullptr;
+        if (!file.temporary.empty() && file.folder >= 0) unlinkat(file.folder, file.temporary.c_str(), 0);
+        closefolder(file);
+        throw;
+    }
 }
 
 void abandonwhole(wholefile& file) {

@@ -158,6 +158,7 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"(0l1 (1 2) 3) 5 RESHAPE (0l2 4)[3] DISCARD .\n", "\n\n 0i0j0k0l1  ( 1 2 )  3 0i0j0k0l1  ( 1 2 ) "},  // octonions lengthened
         {"10 10 DEAL SUM 1000000000 3 DEAL 0 MULTIPLY ADD .\n", "\n\n 55 55 55"},  // DEAL from a small and a large range
         {"(1 (2 3) 'ab') 'faultfile' WRITE 'faultfile' TEXTREAD .\n", "\n\n ( 1 ( 2 3 )  'ab' )\n"},  // a file written
+        {"1 'faultappend' WRITE 2 'faultappend' APPEND 'faultappend' TEXTREAD .\n", "\n\n 1\n 2"},  // and appended to
         {"'1 2 ADD .' 'faultprogram' TEXTWRITE 'faultprogram' READ .\n", "\n\n 3"},  // and a program read from one
         // the structural instructions, the converters and the walks over nested values
         {"(1 2 3) RAVEL (1 2 3 4)[2 2] RAVEL CATENATE .\n", "\n\n 1 2 3 1 2 3 4"},
