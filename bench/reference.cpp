@@ -10,7 +10,7 @@
 // first run of the interpreter's work.
 //
 // Usage: reference NAME [first]  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the
-// seconds per operation.
+// seconds per operation. `reference warm KB` takes that much storage and gives it back.
 #include <sys/mman.h>
 
 #include <chrono>
@@ -151,8 +151,16 @@ double seconds_per_operation(int operations, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && !std::strcmp(argv[1], "warm")) {
+        // Takes and gives back KB kilobytes, so that the next process finds
+        // that much storage just freed (see run.py).
+        const size_t cells = std::strtoull(argv[2], nullptr, 10) * 1024 / sizeof(Cell) + 1;
+        std::free(hugeblock(cells));
+        return 0;
+    }
     if (argc < 2 || (argc > 2 && std::strcmp(argv[2], "first") != 0)) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN [first]\n");
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN [first]\n"
+                             "       reference warm KB\n");
         return 2;
     }
     const char* name = argv[1];

@@ -3,11 +3,11 @@
 
 Each benchmark is a program timed as a whole process: after a warm-up round,
 several rounds of the program that does the work and of the program that only
-builds its operands; the medians' difference divided by the number of
-operations is the time per operation. The same work is timed in the reference
-loop (reference.cpp, the limit of the 40-byte cell layout) and in the A+
-interpreter, in the same rounds, so that a busy machine slows all of them
-alike. The first run of the work gets its result block fresh from the system
+builds its operands; the difference of their least times divided by the
+number of operations is the time per operation. The same work is timed in
+the reference loop (reference.cpp, the limit of the 40-byte cell layout) and
+in the A+ interpreter, in the same rounds, so that a busy machine slows all
+of them alike, and each run starts with the storage it needs just freed. The first run of the work gets its result block fresh from the system
 and pays its first touch; it is held to the reference loop's own first run,
 which does the same (`reference NAME first`: the first operation writes into
 a fresh block). The steady state, the time of two more runs of the work,
@@ -15,7 +15,6 @@ reuses the blocks of the first, and is held to the reference loop on a block
 already touched.
 """
 import os
-import statistics
 import subprocess
 import sys
 import time
@@ -68,9 +67,14 @@ def timed(command, text):
 
 
 def interleaved(measures, runs=RUNS):
-    """Medians of several measurements taken in turn, one of each per round
+    """The least of several measurements taken in turn, one of each per round
     after a warm-up round: a neighbour that loads the machine for a while
-    then slows them all alike, and the ratios between them hold. Each measure
+    then slows them all alike, and the ratios between them hold. What
+    disturbs a run here only ever adds to its time (a slower processor of the
+    virtual machine, pages the host must map anew, which take up to 25 times
+    as long as pages it still maps), and it comes in two modes, so that a
+    median lands on either side from one run of the harness to the next; the
+    least disturbed run of each program is its own cost. Each measure
     returns seconds, or seconds and peak resident kilobytes."""
     for measure in measures:
         measure()
@@ -78,10 +82,18 @@ def interleaved(measures, runs=RUNS):
     results = []
     for column in zip(*rounds):
         if isinstance(column[0], tuple):
-            results.append((statistics.median(r[0] for r in column), max(r[1] for r in column)))
+            results.append((min(r[0] for r in column), max(r[1] for r in column)))
         else:
-            results.append(statistics.median(column))
+            results.append(min(column))
     return results
+
+
+def warmed(reference, kilobytes, measure):
+    """The measure, after the storage of kilobytes was taken and given back."""
+    def run():
+        subprocess.check_call([reference, "warm", kilobytes])
+        return measure()
+    return run
 
 
 def repeat(text, count):
@@ -124,7 +136,7 @@ UNREFERENCED = {"B9", "EACH"}
 APLUS_FACTORS = {"EACH": 1, "CAT7": 1, "COMPRESS7": 1}
 
 # The rows at 10^7 take seconds a round: fewer rounds.
-ROUNDS = {"CAT7": 5, "COMPRESS7": 5}
+ROUNDS = {"CAT7": 9, "COMPRESS7": 9}
 
 
 def progress(text):
@@ -170,36 +182,38 @@ def main():
         # The steady state: two more runs of the work, each its own program
         # (a program holds 1,024 cells), reuse the blocks of the first.
         thrice = build + (work + ".\n") * 3
-        checked([quenth, "-q"], thrice, "quenth")
+        peaks = [measured, checked([quenth, "-q"], thrice, "quenth")]
         def referenced(*mode):
             return 0.0 if name in UNREFERENCED else float(subprocess.check_output([reference, name, *mode]).decode())
-        # The two first runs, the interpreter's and the reference loop's, each
-        # come right after the program that only builds the operands: on a
-        # virtual machine a page the last process gave back is far cheaper
-        # to take again than one the host must map anew, so each finds the
-        # same storage freed before it.
         measures = [lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: timed([quenth, "-q"], build + work + ".\n"),
                     lambda: referenced(),
                     lambda: timed([quenth, "-q"], thrice)[0],
-                    lambda: timed([quenth, "-q"], build + ".\n")[0],
                     lambda: referenced("first")]
         factor = APLUS_FACTORS.get(name, APLUS_FACTOR)
         if have_aplus:
             a_build, a_work = aplus_programs()[name]
             head = "$mode ascii\n"
             a_program = head + a_build + a_work * factor + "$off\n"
-            checked([aplus], a_program, "aplus")
+            peaks.append(checked([aplus], a_program, "aplus"))
             measures += [lambda: timed([aplus], head + a_build + "$off\n")[0],
                          lambda: timed([aplus], a_program)[0]]
+        # Before each run, the storage the largest of these programs needs is
+        # taken and given back: on a virtual machine a page the last process
+        # gave back is far cheaper to take again than one the host must map
+        # anew (from 2 to 65 ms for 40 MB here), and which of the two a run
+        # gets would otherwise depend on what ran before it. So every run,
+        # the interpreter's, the reference loop's and A+'s, starts alike.
+        warmth = str(int(max(p or 0 for p in peaks) * 1.25))
+        measures = [warmed(reference, warmth, measure) for measure in measures]
         results = interleaved(measures, ROUNDS.get(name, RUNS))
-        base, (full, peak), limit, steady, _, firstlimit = results[:6]
+        base, (full, peak), limit, steady, firstlimit = results[:5]
         peak = measured or peak
         per_op = max(full - base, 0.0) / operations
         steady_per_op = max(steady - full, 0.0) / (2 * operations)
         aplus_per_op = None
         if have_aplus:
-            a_base, a_full = results[6:]
+            a_base, a_full = results[5:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
         rows.append((name, per_op, per_op / elements * 1e9, per_op / firstlimit if firstlimit else 0,
                      per_op / aplus_per_op if aplus_per_op else None, peak,
