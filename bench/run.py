@@ -7,8 +7,9 @@ builds its operands; the difference of their least times divided by the
 number of operations is the time per operation. The same work is timed in
 the reference loop (reference.cpp, the limit of the 40-byte cell layout) and
 in the A+ interpreter, in the same rounds, so that a busy machine slows all
-of them alike, and each run starts with the storage it needs just freed. The first run of the work gets its result block fresh from the system
-and pays its first touch; it is held to the reference loop's own first run,
+of them alike, and each run starts with the storage it needs just freed.
+The first run of the work gets its result block fresh from the system and
+pays its first touch; it is held to the reference loop's own first run,
 which does the same (`reference NAME first`: the first operation writes into
 a fresh block). The steady state, the time of two more runs of the work,
 reuses the blocks of the first, and is held to the reference loop on a block
