@@ -300,7 +300,8 @@ void appendcelltext(CompactText& text, data& cell, int func, bool mixed) {
         } else if (std::isinf(x)) {
             text.put(x > 0 ? "\\Z" : "\\-Z");
         } else if (text.key && x == 0 && std::signbit(x)) {
-            text.put("\\-@");
+            text.put('\\');
+            text.realpart(x);
         } else if (std::fabs(x) < MAXLONG && x == std::floor(x)) {
             // Inside a mixed value the cell becomes that INTEGER, as on display.
             if (mixed && !(cell.head.subdetail & NAMED)) becomeinteger(cell, x);
@@ -478,22 +479,23 @@ struct BufferGuard {
     }
 };
 
-}  // namespace
-
-size_t TOAddr1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
-    CompactText text{strspace, all, pos};
+// The text of a value appended at pos, the compact one or a key.
+size_t appendtext(pointer point, int func, char** strspace, size_t* all, size_t pos, bool key) {
+    CompactText text{strspace, all, pos, key};
     text.reserve(0);
     (*strspace)[pos] = '\0';
     appendcompact(text, point, func);
     return text.pos;
 }
 
+}  // namespace
+
+size_t TOAddr1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
+    return appendtext(point, func, strspace, all, pos, false);
+}
+
 size_t keytext1(pointer point, int func, char** strspace, size_t* all, size_t pos) {
-    CompactText text{strspace, all, pos, true};
-    text.reserve(0);
-    (*strspace)[pos] = '\0';
-    appendcompact(text, point, func);
-    return text.pos;
+    return appendtext(point, func, strspace, all, pos, true);
 }
 
 char* TOAddr(pointer point, int func) {
