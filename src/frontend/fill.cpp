@@ -8,11 +8,8 @@
 // spellings (vocabulary.cpp).
 #include "frontend/fill.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <string>
-#include <string_view>
 
 #include "core/tokens.h"
 #include "frontend/compilation.h"
@@ -94,18 +91,20 @@ bool endmark(int before, int byte) {
     return byte == ENDOFINPUT || !(digitbyte(byte) || letterbyte(byte) || byte == '_');
 }
 
-// Passes over a constant whose innermost levels' openers are given (the
-// last the innermost), or none; then over words up to the end mark. Says
-// where it stopped.
+// Passes over the constant still open at the jump, its innermost levels
+// (those of c.levels, the last the innermost) and its shape, if any; then
+// over words up to the end mark. Says where it stopped.
 enum class passed { atendmark, atendofinput, insideform };
-passed passover(compilation& c, std::string_view openers, bool inshape) {
+passed passover(compilation& c) {
     passage source{c};
     // Constants: a level of a vector ends at ')', of a string at a quote
     // that no second quote follows; a shape ends at ']'.
-    size_t open = openers.size();
     char innermost[256];
+    const size_t open = c.levels.size();
     size_t depth = 0;
-    for (char opener : openers.substr(open > sizeof innermost ? open - sizeof innermost : 0)) innermost[depth++] = opener;
+    for (size_t i = open > sizeof innermost ? open - sizeof innermost : 0; i < open; ++i)
+        innermost[depth++] = c.levels[i].opener;
+    bool inshape = c.inshape;
     int byte;
     auto constants = [&] {
         while (depth > 0 || inshape) {
@@ -216,15 +215,10 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
             const bool interrupted = value == -1000 - SIGINT || value == -1000 - SIGQUIT;
             endscaller = endscaller || interrupted;
             if (!c.string) {
-                std::string_view openers;
-                char levels[256];
-                size_t depth = std::min(c.levels.size(), sizeof levels);
-                for (size_t i = 0; i < depth; ++i) levels[i] = c.levels[c.levels.size() - depth + i].opener;
-                openers = std::string_view(levels, depth);
                 // The rest of a program whose definitions are still open
                 // is cut short by the end of input as well.
                 if (c.stream && !interrupted) {
-                    const passed stop = passover(c, openers, c.inshape);
+                    const passed stop = passover(c);
                     c.cutshort = stop == passed::insideform || (stop == passed::atendofinput && !c.definitions.empty());
                 }
                 try {
