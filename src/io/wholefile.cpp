@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 
 #include "io/files.h"
 
@@ -19,13 +19,16 @@ mode_t creationmode() {
     return 0666 & ~mask;
 }
 
-// Creates a new file of a free name made of the target's and a random tail,
-// in the target's folder.
+// Creates a new file of a free name made of the target's and a tail that
+// varies, in the target's folder. The tail takes nothing of the platform
+// generator, whose draws (draws.h) a write must leave as they are.
 int maketemporary(wholefile& file) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = file.last + ".";
-        unsigned long bits = static_cast<unsigned long>(random()) ^ (static_cast<unsigned long>(getpid()) << 16);
+        unsigned long bits = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             (static_cast<unsigned long>(getpid()) << 16) ^ (++serial * 0x9E3779B97F4A7C15ul);
         for (int i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
         const int descriptor =
             openat(file.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
