@@ -352,8 +352,7 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
     const size_t plain = wordindex.lengths[static_cast<size_t>(&row - vocabulary)];
     if (plain && c.look.size() - c.head > plain) {
         const char* text = c.look.data() + c.head;
-        for (size_t i = 0; i < plain; ++i)
-            if (text[i] != row.text[i]) return 0;
+        if (std::memcmp(text, row.text, plain) != 0) return 0;
         used = plain;
         if (row.freestanding) return plain;
         return isdelimiter(static_cast<unsigned char>(text[plain])) ? plain + 1 : 0;
