@@ -420,19 +420,6 @@ void printvalueto(FILE* stream, const pointer& value, int structured, bool newli
     operations += value.elements;
 }
 
-// Writes the value below the name into the open file, whole; a jump (an
-// interrupt) gives the writing up and leaves the old file. False when the
-// write failed.
-bool writewhole(wholefile& file, const pointer& value, int structured, bool newline) {
-    try {
-        printvalueto(file.stream, value, structured, newline);
-    } catch (const ErrorJump&) {
-        abandonwhole(file);
-        throw;
-    }
-    return finishwhole(file);
-}
-
 // APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile's checks, which jump.
 cell_outcomes writeby(level_state* running, pointer* pc, bool append, int structured, int failure) {
     char* name = checkedname(pc, &running->sp, running->sp);
@@ -446,7 +433,9 @@ cell_outcomes writeby(level_state* running, pointer* pc, bool append, int struct
     }
     release(name);
     if (!opened) exceptionthrow(712, &running->sp, pc);
-    if (!writewhole(file, running->sp[-1], structured, false)) exceptionthrow(failure, &running->sp, pc);
+    const pointer& value = running->sp[-1];
+    if (!writewhole(file, [&](FILE* stream) { printvalueto(stream, value, structured, false); }))
+        exceptionthrow(failure, &running->sp, pc);
     dropreference(running->sp--);
     return FINISHED;
 }
@@ -466,7 +455,8 @@ cell_outcomes writefile(level_state* running, pointer* pc) {
             exception(WRITENUMBERS.cannotopen, &running->sp, pc);
             return FAILED;
         }
-        written = writewhole(file, running->sp[-1], 1, true);
+        const pointer& value = running->sp[-1];
+        written = writewhole(file, [&](FILE* stream) { printvalueto(stream, value, 1, true); });
     }
     if (!written) {
         exception(WRITENUMBERS.cannotopen, &running->sp, pc);

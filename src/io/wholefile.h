@@ -40,4 +40,18 @@ void abandonwhole(wholefile& file);
 // its name; false leaves the old file as it was.
 bool finishwhole(wholefile& file);
 
+// Writes the open file by write(stream) and ends the writing (finishwhole):
+// a jump out of write (an interrupt) gives the writing up, leaving the old
+// file, and goes on. False when the write failed.
+template <class Write>
+bool writewhole(wholefile& file, Write&& write) {
+    try {
+        write(file.stream);
+    } catch (...) {
+        abandonwhole(file);
+        throw;
+    }
+    return finishwhole(file);
+}
+
 #endif

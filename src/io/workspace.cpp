@@ -36,14 +36,11 @@ cell_outcomes writeworkspace(level_state* running, pointer* pc, const filenumber
         exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;
     }
-    try {
-        if (variables) remember(file.stream, running->variables);
-        if (values) dumpstack(file.stream, running->frame, running->sp - 1);
-    } catch (const ErrorJump&) {
-        abandonwhole(file);
-        throw;
-    }
-    if (!finishwhole(file)) {
+    const bool written = writewhole(file, [&](FILE* stream) {
+        if (variables) remember(stream, running->variables);
+        if (values) dumpstack(stream, running->frame, running->sp - 1);
+    });
+    if (!written) {
         exception(numbers.cannotopen, &running->sp, pc);
         return FAILED;
     }
