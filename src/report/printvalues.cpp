@@ -249,7 +249,7 @@ void writesubarray(ElementWriter& w, const data& cell) {
     }
 }
 
-void writefilename(FILE* stream, const char* name);
+void writecellname(FILE* stream, const data& cell, const char* name, bool structured);
 
 // One cell of a mixed value, by its own type.
 void writeanycell(ElementWriter& w, data& cell) {
@@ -303,10 +303,7 @@ void writeanycell(ElementWriter& w, data& cell) {
         break;
     case HANDLE:  // an open file shows its name
         if (const char* name = cellname(cell)) {
-            if (w.structured)
-                writefilename(w.stream, name);
-            else
-                std::fprintf(w.stream, " %s", name);
+            writecellname(w.stream, cell, name, w.structured);
             break;
         }
         [[fallthrough]];
@@ -377,6 +374,15 @@ void writefilename(FILE* stream, const char* name) {
     std::fputc('\'', stream);
 }
 
+// The name a named cell shows: a file handle's, in the structured form, as
+// its string.
+void writecellname(FILE* stream, const data& cell, const char* name, bool structured) {
+    if (structured && cell.head.type == HANDLE)
+        writefilename(stream, name);
+    else
+        std::fprintf(stream, " %s", name);
+}
+
 // A homogeneous character value in structured form: a string, its quotes
 // doubled. A text holding a '"' or a NUL is written as a vector of quoted
 // characters instead, which holds them as they are; only when it also holds a
@@ -435,13 +441,8 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
 
     if (point.rank == SCALAR && cells && point.elements) {
         if (cells[0].head.subdetail & FIXED) return;  // a selector compiled from a word
-        if (cells[0].head.type == HANDLE && structured && cellname(cells[0])) {
-            writefilename(stream, cellname(cells[0]));
-            flushpoint(stream);
-            return;
-        }
         if (cells[0].head.type != QUATERNION && cellname(cells[0])) {
-            std::fprintf(stream, " %s", cellname(cells[0]));
+            writecellname(stream, cells[0], cellname(cells[0]), structured);
             flushpoint(stream);
             return;
         }
