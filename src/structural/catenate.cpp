@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -84,8 +83,7 @@ refusal catenate(pointer** spp, pointer* pc, pointer*) {
         *spp = left;
         return refusal::none;
     }
-    // The depth field could not tell one more level, as for ENCLOSE.
-    if (right->element.depth == std::numeric_limits<int16_t>::max()) return refuse(806, *spp, pc);
+    if (deepest(*right)) return refuse(806, *spp, pc);
     const bool inplace = blockcount(left->data_pointer) == 1;
     if (int error = unjoinable(right)) return refuse(error, *spp, pc);
     if (!inplace)

@@ -1,7 +1,6 @@
 // nesting.cpp: ENCLOSE, DISCLOSE and ENLIST, which move values into and out of
 // nested cells.
 #include <cstdint>
-#include <limits>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -16,8 +15,7 @@ refusal enclosetop(pointer* top, pointer* pc) {
     if (top->type_details & ISSCALAR) return refusal::none;  // a simple scalar encloses to itself
     // The address of a local points into the stack: no block may hold it.
     if (top->rank == ADDRESS && (top->type_details & ISLOCAL)) return refuse(994, top, pc);
-    // The depth field could not tell one more level.
-    if (top->element.depth == std::numeric_limits<int16_t>::max()) return refuse(806, top, pc);
+    if (deepest(*top)) return refuse(806, top, pc);
     pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
     data* cell = afterblocks([] { return static_cast<data*>(getblock(sizeof(data))); }, holder);
     data* shape = afterblocks([] { return integerblock(1, 1); }, holder, cell);

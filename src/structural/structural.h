@@ -25,6 +25,7 @@
 #define QUENTH_STRUCTURAL_STRUCTURAL_H
 
 #include <cstdint>
+#include <limits>
 
 #include "core/operationtable.h"
 #include "core/structures.h"
@@ -58,6 +59,10 @@ inline refusal refuse(int number, pointer* top, pointer* pc) {
 
 // The largest element count a value may have (it must fit an INTEGER cell).
 constexpr uint64_t MAXELEMENTS = 2147483647;
+
+// Whether a value is as deep as the depth field can tell: no value may hold it
+// one level deeper (ENCLOSE and CATENATE refuse it with 806).
+inline bool deepest(const pointer& value) { return value.element.depth == std::numeric_limits<int16_t>::max(); }
 
 // The kinds a value's flags name: the mask FIRST and REST clear before they
 // rebuild, and the seven kinds of cells that count towards COMPLEXED
