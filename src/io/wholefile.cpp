@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "io/files.h"
 
@@ -33,7 +34,7 @@ int maketemporary(wholefile& file) {
         const int descriptor =
             openat(file.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor >= 0) {
-            file.temporary = name;
+            file.temporary = std::move(name);
             return descriptor;
         }
         if (errno != EEXIST) return -1;
@@ -65,10 +66,6 @@ void cutback(const wholefile& file) {
         // nothing more can be done for the file; the failure is reported
     }
 }
-
-}  // namespace
-
-namespace {
 
 bool openwholeat(const std::string& name, bool append, wholefile& file) {
     file.folder = openfolder(name.c_str(), file.last);
@@ -107,19 +104,20 @@ bool openwhole(const std::string& name, bool append, wholefile& file) {
     try {
         return openwholeat(name, append, file);
     } catch (...) {
-        if (file.stream) std::fclose(file.stream);
-        file.stream = nullptr;
-        if (!file.temporary.empty() && file.folder >= 0) unlinkat(file.folder, file.temporary.c_str(), 0);
-        closefolder(file);
+        abandonwhole(file);
         throw;
     }
 }
 
+// Also what is left of an opening that a jump ended: there may be no stream
+// yet, nor a folder.
 void abandonwhole(wholefile& file) {
-    cutback(file);
-    std::fclose(file.stream);
-    file.stream = nullptr;
-    if (!file.temporary.empty()) unlinkat(file.folder, file.temporary.c_str(), 0);
+    if (file.stream) {
+        cutback(file);
+        std::fclose(file.stream);
+        file.stream = nullptr;
+    }
+    if (!file.temporary.empty() && file.folder >= 0) unlinkat(file.folder, file.temporary.c_str(), 0);
     closefolder(file);
 }
 
