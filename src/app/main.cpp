@@ -228,8 +228,7 @@ void setupcontext() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    installsignals();  // before anything else: an early interrupt must not end the process
-    setsignalsreading();
+    setsignalsreading();  // before anything else: an early interrupt must not end the process
     bool quiet = false;
     options(argc, argv, &quiet);
     if (!quiet) {

@@ -193,8 +193,6 @@ void installhandler(int signal, int flags) {
     sigaction(signal, &action, nullptr);
 }
 
-}  // namespace
-
 void installsignals() {
     static bool installed = false;
     if (installed) return;
@@ -208,6 +206,8 @@ void installsignals() {
     installhandler(SIGQUIT, 0);
     for (int fault : {SIGBUS, SIGFPE, SIGSEGV}) installhandler(fault, SA_RESTART);
 }
+
+}  // namespace
 
 void setsignalsreading() {
     installsignals();

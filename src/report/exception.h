@@ -65,9 +65,9 @@
 // the recovery point and a fault should own nothing with a destructor: a fault
 // skips them without unwinding.
 //
-// Signals: `installsignals`, first thing at start-up, installs the one handler
-// for interrupt, quit, bus error, arithmetic exception and segmentation fault.
-// The signal states only set a flag the handler reads: `setsignalsreading`
+// Signals: the first signal state set, first thing at start-up, installs the
+// one handler for interrupt, quit, bus error, arithmetic exception and
+// segmentation fault. The states then only set a flag the handler reads: `setsignalsreading`
 // while the main loop (or the step prompt) reads a program (interrupt and
 // quit ignored, bus error default), `setsignalsrunning` while it runs
 // (interrupt and quit noted for the next safe point, the faults caught).
@@ -146,10 +146,9 @@ void exception(int number, pointer** spp, pointer* pc);
 void signalexception(int signal);
 void ignoresignal(int signal);
 
-// Installs `signalexception` for the caught signals, on an alternate stack so
-// that a stack overflow is reported too; once, whoever calls it first. The
-// two signal states install it too when it is not yet.
-void installsignals();
+// The two signal states. The first of them set installs `signalexception` for
+// the caught signals, on an alternate stack so that a stack overflow is
+// reported too.
 void setsignalsreading();           // interrupt, quit ignored; bus error default
 void setsignalsrunning();           // interrupt, quit, bus error, arithmetic exception caught
 
