@@ -48,7 +48,7 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/resultrecords.h"
 #include "storage/rings.h"
 #include "storage/symtab.h"

@@ -6,7 +6,7 @@
 
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 unsigned char Instructionlengths[NUMBER_OF_TOKENS];
 

@@ -24,7 +24,7 @@
 #include "machine/timing.h"
 #include "report/exception.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/resultrecords.h"
 #include "storage/symtab.h"
 

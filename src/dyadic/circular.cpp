@@ -4,7 +4,7 @@
 // INTEGER cells from -7 to 7 (circular.h). CIRCULAR is not a policy of the
 // dyadic engine, since its right operand chooses the function rather than
 // taking part in it, but it runs on the engine's pair frame (pairframe,
-// nestedpairs.h) and cell writers (resultcells.h). The frame checks the
+// pairframe.h) and cell writers (resultcells.h). The frame checks the
 // operands, extends a scalar-like operand over the other or conforms two
 // arrays, chooses the result storage (an operand block held only by its
 // operand, the left one first, else a new one) and puts the result in
@@ -37,7 +37,7 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
-#include "dyadic/nestedpairs.h"
+#include "dyadic/pairframe.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // The members a policy gives and their defaults are described in policy.h;
 // the stores of result cells are resultcells.h, and the pair frame that
 // CIRCULAR shares (the operands, the result block, the result descriptor and
-// the nested pairs) is nestedpairs.h. This file holds the walks.
+// the nested pairs) is pairframe.h. This file holds the walks.
 //
 // What must hold, and why the engine is written as it is:
 //   - The operand slots stay as they came until the call completes: the result
@@ -47,19 +47,19 @@
 
 #include "core/globals.h"
 #include "core/structures.h"
-#include "dyadic/nestedpairs.h"
+#include "dyadic/pairframe.h"
 #include "dyadic/policy.h"
 #include "dyadic/resultcells.h"
 #include "number/arithmetics.h"
 #include "number/cellstores.h"
 #include "number/elements.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads);
 
-// One call of the engine: the pair frame (nestedpairs.h) and the walks.
+// One call of the engine: the pair frame (pairframe.h) and the walks.
 template <class Policy>
 struct dyadiccall : pairframe {
     data* addp = nullptr;           // the scalar's cell, or the left cursor

@@ -16,7 +16,7 @@
 #include "number/arithmetics.h"
 #include "number/cellstores.h"
 #include "number/elements.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /* Storing results.
  *

@@ -6,7 +6,7 @@
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 uint8_t quenth_op;

@@ -15,7 +15,7 @@
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

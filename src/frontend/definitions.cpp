@@ -10,7 +10,7 @@
 #include "frontend/compilation.h"
 #include "frontend/vocabulary.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace scanner {

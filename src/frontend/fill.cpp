@@ -14,7 +14,7 @@
 #include "core/tokens.h"
 #include "frontend/compilation.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace scanner {

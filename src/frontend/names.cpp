@@ -18,7 +18,7 @@
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace scanner {

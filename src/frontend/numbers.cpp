@@ -15,7 +15,7 @@
 #include "frontend/fill.h"
 #include "frontend/vocabulary.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /*
  * The writers of scalar constants.

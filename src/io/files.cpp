@@ -21,7 +21,7 @@
 #include "machine/nested.h"
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/nestedwalks.h"
 
 /* The path check. */

@@ -18,7 +18,7 @@
 #include "report/exception.h"
 #include "report/printer.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

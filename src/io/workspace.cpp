@@ -22,7 +22,7 @@
 #include "machine/nested.h"
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/compact.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/rings.h"
 #include "storage/symtab.h"
 

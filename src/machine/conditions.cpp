@@ -25,7 +25,7 @@
 #include "number/draws.h"
 #include "number/math.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /* Truth degrees. PROBABLE_R decides a degree: 0 or less is false, 1 or more
  * true, anything between (and a NaN, which is false) by a draw. */

@@ -23,7 +23,7 @@
 #include "number/elements.h"
 #include "report/exception.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/rings.h"
 #include "storage/symtab.h"
 

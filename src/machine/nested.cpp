@@ -13,7 +13,7 @@
 #include "frontend/fill.h"
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /* The compile bracket and the nested run. */
 

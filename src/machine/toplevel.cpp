@@ -12,7 +12,7 @@
 #include "report/exception.h"
 #include "report/printer.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 /* The end of a level-0 run. */

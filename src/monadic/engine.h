@@ -53,7 +53,7 @@
 #include "number/elements.h"
 #include "number/math.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 // The working state of one call; the rules see it too.
 struct monadic_context {

@@ -35,7 +35,7 @@
 #include "number/hypercomplex.h"
 #include "reduction/runs.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /* The function a reduction folds: the row of its token in the table of
  * operations, or null when the token names no function the reductions fold

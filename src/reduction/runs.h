@@ -32,7 +32,7 @@
 #include "core/structures.h"
 #include "number/elements.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 // REDUCE: run j is the L cells j*L ... j*L + L - 1.
 struct FirstAxis {

@@ -1,7 +1,7 @@
 // blocks.cpp: the allocator of counted blocks: the size classes, the recycling
 // of large blocks, the medium region, the list of small blocks, and the
 // storage-fault injection of test builds.
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -9,7 +9,7 @@
 #include "report/codecells.h"
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 // ---------------------------------------------------------------------------
 // Numbers.

@@ -1,7 +1,7 @@
 // references.cpp: the reference and release walks over descriptors, cells and
 // code; copyfun, the counted strings, and the copies of cells that keep their
 // references (sharecells).
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 #include <cstdio>
 #include <cstring>

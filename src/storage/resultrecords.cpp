@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 // A remembered result's symbol, forgotten as its kind of table forgets:

@@ -34,7 +34,7 @@ void releasememos();
 // trial over rings is concerned (rings.h). May throw std::bad_alloc.
 std::vector<pointer*> rememberedcells(const pointer* end);
 
-/* What RESULT and REEVALUATE (runtime/results.cpp) record and forget. */
+/* What RESULT and REEVALUATE (higherorder/results.cpp) record and forget. */
 
 // Records that the code block whose text cache is `cache` remembered a result
 // under key in table; the record takes a reference of its own on key.

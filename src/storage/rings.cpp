@@ -12,7 +12,7 @@
 #include "core/globals.h"
 #include "core/tokens.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/resultrecords.h"
 #include "storage/symtab.h"
 

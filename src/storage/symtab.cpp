@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 symbols fixedsyms[8];
 

@@ -23,7 +23,7 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/nestedwalks.h"
 #include "structural/structural.h"
 

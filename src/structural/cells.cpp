@@ -6,7 +6,7 @@
 
 #include "core/structures.h"
 #include "number/elements.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 
 data* integerblock(uint32_t n, int32_t value) {

@@ -23,7 +23,7 @@
 #include "core/structures.h"
 #include "number/cellstores.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 /* ENLIST. */
 

@@ -6,7 +6,7 @@
 #include "core/operationtable.h"
 #include "machine/machine.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/nestedwalks.h"
 #include "structural/structural.h"
 

@@ -22,7 +22,7 @@
 #include "core/operationtable.h"
 #include "core/structures.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/tokens.h"
 #include "machine/machine.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/structures.h"
 #include "machine/machine.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 
 namespace selections {

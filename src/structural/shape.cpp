@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "machine/machine.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 
 /* SHAPE. */

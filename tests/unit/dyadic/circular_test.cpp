@@ -15,7 +15,7 @@
 #include "dyadic/circular.h"
 #include "items.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "items.h"
 #include "number/arithmetics.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

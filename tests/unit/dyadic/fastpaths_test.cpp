@@ -33,7 +33,7 @@
 #include "core/structures.h"
 #include "items.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

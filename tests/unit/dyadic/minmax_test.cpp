@@ -21,7 +21,7 @@
 #include "dyadic/engine.h"
 #include "items.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/operationtable.h"
 #include "number/hypercomplex.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/operationtable.h"
 #include "core/structures.h"
 #include "items.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "frontend/fill.h"
 #include "frontend/vocabulary.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "io/files.h"
 #include "machine/machine.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

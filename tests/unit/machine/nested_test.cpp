@@ -14,7 +14,7 @@
 #include "machine/machine.h"
 #include "machine/nested.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "monadic/roll.h"
 #include "number/math.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

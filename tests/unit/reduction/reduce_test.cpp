@@ -22,7 +22,7 @@
 #include "core/tokens.h"
 #include "reduction/driver.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/tokens.h"
 #include "report/exception.h"
 #include "report/printer.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 using testvalues::character;

@@ -24,7 +24,7 @@
 #include "report/exception.h"
 #include "report/printer.h"
 #include "report/system.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/tokens.h"
 #include "report/exception.h"
 #include "storage/compact.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 using testvalues::character;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "session.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "report/exception.h"
 #include "session.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "session.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace {

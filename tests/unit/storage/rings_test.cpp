@@ -12,7 +12,7 @@
 
 #include "machine/machine.h"
 #include "session.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/rings.h"
 
 namespace {

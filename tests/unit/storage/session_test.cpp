@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "session.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/rings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/structures.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "storage/symtab.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

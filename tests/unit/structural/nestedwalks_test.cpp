@@ -10,7 +10,7 @@
 #include <pthread.h>
 
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/nestedwalks.h"
 #include "values.h"
 

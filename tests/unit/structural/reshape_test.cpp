@@ -11,7 +11,7 @@
 
 #include "core/operationtable.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

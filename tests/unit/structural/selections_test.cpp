@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "machine/machine.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "values.h"
 
 namespace {

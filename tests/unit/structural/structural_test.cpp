@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/tokens.h"
 #include "report/exception.h"
-#include "storage/refderef.h"
+#include "storage/references.h"
 #include "structural/structural.h"
 #include "values.h"
 

@@ -1,7 +1,0 @@
-// identical.cpp: IDENTICAL, exact identity element by element.
-#include "comparison/identity.h"
-
-#include "core/operationtable.h"
-#include "dyadic/scalarfunction.h"
-
-QUENTH_DYADIC_SCALAR(identical, identity)

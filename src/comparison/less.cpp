@@ -1,7 +1,0 @@
-// less.cpp: LESS, whether the left value lies below the right one by more than #CT, element by element.
-#include "comparison/ordering.h"
-
-#include "core/operationtable.h"
-#include "dyadic/scalarfunction.h"
-
-QUENTH_DYADIC_SCALAR(less, ordering<relation::less>)

@@ -1,7 +1,0 @@
-// notequivalent.cpp: NOTEQUIVALENT, tolerant inequality element by element.
-#include "comparison/equivalence.h"
-
-#include "core/operationtable.h"
-#include "dyadic/scalarfunction.h"
-
-QUENTH_DYADIC_SCALAR(notequivalent, nonequivalence)

@@ -1,0 +1,384 @@
+// pairframe.h: the frame that the dyadic engine and CIRCULAR share: the
+// operands pushed above the stack for a nested pair, and the pair frame of a
+// call (the checks on the two operands, the scalar extended over an array or
+// two arrays conformed, the block that receives the result, the result's
+// descriptor and kinds, and what an empty operand or an error leaves).
+#ifndef QUENTH_DYADIC_NESTEDPAIRS_H
+#define QUENTH_DYADIC_NESTEDPAIRS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/structures.h"
+#include "dyadic/resultcells.h"
+#include "number/cellstores.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "storage/references.h"
+
+/* What the scalar engines share around their walks: the nested pairs pushed
+ * above the stack, the result's kind flags, the release of an operand's data,
+ * what an empty operand leaves, and the pair frame of a call below. The
+ * dyadic engine and CIRCULAR (circular.cpp) both run on them. */
+
+// The frame of one call as far as its nested pairs go: the caller's stack
+// pointer and cell, and a working stack pointer that starts at the right
+// operand's slot and rises by the operands pushed for a nested pair.
+struct nestedframe {
+    pointer** spp;
+    pointer* pc;
+    pointer* quads;
+    pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
+    int pushed = 0;                 // descriptors above sp's base that hold references of ours
+
+    [[noreturn]] void raise(int number) { exceptionthrow(number, spp, pc); }
+
+    // Pushes one operand of a nested pair: a nested value as a copy of its
+    // descriptor, a number as a scalar carried by the permanent scalaricus cell.
+    // The copy takes the references of any copy (referencepoint), which the
+    // call's release gives back; the count it holds keeps the call from
+    // writing the value in place.
+    // A push is refused (806) when the top is already above stacktop, so the
+    // highest cell written is the spare one just above it.
+    void pushoperand(const data& cell, uint32_t kinds) {
+        if (sp > stacktop) [[unlikely]]
+            exceptionthrow(806, &sp, pc);
+        pointer* slot = sp + 1;
+        if (cell.head.type == SUBARRAY) {
+            const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
+            if (!nested) [[unlikely]]
+                raise(991);
+            if (nested->rank < 0) [[unlikely]]
+                raise(17);
+            *slot = *nested;
+            referencepoint(slot);
+        } else {
+            *slot = summation;
+            slot->rank = SCALAR;
+            slot->elements = 1;
+            slot->type_details = ISSCALAR | (kinds & HAS);
+            if (&cell != scalaricus) *scalaricus = cell;  // a call on a pushed scalar pushes it again
+            slot->data_pointer = scalaricus;
+        }
+        sp = slot;
+        ++pushed;
+    }
+
+    // A nested pair: function applied to the two cells pushed above the top,
+    // left first, its result hung on the result cell through a new
+    // nested-value block. inplace: out is an operand's cell, whose contents
+    // the result replaces. Every pair is a safe point for a pending interrupt:
+    // one instruction over nested values can be long, and the call leaves it
+    // as it leaves a pair that is refused.
+    void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
+                    uint32_t rightkinds, data& out, bool inplace) {
+        pollinterrupt();
+        pushoperand(leftcell, leftkinds);
+        pushoperand(rightcell, rightkinds);
+        function(&sp, pc, quads);   // consumes both; the result is left at sp
+        pushed = 1;
+        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+        *holder = *sp;
+        pushed = 0;
+        if (inplace && ownsanything(out)) dropcontents(out);
+        out.head.type = SUBARRAY;
+        out.head.subtype = _GENERIC_;
+        out.head.subdetail = MUTABLE;
+        out.Subarray.pointer = holder;
+        out.Subarray.name_pointer = nullptr;
+        --sp;
+    }
+
+    // The error path: gives back what the pushed operands hold.
+    void releasepushed() {
+        for (; pushed > 0; --pushed, --sp) dereferencepoint(sp);
+    }
+};
+
+// The result's kind flags from the kinds written: COMPLEXED when more than
+// one kind occurs among more than one element; ISPROBABLE when an operand
+// (operandflags: the OR of their type_details) had it.
+inline void setresultkinds(pointer& result, uint32_t has, uint32_t operandflags) {
+    uint32_t kinds = withcomplexed(has, result.elements);
+    if (kinds & STRUCTURED) kinds |= ISSTRUCTURE;
+    result.type_details =
+        (result.type_details & ~(uint32_t(HAS) | uint32_t(COMPLEXED))) | kinds | (operandflags & ISPROBABLE);
+}
+
+// A number pushed for a nested pair lives in the shared scalaricus cell,
+// which the next push overwrites; kept as a result, it gets a block of its
+// own (and an octonion block of its own, and no name).
+inline void owncell(pointer& kept) {
+    if (kept.data_pointer != scalaricus) return;
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    *block = *scalaricus;
+    if (block->head.type == OCTONION) {
+        void* octonionblock = getblockraw(sizeof(octonion));
+        std::memcpy(octonionblock, block->Subarray.pointer, sizeof(octonion));
+        block->Subarray.pointer = octonionblock;
+    }
+    if (block->head.type != QUATERNION) block->Integer.name_pointer = nullptr;
+    block->head.subdetail = static_cast<uint16_t>(block->head.subdetail & ~NAMED);
+    kept.data_pointer = block;
+    kept.type_details = (kept.type_details & ~uint32_t(HAS)) | kindbit(block->head.type);
+}
+
+// Drops one reference to an operand's data block, with what its cells own
+// when it was the last, and frees it then; the shape block is settled by the
+// caller.
+inline void releasedata(const pointer& operand) { releaseshare(operand); }
+
+// An empty operand (possible only inside nested values: the machine drops
+// empty operands before the call) is treated as the machine treats it: an
+// empty right operand is dropped and the left one is the result, else an
+// empty left operand is dropped and the right one is the result.
+inline void keepnonempty(pointer** spp) {
+    pointer* rightslot = *spp;
+    pointer* leftslot = rightslot - 1;
+    const bool rightempty = emptyoperand(*leftslot, *rightslot) == emptyside::right;
+    pointer kept = rightempty ? *leftslot : *rightslot;
+    owncell(kept);
+    dereferencepoint(rightempty ? rightslot : leftslot);
+    *leftslot = kept;
+    *spp = leftslot;
+}
+
+/* The pair frame: one call of a scalar function on the two values on top of
+ * the stack, as far as it does not depend on the function. The frame takes
+ * the operands and checks them, pairs them (a scalar-like operand extended
+ * over the other, or two arrays of one shape), chooses the block that
+ * receives the result (an operand's block that its operand alone holds, else
+ * a new one), and at the end writes the result descriptor over the left slot
+ * and gives back what the operands held; on an error it gives back what the
+ * call made. The walks between are the function's own (dyadiccall,
+ * circularcall): they write elems cells from dtp on, keep resultp at the
+ * first cell not done whenever an error may leave them, and collect the
+ * kinds written in Has. */
+struct pairframe : nestedframe {
+    pointer* leftslot;
+    pointer* rightslot;
+    pointer left, right;            // the operands as they came
+    uint32_t compatibility = 0;     // the operands' type_details together, and SAMERANK
+    bool rightscalar = false;       // a scalar and an array: the right operand is the scalar
+    bool newalloc = false;          // the result has a new block
+    pointer* takenslot = nullptr;   // the slot whose block receives the result in place
+    data* resultp = nullptr;        // result cursor; on the error path: the first cell not done
+    data* dtp = nullptr;            // the first result cell
+    uint32_t elems = 0;             // the result's cells
+    uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
+
+    // Takes the two operands from the top of the stack and checks them
+    // before anything is touched: cells that are not values (functions,
+    // names, labels) have blocks of other kinds and are refused, as are
+    // operands that do not conform or carry a kind the function rejects.
+    // False when an empty operand has settled the call (keepnonempty).
+    bool takeoperands(uint32_t reject) {
+        rightslot = *spp;
+        leftslot = rightslot - 1;
+        sp = rightslot;
+        left = *leftslot;
+        right = *rightslot;
+        if (left.rank < 0 || right.rank < 0) [[unlikely]]
+            raise(17);
+        if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
+            keepnonempty(spp);
+            return false;
+        }
+        if (!left.data_pointer || !right.data_pointer) [[unlikely]]
+            raise(991);
+        compatibility = left.type_details | right.type_details;
+        if (left.rank == right.rank) compatibility |= SAMERANK;
+        if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & reject)) [[unlikely]]
+            raise(17);
+        return true;
+    }
+
+    // A scalar-like operand is extended over the other one.
+    bool scalarpair() const { return compatibility & (ISSCALAR | ISONEELEMENT); }
+
+    /* A scalar and an array. */
+
+    // The right operand is the scalar when it is scalar-like; the result has
+    // the array's cells.
+    void extendscalar() {
+        rightscalar = right.type_details & (ISSCALAR | ISONEELEMENT);
+        elems = arrayoperand().elements;
+    }
+    const pointer& scalaroperand() const { return rightscalar ? right : left; }
+    const pointer& arrayoperand() const { return rightscalar ? left : right; }
+
+    // The array's block receives the result when its operand alone holds it.
+    void scalarresultblock() {
+        data* block = arrayoperand().data_pointer;
+        if (blockcount(block) == 1) takeover(block, rightscalar ? leftslot : rightslot);
+        else freshresult();
+    }
+
+    // The result descriptor is the array's. A true scalar on the left of a
+    // one-element array on the right makes a one-element vector on the right
+    // operand's shape block, which then moves into the result; otherwise the
+    // scalar's shape block is given back once the result is in place.
+    void finishscalars() {
+        pointer result = arrayoperand();
+        const bool shapemoved = rightscalar && (right.type_details & ISONEELEMENT) && (left.type_details & ISSCALAR);
+        if (shapemoved) {
+            result.shape_pointer = right.shape_pointer;
+            result.type_details = (result.type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT;
+            result.rank = 1;
+            result.element.depth = 1;
+        }
+        placeresult(result);
+
+        if (!shapemoved) {
+            pointer scalarcopy = scalaroperand();
+            release(scalarcopy.shape_pointer);
+        }
+        releasedata(scalaroperand());
+        if (newalloc) releasedata(arrayoperand());
+    }
+
+    /* Two arrays. */
+
+    // Two arrays pair by position: they must have one shape (17).
+    void conform() {
+        if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
+            raise(17);
+        for (int32_t axis = right.rank - 1; axis >= 0; --axis)
+            if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
+                raise(17);
+        elems = right.elements;
+    }
+
+    // The left operand's block receives the result when its operand alone
+    // holds it, else the right one's; where both may, preferright takes the
+    // right one (a function whose in-place cells keep their own blocks
+    // prefers the operand that has such cells).
+    void pairresultblock(bool preferright) {
+        const bool leftfree = blockcount(left.data_pointer) == 1, rightfree = blockcount(right.data_pointer) == 1;
+        if (leftfree && !(rightfree && preferright)) takeover(left.data_pointer, leftslot);
+        else if (rightfree) takeover(right.data_pointer, rightslot);
+        else freshresult();
+    }
+
+    // The result descriptor is the right operand's; the left one's shape
+    // block is given back, and each operand's data unless it holds the result.
+    void finisharrays() {
+        pointer result = right;
+        placeresult(result);
+
+        pointer leftcopy = left;
+        release(leftcopy.shape_pointer);
+        if (takenslot != leftslot) releasedata(left);
+        if (takenslot != rightslot) releasedata(right);
+    }
+
+    /* How a loop over a homogeneous operand writes its result: over the
+     * operand's cells, into a fresh block, or streamed into a fresh block too
+     * large for the caches (numbers only: the common case, and the cells that
+     * fill no other block). */
+    enum class writing { inplace, fresh, streamed };
+
+    // A loop may stream its cells only when it reads integers and reals,
+    // whose results own no block.
+    template <uint32_t... Types>
+    static constexpr bool streamable = ((Types == INTEGER || Types == REAL) && ...);
+
+    // Runs the walk with this call's way of writing as a compile-time
+    // constant; Streamable: the walk writes cells that may be streamed.
+    template <bool Streamable, class Walk>
+    void written(Walk walk) {
+        if (!newalloc) return walk(std::integral_constant<writing, writing::inplace>{});
+        if constexpr (Streamable)
+            if (size_t(elems) * sizeof(data) >= STREAMBYTES)
+                return walk(std::integral_constant<writing, writing::streamed>{});
+        walk(std::integral_constant<writing, writing::fresh>{});
+    }
+
+    // One result cell as a loop of this way of writing stores it:
+    // store(cell, inplace) writes the element's value over a cell (an
+    // operand's own when inplace); a streamed cell is built whole first.
+    // The loops hand it a store that must be inlined (always_inline), or the
+    // rule would be a call per cell.
+    template <writing Writing, class Store>
+    [[gnu::always_inline]] static void writecell(data& out, Store store) {
+        if constexpr (Writing == writing::streamed) {
+            data cell;
+            std::memset(&cell, 0, sizeof cell);
+            store(cell, false);
+            streamcell(out, cell);
+        } else {
+            store(out, Writing == writing::inplace);
+        }
+    }
+
+    /* The error path: gives back the operands pushed for a nested pair and a
+     * new result block with what its finished cells own; an operand block
+     * reused in place keeps the results written so far, so its descriptor
+     * learns their kinds. */
+    void abandon() {
+        releasepushed();
+        if (newalloc) {
+            for (data* cell = dtp; cell < resultp; ++cell)
+                if (ownsanything(*cell)) dropcontents(*cell);
+            release(dtp);
+        } else if (takenslot && resultp > dtp) {
+            uint32_t kinds = 0;
+            for (const data* cell = dtp; cell < resultp; ++cell)
+                kinds |= cell->head.type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE) : kindbit(cell->head.type);
+            takenslot->type_details |= kinds | (takenslot->elements > 1 ? uint32_t(COMPLEXED) : 0u);
+        }
+    }
+
+private:
+    // A new result block of elems cells, every cell of which the walk writes.
+    void freshresult() {
+        resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
+        newalloc = true;
+        dtp = resultp;
+    }
+    void takeover(data* block, pointer* slot) {
+        resultp = block;
+        takenslot = slot;
+        dtp = resultp;
+    }
+
+    // The result over the left slot, its kinds rebuilt from those written,
+    // the stack one cell lower, the work counted. Every cell of the block
+    // is the engine's own, with no name: it is plain unless it holds nested
+    // values or octonions.
+    void placeresult(pointer& result) {
+        setresultkinds(result, Has, compatibility);
+        markplain(dtp, !(Has & OWNINGKINDS));
+        result.data_pointer = dtp;
+        *leftslot = result;
+        *spp = leftslot;
+        operations += static_cast<double>(result.elements);
+    }
+};
+
+// One call of a scalar function on the pair on top of the stack: Call (a
+// pairframe) takes its operands and walks them with its scalars() or
+// arrays(). An error that passes through leaves both operands on the stack:
+// the call gives back what it made, and a refusal of an element by its rule
+// (refuseelement) is reported with the call's stack pointer and cell.
+template <class Call>
+void runpair(Call& call, uint32_t reject) {
+    if (!call.takeoperands(reject)) [[unlikely]]
+        return;
+    try {
+        if (call.scalarpair()) call.scalars();
+        else call.arrays();
+    } catch (const elementrefusal& refusal) {
+        call.abandon();
+        call.raise(refusal.number);
+    } catch (...) {
+        call.abandon();
+        throw;
+    }
+}
+
+#endif

@@ -1,0 +1,285 @@
+// each.cpp: EACH, and the run of a function on one value with the storing of
+// its result, which MASK shares (functionruns.h).
+//
+// EACH runs a monadic function on every element of the value below it and
+// gathers the results in the value's shape: a scalar result becomes an
+// element, an array result a nested element. Each element is placed in the
+// argument's own cell E, run on there, and its result stored before the next
+// one is placed. The result is built in the argument's data block when no one
+// else holds it; otherwise in a new block, the argument's being released at
+// the end.
+#include <cstring>
+
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "frontend/compilation.h"
+#include "machine/machine.h"
+#include "number/elements.h"
+#include "report/exception.h"
+#include "higherorder/functionruns.h"
+#include "storage/references.h"
+#include "storage/symtab.h"
+
+/* The run of a function on one value. */
+
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level) {
+    unsigned base = depth;
+    unsigned nest = nesting;
+    try {
+        return machine(code, chain, frame, subframe, top, quads, level + 1);
+    } catch (const ErrorJump&) {
+        top = depth > base ? levels[depth - 1]->sp : frame - 1;
+        for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], true);
+        depth = base;
+        nesting = nest;
+        for (; top >= frame; --top) dropreference(top);
+        throw;
+    }
+}
+
+functionrun::functionrun(const pointer* function, symtabs* variables, pointer* quads, unsigned level, pointer* pc)
+    : code(reinterpret_cast<pointer*>(function->data_pointer)),
+      chain(variables),
+      quads(quads),
+      level(level),
+      locals(function->element.function.locals),
+      pushed(false),
+      pc(pc) {
+    // Every run is one more nested machine; refuse before the first.
+    if (nesting >= MAXNESTING) [[unlikely]]
+        exceptionthrow(806, nullptr, pc);
+    symbols* table = code[function->elements - 1].Named_Union.ConText;
+    if (table) {
+        chain = pushtable(chain, table);
+        pushed = true;
+    }
+}
+
+functionrun::~functionrun() {
+    if (pushed) poptable(chain);
+}
+
+pointer* functionrun::run(pointer* first, unsigned arguments) {
+    pointer* subframe = first;
+    if (locals) {
+        if (first + locals + arguments > stacktop + 2) [[unlikely]] {
+            // Like a run that fails, a refused one leaves nothing behind.
+            for (pointer* argument = first + arguments; argument-- > first;) dropreference(argument);
+            exceptionthrow(806, nullptr, pc);
+        }
+        subframe = first + locals;
+        if (arguments) std::memmove(subframe, first, size_t(arguments) * sizeof(pointer));
+        for (pointer* local = first; local < subframe; ++local) {
+            *local = pointer{};
+            local->rank = VARIABLE;  // unset: nothing to release
+        }
+    }
+    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level);
+}
+
+pointer* functionrun::runon(pointer* E) {
+    pointer* top = run(E, 1);
+    if (top < E) {
+        scanner::emptyvector(E);
+        top = E;
+    }
+    return top;
+}
+
+/* The storing of a run's result. */
+
+void abandonruns(pointer* base, pointer* E, bool held) {
+    if (held) dropreference(E);
+    for (pointer* left = base; left < E; ++left) dropreference(left);
+}
+
+bool storable(const pointer* result) { return result->rank > 0 || (result->rank == 0 && result->data_pointer); }
+
+uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
+    if (value->rank > 0) {
+        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
+        *holder = *value;
+        *cell = data{};
+        cell->Subarray.type = SUBARRAY;
+        cell->Subarray.pointer = holder;
+        if (value->element.depth + 1 > depth) depth = static_cast<int16_t>(value->element.depth + 1);
+        return STRUCTURED | ISSTRUCTURE;
+    }
+    // The one cell passes to the result; a block held by others as well keeps
+    // what its cell points to, so the copy takes references of its own.
+    data* block = value->data_pointer;
+    *cell = *block;
+    if (blockcount(block) == 1) {
+        release(block);
+        release(value->shape_pointer);
+    } else {
+        sharereferences(cell, 1);
+        dereferencepoint(value);
+    }
+    return 0;
+}
+
+void storerunresult(data* cell, pointer* result, uint32_t& Has, int16_t& depth) {
+    uint32_t flags = result->type_details;
+    Has |= flags | storevalue(cell, result, depth);
+}
+
+void finishresult(pointer* E, pointer argument, data* result, uint32_t Has, int16_t depth, uint32_t n) {
+    if (n > 1) Has = withcomplexed(Has, n);
+    // The result has the argument's rank and element count, so it keeps the
+    // argument's ISSCALAR, ISONEELEMENT and ISEMPTY: a run's would make a
+    // vector a scalar, or a full value an empty one, to the operations.
+    Has &= ~uint32_t(ISSCALAR | ISONEELEMENT | ISEMPTY);
+    argument.type_details = (argument.type_details & ~(uint32_t(HAS) | COMPLEXED)) | Has;
+    argument.element.depth = depth;
+    argument.data_pointer = result;
+    operations += static_cast<double>(n);
+    *E = argument;
+}
+
+void plaincells(data* block, uint32_t from, uint32_t n) {
+    for (data* cell = block + from, *end = block + from + n; cell != end; ++cell) {
+        *cell = data{};
+        cell->Integer.type = INTEGER;
+    }
+}
+
+void dropresults(data* block, uint32_t n) {
+    dereferencedataelems(block, n);
+    release(block);
+}
+
+/* EACH. */
+
+namespace {
+
+// The element in cell from, placed in E as a value of its own. A cell that is
+// moved (the block is the result's) gives up what it points to; otherwise E
+// takes references of its own.
+void placeelement(pointer* E, data* from, uint32_t kinds, bool moving, pointer* pc) {
+    uint32_t type = from->head.type;
+    if (type == SUBARRAY) {
+        pointer* holder = static_cast<pointer*>(from->Subarray.pointer);
+        *E = *holder;
+        if (moving)
+            release(holder);
+        else
+            referencepoint(E);
+        return;
+    }
+    if (type < ASCII || type > OCTONION) [[unlikely]]
+        exceptionthrow(994, nullptr, pc);
+    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    *cell = *from;
+    if (!moving) sharereferences(cell, 1);
+    *E = pointer{};
+    E->rank = SCALAR;
+    E->type_details = kinds | ISSCALAR;
+    E->elements = 1;
+    E->data_pointer = cell;
+}
+
+}  // namespace
+
+pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, pointer* subframe, pointer* sp,
+                     pointer* pc, pointer* quads, unsigned level) {
+    (void)frame;
+    (void)subframe;
+    pointer argument = *sp;
+    uint32_t n = argument.data_pointer ? argument.elements : 0;
+    if (n == 0) return sp;  // no element: no run, the argument stays
+
+    pointer* E = sp;
+    data* cells = argument.data_pointer;
+    bool reuse = blockcount(cells) == 1;
+    uint32_t kinds = argument.type_details & HAS;
+    uint32_t Has = 0;
+    int16_t depth = argument.element.depth;
+    data* result = nullptr;
+    uint32_t done = 0;
+    bool placed = false;  // E holds this element's value or its run's result, ours to release
+    try {
+        result = reuse ? cells : static_cast<data*>(getblock(size_t(n) * sizeof(data)));
+        if (reuse) markplain(cells, false);  // a run's result may own what no element did (a name)
+        functionrun runs(function, variables, quads, level, pc);
+        for (; done < n; ++done) {
+            placeelement(E, cells + done, kinds, reuse, pc);
+            placed = true;
+            if (reuse) plaincells(cells, done, 1);  // its contents now belong to E
+            placed = false;                          // the run owns E's value now
+            pointer* top = runs.runon(E);
+            placed = true;
+            // Values under the topmost stay on the stack below the result.
+            E = top;
+            if (!storable(E)) [[unlikely]] {
+                // A function value or an address cannot be an element.
+                exceptionthrow(994, nullptr, pc);
+            }
+            storerunresult(result + done, E, Has, depth);
+            placed = false;
+        }
+    } catch (const ErrorJump&) {
+        // The partial result goes, and with it what the runs left below E;
+        // the argument's cell is left an empty vector.
+        abandonruns(sp, E, placed);
+        if (result) {
+            if (!reuse) plaincells(result, done, n - done);
+            dropresults(result, n);
+        }
+        if (reuse)
+            release(argument.shape_pointer);
+        else
+            dereferencepoint(&argument);
+        scanner::emptyvector(sp);
+        throw;
+    }
+    if (!reuse) {
+        // The hold on the argument's cells goes; its shape block is the result's.
+        pointer original = argument;
+        original.shape_pointer = nullptr;
+        dereferencepoint(&original);
+    }
+
+    finishresult(E, argument, result, Has, depth, n);
+    return E;
+}
+
+/* The instruction. */
+
+pointer* each(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
+    if (top->rank != FUNCTION) {
+        exception(990, &running->sp, pc);
+        return nullptr;
+    }
+    int arguments = top->element.function.arguments;
+    if (arguments != 1 && arguments != 2) {
+        exception(989, &running->sp, pc);
+        return nullptr;
+    }
+    if (!top->data_pointer || top->elements < 1) {
+        exception(991, &running->sp, pc);
+        return nullptr;
+    }
+    if (arguments == 1 && top[-1].rank < 0) {  // only data values have elements
+        exception(994, &running->sp, pc);
+        return nullptr;
+    }
+    pointer function = *top;
+    running->sp = top - 1;
+    if (arguments == 2) {  // no dyadic EACH: the two arguments stay as they are
+        dropreference(&function);
+        return running->sp;
+    }
+    pointer* result;
+    try {
+        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
+    } catch (const ErrorJump&) {
+        dropreference(&function);
+        throw;
+    }
+    dropreference(&function);
+    return result;
+}

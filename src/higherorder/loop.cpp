@@ -1,0 +1,103 @@
+// loop.cpp: LOOP, a function called a given number of times.
+//
+//   state ... | count | function        ->   the state the last pass leaves
+//
+// Pass k pushes k as the function's last argument; the function takes the
+// values below it as its other arguments and must leave as many values as it
+// took from the state (a - 1 for a function of a arguments), so that the top
+// after every pass is where it was before the first. A pass that leaves more
+// has its surplus dropped, and like one that leaves less it ends LOOP with 978
+// (980 for a niladic function). Each pass is a nested run one level deeper.
+#include "core/globals.h"
+#include "core/operationtable.h"
+#include "core/tokens.h"
+#include "machine/machine.h"
+#include "report/exception.h"
+#include "higherorder/functionruns.h"
+#include "storage/references.h"
+
+namespace {
+
+// The pass number k, a scalar INTEGER of its own, pushed above top.
+void pushpass(pointer* top, int32_t k) {
+    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    cell->Integer.type = INTEGER;
+    cell->Integer.subtype = _NUMBER_;
+    cell->Integer.number = k;
+    top[1] = summation;
+    top[1].type_details |= HASINTEGER;
+    top[1].data_pointer = cell;
+}
+
+// Whether the count is a scalar INTEGER of 0 or more.
+bool passcount(const pointer* count) {
+    const data* cell = count->data_pointer;
+    return count->rank == SCALAR && cell && cell->head.type == INTEGER && cell->Integer.number >= 0;
+}
+
+// The report is a safe point, where an interrupt jumps: the handler around the
+// passes then gives the function back, so here it goes only after the report.
+cell_outcomes refuseloop(level_state* running, pointer* pc, pointer* function, int number) {
+    exception(number, &running->sp, pc);
+    dropreference(function);
+    return FAILED;
+}
+
+}  // namespace
+
+cell_outcomes loop(level_state* running, pointer* pc) {
+    pointer* top = running->sp;
+    if (top->rank != FUNCTION) {
+        exception(976, &running->sp, pc);
+        return FAILED;
+    }
+    if (!passcount(top - 1)) {
+        exception(977, &running->sp, pc);
+        return FAILED;
+    }
+    if (!top->data_pointer || top->elements < 1) {
+        exception(991, &running->sp, pc);
+        return FAILED;
+    }
+    int32_t n = top[-1].data_pointer->Integer.number;
+    pointer function = *top;
+    dropreference(top - 1);
+    running->sp = top - 2;
+    if (n == 0) {
+        dropreference(&function);
+        return FINISHED;
+    }
+    int arguments = function.element.function.arguments;
+    pointer* expected = running->sp;
+    try {
+        if (arguments < 0) return refuseloop(running, pc, &function, 979);
+        functionrun runs(&function, running->variables, running->quads, running->level, pc);
+        for (int32_t k = 1; k <= n; ++k) {
+            pointer* first = expected;
+            if (arguments >= 1) {
+                if (expected - running->subframe + 1 < arguments - 1) return refuseloop(running, pc, &function, 800);
+                if (expected > stacktop) [[unlikely]]
+                    return refuseloop(running, pc, &function, 806);
+                pushpass(expected, k);
+                first = expected - arguments + 2;
+            } else {
+                first = expected + 1;
+            }
+            running->sp = first - 1;  // the cells from first up are the pass's
+            pointer* after = runs.run(first, unsigned(arguments));
+            running->sp = after;
+            if (opstime) running->starttime += duration;
+            if (after != expected) {
+                for (; running->sp > expected; --running->sp) dropreference(running->sp);
+                return refuseloop(running, pc, &function, arguments ? 978 : 980);
+            }
+        }
+    } catch (const ErrorJump&) {
+        dropreference(&function);
+        throw;
+    }
+    dropreference(&function);
+    running->ops = operations;
+    operations += n;
+    return FINISHED;
+}

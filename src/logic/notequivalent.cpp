@@ -1,0 +1,7 @@
+// notequivalent.cpp: NOTEQUIVALENT, tolerant inequality element by element.
+#include "logic/equivalence.h"
+
+#include "core/operationtable.h"
+#include "dyadic/scalarfunction.h"
+
+QUENTH_DYADIC_SCALAR(notequivalent, nonequivalence)
