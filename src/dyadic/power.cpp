@@ -1,7 +1,113 @@
 // power.cpp: POWER, the left value raised to the right one, element by element.
-#include "dyadic/power.h"
+//
+// The element rules of power, the policy of `power` on the dyadic engine.
+//
+// The left operand is the base, the right one the exponent, whichever is the
+// scalar. Results are REAL or COMPLEX, never INTEGER.
+// - Two integers: 2 to an exponent from 1 to 30 exactly as a power of two,
+//   every other pair pow of the two as reals.
+// - A real exponent: the cube-root exponent (the real nearest 1/3) gives the
+//   real cube root, a negative base too; else a negative base with a
+//   fractional (or NaN) exponent gives the principal COMPLEX value (its angle
+//   pi times the exponent modulo 2); else the
+//   square-root exponent 0.5 gives sqrt; else pow. These results keep the
+//   qualifiers of the cell they overwrite.
+// - With a COMPLEX operand: modulus and angle of the result from the complex
+//   logarithm of the base (complexlog, math.h; a negative real base has the
+//   angle pi), its sine and cosine with magnitudes below 1e-15 taken as 0
+//   where they are the rounding of an exact zero (sineof). A zero base gives
+//   1 to the exponent 0 and 0 to an exponent with a positive real part. A
+//   zero imaginary part (a NaN is not zero) makes the result REAL; either
+//   way it is _NUMBER_ with subdetail 0.
+// - No numeric condition is an error: IEEE arithmetic decides zero bases,
+//   overflow and NaN. Quaternions and octonions are refused (994, or 162 as
+//   the grid says); characters and addresses at the entry (17).
+// Not commutative: the rule always gets (left cell, right cell).
+
+#include <cmath>
 
 #include "core/operationtable.h"
+#include "dyadic/logarithm.h"
 #include "dyadic/scalarfunction.h"
+#include "number/math.h"
+
+inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
+
+struct exponentiation : restrictedgrid<exponentiation> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr bool commutative = false;
+    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
+    static constexpr characterrules characters = characterrules::none;
+
+    // The value of modulus and angle, REAL when its imaginary part is 0.
+    static elementresult polarvalue(double modulus, double angle) {
+        const double re = zeroed(std::cos(angle)) * modulus, im = sineof(angle) * modulus;
+        if (im == 0.0) return realresult(re, numberqualifiers);
+        return hypercomplexresult(complex_number{re, im}, numberqualifiers);
+    }
+
+    // The base whose logarithm is base to the exponent u + vi.
+    static elementresult logpower(const complex_number& base, double u, double v) {
+        return polarvalue(std::exp(base.real * u - base.imaginary * v), base.real * v + base.imaginary * u);
+    }
+
+    // A zero base: 1 to the exponent 0, as with real operands, and 0 to an
+    // exponent whose real part is positive. Any other exponent is left to
+    // the logarithm, which decides it through IEEE arithmetic.
+    static bool zerobase(double u, double v, elementresult& result) {
+        if (!(u > 0.0) && !(u == 0.0 && v == 0.0)) return false;
+        result = realresult(u > 0.0 ? 0.0 : 1.0, numberqualifiers);
+        return true;
+    }
+
+    // A real base to a real exponent. A negative base takes the angle of
+    // the exponent times pi, the exponent first reduced modulo 2 (exactly),
+    // so that a large exponent keeps the angle its fraction gives.
+    static elementresult realpower(double base, double exponent) {
+        if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
+        if (base < 0.0 && !(std::floor(exponent) == exponent)) {
+            const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
+            const double angle = std::fmod(exponent, 2.0) * PI;
+            return hypercomplexresult(complex_number{zeroed(std::cos(angle)) * modulus, sineof(angle) * modulus},
+                                      keepqualifiers);
+        }
+        if (exponent == 0.5) return realresult(std::sqrt(base));
+        return realresult(std::pow(base, exponent));
+    }
+
+    template <uint32_t L, uint32_t R>
+    static elementresult rule(const data& left, const data& right, double) {
+        if constexpr (L == INTEGER && R == INTEGER) {
+            const int32_t base = left.Integer.number, exponent = right.Integer.number;
+            if (base == 2 && exponent >= 1 && exponent <= 30) return realresult(double(int32_t(1) << exponent));
+            return realresult(std::pow(double(base), double(exponent)));
+        } else if constexpr (L <= REAL && R == INTEGER) {
+            return realresult(std::pow(realof<L>(left), double(right.Integer.number)));
+        } else if constexpr (L <= REAL && R == REAL) {
+            return realpower(realof<L>(left), right.Real.number);
+        } else if constexpr (L == COMPLEX && R <= REAL) {
+            const double x = left.Complex.number.real, y = left.Complex.number.imaginary, a = realof<R>(right);
+            elementresult zero;
+            if (x == 0.0 && y == 0.0 && zerobase(a, 0.0, zero)) return zero;
+            const complex_number base = complexlog(x, y);
+            return polarvalue(std::exp(base.real * a), base.imaginary * a);
+        } else if constexpr (L <= REAL) {
+            const double a = realof<L>(left);
+            const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
+            elementresult zero;
+            if (a == 0.0 && zerobase(u, v, zero)) return zero;
+            // A negative base has the complex logarithm log |a| + pi i.
+            if (a < 0.0) return logpower(complexlog(a, 0.0), u, v);
+            const double logarithm = std::log(a);
+            return polarvalue(std::exp(logarithm * u), logarithm * v);
+        } else {
+            const double x = left.Complex.number.real, y = left.Complex.number.imaginary;
+            const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
+            elementresult zero;
+            if (x == 0.0 && y == 0.0 && zerobase(u, v, zero)) return zero;
+            return logpower(complexlog(x, y), u, v);
+        }
+    }
+};
 
 QUENTH_DYADIC_SCALAR(power, exponentiation)

@@ -1,7 +1,106 @@
 // residue.cpp: RESIDUE, the left value modulo the right one, element by element.
-#include "dyadic/residue.h"
+//
+// The element rules of residue, the policy of `residue` on the dyadic engine.
+// The left operand x is reduced modulo the right one m.
+//
+// - Integers and reals: x - m * floor(x / m), so a result is 0 or has the sign
+//   of m. Two INTEGER cells are reduced exactly in 64-bit integers (the
+//   smallest integer modulo -1 is 0, not an overflow); any other pair exactly
+//   in 64-bit reals (`realresidue`), where IEEE arithmetic decides infinities
+//   and NaNs, with no tolerance and no snapping to 0 or m. A zero modulus (-0.0 too) leaves x as
+//   it is, in its own type: no division by zero is ever made.
+// - With a COMPLEX operand: x - m * floor(x / m) with the complex floor that
+//   raises the part with the larger fraction when the two fractions add up to
+//   1 or more. There is no zero test: a zero modulus gives NaN parts. The
+//   result is COMPLEX, _NUMBER_ with subdetail 0; INTEGER and REAL results keep
+//   the qualifiers of the cell they overwrite.
+// - Quaternions and octonions are refused (994, or 162 as the grid says);
+//   characters and addresses at the entry (17). Not commutative: the rule
+//   always gets (left, right), also when the scalar is on the right.
+
+#include <cmath>
+#include <cstdint>
 
 #include "core/operationtable.h"
+#include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
+#include "number/arithmetics.h"
+#include "number/hypercomplex.h"
+
+// The complex floor of the quotient (qr, qi): the floors of the parts, the
+// one with the larger fraction raised by one when the two fractions add up to
+// 1 or more (on a tie the real part; a NaN takes the imaginary one).
+inline complex_number complexfloor(double qr, double qi) {
+    const double flr = std::floor(qr), fli = std::floor(qi);
+    const double dfr = qr - flr, dfi = qi - fli;
+    if (dfr + dfi < 1.0) return {flr, fli};
+    if (dfr >= dfi) return {flr + 1.0, fli};
+    return {flr, fli + 1.0};
+}
+
+inline elementresult complexresult(double re, double im) {
+    return hypercomplexresult(complex_number{re, im}, numberqualifiers);
+}
+
+// x - m * floor(x / m) for reals, m not zero. For finite operands it is
+// computed exactly: the remainder of fmod, moved into the sign of m; the
+// product formula loses every digit once x / m passes 2^53. A zero result is
+// +0, as the formula gives it. Infinite and NaN operands keep the formula,
+// whose IEEE results decide them.
+inline double realresidue(double x, double m) {
+    if (std::isfinite(x) && std::isfinite(m)) [[likely]] {
+        double r = std::fmod(x, m);
+        if (r == 0.0) return 0.0;
+        if ((r < 0.0) != (m < 0.0)) r += m;
+        return r;
+    }
+    return x - std::floor(x / m) * m;
+}
+
+struct residuation : restrictedgrid<residuation> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr bool commutative = false;
+    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
+    static constexpr characterrules characters = characterrules::none;
+
+    static int32_t integerresidue(int32_t x, int32_t m) {
+        if (m == 0) return x;
+        int64_t r = int64_t(x) % m;
+        if (r != 0 && (r < 0) != (m < 0)) r += m;
+        return static_cast<int32_t>(r);
+    }
+
+    template <uint32_t L, uint32_t R>
+    static elementresult rule(const data& left, const data& right, double) {
+        if constexpr (L == INTEGER && R == INTEGER) {
+            return integerresult(integerresidue(left.Integer.number, right.Integer.number));
+        } else if constexpr (L <= REAL && R <= REAL) {
+            const double m = realof<R>(right);
+            if (m == 0.0) return copyof<L>(left);
+            const double x = realof<L>(left);
+            return realresult(realresidue(x, m));
+        } else if constexpr (L == COMPLEX && R == COMPLEX) {
+            const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
+            const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
+            const double norm = mr * mr + mi * mi;
+            const complex_number f = complexfloor((xr * mr + xi * mi) / norm, (xi * mr - xr * mi) / norm);
+            return complexresult(xr - (mr * f.real - mi * f.imaginary), xi - (mr * f.imaginary + mi * f.real));
+        } else if constexpr (L == COMPLEX) {
+            const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
+            const double a = realof<R>(right);
+            const complex_number f = complexfloor(xr / a, xi / a);
+            return complexresult(xr - a * f.real, xi - a * f.imaginary);
+        } else {
+            static_assert(R == COMPLEX, "a pair with a complex operand");
+            // The real x has no imaginary part: the result's is the product's
+            // negated, -0.0 when that is zero.
+            const double a = realof<L>(left);
+            const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
+            const double norm = mr * mr + mi * mi;
+            const complex_number f = complexfloor((a * mr) / norm, ((-a) * mi) / norm);
+            return complexresult(a - (mr * f.real - mi * f.imaginary), -(mr * f.imaginary + mi * f.real));
+        }
+    }
+};
 
 QUENTH_DYADIC_SCALAR(residue, residuation)
