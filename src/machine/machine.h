@@ -108,12 +108,6 @@ void releaseprogram(pointer* area);
 // holds any more are given back (collectrings, storage/rings.h).
 void endprogram(pointer* area);
 
-// Takes and gives back the references of one copy of a descriptor on the
-// stack. A function value counts one reference on its text and code block per
-// copy; the address of a local holds nothing.
-void takereference(pointer* pp);
-void dropreference(pointer* pp);
-
 /* The machine's own sources share what follows. */
 
 extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive
