@@ -257,7 +257,6 @@ bool matchinteger(compilation& c, size_t offset, size_t* length);
 // Vector constants, strings and shapes (constants.cpp).
 bool compileconstant(compilation& c, int opener);
 void releaseconstant(compilation& c);
-void emptyvector(pointer* cell);
 
 // Names, addresses, labels and numbered locals (names.cpp).
 size_t matchprefixedname(compilation& c, size_t offset);

@@ -16,6 +16,7 @@
 #include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/references.h"
+#include "storage/values.h"
 
 namespace {
 
@@ -54,26 +55,13 @@ data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t
 
 namespace scanner {
 
-// The empty vector of "#NIL".
-void emptyvector(pointer* cell) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    *cell = pointer{};
-    cell->rank = VECTOR;
-    cell->type_details = ISVECTOR | ISEMPTY;
-    cell->shape_pointer = shape;
-}
-
 namespace {
 
 pointer* current(compilation& c) { return c.levels.back().cell; }
 
 // A vector or string at its opening: rank 1, shape [0], depth 1, last index -1.
 void openconstantlevel(pointer* cell) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
+    data* shape = vectorshape(0);
     *cell = pointer{};
     cell->rank = VECTOR;
     cell->type_details = ISVECTOR;
@@ -158,10 +146,7 @@ void applyshape(compilation& c) {
     // Until the shape is whole its numbers stay with the compilation, which
     // gives them back if storage runs out.
     c.shapecells = static_cast<data*>(resizeblock(c.shapecells, c.shapecount * sizeof(data)));
-    data* length = static_cast<data*>(getblock(sizeof(data)));
-    length->Integer.type = INTEGER;
-    length->Integer.subtype = _NUMBER_;
-    length->Integer.number = static_cast<int32_t>(c.shapecount);
+    data* length = vectorshape(c.shapecount);
     pointer shape{};
     shape.rank = VECTOR;
     shape.type_details = ISVECTOR | HASINTEGER | (c.shapecount == 1 ? uint32_t{ISONEELEMENT} : 0u);

@@ -20,6 +20,7 @@
 #include "report/exception.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 namespace scanner {
 
@@ -124,17 +125,11 @@ void labeldefinition(compilation& c, const std::string& name) {
     symbols* symbol = insert(currenttable(c), name);
     pointer* cell = newcell(c);
     if (symbol && symbol->address) {
-        data* place = static_cast<data*>(getblock(sizeof(data)));
-        place->Integer.type = INTEGER;
-        place->Integer.subtype = _NUMBER_;
-        place->Integer.number = static_cast<int32_t>(c.pc - areastart(c)) + 2;
+        pointer place;
+        integerscalar(&place, static_cast<int32_t>(c.pc - areastart(c)) + 2);
         pointer* value = symbol->address;
         dereferencepoint(value);
-        *value = pointer{};
-        value->rank = SCALAR;
-        value->type_details = ISSCALAR | HASINTEGER;
-        value->elements = 1;
-        value->data_pointer = place;
+        *value = place;
     }
     cell->rank = OPERATOR;
     cell->type_details = ISOPERATOR;
@@ -319,10 +314,7 @@ void compilelocal(compilation& c, size_t length, bool address) {
     if (n > MAXLONG) n = MAXLONG;
     if (n < -MAXLONG) n = -MAXLONG;
     if (address && infunction(c)) pushvarstack(c, 0);
-    data* index = static_cast<data*>(getblock(sizeof(data)));
-    index->Integer.type = INTEGER;
-    index->Integer.subtype = _NUMBER_;
-    index->Integer.number = static_cast<int32_t>(n - 1);
+    data* index = integerblock(1, static_cast<int32_t>(n - 1));
     pointer* cell = newcell(c);
     cell->rank = address ? LOCAL_ADDRESS : LOCAL_VARIABLE;
     cell->type_details = address ? ISLOCAL | ISADDRESS : ISVARIABLE | ISLOCAL;

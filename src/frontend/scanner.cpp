@@ -19,6 +19,7 @@
 #include "report/exception.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 namespace scanner {
 

@@ -8,12 +8,12 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
-#include "frontend/compilation.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/compact.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool fetchvalue(pointer* top, const symbols* symbol) {
     const pointer* cell = symbol->address;
     pointer value;
     if (!cell || cell->type_details == END) {
-        scanner::emptyvector(&value);  // made before the operand goes, in case storage runs out
+        emptyvector(&value);  // made before the operand goes, in case storage runs out
         dropreference(top);
         *top = value;
         return false;

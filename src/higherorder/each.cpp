@@ -13,7 +13,6 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
-#include "frontend/compilation.h"
 #include "machine/machine.h"
 #include "machine/nested.h"
 #include "number/elements.h"
@@ -21,6 +20,7 @@
 #include "higherorder/functionruns.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 /* The run of a function on one value. */
 
@@ -67,7 +67,7 @@ pointer* functionrun::run(pointer* first, unsigned arguments, bool* failed) {
 pointer* functionrun::runon(pointer* E) {
     pointer* top = run(E, 1);
     if (top < E) {
-        scanner::emptyvector(E);
+        emptyvector(E);
         top = E;
     }
     return top;
@@ -217,7 +217,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             release(argument.shape_pointer);
         else
             dereferencepoint(&argument);
-        scanner::emptyvector(sp);
+        emptyvector(sp);
         throw;
     }
     if (!reuse) {

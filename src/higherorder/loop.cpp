@@ -15,15 +15,13 @@
 #include "report/exception.h"
 #include "higherorder/functionruns.h"
 #include "storage/references.h"
+#include "storage/values.h"
 
 namespace {
 
 // The pass number k, a scalar INTEGER of its own, pushed above top.
 void pushpass(pointer* top, int32_t k) {
-    data* cell = static_cast<data*>(getblock(sizeof(data)));
-    cell->Integer.type = INTEGER;
-    cell->Integer.subtype = _NUMBER_;
-    cell->Integer.number = k;
+    data* cell = integerblock(1, k);
     top[1] = summation;
     top[1].type_details |= HASINTEGER;
     top[1].data_pointer = cell;

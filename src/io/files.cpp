@@ -22,6 +22,7 @@
 #include "report/exception.h"
 #include "report/printer.h"
 #include "storage/references.h"
+#include "storage/values.h"
 #include "structural/nestedwalks.h"
 
 /* The path check. */

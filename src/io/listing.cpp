@@ -9,6 +9,7 @@
 #include "report/printer.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 namespace {
 
@@ -41,21 +42,12 @@ void eachsymbol(symbols* table, Visit&& visit) {
             if (hasvalue(node)) visit(node);
 }
 
-// A counted shape block of one INTEGER cell.
-data* shapeof(uint32_t length) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    shape->Integer.number = static_cast<int32_t>(length);
-    return shape;
-}
-
 // A character vector of the name, complete before it is handed out.
 pointer* namevector(const char* name) {
     const uint32_t length = static_cast<uint32_t>(std::strlen(name));
     auto* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
     try {
-        holder->shape_pointer = shapeof(length);
+        holder->shape_pointer = vectorshape(length);
         holder->data_pointer = static_cast<data*>(getblock(length * sizeof(data)));
     } catch (const ErrorJump&) {
         release(holder->shape_pointer);
@@ -96,7 +88,7 @@ int list_symbols(pointer** spp, symbols* symbol_table, char type) {
     result.elements = 0;
     result.data_pointer = cells;
     try {
-        shape = shapeof(count);
+        shape = vectorshape(count);
         for (const char* name : names) {
             data& cell = cells[result.elements];
             cell.Subarray.type = SUBARRAY;

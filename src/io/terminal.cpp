@@ -19,25 +19,14 @@
 #include "report/printer.h"
 #include "report/system.h"
 #include "storage/references.h"
+#include "storage/values.h"
 
 namespace {
 
-data* shapecell(uint32_t length) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    shape->Integer.number = static_cast<int32_t>(length);
-    return shape;
-}
-
 // The empty vector VARIABLES and FUNCTIONS start from.
 void pushempty(level_state* running) {
-    data* shape = shapecell(0);
-    pointer* top = ++running->sp;
-    *top = pointer{};
-    top->rank = VECTOR;
-    top->type_details = ISVECTOR | ISEMPTY;
-    top->shape_pointer = shape;
+    emptyvector(running->sp + 1);
+    ++running->sp;
 }
 
 // Room for the one value the instruction pushes, or 806.
@@ -75,31 +64,8 @@ cell_outcomes quotedin(level_state* running, pointer* pc) {
     // that an interrupt leaves nothing half-built on the stack.
     std::string line;
     for (int byte; (byte = terminalbyte()) != EOF && byte != '\n';) line += static_cast<char>(byte);
-    const uint32_t length = static_cast<uint32_t>(line.size());
-    pointer value{};
-    value.type_details = HASASCII;
-    value.elements = length;
-    if (length) {
-        value.data_pointer = static_cast<data*>(getblock(length * sizeof(data)));
-        for (uint32_t i = 0; i < length; ++i) {
-            value.data_pointer[i].Ascii.type = ASCII;
-            value.data_pointer[i].Ascii.character = static_cast<unsigned char>(line[i]);
-        }
-    }
-    if (length == 1) {
-        value.rank = SCALAR;
-        value.type_details |= ISSCALAR;
-    } else {
-        try {
-            value.shape_pointer = shapecell(length);
-        } catch (const ErrorJump&) {
-            release(value.data_pointer);
-            throw;
-        }
-        value.rank = VECTOR;
-        value.type_details |= ISVECTOR | (length ? 0u : uint32_t(ISEMPTY));
-        value.element.depth = 1;
-    }
+    pointer value;
+    charactervalue(&value, line.data(), static_cast<uint32_t>(line.size()));
     *++running->sp = value;
     return FINISHED;
 }

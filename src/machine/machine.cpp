@@ -123,24 +123,6 @@ void endprogram(pointer* area) {
     collectrings();
 }
 
-/* References of the copies the machine makes. */
-
-// One copy of a function value holds one count on its text and its code
-// block, so that every drop of a copy (dereferencepoint) balances its push.
-void takereference(pointer* pp) {
-    if (pp->rank == FUNCTION) {
-        referencefun(pp);
-        return;
-    }
-    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
-    referencepoint(pp);
-}
-
-void dropreference(pointer* pp) {
-    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
-    dereferencepoint(pp);
-}
-
 // Pushing a data cell: a flat value, one without nested cells, octonions or
 // a name of its own, only needs a count on its two blocks.
 // The marks of a conditional cell (CONDITIONAL, YES) govern the cell, not the

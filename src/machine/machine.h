@@ -111,12 +111,6 @@ void releaseprogram(pointer* area);
 // holds any more are given back (collectrings, storage/rings.h).
 void endprogram(pointer* area);
 
-// Takes and gives back the references of one copy of a descriptor on the
-// stack. A function value counts one reference on its text and code block per
-// copy; the address of a local holds nothing.
-void takereference(pointer* pp);
-void dropreference(pointer* pp);
-
 // Whether one more nested run of `machine` may begin: fewer than MAXNESTING
 // are alive.
 bool cannest();

@@ -17,6 +17,7 @@
 #include "report/exception.h"
 #include "report/printer.h"
 #include "storage/references.h"
+#include "storage/values.h"
 
 /* The run of a function body. */
 
@@ -116,38 +117,6 @@ static unsigned char* textbuffer(const pointer* value, size_t* length) {
     return text;
 }
 
-void charactervalue(pointer* cell, const char* bytes, size_t count) {
-    data* shape = count == 1 ? nullptr : static_cast<data*>(getblock(sizeof(data)));
-    data* cells = nullptr;
-    if (count) {
-        try {
-            cells = static_cast<data*>(getblock(count * sizeof(data)));
-        } catch (const ErrorJump&) {
-            release(shape);
-            throw;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            cells[i].Ascii.type = ASCII;
-            cells[i].Ascii.character = static_cast<unsigned char>(bytes[i]);
-        }
-    }
-    *cell = pointer{};
-    cell->elements = static_cast<uint32_t>(count);
-    cell->data_pointer = cells;
-    if (count == 1) {
-        cell->rank = SCALAR;
-        cell->type_details = ISSCALAR | HASASCII;
-        return;
-    }
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    shape->Integer.number = static_cast<int32_t>(count);
-    cell->rank = VECTOR;
-    cell->type_details = ISVECTOR | HASASCII | (count ? 0u : uint32_t(ISEMPTY));
-    cell->shape_pointer = shape;
-    cell->element.depth = 1;
-}
-
 /* INPUT: one line of standard input, run above the stack as it is, so that
  * the line can take as operands only what it pushes itself. */
 
@@ -167,7 +136,7 @@ cell_outcomes input(level_state* running, pointer* pc) {
     else
         releaseprogram(area);
     if (running->sp < first) {
-        scanner::emptyvector(first);
+        emptyvector(first);
         running->sp = first;
     } else if (running->sp > first) {
         exception(700, &running->sp, pc);

@@ -66,11 +66,6 @@ void runnested(level_state* running, pointer* area, pointer* frame, pointer* sub
 // read.
 bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length);
 
-// Writes into cell the character value of count bytes: an empty vector, a
-// scalar for one byte, else a vector. Storage is taken before cell is
-// written, so that exhausted storage (27) leaves the cell as it was.
-void charactervalue(pointer* cell, const char* bytes, size_t count);
-
 // INPUT, EXECUTE, ASSEMBLE and DISASSEMBLE are rows of the table of
 // operations (core/operationtable.h), which declares them: `input`,
 // `executeinstruction`, `assemble` and `disassemble`.

@@ -14,6 +14,7 @@
 #include "report/system.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
+#include "storage/values.h"
 
 /* The end of a level-0 run. */
 
@@ -38,18 +39,6 @@ static void endofrun(level_state* running, pointer* top) {
         dump(stdout, "\n\n", *top);
 }
 
-// An empty vector in cell, whose old value the caller has released. May
-// jump (27) before the cell changes.
-static void makeemptyvector(pointer* cell, uint32_t ascii) {
-    data* shape = static_cast<data*>(getblock(sizeof(data)));
-    shape->Integer.type = INTEGER;
-    shape->Integer.subtype = _NUMBER_;
-    *cell = pointer{};
-    cell->rank = VECTOR;
-    cell->type_details = ascii | ISVECTOR | ISEMPTY;
-    cell->shape_pointer = shape;
-}
-
 // The error exit of a level-0 run: a top that an interrupt or exhausted
 // storage left bad is replaced by an empty vector, unless a display was
 // broken off or the interpreter is ending.
@@ -60,11 +49,11 @@ static pointer* errorexitzero(level_state* running, pointer* top) {
     }
     if (endprocess || A_Problem != 1 || top < running->subframe) return top;
     std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
-    uint32_t ascii = top->type_details & HASASCII;
+    const bool characters = top->type_details & HASASCII;
     dropreference(top);
     A_Problem = 0;
     try {
-        makeemptyvector(top, ascii);
+        emptyvector(top, characters);
     } catch (const ErrorJump&) {
         return top - 1;  // not even room for an empty vector: the bad cell goes
     }
@@ -120,7 +109,7 @@ cell_outcomes endprocessing(level_state* running, pointer* pc) {
     if (running->level > 0) {
         if (!running->shared)
             for (pointer* local = running->frame; local < running->subframe; ++local)
-                if (local->rank == VARIABLE) makeemptyvector(local, 0);
+                if (local->rank == VARIABLE) emptyvector(local);
         running->keepsframe = 1;
         return ENDED;
     }

@@ -349,12 +349,6 @@ inline double normalisect(pointer* quads) {
     return target->Real.number;
 }
 
-inline int32_t readio(pointer* quads) {
-    if (!quads) return 1;
-    data* cell = quads[QUADIO].data_pointer;
-    return cell && cell->head.type == INTEGER ? cell->Integer.number : 1;
-}
-
 // ---------------------------------------------------------------------------
 // The policy's slots.
 

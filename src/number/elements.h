@@ -1,7 +1,8 @@
 // elements.h: the element helpers that the monadic template, the dyadic
 // engine and the reductions share: the hypercomplex value type, the kind-flag
-// rebuild, the integer bound, the refusal of an element, the reading of #CT
-// and the empty-operand rule. An engine never writes its own copy of these.
+// rebuild, the integer bound, the refusal of an element, the readings of #CT
+// and #IO (which DEAL shares) and the empty-operand rule. An engine never
+// writes its own copy of these.
 #ifndef QUENTH_NUMBER_ELEMENTS_H
 #define QUENTH_NUMBER_ELEMENTS_H
 
@@ -65,6 +66,15 @@ inline double comparisontolerance(const pointer* quads) {
     case INTEGER: return cell.Integer.number;
     default: return DEFAULTCT;
     }
+}
+
+/* #IO. The one reading of the index origin (the monadic functions that read
+ * it, DEAL): the number of the #IO cell when it is an INTEGER, else 1, as when
+ * there is no such cell. */
+inline int32_t readio(const pointer* quads) {
+    if (!quads) return 1;
+    const data* cell = quads[QUADIO].data_pointer;
+    return cell && cell->head.type == INTEGER ? cell->Integer.number : 1;
 }
 
 /* The empty-operand rule of the dyadic scalar functions, for the machine's

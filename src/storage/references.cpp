@@ -578,6 +578,22 @@ void dereferencepoint(pointer* pp, int32_t times) {
     }
 }
 
+/* The stack-copy rule: one copy of a function value holds one count on its
+ * text and its code block; the address of a local holds nothing. */
+void takereference(pointer* pp) {
+    if (pp->rank == FUNCTION) {
+        referencefun(pp);
+        return;
+    }
+    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
+    referencepoint(pp);
+}
+
+void dropreference(pointer* pp) {
+    if (pp->rank == ADDRESS && (pp->type_details & ISLOCAL)) return;
+    dereferencepoint(pp);
+}
+
 void referencedata(pointer* pp) {
     if (pp->data_pointer) referencedataelems(pp->data_pointer, pp->elements);
 }

@@ -1,6 +1,7 @@
 // references.h: the walks that apply the reference rules of blocks.h to whole
-// descriptors, cells and code (references.cpp), copyfun, the counted strings
-// and sharecells.
+// descriptors, cells and code (references.cpp), the stack-copy rule
+// (takereference, dropreference), copyfun, the counted strings and
+// sharecells.
 //
 // The walkers apply the rules to whole descriptors, cells and code. Taking a
 // reference is always deep (it walks nested values); releasing one whose data
@@ -54,6 +55,14 @@ void releasevaluecell(data*& field);            // one hold on a name's value ce
 void releasecell(data* cell);                   // what one element cell owns, by its block's last holder
 void releaseshare(const pointer& holder);       // holder's references on its data block, not its shape
 void ownscalarcell(pointer* top);               // a shared named scalar's cell in a block of its own
+
+// The references of one copy of a descriptor in a stack cell, taken when the
+// copy is made (a push, a value fetched) and given back when it is dropped.
+// A function value counts one reference on its text and code block per copy
+// (referencefun), so that every drop (dereferencepoint) balances its push;
+// the address of a local points into the stack and holds nothing.
+void takereference(pointer* pp);
+void dropreference(pointer* pp);
 
 // Whether the reference and release walks visit the cells of pp's data block
 // for each of its holders: nested values, octonion blocks and handles (whose

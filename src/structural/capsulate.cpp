@@ -231,7 +231,7 @@ void unpackscalar(pointer* value) {
     }
     while (n > 1 && parts[n - 1] == 0.0) --n;
 
-    data* shape = integerblock(1, int32_t(n));
+    data* shape = vectorshape(n);
     data* cells = afterblocks([n] { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }, shape);
     if (type == 0) {
         // The cell itself, moved out of a block held only here, else copied.

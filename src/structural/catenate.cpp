@@ -46,7 +46,7 @@ data* joinedshape(pointer* left, pointer* right) {
         shape = right->shape_pointer;
         right->shape_pointer = nullptr;
     } else {
-        shape = integerblock(1, 0);
+        shape = vectorshape(0);
     }
     release(left->shape_pointer);
     return shape;

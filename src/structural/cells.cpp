@@ -1,23 +1,12 @@
-// cells.cpp: the cell helpers that the structural instructions share: a block
-// of INTEGER cells, the kind bits and depth of a run of cells, whether cells
-// can be copied into a block of their own, and the release of what a run of
-// cells owns.
+// cells.cpp: the cell helpers that the structural instructions share: the
+// kind bits and depth of a run of cells, whether cells can be copied into a
+// block of their own, and the release of what a run of cells owns.
 #include <cstdint>
 
 #include "core/structures.h"
 #include "number/elements.h"
 #include "storage/references.h"
 #include "structural/structural.h"
-
-data* integerblock(uint32_t n, int32_t value) {
-    data* block = static_cast<data*>(getblock(size_t(n) * sizeof(data)));
-    for (uint32_t k = 0; k < n; ++k) {
-        block[k].Integer.type = INTEGER;
-        block[k].Integer.subtype = _NUMBER_;
-        block[k].Integer.number = value;
-    }
-    return block;
-}
 
 uint32_t kindsof(const data* cells, uint32_t n, int16_t& depth) {
     uint32_t kinds = 0;

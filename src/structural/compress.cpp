@@ -86,7 +86,7 @@ refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
         if (values->Integer.number > 0) {
             dereferencepoint(selector);
         } else {
-            data* shape = integerblock(1, 0);
+            data* shape = vectorshape(0);
             dropreference(left);
             dereferencepoint(selector);
             emptyresult(left, shape, 0);
@@ -190,7 +190,7 @@ refusal replicate(pointer** spp, pointer*, pointer*) {
         *count = *value;
     } else {
         data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                     : integerblock(1, 0);
+                                                                                     : vectorshape(0);
         shape->Integer.number = 0;
         dropreference(value);
         dropcells(count);

@@ -14,9 +14,9 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/structures.h"
-#include "monadic/engine.h"
 #include "number/arithmetics.h"
 #include "number/draws.h"
+#include "number/elements.h"
 #include "structural/selections.h"
 
 namespace {
@@ -145,7 +145,7 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     // operands then stay as a refusal leaves them.
     const uint32_t dealtcount = static_cast<uint32_t>(k);
     data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
-                                                                                 : integerblock(1, 0);
+                                                                                 : vectorshape(0);
     data* cells = nullptr;
     try {
         if (dealtcount) {

@@ -10,7 +10,6 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
-#include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "structural/nestedwalks.h"
@@ -45,21 +44,14 @@ data takefirst(pointer* top) {
 
 // The prototype of an empty value, as a scalar.
 void prototype(pointer* top) {
-    const bool characters = top->type_details & HASASCII;
-    data* cell = static_cast<data*>(getblock(sizeof(data)));
-    if (characters) {
-        cell->Ascii.type = ASCII;
-        cell->Ascii.character = ' ';
-    } else {
-        cell->Integer.type = INTEGER;
-        cell->Integer.subtype = _NUMBER_;
-    }
+    pointer scalar;
+    if (top->type_details & HASASCII)
+        charactervalue(&scalar, " ", 1);
+    else
+        integerscalar(&scalar, 0);
     pointer old = *top;
     dereferencepoint(&old);
-    *top = pointer{};
-    top->type_details = ISSCALAR | (characters ? HASASCII : HASINTEGER);
-    top->elements = 1;
-    top->data_pointer = cell;
+    *top = scalar;
 }
 
 // The vector path: the first cell as a scalar, or for FIRST ELEMENT of a

@@ -54,16 +54,13 @@ refusal matching(pointer** spp, pointer* pc, pointer*) {
     if (exact) operations += double(left->elements > right->elements ? left->elements : right->elements);
     const bool same = exact && identical(left, right);
     const double alike = exact ? 0.0 : similarity(left, right);
-    data* cell = static_cast<data*>(getblock(sizeof(data)));
     pointer result{};
-    result.elements = 1;
-    result.data_pointer = cell;
     if (exact) {
-        cell->Integer.type = INTEGER;
-        cell->Integer.subtype = _BOOLEAN_;
-        cell->Integer.number = same;
-        result.type_details = ISSCALAR | HASINTEGER;
+        integerscalar(&result, same, _BOOLEAN_);
     } else {
+        data* cell = static_cast<data*>(getblock(sizeof(data)));
+        result.elements = 1;
+        result.data_pointer = cell;
         cell->Real.type = REAL;
         cell->Real.subtype = _LOGICAL_;
         cell->Real.number = alike;

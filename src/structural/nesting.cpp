@@ -4,7 +4,6 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
-#include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "structural/nestedwalks.h"
@@ -18,7 +17,7 @@ refusal enclosetop(pointer* top, pointer* pc) {
     if (deepest(*top)) return refuse(806, top, pc);
     pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
     data* cell = afterblocks([] { return static_cast<data*>(getblock(sizeof(data))); }, holder);
-    data* shape = afterblocks([] { return integerblock(1, 1); }, holder, cell);
+    data* shape = afterblocks([] { return vectorshape(1); }, holder, cell);
     *holder = *top;
     cell->Subarray.type = SUBARRAY;
     cell->Subarray.pointer = holder;
@@ -67,7 +66,7 @@ refusal enlisttop(pointer* top, pointer* pc) {
     // A handle's stream is not counted: the result and the argument cannot both hold it.
     if (result.type_details & HASFILE) return refuse(994, top, pc);
     if (n > MAXELEMENTS) return refuse(146, top, pc);
-    data* shape = integerblock(1, int32_t(n));
+    data* shape = vectorshape(n);
     data* cells = nullptr;
     try {  // exhausted storage, or an interrupt in the copy (which gives back its block)
         if (n) {

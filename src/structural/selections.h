@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "core/structures.h"
-#include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "structural/structural.h"

@@ -4,7 +4,6 @@
 
 #include "core/globals.h"
 #include "core/operationtable.h"
-#include "machine/machine.h"
 #include "storage/references.h"
 #include "structural/structural.h"
 
@@ -30,7 +29,7 @@ void shapevector(pointer* top, data* shape, data* cells, uint32_t rank) {
 void nameof(pointer* top) {
     const uint32_t n = top->elements;
     const char* name = reinterpret_cast<const char*>(top->shape_pointer);
-    data* shape = integerblock(1, int32_t(n));
+    data* shape = vectorshape(n);
     data* cells =
         n ? afterblocks([n] { return static_cast<data*>(getblock(size_t(n) * sizeof(data))); }, shape) : nullptr;
     for (uint32_t k = 0; k < n; ++k) {
@@ -58,7 +57,7 @@ void shapetop(pointer* top) {
     }
     // The new shape block comes first: storage refused after the old value
     // went would leave the top holding what was given back.
-    data* shape = integerblock(1, int32_t(top->rank < 0 ? 0 : top->rank));
+    data* shape = vectorshape(top->rank < 0 ? 0u : uint32_t(top->rank));
     if (top->rank < 0) {
         // Code, and the address of a local, have no shape: as a scalar's.
         dropreference(top);
@@ -77,7 +76,7 @@ void shapetop(pointer* top) {
 void raveltop(pointer* top) {
     if (top->rank == 1 || top->rank < 0) return;
     ownscalarcell(top);
-    data* shape = integerblock(1, int32_t(top->rank == 0 ? 1 : top->elements));
+    data* shape = vectorshape(top->rank == 0 ? 1u : top->elements);
     release(top->shape_pointer);
     top->shape_pointer = shape;
     if (top->rank == 0) {
@@ -94,21 +93,20 @@ void raveltop(pointer* top) {
 
 namespace {
 
-void integerscalar(pointer* top, int32_t value) {
-    data* cell = integerblock(1, value);
+// The top becomes an INTEGER scalar, made before the old value goes.
+void integertop(pointer* top, int32_t value) {
+    pointer result;
+    integerscalar(&result, value);
     dropreference(top);
-    *top = pointer{};
-    top->type_details = ISSCALAR | HASINTEGER;
-    top->elements = 1;
-    top->data_pointer = cell;
+    *top = result;
 }
 
 }  // namespace
 
-void ranktop(pointer* top) { integerscalar(top, top->rank); }
+void ranktop(pointer* top) { integertop(top, top->rank); }
 
 // The depth field; a function value keeps its argument count there.
-void depthtop(pointer* top) { integerscalar(top, top->element.depth); }
+void depthtop(pointer* top) { integertop(top, top->element.depth); }
 
 /* REVERSE. */
 

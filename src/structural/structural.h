@@ -31,6 +31,7 @@
 #include "core/structures.h"
 #include "number/elements.h"
 #include "report/exception.h"
+#include "storage/values.h"
 
 // The table of core/operationtable.h names the instructions themselves (by
 // address for the first five and the inert tokens, as refusing ones for the
@@ -69,9 +70,6 @@ inline bool deepest(const pointer& value) { return value.element.depth == std::n
 // (`withcomplexed`, elements.h).
 constexpr uint32_t KINDMASK = COMPLEXED | STRUCTURED | HAS;
 constexpr uint32_t CELLKINDS = ELEMENTKINDS;
-
-// A new block of n INTEGER cells, each holding `value`.
-data* integerblock(uint32_t n, int32_t value);
 
 // The kind bits of n cells, and the depth rule from `depth`: each nested cell
 // sets STRUCTURED and ISSTRUCTURE and makes the depth at least its value's

@@ -2,6 +2,7 @@
 //
 // Each test works in a fresh temporary directory of its own and goes back to
 // the directory it started in.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -190,11 +191,16 @@ TEST_F(Files, AJumpOutOfReadOrLoadClosesTheFile) {
         std::ofstream bad("bad");
         bad << "1 .\n'a' 1 ADD .\n2 .\n";
     }
+    // Counted in this process: a listing by a child raced the closing of the
+    // pipe that read it.
     auto descriptors = [] {
         int count = 0;
-        FILE* listing = popen("ls /proc/$PPID/fd | wc -l", "r");
-        if (!listing || std::fscanf(listing, "%d", &count) != 1) count = -1;
-        if (listing) pclose(listing);
+        if (DIR* listing = opendir("/proc/self/fd")) {
+            while (readdir(listing)) ++count;
+            closedir(listing);
+        } else {
+            count = -1;
+        }
         return count;
     };
     const int before = descriptors();
