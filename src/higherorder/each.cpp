@@ -15,6 +15,7 @@
 #include "core/tokens.h"
 #include "frontend/compilation.h"
 #include "machine/machine.h"
+#include "machine/nested.h"
 #include "number/elements.h"
 #include "report/exception.h"
 #include "higherorder/functionruns.h"
@@ -22,22 +23,6 @@
 #include "storage/symtab.h"
 
 /* The run of a function on one value. */
-
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
-                   pointer* quads, unsigned level) {
-    unsigned base = depth;
-    unsigned nest = nesting;
-    try {
-        return machine(code, chain, frame, subframe, top, quads, level + 1);
-    } catch (const ErrorJump&) {
-        top = depth > base ? levels[depth - 1]->sp : frame - 1;
-        for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], true);
-        depth = base;
-        nesting = nest;
-        for (; top >= frame; --top) dropreference(top);
-        throw;
-    }
-}
 
 functionrun::functionrun(const pointer* function, symtabs* variables, pointer* quads, unsigned level, pointer* pc)
     : code(reinterpret_cast<pointer*>(function->data_pointer)),
@@ -48,7 +33,7 @@ functionrun::functionrun(const pointer* function, symtabs* variables, pointer* q
       pushed(false),
       pc(pc) {
     // Every run is one more nested machine; refuse before the first.
-    if (nesting >= MAXNESTING) [[unlikely]]
+    if (!cannest()) [[unlikely]]
         exceptionthrow(806, nullptr, pc);
     symbols* table = code[function->elements - 1].Named_Union.ConText;
     if (table) {
@@ -61,7 +46,7 @@ functionrun::~functionrun() {
     if (pushed) poptable(chain);
 }
 
-pointer* functionrun::run(pointer* first, unsigned arguments) {
+pointer* functionrun::run(pointer* first, unsigned arguments, bool* failed) {
     pointer* subframe = first;
     if (locals) {
         if (first + locals + arguments > stacktop + 2) [[unlikely]] {
@@ -76,7 +61,7 @@ pointer* functionrun::run(pointer* first, unsigned arguments) {
             local->rank = VARIABLE;  // unset: nothing to release
         }
     }
-    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level);
+    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level, failed);
 }
 
 pointer* functionrun::runon(pointer* E) {

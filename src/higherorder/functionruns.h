@@ -34,7 +34,9 @@ public:
     // top the run left: first - 1 when it left nothing. The locals are slotted
     // in below the arguments; no room for them: the arguments are released,
     // 806 and a jump. After any jump the cells from first up are released.
-    pointer* run(pointer* first, unsigned arguments);
+    // *failed, when asked for, tells whether the run took its error exit
+    // (nestedrun, machine/nested.h).
+    pointer* run(pointer* first, unsigned arguments, bool* failed = nullptr);
     // Runs the function on the value in E, the top; returns the top the run
     // left, never below E: a run that leaves nothing gets an empty vector in E.
     pointer* runon(pointer* E);
@@ -48,15 +50,6 @@ private:
     bool pushed;
     pointer* pc;
 };
-
-// Runs code (a body's first cell) as a nested machine one level below
-// `level`, on the frame frame ... subframe with the top top, and returns the top it left. When
-// an operation's error jumps out of it, the levels it opened are taken down
-// (their scopes popped, the function values and set-aside values of calls
-// released) and every cell from frame up to the innermost top is released
-// before the jump goes on: the run leaves nothing behind.
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
-                   pointer* quads, unsigned level);
 
 // After a jump out of a series of runs begun in cell base, whose current
 // value cell is E: releases the values earlier runs left below E (cells base

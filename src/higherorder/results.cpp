@@ -173,8 +173,8 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
 
         functionrun run(&function, running->variables, running->quads, running->level, pc);
         running->sp = first - 1;  // the cells from first up are the run's
-        pointer* after = run.run(first, unsigned(n));
-        const bool failed = nestedrunfailed;
+        bool failed;
+        pointer* after = run.run(first, unsigned(n), &failed);
         running->sp = after;
         if (opstime) running->starttime += duration;
         running->ops = operations;

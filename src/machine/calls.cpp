@@ -20,7 +20,7 @@
 
 #include "core/globals.h"
 #include "core/tokens.h"
-#include "machine/machine.h"
+#include "machine/levels.h"
 #include "report/exception.h"
 #include "storage/compact.h"
 #include "storage/references.h"

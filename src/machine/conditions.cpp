@@ -15,7 +15,7 @@
 //
 // The modifier cell ends with GOVERNED when the instruction it governs is to
 // run: the machine then dispatches `governed` as the current cell.
-#include "machine/machine.h"
+#include "machine/levels.h"
 
 #include <cstdlib>
 

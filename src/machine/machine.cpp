@@ -10,7 +10,7 @@
 // calls.cpp and toplevel.cpp. A handler tells the
 // loop how the cell ended (`cell_outcomes`); a level that ends hands its top
 // to the level below, which then finishes the instruction that called it.
-#include "machine/machine.h"
+#include "machine/levels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +35,10 @@ t_per_op InstructionTiming[NUMBER_OF_TOKENS];
 level_state* levels[MAXLEVELS];
 unsigned depth;
 unsigned nesting;
-bool nestedrunfailed;
 
 level_state* currentlevel() { return depth ? levels[depth - 1] : nullptr; }
+
+bool cannest() { return nesting < MAXNESTING; }
 
 level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
                        pointer* top, pointer* quads, unsigned level, unsigned char kind) {
@@ -71,6 +72,33 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->starttime = tval;
     running->ops = operations;
     return running;
+}
+
+// A level abandoned by a jump: the cell its modifier rewrote is put back, the
+// scopes it pushed are popped, and the function value it ran and the value
+// DIP set aside go.
+static void abandonlevel(level_state* level) {
+    if (level->ifyesno) restorecell(level, level->pc);
+    while (level->pushes) {
+        level->variables = poptable(level->variables);
+        --level->pushes;
+    }
+    if (level->kind != NESTEDRUN) {
+        dropreference(&level->function);
+        level->function = pointer{};
+    }
+    if (level->kind == DIPPED) {
+        dropreference(&level->held);
+        level->held = pointer{};
+    }
+}
+
+void takedownlevels(unsigned bottom, pointer* keep, unsigned leftdepth, unsigned leftnesting) {
+    pointer* abandoned = depth > bottom ? levels[depth - 1]->sp : keep;
+    for (unsigned i = depth; i-- > bottom;) abandonlevel(levels[i]);
+    for (; abandoned > keep; --abandoned) dropreference(abandoned);
+    depth = leftdepth;
+    nesting = leftnesting;
 }
 
 pointer* privatearea(level_state* level, unsigned which) {
@@ -590,13 +618,14 @@ pointer* closelevel(level_state* running) {
 }
 
 pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
-                 pointer* stack, pointer* quads, unsigned level) {
+                 pointer* stack, pointer* quads, unsigned level, bool* failed) {
     level_state* caller = currentlevel();
-    level_state* running = nesting < MAXNESTING
+    level_state* running = cannest()
                          ? openlevel(instructions, variables, frame, subframe, stack, quads, level, NESTEDRUN)
                          : nullptr;
     if (!running) [[unlikely]] {
         exception(806, &stack, nullptr);
+        if (failed) *failed = true;
         return stack;
     }
     // A run on its caller's frame (a text it executes, a step-prompt line)
@@ -604,14 +633,14 @@ pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, poin
     running->shared = caller && caller->frame == frame && caller->subframe == subframe;
     ++nesting;
     pointer* top;
+    bool errorexit = false;
     if (level == 0) {
         top = runlevelzero(running);
     } else {
-        bool failed;
-        top = execute(running, &failed);
+        top = execute(running, &errorexit);
         --depth;
-        nestedrunfailed = failed;
     }
     --nesting;
+    if (failed) *failed = errorexit;
     return top;
 }

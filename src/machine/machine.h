@@ -13,7 +13,8 @@
 // file readers, a line typed at the step prompt) recurse, and their depth is
 // bounded by MAXNESTING. No more than MAXLEVELS levels exist at once; both
 // limits are error 806 ("stack full"), so a runaway recursion ends with a
-// message and the interpreter goes on.
+// message and the interpreter goes on. The stack of levels itself is the
+// machine's own (machine/levels.h).
 //
 // Ends. However a level ends (its end cell, FUNCTIONEND, RETURN, ENDPROCESS
 // above level 0, or its error exit), a level with a frame of its own releases
@@ -43,8 +44,10 @@
 // Runs the program at instructions against the stack whose top is stack and
 // returns the new top. frame: the level's first local; subframe: its first
 // operand; level: 0 for a top-level or step-mode line, +1 per nested run.
+// failed, when given, tells whether a nested run ended through its error exit
+// or was refused (806); a level-0 run recovers by itself and answers false.
 pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
-                 pointer* stack, pointer* quads, unsigned level);
+                 pointer* stack, pointer* quads, unsigned level, bool* failed = nullptr);
 
 constexpr unsigned MAXLEVELS = MAXSTACK;    // levels alive at once
 constexpr unsigned MAXNESTING = 1000;       // nested calls of `machine` alive at once
@@ -114,21 +117,9 @@ void endprogram(pointer* area);
 void takereference(pointer* pp);
 void dropreference(pointer* pp);
 
-/* The machine's own sources share what follows. */
-
-extern level_state* levels[MAXLEVELS];  // levels[0 ... depth - 1] are alive
-extern unsigned depth;
-extern unsigned nesting;                // calls of `machine` alive
-extern bool nestedrunfailed;            // the last nested run (above level 0) took its error exit
-
-// Pushes a fresh level; null (nothing changed) when MAXLEVELS are alive.
-level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
-                       pointer* top, pointer* quads, unsigned level, unsigned char kind);
-// Runs levels from `base` (the one just opened) until base ends; returns its
-// top; *failed tells whether base ended through its error exit.
-pointer* execute(level_state* base, bool* failed);
-// Ends level a: collapses its frame (unless shared), pops the scopes it pushed.
-pointer* closelevel(level_state* running);
+// Whether one more nested run of `machine` may begin: fewer than MAXNESTING
+// are alive.
+bool cannest();
 
 // The symbol an address names (an address cell, or one made by AT): found
 // through the chain, else created where no lookup finds it: in the current
@@ -138,36 +129,16 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 // The operands of a level.
 inline long operandsof(const level_state* running) { return static_cast<long>(running->sp - running->subframe) + 1; }
 
-// toplevel.cpp: level-0 runs, tracing, stepping and timing.
-pointer* runlevelzero(level_state* running);
-void traceorstep(level_state* running, pointer* pc);
-cell_outcomes switchwatch(level_state* running, pointer* pc);
-void timeinstruction(level_state* running, pointer* pc);
-void restorecell(level_state* running, pointer* pc);
-cell_outcomes endprocessing(level_state* running, pointer* pc);
-// A level abandoned by a jump: the cell its modifier rewrote is put back and
-// the scopes it pushed are popped; with its values, the function value it ran
-// and the value DIP set aside go too.
-void abandonlevel(level_state* level, bool withvalues);
-
-// calls.cpp: calls, returns, stack words, assignment and contexts.
+// What operations share of the machine's own words (calls.cpp): the call of
+// the function value on a level's top (EXECUTE, a neadic RESULT), two stack
+// words, and WIPE (LOAD).
 enum call_forms : unsigned char {
     CALLFORM = 0,   // the function's private scope is pushed on the caller's chain
     DIPFORM = 1,    // DIP: no private scope; the value below the function is set aside
 };
 cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form);
-cell_outcomes resumecaller(level_state* caller, level_state* callee);
-cell_outcomes yield(level_state* running, pointer* pc);
-cell_outcomes yieldto(level_state* running, pointer* pc);
-void clearlevel(level_state* running);
 void discardtop(level_state* running);
 void righttop(level_state* running);
-void swaptop(level_state* running);
-cell_outcomes duplicatetop(level_state* running, pointer* pc);
-cell_outcomes dip(level_state* running, pointer* pc);
-cell_outcomes assign(level_state* running, pointer* pc, bool keep);
-void forget(level_state* running);
 void wipe(level_state* running);
-cell_outcomes context(level_state* running, pointer* pc);
 
 #endif

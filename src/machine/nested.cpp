@@ -1,6 +1,8 @@
-// nested.cpp: nested compilation: the compile bracket, the nested run
-// and the program-by-program loop, and the instructions INPUT, EXECUTE,
-// ASSEMBLE and DISASSEMBLE.
+// nested.cpp: nested runs: the run of a function body that leaves nothing
+// behind when a jump passes through (`nestedrun`); nested compilation: the
+// compile bracket, the nested run of a compiled area and the
+// program-by-program loop; and the instructions INPUT, EXECUTE, ASSEMBLE and
+// DISASSEMBLE.
 #include "machine/nested.h"
 
 #include <cstdlib>
@@ -11,11 +13,27 @@
 #include "core/tokens.h"
 #include "frontend/compilation.h"
 #include "frontend/fill.h"
+#include "machine/levels.h"
 #include "report/exception.h"
 #include "report/printer.h"
 #include "storage/references.h"
 
-/* The compile bracket and the nested run. */
+/* The run of a function body. */
+
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level, bool* failed) {
+    unsigned base = depth;
+    unsigned nest = nesting;
+    try {
+        return machine(code, chain, frame, subframe, top, quads, level + 1, failed);
+    } catch (const ErrorJump&) {
+        // The run's own level and those it opened go, and every cell from frame up.
+        takedownlevels(base, frame - 1, base, nest);
+        throw;
+    }
+}
+
+/* The compile bracket and the nested run of a compiled area. */
 
 // A nested compilation keeps the signals of the run: an interrupt that comes
 // while it waits for its stream (a terminal, a pipe, an endless device) ends

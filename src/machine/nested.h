@@ -1,4 +1,7 @@
-// nested.h: compiling while a program runs.
+// nested.h: nested runs, and compiling while a program runs.
+//
+// EACH, MASK, LOOP and RESULT run a function body one level deeper through
+// `nestedrun`, which leaves nothing behind when a jump passes through.
 //
 // INPUT, EXECUTE and ASSEMBLE (and the file readers READ and LOAD) call the
 // compiler again on a private area of the running level and run what it
@@ -21,6 +24,17 @@
 #include <cstdio>
 
 #include "machine/machine.h"
+
+// Runs code (a body's first cell) as a nested machine one level below
+// `level`, on the frame frame ... subframe with the top top, and returns the
+// top it left; *failed, when asked for, tells whether the run ended through
+// its error exit (or was refused). When an operation's error jumps out of it,
+// the levels it opened are taken down (their scopes popped, the function
+// values and set-aside values of calls released) and every cell from frame up
+// to the innermost top is released before the jump goes on: the run leaves
+// nothing behind.
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level, bool* failed = nullptr);
 
 // Compiles one program into area from *text (when text is given) or from
 // stream, under the signals of the run: an interrupt while it waits for the

@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "core/tokens.h"
 #include "frontend/fill.h"
-#include "machine/machine.h"
+#include "machine/levels.h"
 #include "machine/timing.h"
 #include "report/exception.h"
 #include "report/printer.h"
@@ -71,40 +71,19 @@ static pointer* errorexitzero(level_state* running, pointer* top) {
     return top;
 }
 
-void abandonlevel(level_state* level, bool withvalues) {
-    if (level->ifyesno) restorecell(level, level->pc);
-    while (level->pushes) {
-        level->variables = poptable(level->variables);
-        --level->pushes;
-    }
-    if (!withvalues) return;
-    if (level->kind != NESTEDRUN) {
-        dropreference(&level->function);
-        level->function = pointer{};
-    }
-    if (level->kind == DIPPED) {
-        dropreference(&level->held);
-        level->held = pointer{};
-    }
-}
-
 // After a jump to the recovery point of the level-0 run a (levels[base]):
-// the levels above it are abandoned. The function values and the values that
-// DIP set aside go, the scopes they pushed are popped and the cells that a
-// modifier rewrote are put back. The top is that of the innermost level
-// still running on a's own frame; the cells above it, up to the top of the
-// innermost level, were the abandoned levels' own (their locals, arguments
-// and operands, each level's frame beginning above its caller's top) and are
-// released, as a nested run releases those of the levels it abandons.
+// the levels above it are taken down, and with them a's own scopes and the
+// cell its modifier rewrote (a nested run's level holds no function value);
+// a stays the current level until the run ends (runlevelzero). The top is
+// that of the innermost level still running on a's own frame; the cells
+// above it, up to the top of the innermost level, were the abandoned levels'
+// own and are released, as a nested run releases those of the levels it
+// abandons.
 static pointer* recover(level_state* running, unsigned base, unsigned nest) {
     if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
     pointer* top = running->sp;
     for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
-    pointer* abandoned = depth > base + 1 ? levels[depth - 1]->sp : top;
-    for (unsigned i = depth; i-- > base;) abandonlevel(levels[i], i != base);
-    for (; abandoned > top; --abandoned) dropreference(abandoned);
-    depth = base + 1;
-    nesting = nest;
+    takedownlevels(base, top, base + 1, nest);
     running->sp = top;
     return top;
 }

@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override {
         while (sp > &stack[0][0]) dropreference(sp--);
-        EXPECT_EQ(depth, 0u) << "levels left open";
+        EXPECT_EQ(currentlevel(), nullptr) << "levels left open";
     }
 
     void run(const char* text) {

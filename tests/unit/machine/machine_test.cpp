@@ -13,6 +13,7 @@
 #include "context.h"
 #include "core/globals.h"
 #include "core/tokens.h"
+#include "machine/levels.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"

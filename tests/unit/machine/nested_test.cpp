@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/tokens.h"
 #include "frontend/fill.h"
+#include "machine/levels.h"
 #include "machine/machine.h"
 #include "machine/nested.h"
 #include "report/exception.h"
@@ -129,6 +130,40 @@ TEST_F(NestedRuns, IfMarksAValueItDecidedByADrawAsProbable) {
         ASSERT_EQ(sp, bottom) << c.program;
         EXPECT_EQ((sp->type_details & ISPROBABLE) != 0, c.probable) << c.program;
         dropreference(sp--);
+    }
+}
+
+// The caller of a nested run learns from the run itself whether it took its
+// error exit; a run refused for want of levels ran nothing and failed too, so
+// that RESULT cannot remember the arguments it left as the function's result.
+TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
+    struct {
+        const char* program;
+        bool full;     // every level is taken: the run is refused (806)
+        bool failed;
+        const char* left;
+    } cases[] = {
+        {"1 2 ADD .", false, false, "3"},
+        {"1 ADD .", false, true, "1"},   // a machine check: the run's error exit
+        {"1 2 ADD .", true, true, ""},   // refused: nothing ran
+    };
+    for (const auto& c : cases) {
+        unsigned char* position = reinterpret_cast<unsigned char*>(const_cast<char*>(c.program));
+        ASSERT_GT(fill(area, variables[0], quads[0], nullptr, &position, NORMAL), 0);
+        const unsigned alive = depth;
+        if (c.full) depth = MAXLEVELS;
+        bool failed = !c.failed;
+        testing::internal::CaptureStderr();
+        sp = nestedrun(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed);
+        errors = testing::internal::GetCapturedStderr();
+        depth = alive;
+        releaseprogram(area);
+        EXPECT_EQ(failed, c.failed) << c.program;
+        EXPECT_EQ(stackints(), c.left) << c.program;
+        if (c.full) {
+            EXPECT_NE(errors.find("806"), std::string::npos) << errors;
+        }
+        dropall();
     }
 }
 
