@@ -38,3 +38,7 @@ constexpr bool numberedbyplace() {
 }
 }  // namespace
 static_assert(numberedbyplace(), "QUENTH_TOKENS: a row's number is not its place in the list");
+
+// The keys of remembered results spell a token's number in two digits of
+// four bits (storage/compact.cpp).
+static_assert(NUMBER_OF_TOKENS <= 256, "QUENTH_TOKENS: a memo key cannot spell a token beyond 255");
