@@ -19,8 +19,26 @@ const uint16_t Types[NUMBER_OF_TOKENS] = {
 #undef QUENTH_TOKEN_CLASS
 };
 
-// The list must run 0, 1, 2 ... without gaps: each row's number is its index.
-#define QUENTH_TOKEN_CHECK(name, number, instruction, code, operand_class) \
-    static_assert(name == number);
-QUENTH_TOKENS(QUENTH_TOKEN_CHECK)
-#undef QUENTH_TOKEN_CHECK
+// Each row's number is its place in the list, 0, 1, 2 ... without gaps or
+// repeats, so that the tables above, filled in list order, are indexed by
+// token. The enum takes each number as written, so it is the numbers in
+// list order that are checked.
+namespace {
+constexpr uint16_t listednumbers[] = {
+#define QUENTH_TOKEN_NUMBER(name, number, instruction, code, operand_class) number,
+    QUENTH_TOKENS(QUENTH_TOKEN_NUMBER)
+#undef QUENTH_TOKEN_NUMBER
+};
+
+constexpr bool numberedbyplace() {
+    if (sizeof listednumbers / sizeof listednumbers[0] != NUMBER_OF_TOKENS) return false;
+    for (int place = 0; place < NUMBER_OF_TOKENS; ++place)
+        if (listednumbers[place] != place) return false;
+    return true;
+}
+}  // namespace
+static_assert(numberedbyplace(), "QUENTH_TOKENS: a row's number is not its place in the list");
+
+// The keys of remembered results spell a token's number in two digits of
+// four bits (storage/compact.cpp).
+static_assert(NUMBER_OF_TOKENS <= 256, "QUENTH_TOKENS: a memo key cannot spell a token beyond 255");

@@ -5,6 +5,15 @@
 // has is copied, and every result cell is _NUMBER_ with subdetail 0. Two
 // INTEGER cells are summed exactly; the engine turns a sum beyond plus or
 // minus MAXLONG into a REAL. Characters and addresses are refused (17).
+//
+// A reduction of ADD does not go through these rules. Its row's role,
+// leftfold(numbersonly, Inline::Add), has the reduction driver fold every
+// argument that is not nested inline, with accumulators of its own
+// (reduction/driver.h: AddStep in folduniform, and foldmixedsum for a mixed
+// argument), and a nested one through `add` pair by pair; so `addruns`, the
+// fold that QUENTH_DYADIC_SCALAR makes beside `add`, is never asked by a
+// reduction (the reductions' unit tests still hold it to the pair-by-pair
+// answer). A change of the rules here is a change of those folds too.
 #ifndef QUENTH_DYADIC_ADD_H
 #define QUENTH_DYADIC_ADD_H
 

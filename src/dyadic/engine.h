@@ -13,6 +13,37 @@
 // CIRCULAR shares (the operands, the result block, the result descriptor and
 // the nested pairs) is pairframe.h. This file holds the walks.
 //
+// One call, step by step (DYADICS, at the end of this file; MULTIPLY checks
+// its characters against integers before step 1, multiply.cpp):
+//   1. #CT is read (comparisontolerance). Two scalars of integers or reals
+//      without names take the short way (twoscalars): their rule straight
+//      into the left scalar's block or a new cell, and done; a pair the
+//      short way does not take, or that its rule refuses, goes on to 2 with
+//      nothing changed.
+//   2. The frame takes the operands (runpair, takeoperands): a cell that is
+//      not a value is 17; an empty operand settles the call as the machine
+//      would (the other operand is the result); a value without cells is
+//      991; an operand of a rejected kind, or two that cannot pair (neither
+//      scalar-like nor of one rank), is 17.
+//   3. The operands pair (scalars, arrays): a scalar-like operand is extended
+//      over the other, or two arrays must have one shape (17).
+//   4. The refusals that the types decide: classify on the outer type, and on
+//      the pair of a homogeneous call, before any storage is touched.
+//   5. The result block: an operand's own block when its operand alone holds
+//      it, else a new one.
+//   6. The walk: a homogeneous call runs one loop of the pair's rule (the
+//      loop written for in place, a fresh block or a streamed one); a mixed
+//      call runs a walk that classifies each pair, applies its rule or
+//      pushes a nested pair above the stack and calls the engine on it.
+//   7. The result: its kinds rebuilt from those written, its descriptor over
+//      the left slot, the stack one cell lower, the work counted, and the
+//      operands' references given back (finishscalars, finisharrays).
+// An error in 6 (a rule's refusal, exhausted storage, an interrupt at a
+// nested pair) takes the frame's error path: it gives back the nested
+// operands pushed and a new result block, widens the descriptor of an
+// operand block reused in place to the kinds written, and the jump leaves
+// both operands on the stack. Errors before 6 change nothing.
+//
 // What must hold, and why the engine is written as it is:
 //   - The operand slots stay as they came until the call completes: the result
 //     descriptor is built from copies and written over the left slot at the

@@ -24,9 +24,6 @@
 #include "number/hypercomplex.h"
 #include "report/exception.h"
 
-// Refuses a character times a non-boolean integer (error 149) for the call of
-// `multiply` that is running; never returns.
-
 struct multiplication : dyadicdefaults<multiplication> {
     static constexpr uint32_t reject = ISADDRESS | HASUNICODE;
     static constexpr bool commutative = false;
@@ -73,15 +70,17 @@ bool conformable(const pointer& left, const pointer& right) {
     return true;
 }
 // Characters against integers on the homogeneous walks: every integer must be
-// a boolean. The engine runs these walks as tight loops that collect the
-// result kinds only at their end, so a refusal from the rule after some cells
-// were written into an operand's own block would leave that operand's flags
-// naming the wrong kinds. The integers are therefore checked here, before the
-// engine touches anything, and the refusal leaves both operands as they came.
-// The mixed walks refuse at the pair itself; the engine collects kinds there
-// cell by cell. Nested calls need no check: the operands pushed for them are
-// shared, never rewritten in place. Operands the engine refuses for other
-// reasons (17, empty ones) are left to it.
+// a boolean. This is checked here, before the engine touches anything, so that
+// error 149 leaves both operands as they came. The rule refuses such a pair
+// too, but a homogeneous walk that writes over an operand's own block would
+// meet the refusal with the cells before it already overwritten: the frame's
+// error path then widens that operand's descriptor to the kinds written, which
+// keeps its flags true but not its values (the unit tests of MULTIPLY hold
+// both operands whole after 149). On the mixed walks the rule's
+// refusal is the only one, at the pair itself, after the pairs before it.
+// Nested calls need no check: the operands pushed for them are shared, never
+// rewritten in place. Operands the engine refuses for other reasons (17,
+// empty ones) are left to it.
 void checkbooleans(pointer** spp, pointer* pc) {
     const pointer& right = **spp;
     const pointer& left = *(*spp - 1);

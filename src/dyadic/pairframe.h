@@ -3,8 +3,8 @@
 // call (the checks on the two operands, the scalar extended over an array or
 // two arrays conformed, the block that receives the result, the result's
 // descriptor and kinds, and what an empty operand or an error leaves).
-#ifndef QUENTH_DYADIC_NESTEDPAIRS_H
-#define QUENTH_DYADIC_NESTEDPAIRS_H
+#ifndef QUENTH_DYADIC_PAIRFRAME_H
+#define QUENTH_DYADIC_PAIRFRAME_H
 
 #include <cstddef>
 #include <cstdint>

@@ -2,21 +2,29 @@
 // it builds on: the walks that classify answers for, the grid of refusals of
 // addition and subtraction, and the character rules.
 //
-// How a function plugs in (dyadic/add.h and dyadic/add.cpp are the example):
+// How a function plugs in (dyadic/subtract.cpp is the example: a policy that
+// only its function uses sits in the function's file, with the line that
+// makes the function of it):
 //
-//     struct addition : dyadicdefaults<addition> {
+//     struct subtraction : dyadicdefaults<subtraction> {
 //         static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
-//         static constexpr bool commutative = true;
+//         static constexpr bool commutative = false;
 //         static constexpr uint32_t numbers = NUMBERTYPES;
 //         static constexpr characterrules characters = characterrules::none;
 //         // optional: two INTEGER cells combined exactly; the engine turns a
 //         // result beyond plus or minus MAXLONG into a REAL
 //         static constexpr qualifiers widenedqualifiers = numberqualifiers;
-//         static int64_t integers(int32_t left, int32_t right) { return int64_t(left) + right; }
+//         static int64_t integers(int32_t left, int32_t right) { return int64_t(left) - right; }
 //         template <uint32_t L, uint32_t R>
 //         static elementresult rule(const data& left, const data& right, double QuadCT);
 //     };
-//     void add(pointer** spp, pointer* pc, pointer* quads) { DYADICS<addition>(spp, pc, quads); }
+//     QUENTH_DYADIC_SCALAR(subtract, subtraction)
+//
+// The last line (scalarfunction.h) defines `subtract`, the function its row
+// of the table of operations names, and `subtractruns`, the fold of its
+// reductions by the same rules. A policy that other code uses too has a
+// header of its own: add.h (the engine's tests), logarithm.h (POWER), the
+// families of logic/.
 //
 // What the policy provides:
 //   reject       the type_details bits of which either operand having one is error 17
