@@ -13,9 +13,10 @@
 
 #include "core/operationtable.h"
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/references.h"
+
+namespace scanner {
 
 namespace {
 
@@ -51,8 +52,6 @@ data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t
     element->Integer.name_pointer = copy;
     return element;
 }
-
-namespace scanner {
 
 // The empty vector of "#NIL".
 void emptyvector(pointer* cell) {

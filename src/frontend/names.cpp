@@ -16,7 +16,6 @@
 
 #include "core/tokens.h"
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "storage/symtab.h"

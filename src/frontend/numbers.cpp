@@ -12,10 +12,11 @@
 #include <string>
 
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "frontend/vocabulary.h"
 #include "report/exception.h"
 #include "storage/references.h"
+
+namespace scanner {
 
 /*
  * The writers of scalar constants.
@@ -49,8 +50,6 @@ data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t su
     element->Integer.name_pointer = copy;
     return element;
 }
-
-namespace scanner {
 
 namespace {
 
