@@ -23,7 +23,6 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
-#include "frontend/compilation.h"
 #include "machine/machine.h"
 #include "number/arithmetics.h"
 #include "number/elements.h"

@@ -10,8 +10,6 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
-#include "machine/machine.h"
-#include "report/exception.h"
 #include "storage/references.h"
 #include "structural/structural.h"
 
