@@ -97,9 +97,10 @@ void at(pointer* pp) {
         else
             std::fputs(", refr(shape_pointer) NONE\n", stdout);
     }
-    PrintOut = 1;
-    disass(stdout, "\n", point, 0, 1);
-    PrintOut = 0;
+    {
+        const printmark marked;
+        disass(stdout, "\n", point, 0, 1);
+    }
     std::fputs("\n\n", stdout);
 }
 

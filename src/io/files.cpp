@@ -215,9 +215,10 @@ namespace {
 // Writes value to stream in the structured or the display form, with the
 // print mark set.
 void printvalueto(FILE* stream, const pointer& value, int structured, bool newline) {
-    PrintOut = 1;
-    disass(stream, "", value, 0, structured);
-    PrintOut = 0;
+    {
+        const printmark marked;
+        disass(stream, "", value, 0, structured);
+    }
     if (newline) std::fputc('\n', stream);
     operations += value.elements;
 }

@@ -130,9 +130,10 @@ void remember(FILE* file, symtabs* st) {
         written.push_back(table);
         unsigned counter = 0;
         eachsymbol(table, [&](symbols* symbol) {
-            PrintOut = 1;
-            disass(file, "", *symbol->address, 0, 1);
-            PrintOut = 0;
+            {
+                const printmark marked;
+                disass(file, "", *symbol->address, 0, 1);
+            }
             writeassignment(file, symbol->name);
             if (counter >= 256) {
                 std::fputs(".\n", file);
