@@ -31,7 +31,7 @@ void eachsymbol(symbols* table, Visit&& visit) {
             }
             node = path.back();
             path.pop_back();
-            if (node->type == 12 && hasvalue(node)) visit(node);
+            if (node->type == AVLSYMBOL && hasvalue(node)) visit(node);
             node = node->right;
         }
         return;

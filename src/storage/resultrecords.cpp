@@ -14,9 +14,9 @@
 #include "storage/symtab.h"
 
 // A remembered result's symbol, forgotten as its kind of table forgets:
-// an AVL symbol (type 4 or 12) by forgetbin, a hash symbol by forgethash.
+// an AVL symbol by forgetbin, a hash symbol by forgethash.
 void forgetentry(symbols* entry) {
-    if (entry->type == 4 || entry->type == 12)
+    if (inavltable(entry))
         forgetbin(entry);
     else
         forgethash(entry);

@@ -181,7 +181,7 @@ int stringcmp(const char* a, const char* b) {
 
 symbols* makebintab() {
     auto* root = static_cast<symbols*>(getblock(sizeof(symbols)));
-    root->type = 4;
+    root->type = AVLHEAD;
     root->name = emptyname();
     symbols* head;
     try {
@@ -190,7 +190,7 @@ symbols* makebintab() {
         freeblock(root);
         throw;
     }
-    head->type = 4;
+    head->type = AVLHEAD;
     head->name = emptyname();
     head->right = root;
     return head;
@@ -248,7 +248,7 @@ symbols* bintab(symbols* head, char* name) {
         release(name);
         throw;
     }
-    added->type = 12;
+    added->type = AVLSYMBOL;
     notename(name);
     added->name = name;
     added->address = cell;
@@ -339,7 +339,7 @@ symbols* hashtab(symbols* table, char* name) {
         throw;
     }
     end->name = emptyname();
-    node->type = 0;
+    node->type = HASHNODE;
     notename(name);
     node->name = name;
     node->address = cell;
@@ -473,7 +473,7 @@ void forgethash(symbols* symbol) {
     if (!symbol || isempty(symbol->name)) return;
     // An AVL node never leaves its tree (the bucket surgery below would break
     // it), and the system variables always exist.
-    if (symbol->type == 4 || symbol->type == 12 || isfixedsymbol(symbol)) return;
+    if (inavltable(symbol) || isfixedsymbol(symbol)) return;
 
     // The value cell leaves the table undefined: compiled name and address
     // cells that hold it find it so (error 23) and keep it until they go.
