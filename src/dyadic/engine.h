@@ -357,9 +357,9 @@ bool twoscalars(pointer** spp, double ct) {
             leftslot->data_pointer = block;
             *spp = leftslot;
             operations += 1;
-            release(rightshape);
-            release(rightcell);
-            if (!inplace) release(leftcell);
+            releaseblock(rightshape);
+            releaseblock(rightcell);
+            if (!inplace) releaseblock(leftcell);
             return true;
         }
     });

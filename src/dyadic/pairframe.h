@@ -235,7 +235,7 @@ struct pairframe : nestedframe {
 
         if (!shapemoved) {
             pointer scalarcopy = scalaroperand();
-            release(scalarcopy.shape_pointer);
+            releaseblock(scalarcopy.shape_pointer);
         }
         releasedata(scalaroperand());
         if (newalloc) releasedata(arrayoperand());
@@ -271,7 +271,7 @@ struct pairframe : nestedframe {
         placeresult(result);
 
         pointer leftcopy = left;
-        release(leftcopy.shape_pointer);
+        releaseblock(leftcopy.shape_pointer);
         if (takenslot != leftslot) releasedata(left);
         if (takenslot != rightslot) releasedata(right);
     }
@@ -324,7 +324,7 @@ struct pairframe : nestedframe {
         if (newalloc) {
             for (data* cell = dtp; cell < resultp; ++cell)
                 if (ownsanything(*cell)) dropcontents(*cell);
-            release(dtp);
+            releaseblock(dtp);
         } else if (takenslot && resultp > dtp) {
             uint32_t kinds = 0;
             for (const data* cell = dtp; cell < resultp; ++cell)

@@ -92,15 +92,15 @@ pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t
     }
     cell->rank = VARIABLE;
     cell->type_details = ISVARIABLE | ISOPERATOR;
-    reference(found->name);
+    holdblock(found->name);
     settext(cell, found->name);
     cell->elements = static_cast<uint32_t>(std::strlen(found->name));
     cell->element.adverb = 1;
     symbols* table = currenttable(c);
-    reference(table);
+    holdblock(table);
     cell->Named_Union.ConText = table;
     cell->data_pointer = reinterpret_cast<data*>(found->address);
-    reference(cell->data_pointer);
+    holdblock(cell->data_pointer);
     return cell;
 }
 

@@ -112,7 +112,7 @@ void closeconstantlevel(compilation& c) {
         cell->type_details |= ISEMPTY | HASASCII;
     } else {
         // A string of one character is a scalar character.
-        release(cell->shape_pointer);
+        releaseblock(cell->shape_pointer);
         cell->shape_pointer = nullptr;
         cell->type_details = (cell->type_details & ~ISVECTOR) | ISSCALAR;
         cell->rank = SCALAR;
@@ -138,7 +138,7 @@ void finishlevel(compilation& c) {
 }
 
 void releaseshape(compilation& c) {
-    release(c.shapecells);
+    releaseblock(c.shapecells);
     c.shapecells = nullptr;
     c.shapecount = 0;
     c.inshape = false;
@@ -174,12 +174,12 @@ void applyshape(compilation& c) {
     try {
         if (reshape(cell, &shape, cell) == refusal::none) return;
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
-        release(shape.shape_pointer);
-        release(shape.data_pointer);
+        releaseblock(shape.shape_pointer);
+        releaseblock(shape.data_pointer);
         throw;
     }
-    release(shape.shape_pointer);
-    release(shape.data_pointer);
+    releaseblock(shape.shape_pointer);
+    releaseblock(shape.data_pointer);
 }
 
 // After ')' or the closing quote: optional blanks and '[' open a shape.

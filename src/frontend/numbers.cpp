@@ -41,7 +41,7 @@ data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t su
     try {
         copy = stringdup(name);
     } catch (const ErrorJump&) {  // the cell is not placed yet: nothing else gives its block back
-        release(element);
+        releaseblock(element);
         *cell = pointer{};
         throw;
     }
@@ -420,7 +420,7 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
             try {  // the vector may need a larger block first
                 element(c, vector, cell, HASOCTONION, OCTONION, subtype, subdetail)->Subarray.pointer = value;
             } catch (const ErrorJump&) {
-                release(value);
+                releaseblock(value);
                 throw;
             }
         }

@@ -177,7 +177,7 @@ void extendtext(compilation& c, pointer* cell) {
     text += ' ';
     text += c.word;
     char* extended = stringdup(text.c_str());
-    release(cell->shape_pointer);
+    releaseblock(cell->shape_pointer);
     settext(cell, extended);
 }
 

@@ -312,7 +312,7 @@ void neighbourhoods::build(pointer* top) {
     uint32_t flags = maskvalue.type_details & ~(uint32_t(HAS) | COMPLEXED);
     if (maskelems > 1) flags &= ~uint32_t(ISONEELEMENT | ISSCALAR);
     pointer hood = maskvalue;
-    reference(hood.shape_pointer);
+    holdblock(hood.shape_pointer);
     hood.type_details = flags | withcomplexed(MaHas, maskelems);
     hood.element.depth = depth;
     hood.data_pointer = building;
@@ -454,7 +454,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
     }
     dereferencepoint(&maskvalue);
 
-    reference(argument.shape_pointer);  // the data keeps its own until it is dropped
+    holdblock(argument.shape_pointer);  // the data keeps its own until it is dropped
     finishresult(E, argument, result, Has, depth, n);
     return E;
 }

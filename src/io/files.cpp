@@ -41,7 +41,7 @@ char* checkedname(pointer* pc, pointer** spp, const pointer* name) {
     if (name->rank != SCALAR && name->rank != VECTOR) exceptionthrow(707, spp, pc);
     char* counted = stringdup(nametext(name).c_str());
     if (constraindirectories && !checkpath(counted)) {
-        release(counted);
+        releaseblock(counted);
         exceptionthrow(720, spp, pc);
     }
     return counted;
@@ -57,13 +57,13 @@ FILE* openorjump(pointer* pc, pointer** spp, const pointer* name, const char* mo
     try {
         stream = openstream(counted, mode);
     } catch (const ErrorJump&) {
-        release(counted);
+        releaseblock(counted);
         throw;
     }
     if (filename && stream)
         *filename = counted;
     else
-        release(counted);
+        releaseblock(counted);
     if (!stream) exceptionthrow(712, spp, pc);
     return stream;
 }
@@ -231,10 +231,10 @@ cell_outcomes writeby(level_state* running, pointer* pc, bool append, int struct
     try {
         opened = openwhole(name, append, file);
     } catch (const ErrorJump&) {
-        release(name);
+        releaseblock(name);
         throw;
     }
-    release(name);
+    releaseblock(name);
     if (!opened) exceptionthrow(712, &running->sp, pc);
     const pointer& value = running->sp[-1];
     if (!writewhole(file, [&](FILE* stream) { printvalueto(stream, value, structured, false); }))
@@ -311,9 +311,9 @@ cell_outcomes openhandle(level_state* running, pointer* pc) {
         cell = static_cast<data*>(getblock(sizeof(data)));
         substructure = static_cast<pointer*>(getblock(sizeof(pointer)));
     } catch (const ErrorJump&) {
-        release(cell);
+        releaseblock(cell);
         std::fclose(stream);
-        release(name);
+        releaseblock(name);
         throw;
     }
     // The right operand's reference moves into the substructure.

@@ -58,7 +58,7 @@ pointer* namevector(const char* name) {
         holder->shape_pointer = shapeof(length);
         holder->data_pointer = static_cast<data*>(getblock(length * sizeof(data)));
     } catch (const ErrorJump&) {
-        release(holder->shape_pointer);
+        releaseblock(holder->shape_pointer);
         freeblock(holder);
         throw;
     }
@@ -104,7 +104,7 @@ int list_symbols(pointer** spp, symbols* symbol_table, char type) {
             ++result.elements;
         }
     } catch (const ErrorJump&) {
-        release(shape);
+        releaseblock(shape);
         dereferencepoint(&result);
         throw;
     }

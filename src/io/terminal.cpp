@@ -93,7 +93,7 @@ cell_outcomes quotedin(level_state* running, pointer* pc) {
         try {
             value.shape_pointer = shapecell(length);
         } catch (const ErrorJump&) {
-            release(value.data_pointer);
+            releaseblock(value.data_pointer);
             throw;
         }
         value.rank = VECTOR;

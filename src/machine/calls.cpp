@@ -281,7 +281,7 @@ void forget(level_state* running) {
     running->sp = top - 1;
     if (!name) return;  // the address of a local names no symbol
     symbols* symbol = meaning(running->variables, name);
-    if (symbol->name != name) release(name);
+    if (symbol->name != name) releaseblock(name);
     if (symbol->type == 4 || symbol->type == 12)
         forgetbin(symbol);
     else
