@@ -496,7 +496,7 @@ uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
 constexpr uint32_t WALKSTRETCH = 1u << 14;
 
 template <auto Step>
-uint32_t walk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
+uint32_t monadicwalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     uint32_t Has = 0, i = 0;
     try {
         while (i < elements) {
@@ -516,32 +516,32 @@ template <class F>
 uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     switch (addp->head.type) {
     case ASCII:
-        if constexpr (has_ascii_rule<F>) return walk<&applycellrule<&F::onascii>>(c, addp, resultp, elements);
+        if constexpr (has_ascii_rule<F>) return monadicwalk<&applycellrule<&F::onascii>>(c, addp, resultp, elements);
         break;
-    case INTEGER: return walk<&applycellrule<&F::oninteger>>(c, addp, resultp, elements);
-    case REAL: return walk<&applycellrule<&F::onreal>>(c, addp, resultp, elements);
+    case INTEGER: return monadicwalk<&applycellrule<&F::oninteger>>(c, addp, resultp, elements);
+    case REAL: return monadicwalk<&applycellrule<&F::onreal>>(c, addp, resultp, elements);
     case COMPLEX:
         if constexpr (has_hyper_rule<F, 2>)
-            return walk<&applycellrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case QUATERNION:
         if constexpr (has_hyper_rule<F, 4>)
-            return walk<&applycellrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case OCTONION:
         if constexpr (has_hyper_rule<F, 8>)
-            return walk<&applycellrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case SUBARRAY: monadicrefuse(c, 991);
     default: break;
     }
-    if constexpr (has_other_rule<F>) return walk<&applycellrule<&F::onother>>(c, addp, resultp, elements);
+    if constexpr (has_other_rule<F>) return monadicwalk<&applycellrule<&F::onother>>(c, addp, resultp, elements);
     monadicrefuse(c, 994);
 }
 
@@ -584,7 +584,7 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     uint32_t Has;
     try {
         if (sp->type_details & (COMPLEXED | STRUCTURED))
-            Has = walk<&mixedelement<F>>(c, addp, dtp, elements);
+            Has = monadicwalk<&mixedelement<F>>(c, addp, dtp, elements);
         else
             Has = homogeneouswalk<F>(c, addp, dtp, elements);
     } catch (ErrorJump&) {
