@@ -110,7 +110,7 @@ struct circularcall : pairframe {
             withnumbertype(type, [&](auto T) {
                 constexpr int s = decltype(S)::value;
                 constexpr uint32_t t = decltype(T)::value;
-                written<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
+                withwriting<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
             });
         });
         return Has;

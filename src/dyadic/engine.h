@@ -156,14 +156,14 @@ struct dyadiccall : pairframe {
             if constexpr (!Policy::commutative) {
                 if (rightscalar) {
                     if constexpr (Policy::template hasrule<a, s>()) {
-                        written<streamable<a, s>>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
+                        withwriting<streamable<a, s>>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
                         return true;
                     }
                     return false;
                 }
             }
             if constexpr (Policy::template hasrule<s, a>()) {
-                written<streamable<s, a>>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
+                withwriting<streamable<s, a>>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
                 return true;
             }
             return false;
@@ -176,7 +176,7 @@ struct dyadiccall : pairframe {
         const bool done = withcellpair(lefttype, righttype, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                written<streamable<l, r>>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
+                withwriting<streamable<l, r>>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
                 return true;
             }
             return false;

@@ -290,7 +290,7 @@ struct pairframe : nestedframe {
     // Runs the walk with this call's way of writing as a compile-time
     // constant; Streamable: the walk writes cells that may be streamed.
     template <bool Streamable, class Walk>
-    void written(Walk walk) {
+    void withwriting(Walk walk) {
         if (!newalloc) return walk(std::integral_constant<writing, writing::inplace>{});
         if constexpr (Streamable)
             if (size_t(elems) * sizeof(data) >= STREAMBYTES)
