@@ -68,7 +68,7 @@ struct dyadiccall : pairframe {
 
     void check(int outcome) {
         if (outcome != APPLY) [[unlikely]]
-            raise(outcome == NESTED ? 991 : outcome);
+            reportandjump(outcome == NESTED ? 991 : outcome);
     }
 
     void scalars();
@@ -93,7 +93,7 @@ struct dyadiccall : pairframe {
             }
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     // The rule of one position, written as the loop writes.
@@ -169,7 +169,7 @@ struct dyadiccall : pairframe {
             return false;
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     void twohomogeneous(uint32_t lefttype, uint32_t righttype) {
@@ -182,7 +182,7 @@ struct dyadiccall : pairframe {
             return false;
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     /* The walks that look at every cell. */
@@ -193,7 +193,7 @@ struct dyadiccall : pairframe {
         resultp = &out;
         if (outcome == APPLY) applyany(leftcell, rightcell, out);
         else if (outcome == NESTED) nested(leftcell, rightcell, out, leftkinds, rightkinds);
-        else raise(outcome);
+        else reportandjump(outcome);
     }
 
     void scalarmixed(const pointer& scalar, const pointer& array) {

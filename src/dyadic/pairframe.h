@@ -35,7 +35,7 @@ struct nestedframe {
     pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
     int pushed = 0;                 // descriptors above sp's base that hold references of ours
 
-    [[noreturn]] void raise(int number) { exceptionthrow(number, spp, pc); }
+    [[noreturn]] void reportandjump(int number) { exceptionthrow(number, spp, pc); }
 
     // Pushes one operand of a nested pair: a nested value as a copy of its
     // descriptor, a number as a scalar carried by the permanent scalaricus cell.
@@ -51,9 +51,9 @@ struct nestedframe {
         if (cell.head.type == SUBARRAY) {
             const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
             if (!nested) [[unlikely]]
-                raise(991);
+                reportandjump(991);
             if (nested->rank < 0) [[unlikely]]
-                raise(17);
+                reportandjump(17);
             *slot = *nested;
             referencepoint(slot);
         } else {
@@ -183,17 +183,17 @@ struct pairframe : nestedframe {
         left = *leftslot;
         right = *rightslot;
         if (left.rank < 0 || right.rank < 0) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
             keepnonempty(spp);
             return false;
         }
         if (!left.data_pointer || !right.data_pointer) [[unlikely]]
-            raise(991);
+            reportandjump(991);
         compatibility = left.type_details | right.type_details;
         if (left.rank == right.rank) compatibility |= SAMERANK;
         if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & reject)) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         return true;
     }
 
@@ -246,10 +246,10 @@ struct pairframe : nestedframe {
     // Two arrays pair by position: they must have one shape (17).
     void conform() {
         if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         for (int32_t axis = right.rank - 1; axis >= 0; --axis)
             if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-                raise(17);
+                reportandjump(17);
         elems = right.elements;
     }
 
@@ -374,7 +374,7 @@ void runpair(Call& call, uint32_t reject) {
         else call.arrays();
     } catch (const elementrefusal& refusal) {
         call.abandon();
-        call.raise(refusal.number);
+        call.reportandjump(refusal.number);
     } catch (...) {
         call.abandon();
         throw;
