@@ -22,7 +22,7 @@ namespace scanner {
 // BREAK and a nesting deeper than the compiler can hold (807, reported
 // first) end the compilation: fill's recovery point releases what was left
 // incomplete.
-void abandon() { errorjump(-1); }
+void abandoncompilation() { errorjump(-1); }
 
 void settext(pointer* cell, char* text) { cell->shape_pointer = reinterpret_cast<data*>(text); }
 char* celltext(const pointer* cell) { return reinterpret_cast<char*>(cell->shape_pointer); }

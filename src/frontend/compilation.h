@@ -210,7 +210,7 @@ symbols* currenttable(const compilation& c);
 void settext(pointer* cell, char* text);
 char* celltext(const pointer* cell);
 data* growcells(data* block, uint32_t count, uint32_t capacity);
-[[noreturn]] void abandon();                    // jumps to the compiler's recovery point
+[[noreturn]] void abandoncompilation();         // jumps to the compiler's recovery point
 
 // Scalar and vector constants (numbers.cpp, constants.cpp). Makes cell a
 // scalar constant with a fresh zeroed element cell of the given

@@ -86,7 +86,7 @@ void opennested(compilation& c, char opener) {
     // most, and the compiler's return stack is shared with open definitions.
     if (c.levels.size() > 255 || c.levels.size() + c.definitions.size() + 1 >= MAXSTACK) {
         exception(807, nullptr, nullptr);
-        abandon();
+        abandoncompilation();
     }
     pointer* nested = static_cast<pointer*>(getblock(sizeof(pointer)));
     c.levels.push_back({nested, opener});

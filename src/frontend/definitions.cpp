@@ -25,7 +25,7 @@ namespace scanner {
 void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
     if (c.definitions.size() + c.levels.size() + 1 >= MAXSTACK) {
         exception(807, nullptr, nullptr);
-        abandon();
+        abandoncompilation();
     }
     fixsign(c.word);
     char* text = stringdup(c.word.c_str());

@@ -319,7 +319,7 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
         if (userword(c)) break;
         quenth_op = 0;
         stepping = 0;
-        abandon();
+        abandoncompilation();
     case wordkind::nil: {
         pointer* cell = newcell(c);
         emptyvector(cell);
