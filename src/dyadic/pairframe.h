@@ -319,7 +319,7 @@ struct pairframe : nestedframe {
      * new result block with what its finished cells own; an operand block
      * reused in place keeps the results written so far, so its descriptor
      * learns their kinds. */
-    void abandon() {
+    void abandoncall() {
         releasepushed();
         if (newalloc) {
             for (data* cell = dtp; cell < resultp; ++cell)
@@ -373,10 +373,10 @@ void runpair(Call& call, uint32_t reject) {
         if (call.scalarpair()) call.scalars();
         else call.arrays();
     } catch (const elementrefusal& refusal) {
-        call.abandon();
+        call.abandoncall();
         call.reportandjump(refusal.number);
     } catch (...) {
-        call.abandon();
+        call.abandoncall();
         throw;
     }
 }
