@@ -232,7 +232,7 @@ public:
     void advance();
     // After a jump out of build: gives back the half-built block and the
     // operands of a product still above E.
-    void abandon();
+    void abandonbuild();
 
 private:
     data combine(const data& m, const data& d, uint32_t& MaHas, int16_t& depth);
@@ -328,7 +328,7 @@ void neighbourhoods::advance() {
     }
 }
 
-void neighbourhoods::abandon() {
+void neighbourhoods::abandonbuild() {
     if (building) {
         plaincells(building, built, maskvalue.elements - built);
         dropresults(building, maskvalue.elements);
@@ -443,7 +443,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
         }
     } catch (const ErrorJump&) {
         // The partial result and the neighbourhood go; the mask is back in its cell.
-        hoods.abandon();
+        hoods.abandonbuild();
         abandonruns(sp, E, placed);
         if (result) {
             plaincells(result, done, n - done);
