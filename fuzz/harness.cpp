@@ -228,8 +228,8 @@ void wipenames(symbols* table) {
         while (node) {
             symbols* next = node->right;
             if (node->name && *node->name) {
-                release(node->address);
-                release(node->name);
+                releaseblock(node->address);
+                releaseblock(node->name);
             }
             if (node != head) freeblock(node);
             node = next;

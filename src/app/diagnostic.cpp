@@ -97,29 +97,30 @@ void at(pointer* pp) {
         else
             std::fputs(", refr(shape_pointer) NONE\n", stdout);
     }
-    PrintOut = 1;
-    disass(stdout, "\n", point, 0, 1);
-    PrintOut = 0;
+    {
+        const printmark marked;
+        disass(stdout, "\n", point, 0, 1);
+    }
     std::fputs("\n\n", stdout);
 }
 
 void referencestruct(pointer* pp) {
     if (!pp) return;
-    reference(pp->data_pointer);
-    reference(pp->shape_pointer);
+    holdblock(pp->data_pointer);
+    holdblock(pp->shape_pointer);
     if (!(pp->type_details & (STRUCTURED | HASOCTONION)) || !pp->data_pointer) return;
     for (uint32_t i = 0; i < pp->elements; ++i) {
         data& cell = pp->data_pointer[i];
         if (cell.head.type == SUBARRAY)
             referencestructa(static_cast<pointer*>(cell.Subarray.pointer));
         else if (cell.head.type == OCTONION)
-            reference(cell.Subarray.pointer);
+            holdblock(cell.Subarray.pointer);
     }
 }
 
 void referencestructa(pointer* pp) {
     if (!pp) return;
-    reference(pp);
+    holdblock(pp);
     referencestruct(pp);
 }
 

@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
             binwipe(table);
         else
             hashwipe(table);
-        release(variables[context]);
+        releaseblock(variables[context]);
     }
     return 0;
 }

@@ -1,5 +1,4 @@
-// globals.cpp: the definitions of the globals that globals.h declares (but
-// aplerr, the number kernel's error channel, which math.cpp defines).
+// globals.cpp: the definitions of the globals that globals.h declares.
 #include "core/globals.h"
 
 pointer* stacktop;

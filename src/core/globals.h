@@ -1,7 +1,7 @@
 // globals.h: the globals shared by the machine, the main loop and the operations.
 //
-// Defined in globals.cpp, but aplerr, which the number kernel (math.cpp)
-// defines. The per-context rows (MAXCONTEXTS of them) are set up
+// Defined in globals.cpp. The number kernel's error channel, aplerr, is
+// number/math.h's. The per-context rows (MAXCONTEXTS of them) are set up
 // by main for context 0 only; context 1 exists so that a push from the last
 // cell of stack row 0 still lands inside the array.
 #ifndef QUENTH_CORE_GLOBALS_H
@@ -14,7 +14,6 @@ extern double operations;       // element operations of the current top-level p
 extern double operators;        // cells executed in the current top-level program
 extern pointer summation;       // scratch scalar template: rank 0, ISSCALAR, 1 element
 extern data* scalaricus;        // permanent one-cell block reused by the dyadic engine
-extern int aplerr;              // error channel of the number kernel (0, 36, 40, 130)
 
 // Context state: the global table and scope chain, the system-variable cells,
 // the data stack with its push limit, and the top-level program area.

@@ -51,7 +51,7 @@ struct circularcall : pairframe {
     // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
     int32_t selectorof(const data& cell) {
         if (cell.head.type != INTEGER || static_cast<uint32_t>(cell.Integer.number) + 7u > 14u) [[unlikely]]
-            raise(85);
+            reportandjump(85);
         return cell.Integer.number;
     }
 
@@ -64,7 +64,7 @@ struct circularcall : pairframe {
         } else if (!withnumbertype(value.head.type,
                                    [&](auto T) { circularstep<S, decltype(T)::value>(value, out, !newalloc, Has); }))
             [[unlikely]] {
-            raise(994);
+            reportandjump(994);
         }
     }
 
@@ -72,7 +72,7 @@ struct circularcall : pairframe {
     // that is neither a number nor nested is 994, as with a single selector.
     void nestedselectors(const data& value, const data& selector, data& out) {
         if (value.head.type != SUBARRAY && !isnumbertype(value.head.type)) [[unlikely]]
-            raise(994);
+            reportandjump(994);
         nestedpair(circular, value, left.type_details, selector, right.type_details, out, !newalloc);
         Has |= STRUCTURED;
     }
@@ -105,12 +105,12 @@ struct circularcall : pairframe {
         const uint32_t type = addvp->head.type;
         if (type == SUBARRAY) return circular_LvcRs();
         if (!isnumbertype(type)) [[unlikely]]
-            raise(994);
+            reportandjump(994);
         withselector(selector, [&](auto S) {
             withnumbertype(type, [&](auto T) {
                 constexpr int s = decltype(S)::value;
                 constexpr uint32_t t = decltype(T)::value;
-                written<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
+                withwriting<streamable<t>>([&](auto W) { homogeneousloop<s, t, decltype(W)::value>(); });
             });
         });
         return Has;
@@ -172,7 +172,7 @@ struct circularcall : pairframe {
         if (type == SUBARRAY) return selectorloop<SUBARRAY, ValueMoves, Nestedselectors>();
         if (!withnumbertype(type, [&](auto T) { selectorloop<decltype(T)::value, ValueMoves, Nestedselectors>(); }))
             [[unlikely]]
-            raise(994);
+            reportandjump(994);
     }
 
     uint32_t circular_LsRvs() {
@@ -182,7 +182,7 @@ struct circularcall : pairframe {
 
     uint32_t circular_LvRvs() {
         if (addp->head.type != INTEGER) [[unlikely]]
-            raise(85);
+            reportandjump(85);
         byvaluetype<true, false>(addvp->head.type);
         return Has;
     }

@@ -99,7 +99,7 @@ struct dyadiccall : pairframe {
 
     void check(int outcome) {
         if (outcome != APPLY) [[unlikely]]
-            raise(outcome == NESTED ? 991 : outcome);
+            reportandjump(outcome == NESTED ? 991 : outcome);
     }
 
     void scalars();
@@ -124,7 +124,7 @@ struct dyadiccall : pairframe {
             }
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     // The rule of one position, written as the loop writes.
@@ -187,33 +187,33 @@ struct dyadiccall : pairframe {
             if constexpr (!Policy::commutative) {
                 if (rightscalar) {
                     if constexpr (Policy::template hasrule<a, s>()) {
-                        written<streamable<a, s>>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
+                        withwriting<streamable<a, s>>([&](auto W) { scalarloop<a, s, true, decltype(W)::value>(); });
                         return true;
                     }
                     return false;
                 }
             }
             if constexpr (Policy::template hasrule<s, a>()) {
-                written<streamable<s, a>>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
+                withwriting<streamable<s, a>>([&](auto W) { scalarloop<a, s, false, decltype(W)::value>(); });
                 return true;
             }
             return false;
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     void twohomogeneous(uint32_t lefttype, uint32_t righttype) {
         const bool done = withcellpair(lefttype, righttype, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                written<streamable<l, r>>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
+                withwriting<streamable<l, r>>([&](auto W) { pairloop<l, r, decltype(W)::value>(); });
                 return true;
             }
             return false;
         });
         if (!done) [[unlikely]]
-            raise(162);
+            reportandjump(162);
     }
 
     /* The walks that look at every cell. */
@@ -224,7 +224,7 @@ struct dyadiccall : pairframe {
         resultp = &out;
         if (outcome == APPLY) applyany(leftcell, rightcell, out);
         else if (outcome == NESTED) nested(leftcell, rightcell, out, leftkinds, rightkinds);
-        else raise(outcome);
+        else reportandjump(outcome);
     }
 
     void scalarmixed(const pointer& scalar, const pointer& array) {
@@ -388,9 +388,9 @@ bool twoscalars(pointer** spp, double ct) {
             leftslot->data_pointer = block;
             *spp = leftslot;
             operations += 1;
-            release(rightshape);
-            release(rightcell);
-            if (!inplace) release(leftcell);
+            releaseblock(rightshape);
+            releaseblock(rightcell);
+            if (!inplace) releaseblock(leftcell);
             return true;
         }
     });

@@ -35,7 +35,7 @@ struct nestedframe {
     pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
     int pushed = 0;                 // descriptors above sp's base that hold references of ours
 
-    [[noreturn]] void raise(int number) { exceptionthrow(number, spp, pc); }
+    [[noreturn]] void reportandjump(int number) { exceptionthrow(number, spp, pc); }
 
     // Pushes one operand of a nested pair: a nested value as a copy of its
     // descriptor, a number as a scalar carried by the permanent scalaricus cell.
@@ -51,9 +51,9 @@ struct nestedframe {
         if (cell.head.type == SUBARRAY) {
             const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
             if (!nested) [[unlikely]]
-                raise(991);
+                reportandjump(991);
             if (nested->rank < 0) [[unlikely]]
-                raise(17);
+                reportandjump(17);
             *slot = *nested;
             referencepoint(slot);
         } else {
@@ -183,17 +183,17 @@ struct pairframe : nestedframe {
         left = *leftslot;
         right = *rightslot;
         if (left.rank < 0 || right.rank < 0) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
             keepnonempty(spp);
             return false;
         }
         if (!left.data_pointer || !right.data_pointer) [[unlikely]]
-            raise(991);
+            reportandjump(991);
         compatibility = left.type_details | right.type_details;
         if (left.rank == right.rank) compatibility |= SAMERANK;
         if (!(compatibility & (SAMERANK | ISSCALAR | ISONEELEMENT)) || (compatibility & reject)) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         return true;
     }
 
@@ -235,7 +235,7 @@ struct pairframe : nestedframe {
 
         if (!shapemoved) {
             pointer scalarcopy = scalaroperand();
-            release(scalarcopy.shape_pointer);
+            releaseblock(scalarcopy.shape_pointer);
         }
         releasedata(scalaroperand());
         if (newalloc) releasedata(arrayoperand());
@@ -246,10 +246,10 @@ struct pairframe : nestedframe {
     // Two arrays pair by position: they must have one shape (17).
     void conform() {
         if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
-            raise(17);
+            reportandjump(17);
         for (int32_t axis = right.rank - 1; axis >= 0; --axis)
             if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-                raise(17);
+                reportandjump(17);
         elems = right.elements;
     }
 
@@ -271,7 +271,7 @@ struct pairframe : nestedframe {
         placeresult(result);
 
         pointer leftcopy = left;
-        release(leftcopy.shape_pointer);
+        releaseblock(leftcopy.shape_pointer);
         if (takenslot != leftslot) releasedata(left);
         if (takenslot != rightslot) releasedata(right);
     }
@@ -290,7 +290,7 @@ struct pairframe : nestedframe {
     // Runs the walk with this call's way of writing as a compile-time
     // constant; Streamable: the walk writes cells that may be streamed.
     template <bool Streamable, class Walk>
-    void written(Walk walk) {
+    void withwriting(Walk walk) {
         if (!newalloc) return walk(std::integral_constant<writing, writing::inplace>{});
         if constexpr (Streamable)
             if (size_t(elems) * sizeof(data) >= STREAMBYTES)
@@ -319,12 +319,12 @@ struct pairframe : nestedframe {
      * new result block with what its finished cells own; an operand block
      * reused in place keeps the results written so far, so its descriptor
      * learns their kinds. */
-    void abandon() {
+    void abandoncall() {
         releasepushed();
         if (newalloc) {
             for (data* cell = dtp; cell < resultp; ++cell)
                 if (ownsanything(*cell)) dropcontents(*cell);
-            release(dtp);
+            releaseblock(dtp);
         } else if (takenslot && resultp > dtp) {
             uint32_t kinds = 0;
             for (const data* cell = dtp; cell < resultp; ++cell)
@@ -373,10 +373,10 @@ void runpair(Call& call, uint32_t reject) {
         if (call.scalarpair()) call.scalars();
         else call.arrays();
     } catch (const elementrefusal& refusal) {
-        call.abandon();
-        call.raise(refusal.number);
+        call.abandoncall();
+        call.reportandjump(refusal.number);
     } catch (...) {
-        call.abandon();
+        call.abandoncall();
         throw;
     }
 }

@@ -56,7 +56,7 @@
     void* block;
     if (inplace && out.head.type == OCTONION && out.Subarray.pointer && blockcount(out.Subarray.pointer) == 1) {
         block = out.Subarray.pointer;
-        if (out.head.subdetail & NAMED) release(out.Subarray.name_pointer);
+        if (out.head.subdetail & NAMED) releaseblock(out.Subarray.name_pointer);
     } else {
         block = getblockraw(sizeof(octonion));  // may raise 27: the cell is still whole
         if (inplace) dropcontents(out);

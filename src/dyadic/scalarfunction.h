@@ -224,7 +224,7 @@ bool foldrun(const data* start, size_t cellstep, uint32_t L, accumulator& acc, d
 inline void unwrite(reductionwork& work) {
     for (uint32_t j = work.writtenfrom; j < work.writtento; ++j) {
         data& cell = work.result[j];
-        if (cell.head.type == OCTONION) release(cell.Subarray.pointer);
+        if (cell.head.type == OCTONION) releaseblock(cell.Subarray.pointer);
     }
     work.writtenfrom = work.writtento = 0;
 }
@@ -239,7 +239,7 @@ bool foldall(reductionwork& work, size_t runstep, size_t cellstep) {
     for (uint32_t run = 0; run < N; ++run) {
         if (!foldrun<Policy, LeftToRight, T>(work.first + size_t(run) * runstep, cellstep, L, acc, ct)) {
             // A run given up on may end in an octonion that only the accumulator owns.
-            if (acc.now->head.type == OCTONION) release(acc.now->Subarray.pointer);
+            if (acc.now->head.type == OCTONION) releaseblock(acc.now->Subarray.pointer);
             unwrite(work);
             return false;
         }

@@ -22,7 +22,7 @@ namespace scanner {
 // BREAK and a nesting deeper than the compiler can hold (807, reported
 // first) end the compilation: fill's recovery point releases what was left
 // incomplete.
-void abandon() { errorjump(-1); }
+void abandoncompilation() { errorjump(-1); }
 
 void settext(pointer* cell, char* text) { cell->shape_pointer = reinterpret_cast<data*>(text); }
 char* celltext(const pointer* cell) { return reinterpret_cast<char*>(cell->shape_pointer); }
@@ -92,15 +92,15 @@ pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t
     }
     cell->rank = VARIABLE;
     cell->type_details = ISVARIABLE | ISOPERATOR;
-    reference(found->name);
+    holdblock(found->name);
     settext(cell, found->name);
     cell->elements = static_cast<uint32_t>(std::strlen(found->name));
     cell->element.adverb = 1;
     symbols* table = currenttable(c);
-    reference(table);
+    holdblock(table);
     cell->Named_Union.ConText = table;
     cell->data_pointer = reinterpret_cast<data*>(found->address);
-    reference(cell->data_pointer);
+    holdblock(cell->data_pointer);
     return cell;
 }
 

@@ -109,9 +109,6 @@ struct compilation {
     uint32_t shapecount;
 };
 
-// The compilation `fixsign` and the writers work for.
-extern compilation* active;
-
 // Input (input.cpp). `peek` gives the byte offset places after the scanner's
 // position, reading from the source only when the look-ahead is too short.
 // `takekept` puts first what the stream kept from its last compilation;
@@ -213,7 +210,26 @@ symbols* currenttable(const compilation& c);
 void settext(pointer* cell, char* text);
 char* celltext(const pointer* cell);
 data* growcells(data* block, uint32_t count, uint32_t capacity);
-[[noreturn]] void abandon();                    // jumps to the compiler's recovery point
+[[noreturn]] void abandoncompilation();         // jumps to the compiler's recovery point
+
+// Scalar and vector constants (numbers.cpp, constants.cpp). Makes cell a
+// scalar constant with a fresh zeroed element cell of the given
+// type (subtype _NUMBER_); the caller sets `type_details` and the payload.
+data* constant(pointer* cell, uint32_t type);
+
+// As constant, with the given subtype and subdetail and a counted copy of
+// name in the element's name_pointer.
+data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t subdetail,
+                     const char* name);
+
+// Appends one element to the vector constant under construction in cell:
+// adds the HAS flag has (COMPLEXED when another kind is already present),
+// counts the element in the shape, `elements` and the last index, and returns
+// the new zeroed last cell with type, subtype, subdetail and, when name is
+// given, a counted copy of it. The data block grows by doubling, so a vector
+// of n elements is built in O(n).
+data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t subtype,
+                            uint16_t subdetail, const char* name);
 
 // Function definitions (definitions.cpp). The numbered headers: the length
 // of the match with its delimiter, or 0.

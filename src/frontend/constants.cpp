@@ -13,10 +13,11 @@
 
 #include "core/operationtable.h"
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "storage/values.h"
+
+namespace scanner {
 
 namespace {
 
@@ -53,8 +54,6 @@ data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t
     return element;
 }
 
-namespace scanner {
-
 namespace {
 
 pointer* current(compilation& c) { return c.levels.back().cell; }
@@ -75,7 +74,7 @@ void opennested(compilation& c, char opener) {
     // most, and the compiler's return stack is shared with open definitions.
     if (c.levels.size() > 255 || c.levels.size() + c.definitions.size() + 1 >= MAXSTACK) {
         exception(807, nullptr, nullptr);
-        abandon();
+        abandoncompilation();
     }
     pointer* nested = static_cast<pointer*>(getblock(sizeof(pointer)));
     c.levels.push_back({nested, opener});
@@ -101,7 +100,7 @@ void closeconstantlevel(compilation& c) {
         cell->type_details |= ISEMPTY | HASASCII;
     } else {
         // A string of one character is a scalar character.
-        release(cell->shape_pointer);
+        releaseblock(cell->shape_pointer);
         cell->shape_pointer = nullptr;
         cell->type_details = (cell->type_details & ~ISVECTOR) | ISSCALAR;
         cell->rank = SCALAR;
@@ -127,7 +126,7 @@ void finishlevel(compilation& c) {
 }
 
 void releaseshape(compilation& c) {
-    release(c.shapecells);
+    releaseblock(c.shapecells);
     c.shapecells = nullptr;
     c.shapecount = 0;
     c.inshape = false;
@@ -160,12 +159,12 @@ void applyshape(compilation& c) {
     try {
         if (reshape(cell, &shape, cell) == refusal::none) return;
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
-        release(shape.shape_pointer);
-        release(shape.data_pointer);
+        releaseblock(shape.shape_pointer);
+        releaseblock(shape.data_pointer);
         throw;
     }
-    release(shape.shape_pointer);
-    release(shape.data_pointer);
+    releaseblock(shape.shape_pointer);
+    releaseblock(shape.data_pointer);
 }
 
 // After ')' or the closing quote: optional blanks and '[' open a shape.

@@ -25,7 +25,7 @@ namespace scanner {
 void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
     if (c.definitions.size() + c.levels.size() + 1 >= MAXSTACK) {
         exception(807, nullptr, nullptr);
-        abandon();
+        abandoncompilation();
     }
     fixsign(c.word);
     char* text = stringdup(c.word.c_str());
@@ -33,14 +33,14 @@ void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
     try {
         body = static_cast<pointer*>(getblock((MAXINSTRUCTIONS + 1) * sizeof(pointer)));
     } catch (...) {
-        release(text);  // no header holds it yet
+        releaseblock(text);  // no header holds it yet
         throw;
     }
 
     try {
         c.definitions.emplace_back();
     } catch (const ErrorJump&) {
-        release(text);
+        releaseblock(text);
         freeblock(body);
         throw;
     }
@@ -148,7 +148,7 @@ void closedefinition(compilation& c, const char* text) {
     if (text) settext(end, stringdup(text));
     end->element.operator_.verb = FUNCTIONEND;
     symbols* table = currenttable(c);
-    reference(table);
+    holdblock(table);
     end->Named_Union.ConText = table;
     if (c.chain != entry.symstackframe) c.chain = poptable(c.chain);
     ++c.pc;

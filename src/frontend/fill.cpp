@@ -19,8 +19,6 @@
 
 namespace scanner {
 
-compilation* active;
-
 namespace {
 
 // What a jump leaves behind: the constant under construction and the open
@@ -163,10 +161,6 @@ passed passover(compilation& c) {
 
 }  // namespace scanner
 
-void fixsign() {
-    if (scanner::active) scanner::fixsign(scanner::active->word);
-}
-
 bool endscaller;
 bool cutshort;
 
@@ -184,9 +178,7 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
     c.variables = c.chain = variables;
     if (!c.string) takekept(c);
 
-    compilation* outer = active;
     const bool outerrunning = compilerrunning;
-    active = &c;
     compilerrunning = true;
     int32_t cells = 0;
     endscaller = false;
@@ -207,7 +199,6 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
             if (c.string) *vector = c.string;
         },
         [&](int value) {
-            active = outer;
             compilerrunning = outerrunning;
             cells = 0;
             // An interrupt came while the stream was waited for: nothing more
@@ -231,7 +222,6 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
         });
     cutshort = c.cutshort;
     for (uint32_t i = 0; i < c.toplevelscopes; ++i) c.chain = poptable(c.chain);
-    active = outer;
     compilerrunning = outerrunning;
     return cells;
 }

@@ -1,4 +1,4 @@
-// fill.h: the compiler's entry and its cell writers.
+// fill.h: the compiler's entry.
 //
 // `fill` compiles one program, read from a stream or from a text in memory,
 // into a program area of MAXINSTRUCTIONS cells, and ends the area with an
@@ -65,27 +65,5 @@ int keptbyte(FILE* stream);
 // instruction even when the scope chain gives its text a meaning. It carries
 // over from one compilation to the next until a word uses it.
 extern uint8_t quenth_op;
-
-// Makes cell a scalar constant with a fresh zeroed element cell of the given
-// type (subtype _NUMBER_); the caller sets `type_details` and the payload.
-data* constant(pointer* cell, uint32_t type);
-
-// As constant, with the given subtype and subdetail and a counted copy of
-// name in the element's name_pointer.
-data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t subdetail,
-                     const char* name);
-
-// Appends one element to the vector constant under construction in cell:
-// adds the HAS flag has (COMPLEXED when another kind is already present),
-// counts the element in the shape, `elements` and the last index, and returns
-// the new zeroed last cell with type, subtype, subdetail and, when name is
-// given, a counted copy of it. The data block grows by doubling, so a vector
-// of n elements is built in O(n).
-data* named_vector_constant(pointer* cell, uint32_t has, uint32_t type, uint16_t subtype,
-                            uint16_t subdetail, const char* name);
-
-// Turns every byte 0xAF of the current word into '-', the minus sign that the
-// decimal conversion reads.
-void fixsign();
 
 #endif

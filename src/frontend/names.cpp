@@ -16,7 +16,6 @@
 
 #include "core/tokens.h"
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "report/exception.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
@@ -38,7 +37,7 @@ symbols* insert(symbols* table, const std::string& name) {
     char* copy = stringdup(name.c_str());
     if (isbintab(table)) return bintab(table, copy);
     symbols* symbol = hashtab(table, copy);
-    if (!symbol || symbol->name != copy) release(copy);
+    if (!symbol || symbol->name != copy) releaseblock(copy);
     return symbol;
 }
 
@@ -85,7 +84,7 @@ void pushvarstack(compilation& c, unsigned char global) {
 
 char* sharedname(symbols* symbol, const std::string& name) {
     if (symbol && symbol->name) {
-        reference(symbol->name);
+        holdblock(symbol->name);
         return symbol->name;
     }
     return stringdup(name.c_str());
@@ -101,10 +100,10 @@ pointer* namecell(compilation& c, int32_t rank, uint32_t details, char* name, ui
     cell->elements = static_cast<uint32_t>(std::strlen(name));
     cell->element.adverb = kind;
     symbols* table = currenttable(c);
-    reference(table);
+    holdblock(table);
     cell->Named_Union.ConText = table;
     cell->data_pointer = symbol ? reinterpret_cast<data*>(symbol->address) : nullptr;
-    reference(cell->data_pointer);
+    holdblock(cell->data_pointer);
     return cell;
 }
 

@@ -12,10 +12,11 @@
 #include <string>
 
 #include "frontend/compilation.h"
-#include "frontend/fill.h"
 #include "frontend/vocabulary.h"
 #include "report/exception.h"
 #include "storage/references.h"
+
+namespace scanner {
 
 /*
  * The writers of scalar constants.
@@ -40,7 +41,7 @@ data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t su
     try {
         copy = stringdup(name);
     } catch (const ErrorJump&) {  // the cell is not placed yet: nothing else gives its block back
-        release(element);
+        releaseblock(element);
         *cell = pointer{};
         throw;
     }
@@ -49,8 +50,6 @@ data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t su
     element->Integer.name_pointer = copy;
     return element;
 }
-
-namespace scanner {
 
 namespace {
 
@@ -421,7 +420,7 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
             try {  // the vector may need a larger block first
                 element(c, vector, cell, HASOCTONION, OCTONION, subtype, subdetail)->Subarray.pointer = value;
             } catch (const ErrorJump&) {
-                release(value);
+                releaseblock(value);
                 throw;
             }
         }

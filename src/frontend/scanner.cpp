@@ -178,7 +178,7 @@ void extendtext(compilation& c, pointer* cell) {
     text += ' ';
     text += c.word;
     char* extended = stringdup(text.c_str());
-    release(cell->shape_pointer);
+    releaseblock(cell->shape_pointer);
     settext(cell, extended);
 }
 
@@ -320,7 +320,7 @@ pointer* vocabularyword(compilation& c, const spelling& row, size_t used, bool& 
         if (userword(c)) break;
         quenth_op = 0;
         stepping = 0;
-        abandon();
+        abandoncompilation();
     case wordkind::nil: {
         pointer* cell = newcell(c);
         emptyvector(cell);

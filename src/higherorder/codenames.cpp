@@ -31,7 +31,7 @@ symbols* namedsymbol(level_state* running, const pointer* value) {
                      ? stringdup(reinterpret_cast<const char*>(value->shape_pointer))
                      : TOAddr(*value, 0);
     symbols* symbol = meaning(running->variables, name);
-    if (symbol->name != name) release(name);
+    if (symbol->name != name) releaseblock(name);
     return symbol;
 }
 
@@ -107,12 +107,12 @@ cell_outcomes addressof(level_state* running, pointer* pc) {
     symbols* symbol;
     if (name[0] && (name[1] == '.' || name[1] == '$' || name[1] == '_')) {
         symbol = meaning(chain, name);
-        if (symbol->name != name) release(name);
+        if (symbol->name != name) releaseblock(name);
     } else if (isbintab(chain->basic_table)) {
         symbol = bintab(chain->basic_table, name);  // takes the name, or gives it back
     } else {
         symbol = hashtab(chain->basic_table, name);
-        if (symbol->name != name) release(name);
+        if (symbol->name != name) releaseblock(name);
     }
     if (!symbol->address) [[unlikely]] {
         exception(23, &running->sp, pc);

@@ -97,8 +97,8 @@ uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
     data* block = value->data_pointer;
     *cell = *block;
     if (blockcount(block) == 1) {
-        release(block);
-        release(value->shape_pointer);
+        releaseblock(block);
+        releaseblock(value->shape_pointer);
     } else {
         sharereferences(cell, 1);
         dereferencepoint(value);
@@ -133,7 +133,7 @@ void plaincells(data* block, uint32_t from, uint32_t n) {
 
 void dropresults(data* block, uint32_t n) {
     dereferencedataelems(block, n);
-    release(block);
+    releaseblock(block);
 }
 
 /* EACH. */
@@ -149,7 +149,7 @@ void placeelement(pointer* E, data* from, uint32_t kinds, bool moving, pointer* 
         pointer* holder = static_cast<pointer*>(from->Subarray.pointer);
         *E = *holder;
         if (moving)
-            release(holder);
+            releaseblock(holder);
         else
             referencepoint(E);
         return;
@@ -214,7 +214,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             dropresults(result, n);
         }
         if (reuse)
-            release(argument.shape_pointer);
+            releaseblock(argument.shape_pointer);
         else
             dereferencepoint(&argument);
         emptyvector(sp);

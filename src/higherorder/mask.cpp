@@ -232,7 +232,7 @@ public:
     void advance();
     // After a jump out of build: gives back the half-built block and the
     // operands of a product still above E.
-    void abandon();
+    void abandonbuild();
 
 private:
     data combine(const data& m, const data& d, uint32_t& MaHas, int16_t& depth);
@@ -312,7 +312,7 @@ void neighbourhoods::build(pointer* top) {
     uint32_t flags = maskvalue.type_details & ~(uint32_t(HAS) | COMPLEXED);
     if (maskelems > 1) flags &= ~uint32_t(ISONEELEMENT | ISSCALAR);
     pointer hood = maskvalue;
-    reference(hood.shape_pointer);
+    holdblock(hood.shape_pointer);
     hood.type_details = flags | withcomplexed(MaHas, maskelems);
     hood.element.depth = depth;
     hood.data_pointer = building;
@@ -328,7 +328,7 @@ void neighbourhoods::advance() {
     }
 }
 
-void neighbourhoods::abandon() {
+void neighbourhoods::abandonbuild() {
     if (building) {
         plaincells(building, built, maskvalue.elements - built);
         dropresults(building, maskvalue.elements);
@@ -443,7 +443,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
         }
     } catch (const ErrorJump&) {
         // The partial result and the neighbourhood go; the mask is back in its cell.
-        hoods.abandon();
+        hoods.abandonbuild();
         abandonruns(sp, E, placed);
         if (result) {
             plaincells(result, done, n - done);
@@ -454,7 +454,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
     }
     dereferencepoint(&maskvalue);
 
-    reference(argument.shape_pointer);  // the data keeps its own until it is dropped
+    holdblock(argument.shape_pointer);  // the data keeps its own until it is dropped
     finishresult(E, argument, result, Has, depth, n);
     return E;
 }

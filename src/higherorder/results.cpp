@@ -106,9 +106,9 @@ char* makekey(const pointer* first, long n, const pointer& function) {
 // its own reference on key.
 symbols* entryfor(symbols* table, char* key) {
     if (symbols* entry = checkhash(table, key)) return entry;
-    reference(key);  // the one the new symbol takes
+    holdblock(key);  // the one the new symbol takes
     symbols* entry = hashtab(table, key);
-    if (entry->name != key) release(key);
+    if (entry->name != key) releaseblock(key);
     return entry;
 }
 
@@ -164,7 +164,7 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
                 *first = result;
                 if (probable) first->type_details |= ISPROBABLE;
                 dropreference(&function);
-                release(key);
+                releaseblock(key);
                 return FINISHED;
             }
         } else if (key) {
@@ -201,11 +201,11 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
             if (symbols* entry = checkhash(table, key); entry && entry->address && entry->address->type_details == END)
                 forgetentry(entry);
         dropreference(&function);
-        release(key);
+        releaseblock(key);
         throw;
     }
     dropreference(&function);
-    release(key);
+    releaseblock(key);
     return FINISHED;
 }
 

@@ -1,22 +1,16 @@
-// files.cpp: the path check, openfile, the handle walks and the file
-// instructions READ, TEXTREAD, WRITE, APPEND, TEXTWRITE, TEXTAPPEND, OPEN,
-// CLOSE, REWIND, DATAIN, DATAOUT and SEEK.
+// files.cpp: taking a file name, the handle walks and the file instructions
+// READ, TEXTREAD, WRITE, APPEND, TEXTWRITE, TEXTAPPEND, OPEN, CLOSE, REWIND,
+// DATAIN, DATAOUT and SEEK, on the path layer (io/paths.h).
 #include "io/files.h"
 
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
+#include "io/paths.h"
 #include "io/wholefile.h"
 #include "machine/nested.h"
 #include "report/exception.h"
@@ -24,188 +18,6 @@
 #include "storage/references.h"
 #include "storage/values.h"
 #include "structural/nestedwalks.h"
-
-/* The path check. */
-
-namespace {
-
-// The name read as "/"-separated components: never absolute, and no prefix
-// climbs above the starting folder ("." and empty components change nothing,
-// ".." climbs one level).
-bool staysbelow(const char* name) {
-    if (name[0] == '/') return false;
-    long balance = 0;
-    for (const char* start = name; *start;) {
-        const char* end = std::strchr(start, '/');
-        const size_t length = end ? size_t(end - start) : std::strlen(start);
-        if (length == 2 && start[0] == '.' && start[1] == '.') {
-            if (--balance < 0) return false;
-        } else if (length != 0 && !(length == 1 && start[0] == '.')) {
-            ++balance;
-        }
-        start += length;
-        if (*start == '/') ++start;
-    }
-    return true;
-}
-
-// Whether resolved (an absolute path without links) lies in folder or below it.
-bool liesbelow(const char* resolved, const char* folder) {
-    const size_t length = std::strlen(folder);
-    if (length == 1 && folder[0] == '/') return true;
-    return std::strncmp(resolved, folder, length) == 0 && (resolved[length] == '\0' || resolved[length] == '/');
-}
-
-// The name as the system resolves it: the file itself when it exists, else
-// the folder it would be made in. A symbolic link, or a link among the
-// folders, that leads out of the working directory is refused; so is a link
-// that leads nowhere, since opening it for writing would create its target
-// wherever it points.
-bool resolvesbelow(const char* name) {
-    char* here = realpath(".", nullptr);
-    if (!here) return false;
-    bool inside;
-    struct stat status;
-    if (lstat(name, &status) == 0) {
-        char* resolved = realpath(name, nullptr);
-        inside = resolved && liesbelow(resolved, here);
-        std::free(resolved);
-    } else {
-        std::string folder = name;
-        const size_t slash = folder.rfind('/');
-        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-        char* resolved = realpath(folder.c_str(), nullptr);
-        // A folder that does not exist holds no file to open: the open fails.
-        inside = resolved ? liesbelow(resolved, here) : (errno == ENOENT || errno == ENOTDIR);
-        std::free(resolved);
-    }
-    std::free(here);
-    return inside;
-}
-
-}  // namespace
-
-int checkpath(const char* string) { return staysbelow(string) && resolvesbelow(string); }
-
-/* Opening beneath the working directory. */
-
-namespace {
-
-// Closes the descriptor when it is a real one (not AT_FDCWD).
-void closefolder(int folder) {
-    if (folder >= 0) close(folder);
-}
-
-// The component by component walk, for kernels without openat2: every folder
-// is opened beneath the one before it without following a link, ".." goes
-// back to the folder held before (and is refused at the start), and the last
-// component is opened without following a link.
-int walkbeneath(const char* name, int flags, mode_t mode) {
-    std::vector<int> folders;  // the folders entered; AT_FDCWD below them
-    auto top = [&] { return folders.empty() ? AT_FDCWD : folders.back(); };
-    auto leave = [&](int result) {
-        const int saved = errno;
-        for (int folder : folders) closefolder(folder);
-        errno = saved;
-        return result;
-    };
-    for (const char* start = name;;) {
-        const char* end = std::strchr(start, '/');
-        const std::string component(start, end ? size_t(end - start) : std::strlen(start));
-        const bool last = !end;
-        if (component == "..") {
-            if (folders.empty()) return leave((errno = EXDEV, -1));
-            closefolder(folders.back());
-            folders.pop_back();
-        } else if (last && !component.empty() && component != ".") {
-            return leave(openat(top(), component.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
-        } else if (!component.empty() && component != ".") {
-            const int folder = openat(top(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder < 0) return leave(-1);
-            folders.push_back(folder);
-        }
-        // A name that ends in a folder ("", "." or ".." last) opens the folder reached.
-        if (last) return leave(openat(top(), ".", flags | O_CLOEXEC, mode));
-        start = end + 1;
-    }
-}
-
-// open(2) of a relative name that never leaves the working directory, nor
-// follows a link out of it: the kernel's own check where it has one.
-int openbeneath(const char* name, int flags, mode_t mode) {
-    if (name[0] == '/') return errno = EXDEV, -1;
-    static bool noopenat2 = false;
-    if (!noopenat2) {
-        open_how how{};
-        how.flags = uint64_t(flags | O_CLOEXEC);
-        how.mode = (flags & O_CREAT) ? mode : 0;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long descriptor = syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how);
-        if (descriptor >= 0 || errno != ENOSYS) return int(descriptor);
-        noopenat2 = true;
-    }
-    return walkbeneath(name, flags, mode);
-}
-
-// open(2) for the file instructions: beneath the working directory while the
-// path check is on.
-int opencheckedname(const char* name, int flags, mode_t mode) {
-    return constraindirectories ? openbeneath(name, flags, mode) : open(name, flags | O_CLOEXEC, mode);
-}
-
-// fopen's mode as open(2)'s flags.
-int openflags(const char* mode) {
-    const bool update = std::strchr(mode, '+') != nullptr;
-    switch (mode[0]) {
-    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-    default: return update ? O_RDWR : O_RDONLY;
-    }
-}
-
-}  // namespace
-
-int openfolder(const char* name, std::string& last) {
-    const char* slash = std::strrchr(name, '/');
-    last = slash ? slash + 1 : name;
-    const std::string folder = slash ? std::string(name, size_t(slash - name) + 1) : std::string(".");
-    return opencheckedname(folder.c_str(), O_PATH | O_DIRECTORY, 0);
-}
-
-/* Opening and reading. */
-
-FILE* openstream(const char* name, const char* mode) {
-    for (;;) {
-        const int descriptor = opencheckedname(name, openflags(mode), 0666);
-        FILE* stream = descriptor < 0 ? nullptr : fdopen(descriptor, mode);
-        if (!stream) {
-            if (descriptor >= 0) {
-                const int saved = errno;
-                close(descriptor);
-                errno = saved;
-            }
-            if (errno != EINTR) return nullptr;
-            pollinterrupt();  // an interrupt jumps; any other signal waits again
-            continue;
-        }
-        struct stat status;
-        if (mode[0] == 'r' && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-            std::fclose(stream);
-            errno = EISDIR;
-            return nullptr;
-        }
-        return stream;
-    }
-}
-
-size_t readstream(FILE* stream, char* into, size_t size) {
-    for (;;) {
-        pollinterrupt();  // an endless stream never waits: each read is a safe point
-        size_t n = std::fread(into, 1, size, stream);
-        if (n > 0 || !std::ferror(stream) || errno != EINTR) return n;
-        std::clearerr(stream);
-    }
-}
 
 /* Taking a name. */
 
@@ -223,42 +35,41 @@ std::string nametext(const pointer* name) {
     return text;
 }
 
-// The name value at name as a counted string, by openfile's checks (706,
-// 707, 720, each a jump); the caller owns the string.
+// The name value at name as a counted string, by the checks of the
+// instructions that jump (706, 707, 720); the caller owns the string.
 char* checkedname(pointer* pc, pointer** spp, const pointer* name) {
     if (!characterdata(name)) exceptionthrow(706, spp, pc);
     if (name->rank != SCALAR && name->rank != VECTOR) exceptionthrow(707, spp, pc);
     char* counted = stringdup(nametext(name).c_str());
     if (constraindirectories && !checkpath(counted)) {
-        release(counted);
+        releaseblock(counted);
         exceptionthrow(720, spp, pc);
     }
     return counted;
 }
 
-// openfile for the name value at name (the top, or OPEN's left operand).
-FILE* openfileat(pointer* pc, pointer** spp, const pointer* name, const char* mode, char** filename) {
+// Opens the file the name value at name (OPEN's left operand) names, in mode
+// (fopen's), by checkedname's checks, and jumps with 712 when it cannot be
+// opened. filename, when given, receives the name as a counted string, which
+// the caller then owns. The name value stays on the stack.
+FILE* openorjump(pointer* pc, pointer** spp, const pointer* name, const char* mode, char** filename) {
     char* counted = checkedname(pc, spp, name);
     FILE* stream;
     try {
         stream = openstream(counted, mode);
     } catch (const ErrorJump&) {
-        release(counted);
+        releaseblock(counted);
         throw;
     }
     if (filename && stream)
         *filename = counted;
     else
-        release(counted);
+        releaseblock(counted);
     if (!stream) exceptionthrow(712, spp, pc);
     return stream;
 }
 
 }  // namespace
-
-FILE* openfile(pointer* pc, pointer** spp, const char* mode, char** filename) {
-    return openfileat(pc, spp, *spp, mode, filename);
-}
 
 refusal filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers,
                  std::string& text, bool emptyallowed) {
@@ -277,15 +88,6 @@ refusal filename(level_state* running, pointer* pc, const pointer* name, const f
         return refusal::reported;
     }
     return refusal::none;
-}
-
-bool finishwrite(FILE* stream) {
-    bool written = std::fflush(stream) == 0 && !std::ferror(stream);
-    if (stream == stdout)
-        std::clearerr(stdout);
-    else
-        written = std::fclose(stream) == 0 && written;
-    return written;
 }
 
 /* The handle walks. */
@@ -414,14 +216,15 @@ namespace {
 // Writes value to stream in the structured or the display form, with the
 // print mark set.
 void printvalueto(FILE* stream, const pointer& value, int structured, bool newline) {
-    PrintOut = 1;
-    disass(stream, "", value, 0, structured);
-    PrintOut = 0;
+    {
+        const printmark marked;
+        disass(stream, "", value, 0, structured);
+    }
     if (newline) std::fputc('\n', stream);
     operations += value.elements;
 }
 
-// APPEND, TEXTWRITE and TEXTAPPEND: the name by openfile's checks, which jump.
+// APPEND, TEXTWRITE and TEXTAPPEND: the name by checkedname's checks, which jump.
 cell_outcomes writeby(level_state* running, pointer* pc, bool append, int structured, int failure) {
     char* name = checkedname(pc, &running->sp, running->sp);
     wholefile file;
@@ -429,10 +232,10 @@ cell_outcomes writeby(level_state* running, pointer* pc, bool append, int struct
     try {
         opened = openwhole(name, append, file);
     } catch (const ErrorJump&) {
-        release(name);
+        releaseblock(name);
         throw;
     }
-    release(name);
+    releaseblock(name);
     if (!opened) exceptionthrow(712, &running->sp, pc);
     const pointer& value = running->sp[-1];
     if (!writewhole(file, [&](FILE* stream) { printvalueto(stream, value, structured, false); }))
@@ -502,16 +305,16 @@ cell_outcomes openhandle(level_state* running, pointer* pc) {
     pointer* left = running->sp - 1;
     if (ishandle(left)) return reopen(running, pc, left);
     char* name = nullptr;
-    FILE* stream = openfileat(pc, &running->sp, left, "r+b", &name);
+    FILE* stream = openorjump(pc, &running->sp, left, "r+b", &name);
     data* cell = nullptr;
     pointer* substructure = nullptr;
     try {
         cell = static_cast<data*>(getblock(sizeof(data)));
         substructure = static_cast<pointer*>(getblock(sizeof(pointer)));
     } catch (const ErrorJump&) {
-        release(cell);
+        releaseblock(cell);
         std::fclose(stream);
-        release(name);
+        releaseblock(name);
         throw;
     }
     // The right operand's reference moves into the substructure.

@@ -1,16 +1,13 @@
-// files.h: file handles, the path check and the file instructions.
+// files.h: file handles, taking a file name and the file instructions.
 //
 // A file is named by character data on the stack: a character scalar or
 // vector (HASASCII, not mixed, not nested), whose characters followed by a NUL
-// are the name. Unless the interpreter was started with -u
-// (`constraindirectories` 0), a name must pass `checkpath`: it is relative,
-// never climbs above the working directory, and what it reaches after every
-// symbolic link is resolved still lies below the working directory.
+// are the name, which must pass the path check (io/paths.h) while it is on.
 //
 // Two ways of taking a name, with each instruction's own error numbers:
-//   `openfile`    reports and jumps to the innermost recovery point (706, 707,
-//                 720, 712): OPEN, and by the same checks APPEND, TEXTWRITE
-//                 and TEXTAPPEND, which open a whole file (io/wholefile.h)
+//   OPEN, APPEND, TEXTWRITE and TEXTAPPEND report and jump to the innermost
+//                 recovery point (706, 707, 720, 712); the last three open a
+//                 whole file (io/wholefile.h)
 //   `filename`    reports and returns refusal::reported, so that the
 //                 instruction leaves its level by the error exit: READ,
 //                 TEXTREAD, WRITE and the workspace instructions
@@ -36,31 +33,6 @@
 #include "core/structures.h"
 #include "machine/machine.h"
 
-// 1 when the NUL-terminated name may be opened while the path check is on.
-int checkpath(const char* string);
-
-// fopen for the file instructions. While the path check is on, the name is
-// opened beneath the working directory: no link, nor "..", leads the open out
-// of it, even one put in place after `checkpath` accepted the name. An open that waits (a pipe with no writer
-// yet) is ended by an interrupt, which is raised (a jump); a folder is no
-// file to read, and opening one for reading fails (null, errno EISDIR).
-FILE* openstream(const char* name, const char* mode);
-
-// Opens (O_PATH) the folder the name's last component lies in, beneath the
-// working directory while the path check is on, and sets last to that
-// component, for the *at calls of a file made beside the named one. -1 when
-// the folder cannot be opened.
-int openfolder(const char* name, std::string& last);
-
-// Reads up to size bytes of stream; an interrupt, also one that ends a read
-// that waits, is raised (a jump). 0 at the end of the stream or on an error.
-size_t readstream(FILE* stream, char* into, size_t size);
-
-// Opens the file the top names, in mode (fopen's). filename, when given,
-// receives the name as a counted string, which the caller then owns. The name
-// value stays on the stack; the caller releases and pops it.
-FILE* openfile(pointer* pc, pointer** spp, const char* mode, char** filename);
-
 // Close or rewind every stream held in the value on top (727, 728 for a value
 // that holds no open handle, then a jump). The value stays on the stack.
 void closefile(pointer** spp, pointer* pc);
@@ -79,10 +51,6 @@ struct filenumbers {
 // stack.
 refusal filename(level_state* running, pointer* pc, const pointer* name, const filenumbers& numbers,
                  std::string& text, bool emptyallowed = false);
-
-// Whether a stream's writes all reached the file: flushes it, tests its error
-// state, and closes it (unless it is standard output). False on any failure.
-bool finishwrite(FILE* stream);
 
 // Runs the programs of an open file one after the other on the level's own
 // frame (READ, LOAD), and closes the file however the reading ends, a jump

@@ -32,7 +32,7 @@ void eachsymbol(symbols* table, Visit&& visit) {
             }
             node = path.back();
             path.pop_back();
-            if (node->type == 12 && hasvalue(node)) visit(node);
+            if (node->type == AVLSYMBOL && hasvalue(node)) visit(node);
             node = node->right;
         }
         return;
@@ -50,7 +50,7 @@ pointer* namevector(const char* name) {
         holder->shape_pointer = vectorshape(length);
         holder->data_pointer = static_cast<data*>(getblock(length * sizeof(data)));
     } catch (const ErrorJump&) {
-        release(holder->shape_pointer);
+        releaseblock(holder->shape_pointer);
         freeblock(holder);
         throw;
     }
@@ -96,7 +96,7 @@ int list_symbols(pointer** spp, symbols* symbol_table, char type) {
             ++result.elements;
         }
     } catch (const ErrorJump&) {
-        release(shape);
+        releaseblock(shape);
         dereferencepoint(&result);
         throw;
     }
@@ -122,9 +122,10 @@ void remember(FILE* file, symtabs* st) {
         written.push_back(table);
         unsigned counter = 0;
         eachsymbol(table, [&](symbols* symbol) {
-            PrintOut = 1;
-            disass(file, "", *symbol->address, 0, 1);
-            PrintOut = 0;
+            {
+                const printmark marked;
+                disass(file, "", *symbol->address, 0, 1);
+            }
             writeassignment(file, symbol->name);
             if (counter >= 256) {
                 std::fputs(".\n", file);

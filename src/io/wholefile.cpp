@@ -10,7 +10,7 @@
 #include <chrono>
 #include <utility>
 
-#include "io/files.h"
+#include "io/paths.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // A name that is not a plain file (a device, a pipe, a symbolic link) is
 // written in place, since replacing it would replace the node itself. While
 // the path check is on, every step acts beneath the working directory
-// (`openstream`, `openfolder`).
+// (`openstream`, `openfolder`, io/paths.h).
 #ifndef QUENTH_IO_WHOLEFILE_H
 #define QUENTH_IO_WHOLEFILE_H
 

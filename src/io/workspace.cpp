@@ -18,6 +18,7 @@
 #include "core/operationtable.h"
 #include "io/files.h"
 #include "io/listing.h"
+#include "io/paths.h"
 #include "io/wholefile.h"
 #include "machine/nested.h"
 #include "report/exception.h"

@@ -281,8 +281,8 @@ void forget(level_state* running) {
     running->sp = top - 1;
     if (!name) return;  // the address of a local names no symbol
     symbols* symbol = meaning(running->variables, name);
-    if (symbol->name != name) release(name);
-    if (symbol->type == 4 || symbol->type == 12)
+    if (symbol->name != name) releaseblock(name);
+    if (inavltable(symbol))
         forgetbin(symbol);
     else
         forgethash(symbol);

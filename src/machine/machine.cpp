@@ -136,8 +136,8 @@ static inline void pushdata(pointer* to, const pointer* cell) {
     uint32_t flags = to->type_details;
     if (!(flags & (STRUCTURED | HASOCTONION)) &&
         (to->rank > 0 || !to->data_pointer || !(to->data_pointer->head.subdetail & NAMED))) [[likely]] {
-        reference(to->shape_pointer);
-        reference(to->data_pointer);
+        holdblock(to->shape_pointer);
+        holdblock(to->data_pointer);
     } else {
         referencepoint(to);
     }
@@ -154,14 +154,14 @@ static inline pointer* valuecell(const pointer* cell) { return reinterpret_cast<
 // back when it names another one.
 static void bindcell(pointer* cell, symbols* table, symbols* symbol) {
     if (cell->Named_Union.ConText != table) {
-        reference(table);
+        holdblock(table);
         symbols* old = cell->Named_Union.ConText;
         cell->Named_Union.ConText = table;
         releasetable(old);
     }
     data* value = reinterpret_cast<data*>(symbol->address);
-    reference(value);
-    release(cell->data_pointer);
+    holdblock(value);
+    releaseblock(cell->data_pointer);
     cell->data_pointer = value;
 }
 
@@ -188,7 +188,7 @@ static symbols* findname(symtabs* chain, const char* name) {
     if (!name) return nullptr;
     symbols* symbol = findname(chain, name);
     if (!symbol) {
-        release(cell->data_pointer);
+        releaseblock(cell->data_pointer);
         cell->data_pointer = nullptr;
         return nullptr;
     }
@@ -205,7 +205,7 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind) {
     char* copy = stringdup(name);
     if (isbintab(table)) return bintab(table, copy);
     symbol = hashtab(table, copy);
-    if (symbol->name != copy) release(copy);
+    if (symbol->name != copy) releaseblock(copy);
     return symbol;
 }
 

@@ -270,9 +270,10 @@ cell_outcomes disassemble(level_state* running, pointer* pc) {
         return FAILED;
     }
     try {
-        PrintOut = 1;
-        disass(stream, "", *running->sp, 0, 1);
-        PrintOut = 0;
+        {
+            printmark printing;
+            disass(stream, "", *running->sp, 0, 1);
+        }
         std::fclose(stream);
         stream = nullptr;
         pointer text;

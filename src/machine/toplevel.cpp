@@ -128,9 +128,8 @@ static void traceline(level_state* running, pointer* pc) {
     } else if (pc->rank == FUNCTION) {
         dump(stdout, ":\t . FUNCTION:\t", *pc);
     } else if (pc->rank > 0) {
-        PrintOut = 1;
+        printmark printing;
         disass(stdout, ":\t . SPACE:\t", *pc, 0, 1);
-        PrintOut = 0;
     } else {
         dump(stdout, ":\t", *pc);
     }

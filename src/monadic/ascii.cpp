@@ -19,7 +19,7 @@ namespace {
 uint32_t keepcell(monadic_context& c, data* argument, data* result) {
     if (c.newalloc) {
         *result = *argument;
-        if (argument->head.type == OCTONION) reference(argument->Subarray.pointer);
+        if (argument->head.type == OCTONION) holdblock(argument->Subarray.pointer);
     }
     return kindbit(argument->head.type) & HAS;
 }

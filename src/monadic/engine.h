@@ -155,7 +155,7 @@ inline octonion* octoparts(const data* cell) { return static_cast<octonion*>(cel
 inline void dropocto(monadic_context& c, data* argument) {
     if (!c.newalloc) {
         void* block = argument->Subarray.pointer;
-        release(block);
+        releaseblock(block);
     }
 }
 
@@ -190,7 +190,7 @@ inline uint32_t puthyper(monadic_context& c, data* argument, data* r, const hype
             block = octoparts(argument);
             if (blockcount(block) != 1) {
                 octonion* own = static_cast<octonion*>(getblock(sizeof(octonion)));
-                release(block);
+                releaseblock(block);
                 block = own;
             }
         }
@@ -317,29 +317,29 @@ inline double normalisect(pointer* quads) {
         // What the old cell owned and the new one does not hold any more.
         if (type == OCTONION) {
             void* parts = old->Subarray.pointer;
-            release(parts);
+            releaseblock(parts);
         } else if (type == SUBARRAY) {
             pointer* holder = static_cast<pointer*>(old->Subarray.pointer);
             dereferencepoint(holder);
             void* h = holder;
-            release(h);
+            releaseblock(h);
         }
         if (defaulted && named) {
             char* oldname = old->Real.name_pointer;
-            release(oldname);
+            releaseblock(oldname);
         }
         *target = cell;
     } else {
-        if (keepsname && named) reference(cell.Real.name_pointer);
+        if (keepsname && named) holdblock(cell.Real.name_pointer);
         *target = cell;
         // The slot gives back its share of the old block and, as a scalar's
         // holder, of its cell's name (never of a permanent block's).
         if (block && blockcount(block) > 1 && slot->rank == 0 && named && type != QUATERNION) {
             char* oldname = old->Real.name_pointer;
-            release(oldname);
+            releaseblock(oldname);
         }
-        release(slot->data_pointer);
-        release(slot->shape_pointer);
+        releaseblock(slot->data_pointer);
+        releaseblock(slot->shape_pointer);
         slot->shape_pointer = nullptr;
         slot->rank = 0;
         slot->elements = 1;
@@ -402,9 +402,9 @@ template <auto Rule>
     bool hasslot = resultp->head.type != QUATERNION;
     if (name && hasslot && (resultp->head.subdetail & NAMED)) {
         resultp->Real.name_pointer = name;
-        if (c.newalloc) reference(name);
+        if (c.newalloc) holdblock(name);
     } else {
-        if (name && !c.newalloc) release(name);
+        if (name && !c.newalloc) releaseblock(name);
         if (hasslot) resultp->Real.name_pointer = nullptr;
     }
     return bits;
@@ -450,7 +450,7 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     *holder = *copy;
     // A new block: the argument gives back its share of the nested value with
     // the rest of its old block, once the whole result stands.
-    if (!c.newalloc && !reuse) release(oldholder);
+    if (!c.newalloc && !reuse) releaseblock(oldholder);
     if (c.newalloc) putcell(resultp, SUBARRAY, 0, 0);   // in place the cell keeps its qualifiers
     resultp->head.type = SUBARRAY;
     resultp->Subarray.pointer = holder;
@@ -490,7 +490,7 @@ uint32_t mixedelement(monadic_context& c, data* addp, data* resultp) {
 constexpr uint32_t WALKSTRETCH = 1u << 14;
 
 template <auto Step>
-uint32_t walk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
+uint32_t monadicwalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     uint32_t Has = 0, i = 0;
     try {
         while (i < elements) {
@@ -510,32 +510,32 @@ template <class F>
 uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t elements) {
     switch (addp->head.type) {
     case ASCII:
-        if constexpr (has_ascii_rule<F>) return walk<&applycellrule<&F::onascii>>(c, addp, resultp, elements);
+        if constexpr (has_ascii_rule<F>) return monadicwalk<&applycellrule<&F::onascii>>(c, addp, resultp, elements);
         break;
-    case INTEGER: return walk<&applycellrule<&F::oninteger>>(c, addp, resultp, elements);
-    case REAL: return walk<&applycellrule<&F::onreal>>(c, addp, resultp, elements);
+    case INTEGER: return monadicwalk<&applycellrule<&F::oninteger>>(c, addp, resultp, elements);
+    case REAL: return monadicwalk<&applycellrule<&F::onreal>>(c, addp, resultp, elements);
     case COMPLEX:
         if constexpr (has_hyper_rule<F, 2>)
-            return walk<&applycellrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 2>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case QUATERNION:
         if constexpr (has_hyper_rule<F, 4>)
-            return walk<&applycellrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 4>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case OCTONION:
         if constexpr (has_hyper_rule<F, 8>)
-            return walk<&applycellrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
+            return monadicwalk<&applycellrule<hyperrule<F, 8>()>>(c, addp, resultp, elements);
         else if constexpr (!has_other_rule<F>)
             monadicrefuse(c, 991);
         break;
     case SUBARRAY: monadicrefuse(c, 991);
     default: break;
     }
-    if constexpr (has_other_rule<F>) return walk<&applycellrule<&F::onother>>(c, addp, resultp, elements);
+    if constexpr (has_other_rule<F>) return monadicwalk<&applycellrule<&F::onother>>(c, addp, resultp, elements);
     monadicrefuse(c, 994);
 }
 
@@ -578,7 +578,7 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     uint32_t Has;
     try {
         if (sp->type_details & (COMPLEXED | STRUCTURED))
-            Has = walk<&mixedelement<F>>(c, addp, dtp, elements);
+            Has = monadicwalk<&mixedelement<F>>(c, addp, dtp, elements);
         else
             Has = homogeneouswalk<F>(c, addp, dtp, elements);
     } catch (ErrorJump&) {

@@ -74,6 +74,7 @@ inline complex_number complexlog(const complex_number& z) { return complexlog(z.
 
 /* The kernel. */
 
+// The error channel of the kernels: 0, or 36, 40, 130 as above.
 extern int aplerr;
 
 // Cartesian to polar and back. The int results carry no information.

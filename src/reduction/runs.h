@@ -80,7 +80,7 @@ inline void discardresult(reductionwork& work) {
         work.result[j].head.subdetail = 0;
     }
     dereferencedataelems(work.result, work.cycles);
-    release(work.result);
+    releaseblock(work.result);
 }
 
 /* The fold through a dyadic function. */
@@ -114,7 +114,7 @@ inline void givespare(spareblocks& spares, data* block) {
         return;
     }
     dereferencedataelems(block, 1);
-    release(block);
+    releaseblock(block);
 }
 
 inline data* takespare(spareblocks& spares) {
@@ -133,7 +133,7 @@ inline void freespares(spareblocks& spares) {
     while (spares.count > 0) {
         data* block = spares.block[--spares.count];
         dereferencedataelems(block, 1);
-        release(block);
+        releaseblock(block);
     }
 }
 
@@ -162,7 +162,7 @@ inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reduc
         if (components) *own = *components;
         else *own = octonion{};
     } else if (ownsoctonion(block)) {
-        release(block->Subarray.pointer);
+        releaseblock(block->Subarray.pointer);
     }
     *block = *cell;
     if (type == OCTONION) block->Subarray.pointer = own;
@@ -186,7 +186,7 @@ inline void callonpair(dyadicfunction function, pointer* top, spareblocks& spare
     pollinterrupt();
     if (top->rank == 0 && top->data_pointer && blockcount(top->data_pointer) == 1) {
         lent = top->data_pointer;
-        reference(lent);
+        holdblock(lent);
     }
     pointer* stack = top;
     function(&stack, work.pc, work.quads);
@@ -194,7 +194,7 @@ inline void callonpair(dyadicfunction function, pointer* top, spareblocks& spare
     data* block = lent;
     lent = nullptr;
     if (top[-1].data_pointer != block && blockcount(block) == 1) givespare(spares, block);
-    else release(block);  // taken over by the result, or still held: drop the loan only
+    else releaseblock(block);  // taken over by the result, or still held: drop the loan only
 }
 
 // Moves the value left in `slot` into the result cell `cell`. An array becomes
@@ -236,7 +236,7 @@ inline void storerunvalue(data* cell, pointer* slot, spareblocks& spares, reduct
     } else if (type == SUBARRAY) {
         referencedataelems(cell, 1);
     }
-    release(slot->data_pointer);
+    releaseblock(slot->data_pointer);
 }
 
 // Folds every run through `function`, each in the given direction, and writes
@@ -293,7 +293,7 @@ void foldbyfunction(reductionwork& work, dyadicfunction function) {
             }
         }
     } catch (const ErrorJump&) {
-        if (lent) release(lent);
+        if (lent) releaseblock(lent);
         if (live & 1) dereferencepoint(accumulator);
         if (live & 2) dereferencepoint(accumulator + 1);
         freespares(spares);

@@ -51,9 +51,8 @@ void disass(FILE* stream, const char* what, pointer point, int func, int structu
 }
 
 void dump(FILE* stream, const char* what, pointer point) {
-    PrintOut = 1;
+    const printmark marked;
     disass(stream, what, point, 0, 0);
-    PrintOut = 0;
 }
 
 void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements) {
@@ -70,9 +69,10 @@ void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements)
 void dumpstack(FILE* stream, pointer* stack, pointer* sp) {
     if (stack)
         for (pointer* cell = stack; cell <= sp; ++cell) {
-            PrintOut = 1;
-            disass(stream, "", *cell, 0, 1);
-            PrintOut = 0;
+            {
+                const printmark marked;
+                disass(stream, "", *cell, 0, 1);
+            }
             std::fputc('\n', stream);
         }
     std::fputs(".\n", stream);

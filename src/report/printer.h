@@ -23,23 +23,45 @@
 //
 // The stream is flushed after a code cell, after the elements of a value and
 // after every 100th element; each flush is also a point where a pending user
-// interrupt is raised (pollinterrupt), so every call may jump. `PrintOut` is
-// left as it was when a jump leaves the printer: the level-0 recovery reads it
-// to know that a display was broken off.
+// interrupt is raised (pollinterrupt), so every call may jump. `PrintOut`,
+// the mark that a value is being printed, is set and cleared around a
+// printing by `printmark` (an empty value, or one without cells, clears it
+// as soon as it is written), and left as it was when a jump leaves the
+// printer: the level-0 recovery reads it to know that a display was broken
+// off.
 #ifndef QUENTH_REPORT_PRINTER_H
 #define QUENTH_REPORT_PRINTER_H
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "core/structures.h"
+#include "report/exception.h"
+
+// The print mark of one printing, for as long as it lives: sets PrintOut,
+// and clears it when the printing ends by returning. A jump out of the
+// printing (an interrupt at a flush point) leaves it set for the level-0
+// recovery, which clears it.
+class printmark {
+public:
+    printmark() { PrintOut = 1; }
+    ~printmark() {
+        if (std::uncaught_exceptions() == unwinding) PrintOut = 0;
+    }
+    printmark(const printmark&) = delete;
+    printmark& operator=(const printmark&) = delete;
+
+private:
+    int unwinding = std::uncaught_exceptions();  // the jumps already under way when it was set
+};
 
 // what: a label written first; point: by value (the printer may change the
 // cells of its data block, not the caller's descriptor); func: nesting level,
 // 0 for every outside caller; structured: 0 display form, 1 structured form.
 void disass(FILE* stream, const char* what, pointer point, int func, int structured);
-// Display form of one descriptor, with PrintOut set around it.
+// Display form of one descriptor, under a print mark.
 void dump(FILE* stream, const char* what, pointer point);
 // The same, but of its first `elements` elements at most, counted over all
 // its nested values, the rest written as " ...".

@@ -114,7 +114,7 @@ size_t keptblocks();
 
 // Takes `times` references on a block (may be none) at once, as that many
 // copies of its holder would: count + times unless permanent.
-inline void reference(const void* block, int32_t times) {
+inline void holdblock(const void* block, int32_t times) {
     if (block) {
         assert(blocklive(block) && "reference to a block that is not live");
         int32_t& count = blockcount(block);
@@ -124,12 +124,12 @@ inline void reference(const void* block, int32_t times) {
 }
 
 // Takes a reference on a block (may be none).
-inline void reference(const void* block) { reference(block, 1); }
+inline void holdblock(const void* block) { holdblock(block, 1); }
 
 // Releases `times` references of the holder's at once: a positive count is
 // lowered by as many; at 0 the block is freed and the holder's field cleared.
 template <typename T>
-inline void release(T*& field, int32_t times) {
+inline void releaseblock(T*& field, int32_t times) {
     if (field) {
         assert(blocklive(field) && "release of a block that is not live (released twice?)");
         if (blockcount(field) > 0 && (blockcount(field) -= times) <= 0) {
@@ -141,8 +141,8 @@ inline void release(T*& field, int32_t times) {
 
 // Releases the holder's reference.
 template <typename T>
-inline void release(T*& field) {
-    release(field, 1);
+inline void releaseblock(T*& field) {
+    releaseblock(field, 1);
 }
 
 // The next block of several that one result is made of: make() requests
@@ -153,7 +153,7 @@ auto afterblocks(Make&& make, Made*&... made) {
     try {
         return make();
     } catch (const ErrorJump&) {
-        (release(made), ...);
+        (releaseblock(made), ...);
         throw;
     }
 }

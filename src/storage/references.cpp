@@ -53,7 +53,7 @@ void releasevaluecell(data*& field) {
         cell->rank = ADDRESS;
         dereferencepoint(&value);
     }
-    release(field);
+    releaseblock(field);
 }
 
 // Releases one cell of a code block or program area by its kind.
@@ -63,14 +63,14 @@ void releasecodecell(pointer* cell) {
         dereferencefun(cell);
         return;
     case OPERATOR:  // an instruction owns the copy of its source text; a body's end holds its table
-        release(cell->shape_pointer);
+        releaseblock(cell->shape_pointer);
         if (cell->element.operator_.verb == FUNCTIONEND) releasetable(cell->Named_Union.ConText);
         return;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS:  // the block of the local's number is the cell's own
-        release(cell->data_pointer);
+        releaseblock(cell->data_pointer);
         return;
     case ADDRESS: case VARIABLE: case LABEL:  // the cell's holds on its name, value cell and table
-        release(cell->shape_pointer);
+        releaseblock(cell->shape_pointer);
         releasevaluecell(cell->data_pointer);
         releasetable(cell->Named_Union.ConText);
         return;
@@ -79,8 +79,8 @@ void releasecodecell(pointer* cell) {
         // and still on the stack took references of its own. A scalar whose
         // cell owns nothing, the commonest literal, holds its two blocks alone.
         if (cell->rank == SCALAR && cell->data_pointer && ownsnothing(cell->data_pointer)) {
-            release(cell->shape_pointer);
-            release(cell->data_pointer);
+            releaseblock(cell->shape_pointer);
+            releaseblock(cell->data_pointer);
             return;
         }
         dereferencepoint(cell);
@@ -104,16 +104,16 @@ void referencecodecell(pointer* cell) {
         referencefun(cell);
         return;
     case OPERATOR:
-        reference(cell->shape_pointer);
-        if (cell->element.operator_.verb == FUNCTIONEND) reference(cell->Named_Union.ConText);
+        holdblock(cell->shape_pointer);
+        if (cell->element.operator_.verb == FUNCTIONEND) holdblock(cell->Named_Union.ConText);
         return;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS:
-        reference(cell->data_pointer);
+        holdblock(cell->data_pointer);
         return;
     case ADDRESS: case VARIABLE: case LABEL:
-        reference(cell->shape_pointer);
-        reference(cell->data_pointer);
-        reference(cell->Named_Union.ConText);
+        holdblock(cell->shape_pointer);
+        holdblock(cell->data_pointer);
+        holdblock(cell->Named_Union.ConText);
         return;
     case UNUSED: case INVALID:
         return;
@@ -305,7 +305,7 @@ pointer* referenceone(pointer* pp, int32_t& times);
 // each, and the references of its descriptor (the send of the reference
 // walk's nestedcopies; dropnested gives them back).
 void referencenested(pointer* nested, int32_t times) {
-    reference(nested, times);
+    holdblock(nested, times);
     referencepoint(nested, times);
 }
 
@@ -332,7 +332,7 @@ int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t time
             pointer* nested = static_cast<pointer*>(cell->Subarray.pointer);
             if (!nested) break;
             if (nested == skip) {
-                reference(nested, times);
+                holdblock(nested, times);
                 ++held;
             } else {
                 copies.add(nested, times);
@@ -348,8 +348,8 @@ int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t time
                 copies.flush();  // what came before keeps its references
                 exceptionjump(991);
             }
-            reference(cell->Function.shape_pointer, times);
-            reference(cell->Function.data_pointer, times);
+            holdblock(cell->Function.shape_pointer, times);
+            holdblock(cell->Function.data_pointer, times);
             break;
         }
     }
@@ -375,7 +375,7 @@ pointer* referenceone(pointer* pp, int32_t& times) {
     const int32_t holders = times;
     pointer* next = nullptr;
     if (!pp->data_pointer) {
-        reference(pp->shape_pointer, times);
+        holdblock(pp->shape_pointer, times);
         return nullptr;
     }
     switch (pp->rank) {
@@ -392,21 +392,21 @@ pointer* referenceone(pointer* pp, int32_t& times) {
         // a level above them stops there instead of scanning them again. (A
         // scalar's copy still holds the name of its cell, which a copy given
         // a cell of its own takes along, ownscalarcell.)
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) reference(nameslot(pp->data_pointer), times);
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) holdblock(nameslot(pp->data_pointer), times);
         if (walksintocells(pp))
             next = referenceblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, times,
                                   blockcount(pp->data_pointer));
         break;
     }
     }
-    reference(pp->shape_pointer, holders);
-    reference(pp->data_pointer, holders);
+    holdblock(pp->shape_pointer, holders);
+    holdblock(pp->data_pointer, holders);
     return next;
 }
 
 void dropnested(pointer* nested, int32_t times) {
     dereferencepoint(nested, times);
-    release(nested, times);
+    releaseblock(nested, times);
 }
 
 // What one cell gives back: by every holder of its block the references that
@@ -419,14 +419,14 @@ void dropnested(pointer* nested, int32_t times) {
     int32_t kind = firstword(cell);
     switch (kind) {
     case ASCII: case UNI_CODE: case INTEGER: case REAL: case COMPLEX:
-        if (last && ownsname(cell)) release(nameslot(cell));
+        if (last && ownsname(cell)) releaseblock(nameslot(cell));
         break;
     case QUATERNION: case SYMTAB:
         break;
     case OCTONION:
         if (!last) break;
-        if (ownsname(cell)) release(nameslot(cell));
-        release(cell->Subarray.pointer);
+        if (ownsname(cell)) releaseblock(nameslot(cell));
+        releaseblock(cell->Subarray.pointer);
         break;
     case HANDLE: {
         if (!last) break;
@@ -434,24 +434,24 @@ void dropnested(pointer* nested, int32_t times) {
         if (file.pointer && file.pointer != stdin && file.pointer != stdout && file.pointer != stderr)
             std::fclose(file.pointer);
         file.pointer = nullptr;
-        release(file.name_pointer);
-        release(file.scanformat);
+        releaseblock(file.name_pointer);
+        releaseblock(file.scanformat);
         dereferencepoint(file.substructure);
-        release(file.substructure);
+        releaseblock(file.substructure);
         break;
     }
     case SUBARRAY: {
         pointer*& nested = reinterpret_cast<pointer*&>(cell->Subarray.pointer);
         dereferencepoint(nested, times);
-        release(nested, times);
+        releaseblock(nested, times);
         break;
     }
     default:
         if (!isnamecell(kind) && kind != FUNCTION) exceptionjump(991);
         for (int32_t k = 0; k < times; ++k) {
             if (kind == FUNCTION) dereferencefun(descriptor(cell));
-            release(cell->Function.shape_pointer);
-            release(cell->Function.data_pointer);
+            releaseblock(cell->Function.shape_pointer);
+            releaseblock(cell->Function.data_pointer);
         }
         break;
     }
@@ -502,25 +502,25 @@ pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times, int32_t h
 // the shared ones, walked here, and the last one, left as one.
 pointer* dropone(pointer* pp, int32_t& times) {
     if (!pp->data_pointer) {
-        release(pp->shape_pointer, times);
+        releaseblock(pp->shape_pointer, times);
         return nullptr;
     }
     pointer* next = nullptr;
     const int32_t count = blockcount(pp->data_pointer);
     if (count < 0) {  // permanent: nothing inside is visited
-        release(pp->shape_pointer, times);
+        releaseblock(pp->shape_pointer, times);
         return nullptr;
     }
     if (count > times) {
         // Shared: the references these copies took on the nested values, and
         // the name of a scalar's cell, on which every copy of the scalar
         // takes a reference of its own (referencepoint).
-        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) release(nameslot(pp->data_pointer), times);
+        if (pp->rank == SCALAR && ownsname(pp->data_pointer)) releaseblock(nameslot(pp->data_pointer), times);
         int32_t walk = times;
         if (pp->rank >= SCALAR && walksintocells(pp))
             next = dropblock(pp->data_pointer, pp->rank == SCALAR ? 1 : pp->elements, false, walk, count);
-        release(pp->data_pointer, times);
-        release(pp->shape_pointer, times);
+        releaseblock(pp->data_pointer, times);
+        releaseblock(pp->shape_pointer, times);
         times = walk;
         return next;
     }
@@ -535,7 +535,7 @@ pointer* dropone(pointer* pp, int32_t& times) {
     case ADDRESS: case VARIABLE: case LABEL:
         // A copy of a name cell holds no count on the table it names.
         if (pp->type_details & ISLOCAL) break;
-        release(pp->shape_pointer);
+        releaseblock(pp->shape_pointer);
         releasevaluecell(pp->data_pointer);
         return nullptr;
     case LOCAL_VARIABLE: case LOCAL_ADDRESS: case OPERATOR:
@@ -550,16 +550,16 @@ pointer* dropone(pointer* pp, int32_t& times) {
         if (lastreleasevisitscells(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
         break;
     }
-    release(pp->shape_pointer);
-    release(pp->data_pointer);
+    releaseblock(pp->shape_pointer);
+    releaseblock(pp->data_pointer);
     return next;
 }
 
 }  // namespace
 
 void referencefun(pointer* pp, int32_t times) {
-    reference(pp->shape_pointer, times);
-    reference(pp->data_pointer, times);
+    holdblock(pp->shape_pointer, times);
+    holdblock(pp->data_pointer, times);
 }
 
 void referencepoint(pointer* pp, int32_t times) {
@@ -573,7 +573,7 @@ void dereferencepoint(pointer* pp, int32_t times) {
     while (pp) {
         const int32_t walked = times;  // the holders of pp, which hold its holder
         pointer* next = dropone(pp, times);
-        release(holder, walked);
+        releaseblock(holder, walked);
         holder = pp = next;
     }
 }
@@ -613,8 +613,8 @@ void dereferencedataelems(data* cell, uint32_t n) {
     int32_t times = 1;
     pointer* holder = dropblock(cell, n, last, times, blockcount(cell));
     dereferencepoint(holder, times);
-    release(holder, times);
-    if (!last) release(cell);  // shared: drop this holder's reference too
+    releaseblock(holder, times);
+    if (!last) releaseblock(cell);  // shared: drop this holder's reference too
 }
 
 void releaseshare(const pointer& holder) {
@@ -639,7 +639,7 @@ void ownscalarcell(pointer* top) {
         return;
     data* own = static_cast<data*>(getblockraw(sizeof(data)));
     *own = *cell;
-    release(top->data_pointer);
+    releaseblock(top->data_pointer);
     top->data_pointer = own;
 }
 
@@ -648,18 +648,18 @@ void dereferencefun(pointer* fp) {
         releasecode(fp);
         return;
     }
-    release(fp->Named_Union.ConText);
+    releaseblock(fp->Named_Union.ConText);
     // Cell 0 of the code block is the header copy, which holds no references
     // but the continuation that YIELD hung on it.
     if (fp->data_pointer && blockcount(fp->data_pointer) == 1) {
         pointer* header = descriptor(fp->data_pointer);
-        release(header->Named_Union.ConTinue);
+        releaseblock(header->Named_Union.ConTinue);
         // The END cell may hold the text cache of the remembered results.
         pointer* end = releasecode(header + 1);
         if (end->shape_pointer) releasetextcache(end);
     }
-    release(fp->shape_pointer);
-    release(fp->data_pointer);
+    releaseblock(fp->shape_pointer);
+    releaseblock(fp->data_pointer);
 }
 
 // The copy holds what releasing it gives back: the header copy names the new
@@ -707,9 +707,9 @@ namespace {
 void sharereferences(data* cells, uint32_t n) {
     for (data* cell = cells, *end = cells + n; cell != end; ++cell) {
         const int32_t kind = static_cast<int32_t>(cell->head.type);
-        if (kind == OCTONION) reference(cell->Subarray.pointer);
+        if (kind == OCTONION) holdblock(cell->Subarray.pointer);
         else if (kind == SUBARRAY || kind < 0) referencebelow(cell);  // nested values, code and name cells
-        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) reference(cell->Integer.name_pointer);
+        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) holdblock(cell->Integer.name_pointer);
     }
 }
 

@@ -14,9 +14,9 @@
 #include "storage/symtab.h"
 
 // A remembered result's symbol, forgotten as its kind of table forgets:
-// an AVL symbol (type 4 or 12) by forgetbin, a hash symbol by forgethash.
+// an AVL symbol by forgetbin, a hash symbol by forgethash.
 void forgetentry(symbols* entry) {
-    if (entry->type == 4 || entry->type == 12)
+    if (inavltable(entry))
         forgetbin(entry);
     else
         forgethash(entry);
@@ -50,7 +50,7 @@ void forgetall(memokeys& keys) {
     for (const memokey& key : keys) {
         if (symbols* entry = checkhash(key.table, key.name)) forgetentry(entry);
         char* name = key.name;
-        release(name);
+        releaseblock(name);
     }
 }
 
@@ -60,7 +60,7 @@ void record(const void* cache, symbols* table, char* key) {
     try {
         auto [place, added] = records()[cache].insert(memokey{table, key});
         (void)place;
-        if (added) reference(key);
+        if (added) holdblock(key);
     } catch (const std::bad_alloc&) {
         exceptionjump(27);
     }
@@ -74,7 +74,7 @@ void releasetextcache(pointer* end) {
         byblock.erase(found);
         forgetall(keys);
     }
-    release(end->shape_pointer);
+    releaseblock(end->shape_pointer);
     end->shape_pointer = nullptr;
 }
 

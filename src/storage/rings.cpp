@@ -322,7 +322,7 @@ void unwatch(pointer* cell) {
 void watchring(pointer* cell, const char* name) {
     if (!cell || !mayclosering(cell) || !countedcell(cell) || globalcell(cell, name)) return;
     try {
-        if (watching().insert(cell).second) reference(cell);
+        if (watching().insert(cell).second) holdblock(cell);
     } catch (const std::bad_alloc&) {
         // not watched: a ring through it would keep its storage, nothing worse
     }

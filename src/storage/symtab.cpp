@@ -181,7 +181,7 @@ int stringcmp(const char* a, const char* b) {
 
 symbols* makebintab() {
     auto* root = static_cast<symbols*>(getblock(sizeof(symbols)));
-    root->type = 4;
+    root->type = AVLHEAD;
     root->name = emptyname();
     symbols* head;
     try {
@@ -190,7 +190,7 @@ symbols* makebintab() {
         freeblock(root);
         throw;
     }
-    head->type = 4;
+    head->type = AVLHEAD;
     head->name = emptyname();
     head->right = root;
     return head;
@@ -210,7 +210,7 @@ symbols* checkbin(symbols* head, const char* name) {
 symbols* bintab(symbols* head, char* name) {
     if (isempty(name)) {
         symbols* symbol = theemptysymbol();
-        release(name);
+        releaseblock(name);
         return symbol;
     }
 
@@ -223,7 +223,7 @@ symbols* bintab(symbols* head, char* name) {
     for (;;) {
         int order = strcomp(name, node->name);
         if (order == 0) {
-            release(name);
+            releaseblock(name);
             return node;
         }
         hang = order < 0 ? &node->left : &node->right;
@@ -245,10 +245,10 @@ symbols* bintab(symbols* head, char* name) {
         added = static_cast<symbols*>(getblock(sizeof(symbols)));
     } catch (...) {
         if (cell) freeblock(cell);
-        release(name);
+        releaseblock(name);
         throw;
     }
-    added->type = 12;
+    added->type = AVLSYMBOL;
     notename(name);
     added->name = name;
     added->address = cell;
@@ -335,11 +335,11 @@ symbols* hashtab(symbols* table, char* name) {
         end = static_cast<symbols*>(getblock(sizeof(symbols)));
     } catch (...) {
         if (cell) freeblock(cell);
-        release(name);
+        releaseblock(name);
         throw;
     }
     end->name = emptyname();
-    node->type = 0;
+    node->type = HASHNODE;
     notename(name);
     node->name = name;
     node->address = cell;
@@ -366,7 +366,7 @@ void setupsystemvariables(pointer* quads) {
         reinterpret_cast<int32_t*>(cell)[-1] = 0;
         auto* value = static_cast<data*>(getblock(sizeof(data)));
         char* name = stringdup(s.name);
-        reference(name);        // held by the cell and by the fixed symbol
+        holdblock(name);        // held by the cell and by the fixed symbol
         value->head.type = s.type;
         value->head.subtype = s.subtype;
         value->head.subdetail = NAMED;
@@ -406,7 +406,7 @@ symtabs* pushtable(symtabs* chain, symbols* table) {
     }
     auto* record = static_cast<symtabs*>(getblock(sizeof(symtabs)));
     *record = {table, 1, chain, chain ? chain->basic_table : table};
-    reference(table);
+    holdblock(table);
     return record;
 }
 
@@ -424,7 +424,7 @@ symtabs* poptable(symtabs* chain) {
         else
             hashwipe(table);
     }
-    release(chain);
+    releaseblock(chain);
     if (last) releasetable(table);
     return below;
 }
@@ -473,7 +473,7 @@ void forgethash(symbols* symbol) {
     if (!symbol || isempty(symbol->name)) return;
     // An AVL node never leaves its tree (the bucket surgery below would break
     // it), and the system variables always exist.
-    if (symbol->type == 4 || symbol->type == 12 || isfixedsymbol(symbol)) return;
+    if (inavltable(symbol) || isfixedsymbol(symbol)) return;
 
     // The value cell leaves the table undefined: compiled name and address
     // cells that hold it find it so (error 23) and keep it until they go.
@@ -484,7 +484,7 @@ void forgethash(symbols* symbol) {
         *cell = pointer{};
         cell->rank = ADDRESS;
     }
-    release(symbol->name);
+    releaseblock(symbol->name);
 
     // Close the chain over the gap: the neighbour's contents move into this
     // node, and the neighbour's node is freed.
@@ -496,7 +496,7 @@ void forgethash(symbols* symbol) {
 
     // The value goes last, when the table is whole again: its release may
     // free code whose remembered results are forgotten in turn.
-    release(cell);
+    releaseblock(cell);
     dereferencepoint(&value);
 }
 
@@ -512,9 +512,9 @@ void givebacksymbol(symbols* node) {
         dereferencepoint(cell);
         *cell = pointer{};
         cell->rank = ADDRESS;
-        release(cell);
+        releaseblock(cell);
     }
-    release(node->name);
+    releaseblock(node->name);
 }
 
 // The last hold on an AVL table gives back every symbol in it and its node.

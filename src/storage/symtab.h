@@ -8,14 +8,14 @@
 //
 // Two kinds of table:
 //   AVL table   the private scopes of functions and CONTEXT SMALL. Addressed
-//               by its head node (type 4); head->right is the tree, whose
-//               initial root (type 4, empty name) stays its smallest key.
-//               Inserted symbols have type 12. Keys are ordered by strcomp.
+//               by its head node (AVLHEAD); head->right is the tree, whose
+//               initial root (AVLHEAD, empty name) stays its smallest key.
+//               Inserted symbols are AVLSYMBOL. Keys are ordered by strcomp.
 //               Symbols are never removed.
 //   hash table  the global scope of a context and CONTEXT LARGE: one counted
 //               block of HASHBUCKETS inline bucket heads, addressed by bucket
 //               0. A chain runs from its head along `right` and always ends in
-//               an empty node (empty name). The bucket of a name is
+//               an empty node (empty name). Every node is a HASHNODE. The bucket of a name is
 //               hashbucket(name), which fixes the order of listing and writing.
 //
 // Names. The names handed to bintab, hashtab and meaning are counted strings
@@ -65,7 +65,15 @@ symbols* checkhash(symbols* table, const char* name);       // find only, or nul
 uint32_t hashbucket(const char* name);                      // 0 ... HASHBUCKETS - 1
 int strcomp(const char* a, const char* b);                  // <0, 0, >0; signed bytes
 int stringcmp(const char* a, const char* b);                // 1 when equal, else 0
-inline bool isbintab(const symbols* table) { return table->type == 4; }
+
+// The kinds of node, in a symbol's `type`.
+enum symbolnode : uint16_t {
+    HASHNODE = 0,    // a node of a hash table: a bucket head, a symbol, a chain's end
+    AVLHEAD = 4,     // an AVL table's head node and its initial root
+    AVLSYMBOL = 12,  // a symbol inserted into an AVL table
+};
+inline bool isbintab(const symbols* table) { return table->type == AVLHEAD; }
+inline bool inavltable(const symbols* symbol) { return symbol->type == AVLHEAD || symbol->type == AVLSYMBOL; }
 
 // #IO and #CT, indexed like the slots of a system-variable row.
 extern symbols fixedsyms[8];
@@ -105,7 +113,7 @@ symbols* checksym_until(symtabs* chain, const char* name, symbols* stop);
 // out of the bucket chain and gives them back, and the table's hold on the
 // value cell, which stays undefined for the compiled cells that still hold it.
 // A symbol found before is not used after a forget: the node may be gone, or
-// hold another name. AVL symbols (type 4 or 12), the fixed symbols and the
+// hold another name. AVL symbols (inavltable), the fixed symbols and the
 // empty name are never forgotten: for them both do nothing.
 void forgetbin(symbols* symbol);
 void forgethash(symbols* symbol);

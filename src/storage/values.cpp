@@ -40,7 +40,7 @@ void charactervalue(pointer* cell, const char* bytes, size_t count) {
         try {
             cells = static_cast<data*>(getblock(count * sizeof(data)));
         } catch (const ErrorJump&) {
-            release(shape);
+            releaseblock(shape);
             throw;
         }
         for (size_t i = 0; i < count; ++i) {

@@ -50,7 +50,7 @@ pointer* ownholder(data* cell) {
     if (blockcount(holder) == 1) return holder;
     pointer* own = static_cast<pointer*>(getblockraw(sizeof(pointer)));
     *own = *holder;
-    release(holder);
+    releaseblock(holder);
     cell->Subarray.pointer = own;
     return own;
 }
@@ -64,13 +64,13 @@ bool hoistscalar(data* cell) {
     if (!inner) return false;
     if (blockcount(inner) == 1) {
         *cell = *inner;
-        release(holder->data_pointer);  // freed; what the cell owned has moved
-        release(holder->shape_pointer);
+        releaseblock(holder->data_pointer);  // freed; what the cell owned has moved
+        releaseblock(holder->shape_pointer);
     } else {
         sharecells(cell, inner, 1);
         dereferencepoint(holder);
     }
-    release(holder);
+    releaseblock(holder);
     return true;
 }
 

@@ -48,7 +48,7 @@ data* joinedshape(pointer* left, pointer* right) {
     } else {
         shape = vectorshape(0);
     }
-    release(left->shape_pointer);
+    releaseblock(left->shape_pointer);
     return shape;
 }
 

@@ -194,7 +194,7 @@ refusal replicate(pointer** spp, pointer*, pointer*) {
         shape->Integer.number = 0;
         dropreference(value);
         dropcells(count);
-        if (shape != count->shape_pointer) release(count->shape_pointer);
+        if (shape != count->shape_pointer) releaseblock(count->shape_pointer);
         emptyresult(count, shape, 1);
     }
     *spp = count;

@@ -103,8 +103,8 @@ struct drawnoffsets {
     }
 
     void give() {
-        if (bits) release(bits);
-        else release(slots);
+        if (bits) releaseblock(bits);
+        else releaseblock(slots);
     }
 };
 
@@ -153,15 +153,15 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
             draw(cells, static_cast<uint32_t>(n), dealtcount, readio(quads));
         }
     } catch (const ErrorJump&) {
-        if (cells) release(cells);
-        if (shape != count->shape_pointer) release(shape);
+        if (cells) releaseblock(cells);
+        if (shape != count->shape_pointer) releaseblock(shape);
         throw;
     }
     shape->Integer.number = static_cast<int32_t>(dealtcount);
     dereferencepoint(range);
     *spp = count;
     dropcells(count);
-    if (shape != count->shape_pointer) release(count->shape_pointer);
+    if (shape != count->shape_pointer) releaseblock(count->shape_pointer);
     *count = pointer{};
     count->rank = VECTOR;
     count->shape_pointer = shape;

@@ -32,7 +32,7 @@ data takefirst(pointer* top) {
         const octonion* parts = static_cast<const octonion*>(cell.Subarray.pointer);
         *own = parts ? *parts : octonion{};
         cell.Subarray.pointer = own;
-        if (ownsname(&cell)) reference(cell.Integer.name_pointer);
+        if (ownsname(&cell)) holdblock(cell.Integer.name_pointer);
     } else {
         sharereferences(&cell, 1);
     }
@@ -67,7 +67,7 @@ refusal firstcell(pointer* top, pointer* pc, bool element) {
         pointer inner = *holder;
         if (blockcount(top->data_pointer) == 1 && blockcount(holder) == 1) {
             // Held only here: the nested value's references move to the top.
-            release(top->data_pointer[0].Subarray.pointer);
+            releaseblock(top->data_pointer[0].Subarray.pointer);
             top->data_pointer[0] = data{};
             top->data_pointer[0].Integer.type = INTEGER;
         } else {
@@ -81,7 +81,7 @@ refusal firstcell(pointer* top, pointer* pc, bool element) {
     data* block = static_cast<data*>(getblockraw(sizeof(data)));
     const uint32_t others = top->type_details & ~(KINDMASK | IS);
     *block = takefirst(top);
-    release(top->shape_pointer);
+    releaseblock(top->shape_pointer);
     int16_t depth = 0;
     const uint32_t kinds = kindsof(block, 1, depth);
     *top = pointer{};
@@ -106,7 +106,7 @@ refusal firstrow(pointer* top, pointer* pc) {
     data* shape = static_cast<data*>(getblockraw(size_t(rank - 1) * sizeof(data)));
     std::memcpy(static_cast<void*>(shape), top->shape_pointer, size_t(rank - 1) * sizeof(data));
     data* kept = shared ? static_cast<data*>(getblockraw(size_t(count) * sizeof(data))) : nullptr;
-    release(top->shape_pointer);
+    releaseblock(top->shape_pointer);
     top->shape_pointer = shape;
     top->rank = int32_t(rank - 1);
     const uint32_t old = top->elements;

@@ -89,7 +89,7 @@ data* shapefor(const int64_t* extents, uint32_t rank, data* cells) {
     try {
         return shapeblock(extents, rank);
     } catch (const ErrorJump&) {
-        release(cells);
+        releaseblock(cells);
         throw;
     }
 }
@@ -298,9 +298,9 @@ void buildlattice(pointer* sp, uint32_t dimensions, const double* from, const do
             try {
                 own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
             } catch (const ErrorJump&) {
-                for (int64_t k = 0; k < e; ++k) release(cells[k].Subarray.pointer);
-                release(cells);
-                release(shape);
+                for (int64_t k = 0; k < e; ++k) releaseblock(cells[k].Subarray.pointer);
+                releaseblock(cells);
+                releaseblock(shape);
                 throw;
             }
             *own = {value[0], value[1], value[2], value[3], value[4], value[5], value[6], value[7]};

@@ -73,7 +73,7 @@ data* enlist2(data* block, const data* from, unsigned elems) {
         flattencells(to, from, elems);
     } catch (const ErrorJump&) {
         dereferencedataelems(block, static_cast<uint32_t>(to - block));
-        release(block);
+        releaseblock(block);
         throw;
     }
     return to;

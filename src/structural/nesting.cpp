@@ -42,9 +42,9 @@ refusal disclosetop(pointer* top, pointer* pc) {
     pointer inner = *holder;
     if (blockcount(cell) == 1 && blockcount(holder) == 1) {
         // Held only here: the nested value's references move to the top.
-        release(top->shape_pointer);
-        release(holder);
-        release(top->data_pointer);
+        releaseblock(top->shape_pointer);
+        releaseblock(holder);
+        releaseblock(top->data_pointer);
     } else {
         takereference(&inner);
         dropreference(top);
@@ -74,7 +74,7 @@ refusal enlisttop(pointer* top, pointer* pc) {
             enlist2(cells, top->data_pointer, top->elements);
         }
     } catch (const ErrorJump&) {
-        release(shape);
+        releaseblock(shape);
         throw;
     }
 

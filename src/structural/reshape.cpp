@@ -101,8 +101,8 @@ void convertshape(pointer* right) {
         for (uint32_t k = 0; k < n; ++k) {
             if (cells[k].head.type == INTEGER && !ownsname(cells + k)) continue;
             readextent(cells + k, extent);
-            if (cells[k].head.type == OCTONION) release(cells[k].Subarray.pointer);
-            if (ownsname(cells + k)) release(cells[k].Integer.name_pointer);
+            if (cells[k].head.type == OCTONION) releaseblock(cells[k].Subarray.pointer);
+            if (ownsname(cells + k)) releaseblock(cells[k].Integer.name_pointer);
             cells[k] = integercell(cells + k, extent);
         }
     } else {
@@ -142,7 +142,7 @@ bool allcopyable(const data* cells, uint32_t n, bool homogeneous) {
 // function's, and a name's (an octonion's components are not shared).
 void referencecopies(data* cell, int32_t copies) {
     if (cell->head.type == SUBARRAY || cell->head.type == CODECELL) referencedataelems(cell, 1, copies);
-    if (copiesname(cell)) reference(cell->Integer.name_pointer, copies);
+    if (copiesname(cell)) holdblock(cell->Integer.name_pointer, copies);
 }
 
 // The cells copied between two safe points of a run-time fill.
@@ -164,7 +164,7 @@ void owncomponents(data* block, uint32_t old, uint32_t count, bool safepoints) {
         }
     } catch (const ErrorJump&) {
         for (uint32_t m = old; m < j; ++m)
-            if (block[m].head.type == OCTONION) release(block[m].Subarray.pointer);
+            if (block[m].head.type == OCTONION) releaseblock(block[m].Subarray.pointer);
         throw;
     }
 }
@@ -185,7 +185,7 @@ data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
     try {
         copyownedcells(block, from, n, homogeneous);
     } catch (const ErrorJump&) {
-        release(block);
+        releaseblock(block);
         throw;
     }
     return block;
@@ -264,7 +264,7 @@ void resizedata(pointer* left, uint32_t count) {
         left->elements = count;
         if (dropped) {
             dereferencedataelems(dropped, drop);
-            release(dropped);
+            releaseblock(dropped);
         }
         return;
     }
@@ -305,8 +305,8 @@ refusal emptyshape(pointer* left, pointer* right, pointer* pc) {
         releaseshare(*left);
         left->data_pointer = copy;
     }
-    release(right->data_pointer);
-    release(right->shape_pointer);
+    releaseblock(right->data_pointer);
+    releaseblock(right->shape_pointer);
     consumeshape(right);
     return refusal::none;
 }
@@ -369,8 +369,8 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
         left->Named_Union.Processor_Domain[0] = 0;
         left->Named_Union.Processor_Domain[1] = newcount - 1;
     }
-    release(left->shape_pointer);
-    release(right->shape_pointer);
+    releaseblock(left->shape_pointer);
+    releaseblock(right->shape_pointer);
     left->shape_pointer = right->data_pointer;
     left->rank = int32_t(rank);
     consumeshape(right);

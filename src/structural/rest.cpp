@@ -31,7 +31,7 @@ void emptyrest(pointer* top, uint32_t rank) {
             shape[k].Integer.subtype = _NUMBER_;
         }
     } else {
-        release(top->shape_pointer);
+        releaseblock(top->shape_pointer);
         shape = fresh;
     }
     const uint32_t characters = top->type_details & HASASCII;
@@ -72,13 +72,13 @@ refusal resttop(pointer* top, pointer* pc) {
     data* shape = top->shape_pointer;
     data* kept = static_cast<data*>(getblockraw(size_t(count) * sizeof(data)));
     if (newrank == 0) {
-        release(top->shape_pointer);
+        releaseblock(top->shape_pointer);
         shape = nullptr;
     } else if (blockcount(shape) != 1) {
         data* copy = afterblocks(
             [newrank] { return static_cast<data*>(getblockraw(size_t(newrank) * sizeof(data))); }, kept);
         std::memcpy(static_cast<void*>(copy), shape, size_t(newrank) * sizeof(data));
-        release(top->shape_pointer);
+        releaseblock(top->shape_pointer);
         shape = copy;
     }
     if (newrank == rank) shape[rank - 1].Integer.number = int32_t(last - 1);

@@ -77,7 +77,7 @@ void raveltop(pointer* top) {
     if (top->rank == 1 || top->rank < 0) return;
     ownscalarcell(top);
     data* shape = vectorshape(top->rank == 0 ? 1u : top->elements);
-    release(top->shape_pointer);
+    releaseblock(top->shape_pointer);
     top->shape_pointer = shape;
     if (top->rank == 0) {
         top->type_details = (top->type_details & ~uint32_t(ISSCALAR)) | ISONEELEMENT | ISVECTOR;
@@ -123,7 +123,7 @@ void reversetop(pointer* top) {
         sharereferences(cells, n);
         releaseshare(*top);
     } else {
-        release(top->data_pointer);
+        releaseblock(top->data_pointer);
     }
     top->data_pointer = cells;
     operations += n;

@@ -310,7 +310,7 @@ TEST_F(Circular, StreamedResultsAreThoseWrittenInPlace) {
         pointer v = vec({R(0), R(0)});
         v.shape_pointer[0].Integer.number = int32_t(n);
         v.elements = n;
-        release(v.data_pointer);
+        releaseblock(v.data_pointer);
         v.data_pointer = testitems::cells(n);
         for (uint32_t k = 0; k < n; ++k) {
             v.data_pointer[k].Real.type = REAL;
@@ -469,13 +469,13 @@ TEST_F(Circular, OperandBlocksAreWrittenOnlyWhenNothingElseHoldsThem) {
 TEST_F(Circular, ASharedOctonionBlockIsNeverWritten) {
     pointer values = vec({O({1, 1, 0, 0, 3}), O({0.5})});
     void* shared = values.data_pointer[0].Subarray.pointer;
-    reference(shared);  // another cell holds it too
+    holdblock(shared);  // another cell holds it too
     pointer result = call(circular, values, scalar(I(_SIN)));
     EXPECT_NE(result.data_pointer[0].Subarray.pointer, shared);
     EXPECT_EQ(testitems::parts(static_cast<const double*>(shared), 8), "(1,1,0,0,3,0,0,0)");
     EXPECT_EQ(blockcount(shared), 1);
     drop(result);
-    release(shared);
+    releaseblock(shared);
 }
 
 TEST_F(Circular, ResultsLoseTheNamesOfTheCellsTheyOverwrite) {

@@ -406,7 +406,7 @@ TEST_F(DyadicEngine, OctonionBlocksBelongToTheirCells) {
     pointer theirs = vec({I(0)});
     theirs.data_pointer[0] = mine.data_pointer[0];
     theirs.type_details = ISVECTOR | ISONEELEMENT | HASOCTONION;
-    reference(theirs.data_pointer[0].Subarray.pointer);
+    holdblock(theirs.data_pointer[0].Subarray.pointer);
     result = call(add, mine, integers({10, 20}));
     EXPECT_EQ(describe(result), "(O(11,1,0,0,0,0,0,0) O(22,2,0,0,0,0,0,0))");
     EXPECT_EQ(describe(theirs), "(O(1,1,0,0,0,0,0,0))");

@@ -33,17 +33,17 @@ void releasecells(data* cells, uint32_t count) {
         case SUBARRAY: {
             pointer* nested = static_cast<pointer*>(cell.Subarray.pointer);
             releasevalue(nested);
-            release(cell.Subarray.pointer);
+            releaseblock(cell.Subarray.pointer);
             break;
         }
         case OCTONION:
-            release(cell.Subarray.pointer);
-            release(cell.Integer.name_pointer);
+            releaseblock(cell.Subarray.pointer);
+            releaseblock(cell.Integer.name_pointer);
             break;
         case QUATERNION:
             break;
         default:
-            release(cell.Integer.name_pointer);
+            releaseblock(cell.Integer.name_pointer);
             break;
         }
     }
@@ -51,8 +51,8 @@ void releasecells(data* cells, uint32_t count) {
 
 void releasevalue(pointer* value) {
     if (value->data_pointer) releasecells(value->data_pointer, value->elements);
-    release(value->shape_pointer);
-    release(value->data_pointer);
+    releaseblock(value->shape_pointer);
+    releaseblock(value->data_pointer);
 }
 
 // Scope tables outlive the programs that name them (nothing releases the
@@ -67,19 +67,19 @@ void releasecode(pointer* cell) {
         case FUNCTION: {
             pointer* body = reinterpret_cast<pointer*>(cell->data_pointer);
             releasecode(body + 1);
-            release(cell->shape_pointer);
-            release(cell->data_pointer);
+            releaseblock(cell->shape_pointer);
+            releaseblock(cell->data_pointer);
             break;
         }
         case OPERATOR:
         case VARIABLE:
         case ADDRESS:
         case LABEL:
-            release(cell->shape_pointer);
+            releaseblock(cell->shape_pointer);
             break;
         case LOCAL_VARIABLE:
         case LOCAL_ADDRESS:
-            release(cell->data_pointer);
+            releaseblock(cell->data_pointer);
             break;
         default:
             releasevalue(cell);

@@ -22,7 +22,7 @@
 #include "context.h"
 #include "core/globals.h"
 #include "frontend/fill.h"
-#include "io/files.h"
+#include "io/paths.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"

@@ -178,13 +178,13 @@ TEST_F(Logic, EquivalenceGivesBackTheOctonionBlocksItOverwrites) {
     // except one that another cell still holds.
     pointer operand = vec({Oc({5}), Oc({0, 3, 4}), Oc({2, 1})});
     void* kept = operand.data_pointer[2].Subarray.pointer;
-    reference(kept);
+    holdblock(kept);
     EXPECT_EQ(text(equivalent, operand, scalar(I(5))), "(R1l R1l R0l)");
     const octonion& parts = *static_cast<const octonion*>(kept);
     EXPECT_EQ(blockcount(kept), 1);
     EXPECT_EQ(parts.real, 2);
     EXPECT_EQ(parts.i, 1);
-    release(kept);
+    releaseblock(kept);
     // An octonion scalar against octonions keeps its block to the last element.
     EXPECT_EQ(text(equivalent, scalar(Oc({1, 1})), vec({Oc({1, 1}), Oc({-1, 1}), Oc({1, 1})})), "(R1l R0l R1l)");
 }

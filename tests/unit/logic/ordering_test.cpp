@@ -193,13 +193,13 @@ TEST_F(Ordering, ResultFormsAndFlags) {
 TEST_F(Ordering, OctonionBlocksAreGivenBackOnce) {
     pointer octonions = vec({O({1, 1}), O({-2, 1})});
     void* sharedblock = octonions.data_pointer[1].Subarray.pointer;
-    reference(sharedblock);
+    holdblock(sharedblock);
     pointer result = call(less, octonions, vec({I(1), I(2)}));
     EXPECT_EQ(result.data_pointer, octonions.data_pointer);
     EXPECT_EQ(describe(result), "(I0 I1)");
     EXPECT_EQ(result.data_pointer[1].head.subtype, _BOOLEAN_);
     EXPECT_EQ(blockcount(sharedblock), 1);
-    release(sharedblock);
+    releaseblock(sharedblock);
     drop(result);
 
     pointer held = vec({O({1, 1}), O({-2, 1})});
@@ -239,8 +239,8 @@ TEST_F(Ordering, NestedElementsRecurse) {
     // A second holder of the block alone, released last with its flags, which
     // own the nested cells (the unmarked copy's flags walk none).
     pointer marked = unmarked;
-    reference(marked.data_pointer);
-    reference(marked.shape_pointer);
+    holdblock(marked.data_pointer);
+    holdblock(marked.shape_pointer);
     unmarked.type_details &= ~uint32_t(STRUCTURED | COMPLEXED);
     EXPECT_EQ(text(less, vec({A('b'), I(0)}, true), unmarked), "(<(I0 I1)> <(I1)>)");
     drop(marked);

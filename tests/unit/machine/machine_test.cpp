@@ -114,7 +114,7 @@ pointer function(int16_t arguments, uint16_t locals, std::vector<pointer> body, 
 // Name cells as the compiler writes them: a count on the symbol's own name,
 // unbound. Releasing the program area gives the count back.
 pointer variable(symbols* symbol) {
-    reference(symbol->name);
+    holdblock(symbol->name);
     pointer cell{};
     cell.rank = VARIABLE;
     cell.type_details = ISVARIABLE | ISOPERATOR;
@@ -283,7 +283,7 @@ TEST_F(Machine, AConditionalCellBeforeAnyCheckIsRefused) {
 
 TEST_F(Machine, CellsAreCountedCommentsAreNot) {
     pointer comment = op(NOOP);
-    release(comment.shape_pointer);
+    releaseblock(comment.shape_pointer);
     comment.shape_pointer = reinterpret_cast<data*>(stringdup("\"a comment\""));
     program({integer(1), comment, op(NOOP), integer(2)});
     operators = 0;

@@ -64,7 +64,7 @@ void contractcall(pointer** spp, double (*op)(double, double)) {
             octonion* own = static_cast<octonion*>(getblock(sizeof(octonion)));
             fresh->Subarray.pointer = own;
         }
-        release(left->data_pointer);
+        releaseblock(left->data_pointer);
         left->data_pointer = fresh;
     }
     data* cell = left->data_pointer;
@@ -163,7 +163,7 @@ protected:
         stack[0] = pointer{};
         if (resultblock) {
             dereferencedataelems(resultblock, uint32_t(result.size()));
-            release(resultblock);
+            releaseblock(resultblock);
             resultblock = nullptr;
         }
     }

@@ -499,6 +499,55 @@ TEST_F(Printer, LongValues) {
     A_Problem = 0;
 }
 
+// The print mark is cleared when a printing returns and stays set when a jump
+// leaves it; a mark set while a jump is already under way (a printing in a
+// cleanup) is cleared when that printing returns.
+TEST_F(Printer, ThePrintMarkStaysSetOnlyWhenAJumpLeavesThePrinting) {
+    PrintOut = 0;
+    {
+        const printmark marked;
+        EXPECT_EQ(PrintOut, 1);
+    }
+    EXPECT_EQ(PrintOut, 0);
+
+    try {
+        const printmark marked;
+        throw ErrorJump{-1};
+    } catch (const ErrorJump&) {
+    }
+    EXPECT_EQ(PrintOut, 1);
+    PrintOut = 0;
+
+    struct cleanup {
+        ~cleanup() { const printmark marked; }
+    };
+    try {
+        const cleanup printsasitgoes;
+        throw ErrorJump{-1};
+    } catch (const ErrorJump&) {
+    }
+    EXPECT_EQ(PrintOut, 0);
+
+    // dumpstack through an interrupt at its first flush point.
+    const pointer longvector = vector(integers(0, 249));
+    pointer stack[1] = {longvector};
+    bool jumped = false;
+    (void)capturestdout([&] {
+        (void)print([&](FILE* s) {
+            interrupt_pending = SIGINT;
+            try {
+                dumpstack(s, stack, stack);
+            } catch (const ErrorJump&) {
+                jumped = true;
+            }
+        });
+    });
+    EXPECT_TRUE(jumped);
+    EXPECT_EQ(PrintOut, 1);
+    PrintOut = 0;
+    A_Problem = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The diagnostic printers.
 

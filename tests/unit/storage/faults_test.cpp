@@ -231,7 +231,7 @@ TEST_F(StorageFaults, ARefusalArmedFromOutsideFailsTheCompilersNextRequestOnce) 
     refusecompilation(true);
     char* granted = static_cast<char*>(getblock(16));
     ASSERT_NE(granted, nullptr);
-    release(granted);
+    releaseblock(granted);
     output failed = once(program, phase::none, 0).shown;
     EXPECT_NE(failed.err.find("27 - out of main storage."), std::string::npos) << failed.out << failed.err;
     EXPECT_EQ(liveblocks(), live);

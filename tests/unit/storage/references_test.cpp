@@ -117,32 +117,32 @@ TEST(CountedBlocks, AMadeBlockHasCountOneAndIsZeroFilled) {
     EXPECT_EQ(blockcount(block), 1);
     EXPECT_EQ(blockmark(block), 0);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(block[i], 0) << i;
-    release(block);
+    releaseblock(block);
     EXPECT_EQ(block, nullptr);
 
     void* raw = getblockraw(100);
     EXPECT_EQ(blockcount(raw), 1);
     EXPECT_EQ(blockmark(raw), 0);
-    release(raw);
+    releaseblock(raw);
 }
 
 TEST(CountedBlocks, ReferenceAndRelease) {
     long before = liveblocks();
     void* block = getblock(16);
     void* holder = block;
-    reference(block);
+    holdblock(block);
     EXPECT_EQ(blockcount(block), 2);
-    release(holder);  // still shared: the field keeps pointing at it
+    releaseblock(holder);  // still shared: the field keeps pointing at it
     EXPECT_EQ(holder, block);
     EXPECT_EQ(blockcount(block), 1);
-    release(holder);  // the last reference: freed, and the field reads as empty
+    releaseblock(holder);  // the last reference: freed, and the field reads as empty
     EXPECT_EQ(holder, nullptr);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }
     void* none = nullptr;
-    reference(none);
-    release(none);
+    holdblock(none);
+    releaseblock(none);
     EXPECT_EQ(none, nullptr);
 }
 
@@ -150,8 +150,8 @@ TEST(CountedBlocks, APermanentBlockIsNeverRaisedLoweredOrFreed) {
     void* block = getblock(8);
     makepermanent(block);
     void* holder = block;
-    for (int i = 0; i < 10; ++i) reference(block);
-    for (int i = 0; i < 20; ++i) release(holder);
+    for (int i = 0; i < 10; ++i) holdblock(block);
+    for (int i = 0; i < 20; ++i) releaseblock(holder);
     EXPECT_EQ(holder, block);
     EXPECT_EQ(blockcount(block), -1);
     freeblock(block);
@@ -159,17 +159,17 @@ TEST(CountedBlocks, APermanentBlockIsNeverRaisedLoweredOrFreed) {
 
 TEST(CountedBlocks, ACountThatWouldPassTheLargestKeepsTheBlockForGood) {
     void* one = getblock(8);
-    reference(one, INT32_MAX - 2);
-    reference(one);
+    holdblock(one, INT32_MAX - 2);
+    holdblock(one);
     EXPECT_EQ(blockcount(one), INT32_MAX);
-    reference(one);  // one at a time
+    holdblock(one);  // one at a time
     EXPECT_EQ(blockcount(one), -1);
     void* many = getblock(8);
-    reference(many, INT32_MAX);  // many at once
+    holdblock(many, INT32_MAX);  // many at once
     EXPECT_EQ(blockcount(many), -1);
     for (void* block : {one, many}) {
         void* holder = block;
-        release(holder);
+        releaseblock(holder);
         EXPECT_EQ(holder, block) << "a block kept for good is never freed under its holders";
     }
 }
@@ -178,7 +178,7 @@ TEST(CountedBlocks, TheSystemVariableCountOf999999999SurvivesReleases) {
     void* block = getblock(8);
     blockcount(block) = 999999999;
     void* holder = block;
-    for (int i = 0; i < 5; ++i) release(holder);
+    for (int i = 0; i < 5; ++i) releaseblock(holder);
     EXPECT_EQ(blockcount(block), 999999994);
     freeblock(block);
 }
@@ -188,18 +188,18 @@ TEST(CountedBlocks, ALargeBlockIsRecycledAndStillZeroFilledByGetblock) {
     char* block = static_cast<char*>(getblock(bytes));
     char* first = block;
     std::memset(block, 0x5A, bytes);
-    release(block);
+    releaseblock(block);
     char* again = static_cast<char*>(getblock(bytes - 1000));  // same size class
     EXPECT_EQ(again, first);
     EXPECT_EQ(blockcount(again), 1);
     EXPECT_EQ(blockmark(again), 0);
     for (size_t i = 0; i < bytes - 1000; i += 4093) ASSERT_EQ(again[i], 0) << i;
     ASSERT_EQ(again[bytes - 1001], 0);
-    release(again);
+    releaseblock(again);
     char* raw = static_cast<char*>(getblockraw(bytes));
     EXPECT_EQ(raw, first);  // handed out again, and not cleared
     EXPECT_EQ(blockcount(raw), 1);
-    release(raw);
+    releaseblock(raw);
     trimblocks();
 }
 
@@ -211,7 +211,7 @@ TEST(CountedBlocks, AFreshUnclearedLargeBlockIsRecycledAndResizable) {
         char* block = static_cast<char*>(getblockraw(bytes));
         char* first = block;
         std::memset(block, 0x5A, bytes);
-        release(block);
+        releaseblock(block);
         char* again = static_cast<char*>(getblock(bytes));
         EXPECT_EQ(again, first) << bytes;
         for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(again[i], 0) << bytes << " " << i;
@@ -221,7 +221,7 @@ TEST(CountedBlocks, AFreshUnclearedLargeBlockIsRecycledAndResizable) {
         EXPECT_EQ(blockcount(again), 1);
         EXPECT_EQ(again[0], 0x33);
         EXPECT_EQ(again[bytes - 1], 0x33) << bytes;
-        release(again);
+        releaseblock(again);
     }
     trimblocks();
 }
@@ -233,18 +233,18 @@ TEST(CountedBlocks, MediumBlocksAreRecycledClearedWhenAskedAndResizable) {
         char* block = static_cast<char*>(getblockraw(bytes));
         char* first = block;
         std::memset(block, 0x5A, bytes);
-        release(block);
+        releaseblock(block);
         char* raw = static_cast<char*>(getblockraw(bytes - 100));  // the same class
         EXPECT_EQ(raw, first) << bytes;
         EXPECT_EQ(blockcount(raw), 1);
         EXPECT_EQ(blockmark(raw), 0);
-        release(raw);
+        releaseblock(raw);
         char* cleared = static_cast<char*>(getblock(bytes));
         EXPECT_EQ(cleared, first) << bytes;
         for (size_t i = 0; i < bytes; i += 997) ASSERT_EQ(cleared[i], 0) << bytes << " " << i;
         ASSERT_EQ(cleared[bytes - 1], 0);
         std::memset(cleared, 0x33, bytes);
-        reference(cleared);
+        holdblock(cleared);
         char* grown = static_cast<char*>(resizeblock(cleared, 3 * bytes));
         EXPECT_EQ(blockcount(grown), 2);
         EXPECT_EQ(grown[0], 0x33);
@@ -277,7 +277,7 @@ TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
             ASSERT_EQ(tail, i);
             EXPECT_EQ(blockcount(blocks[i]), 1);
         }
-        for (int i = 0; i < count; ++i) release(blocks[i]);
+        for (int i = 0; i < count; ++i) releaseblock(blocks[i]);
     }
     trimblocks();
 }
@@ -285,7 +285,7 @@ TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
 TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
     char* block = static_cast<char*>(getblock(10));
     std::strcpy(block, "abcdefghi");
-    reference(block);
+    holdblock(block);
     block = static_cast<char*>(resizeblock(block, 100000));
     EXPECT_EQ(blockcount(block), 2);
     EXPECT_STREQ(block, "abcdefghi");
@@ -299,20 +299,20 @@ TEST(CountedBlocks, APlainMarkGoesWithItsBlockAndIsLostWhenItGrows) {
     for (size_t bytes : {size_t(40), size_t(4000), size_t(100000), 1000000 * sizeof(data)}) {
         void* block = getblockraw(bytes);
         markplain(block);
-        reference(block);
-        release(block);
+        holdblock(block);
+        releaseblock(block);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(blockmark(block), PLAINBLOCK) << bytes;
         block = resizeblock(block, 2 * bytes);
         EXPECT_EQ(blockmark(block), 0) << bytes;
         markplain(block);
         void* first = block;
-        release(block);
+        releaseblock(block);
         void* again = getblockraw(2 * bytes);
         if (again == first) {
             EXPECT_EQ(blockmark(again), 0) << bytes;  // handed out again, unmarked
         }
-        release(again);
+        releaseblock(again);
     }
     trimblocks();
 }
@@ -325,15 +325,15 @@ TEST(CountedBlocks, ABlockPastTheRecycledBoundServesTheNextOfItsSize) {
     char* block = static_cast<char*>(getblockraw(bytes));
     char* first = block;
     for (size_t at = 0; at < bytes; at += bytes / 8) block[at] = 0x5A;
-    release(block);
+    releaseblock(block);
     char* again = static_cast<char*>(getblockraw(bytes));
     EXPECT_EQ(again, first);
     EXPECT_EQ(blockcount(again), 1);
     EXPECT_EQ(blockmark(again), 0);
     for (size_t at = 0; at < bytes; at += bytes / 8) ASSERT_EQ(again[at], 0x5A) << at;
-    release(again);
+    releaseblock(again);
     char* other = static_cast<char*>(getblockraw(bytes / 2));  // another size: the kept block goes first
-    release(other);
+    releaseblock(other);
     trimblocks();
 }
 
@@ -362,8 +362,8 @@ TEST(CountedBlocksDeathTest, ASecondReleaseIsCaught) {
         {
             char* block = static_cast<char*>(getblock(LARGEBLOCK));
             char* copy = block;
-            release(block);
-            release(copy);
+            releaseblock(block);
+            releaseblock(copy);
         },
         "");
 }
@@ -373,8 +373,8 @@ TEST(CountedBlocks, DebugBuildsCountLiveBlocks) {
     void* a = getblock(1);
     void* b = getblockraw(1);
     EXPECT_EQ(liveblocks(), before + 2);
-    release(a);
-    release(b);
+    releaseblock(a);
+    releaseblock(b);
     EXPECT_EQ(liveblocks(), before);
 }
 #endif
@@ -478,7 +478,7 @@ pointer sharedboxes(uint32_t n) {
     value.data_pointer = static_cast<data*>(resizeblock(value.data_pointer, n * sizeof(data)));
     for (uint32_t k = 2; k < n; ++k) {
         value.data_pointer[k] = value.data_pointer[k % 2];
-        reference(boxes[k % 2]);
+        holdblock(boxes[k % 2]);
         referencepoint(boxes[k % 2]);
     }
     return value;
@@ -534,7 +534,7 @@ pointer cycledboxes(uint32_t n, uint32_t k) {
         } else {
             value.data_pointer[i] = value.data_pointer[i % k];
             pointer* box = nestedat(value, static_cast<int>(i % k));
-            reference(box);
+            holdblock(box);
             referencepoint(box);
         }
     }
@@ -620,17 +620,17 @@ TEST(Walks, NamesAndOctonionsGoWithTheirCells) {
     cell[2].Subarray.pointer = getblock(sizeof(octonion));
     cell[2].Subarray.name_pointer = stringdup("e");
     char* shared = cell[0].Integer.name_pointer;  // a non-NAMED cell does not own its name
-    reference(shared);
+    holdblock(shared);
     dereferencedata(&value);  // the block is unshared: emptied in place, kept
     EXPECT_NE(value.data_pointer, nullptr);
     EXPECT_EQ(cell[0].Integer.name_pointer, shared);
     EXPECT_EQ(blockcount(shared), 1);
     EXPECT_EQ(cell[1].Subarray.pointer, nullptr);
     EXPECT_EQ(cell[2].Subarray.pointer, nullptr);
-    release(shared);
+    releaseblock(shared);
     // The emptied cells keep their bytes: the block goes without another walk.
-    release(value.data_pointer);
-    release(value.shape_pointer);
+    releaseblock(value.data_pointer);
+    releaseblock(value.shape_pointer);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }
@@ -663,7 +663,7 @@ TEST(Walks, DereferencedataOnASharedBlockDropsThatHoldersShare) {
     pointer copy = value;
     referencepoint(&copy);
     dereferencedata(&copy);
-    release(copy.shape_pointer);
+    releaseblock(copy.shape_pointer);
     EXPECT_EQ(blockcount(value.data_pointer), 1);
     EXPECT_EQ(blockcount(nestedat(value, 0)), 1);
     EXPECT_EQ(blockcount(nestedat(value, 0)->data_pointer), 1);
@@ -731,7 +731,7 @@ TEST(Walks, ReleasingAHandleClosesTheStream) {
     EXPECT_EQ(file.pointer, nullptr);
     EXPECT_EQ(file.name_pointer, nullptr);
     EXPECT_EQ(file.substructure, nullptr);
-    release(value.data_pointer);
+    releaseblock(value.data_pointer);
     unlink(path);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
@@ -756,7 +756,7 @@ TEST(Walks, AnUnknownCellIsError991) {
     });
     const std::string report = "\n991 - an impossible case occured -- something is not as it should be.\n\n";
     EXPECT_EQ(err, report + report + report);  // no current cell: no instruction dump
-    release(block);
+    releaseblock(block);
     if (debugcounts()) {
         EXPECT_EQ(liveblocks(), before);
     }
@@ -794,8 +794,8 @@ TEST(Functions, ReleasingAFunctionWalksItsBody) {
 TEST(Functions, ASharedFunctionIsReleasedShallowly) {
     pointer body[1] = {integervector(3)};
     pointer fun = function(body, 1);
-    reference(fun.data_pointer);
-    reference(fun.shape_pointer);
+    holdblock(fun.data_pointer);
+    holdblock(fun.shape_pointer);
     dereferencefun(&fun);
     ASSERT_NE(fun.data_pointer, nullptr);
     EXPECT_EQ(blockcount(fun.data_pointer), 1);
@@ -849,7 +849,7 @@ TEST(Functions, CopyfunCopiesEveryCellWithItsReferences) {
     EXPECT_EQ(blockcount(fun.shape_pointer), 1);
     pointer holder = fun;  // the copy's holder, as OPERATOR makes it
     holder.data_pointer = copy;
-    reference(holder.shape_pointer);
+    holdblock(holder.shape_pointer);
     dereferencefun(&holder);
     EXPECT_EQ(holder.data_pointer, nullptr);
     EXPECT_EQ(blockcount(body[0].data_pointer), 1);
@@ -870,10 +870,10 @@ TEST(Strings, StringdupAndStringcat) {
         char* joined = stringcat(row.a, row.b);
         EXPECT_STREQ(joined, row.joined);
         EXPECT_EQ(blockcount(joined), 1);
-        release(joined);
+        releaseblock(joined);
     }
     char* copy = stringdup("name");
     EXPECT_STREQ(copy, "name");
     EXPECT_EQ(blockcount(copy), 1);
-    release(copy);
+    releaseblock(copy);
 }

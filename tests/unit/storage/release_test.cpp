@@ -203,7 +203,7 @@ TEST_F(Release, ANestedNamedScalarKeepsItsNameThroughANestedPair) {
     top[1].data_pointer->Integer.type = INTEGER;
     top[1].data_pointer->Integer.number = 10;
 
-    reference(nested);
+    holdblock(nested);
     referencepoint(nested);
 
     pointer* stacked = top + 1;
@@ -217,7 +217,7 @@ TEST_F(Release, ANestedNamedScalarKeepsItsNameThroughANestedPair) {
     ASSERT_NE(inner->Real.name_pointer, nullptr);  // the other holder still has the name
     EXPECT_STREQ(inner->Real.name_pointer, "n");
     dereferencepoint(nested);
-    release(nested);
+    releaseblock(nested);
     EXPECT_EQ(liveblocks(), before);
 }
 

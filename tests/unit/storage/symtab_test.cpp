@@ -172,11 +172,11 @@ TEST(Bintab, ExistingNameReleasesTheSecondString) {
     symbols* head = newbin();
     symbols* first = bintab(head, name("alpha"));
     char* again = name("alpha");
-    reference(again);  // so that the release can be seen
+    holdblock(again);  // so that the release can be seen
     EXPECT_EQ(bintab(head, again), first);
     EXPECT_EQ(blockcount(again), 1);
     EXPECT_NE(first->name, again);
-    release(again);
+    releaseblock(again);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +216,7 @@ TEST(Hash, SameNameTwiceIsOneSymbolAndTheSecondStringStaysTheCallers) {
     EXPECT_EQ(hashtab(table, again), symbol);
     EXPECT_EQ(blockcount(again), 1);
     EXPECT_NE(symbol->name, again);
-    release(again);
+    releaseblock(again);
     EXPECT_EQ(checkhash(table, "x"), symbol);
     EXPECT_EQ(checkhash(table, "y"), nullptr);
 }
@@ -255,14 +255,14 @@ TEST_F(Chain, ManyNamesInOneBucket) {
         EXPECT_EQ(checkhash(table, names[i].c_str()), symbol[i]);
         char* again = name(names[i].c_str());
         EXPECT_EQ(hashtab(table, again), symbol[i]);
-        release(again);
+        releaseblock(again);
     }
     EXPECT_STREQ(node->name, "");
     EXPECT_EQ(node->right, nullptr);
 }
 
 TEST_F(Chain, ForgettingKeepsTheOthersAndStartsAfresh) {
-    reference(cell[2]);     // held, as by a compiled cell
+    holdblock(cell[2]);     // held, as by a compiled cell
     forgethash(symbol[2]);  // in the middle
     forgethash(symbol[0]);  // the bucket head
     EXPECT_EQ(checkhash(table, names[0].c_str()), nullptr);
@@ -277,7 +277,7 @@ TEST_F(Chain, ForgettingKeepsTheOthersAndStartsAfresh) {
     EXPECT_NE(again->address, cell[2]);
     EXPECT_EQ(checkhash(table, names[2].c_str()), again);
     EXPECT_EQ(checkhash(table, names[5].c_str())->address, cell[5]);
-    release(cell[2]);
+    releaseblock(cell[2]);
 }
 
 TEST_F(Chain, ForgettingTheLastLeavesAnEmptyEnd) {
@@ -300,7 +300,7 @@ TEST(Forget, ACompiledCellStillReadsTheValueCell) {
     namecell.type_details = ISVARIABLE | ISOPERATOR;
     namecell.Named_Union.ConText = table;
     namecell.data_pointer = reinterpret_cast<data*>(symbol->address);
-    reference(namecell.data_pointer);
+    holdblock(namecell.data_pointer);
 
     long live = liveblocks();
     forgethash(symbol);
@@ -316,7 +316,7 @@ TEST(Forget, ACompiledCellStillReadsTheValueCell) {
     EXPECT_NE(fresh->address, bound);
     EXPECT_TRUE(undefined(bound));
     live = liveblocks();
-    release(namecell.data_pointer);
+    releaseblock(namecell.data_pointer);
     if (live >= 0) {
         EXPECT_EQ(liveblocks(), live - 1) << "the cell's hold was the last";
     }
@@ -339,7 +339,7 @@ TEST(EmptyName, IsOneSymbolWithARealValueCell) {
     symbols* head = newbin();
     char* empty = name("");
     symbols* symbol = hashtab(table, empty);
-    release(empty);     // found, as it were: the string stays the caller's
+    releaseblock(empty);     // found, as it were: the string stays the caller's
     ASSERT_NE(symbol, nullptr);
     ASSERT_NE(symbol->address, nullptr);
     EXPECT_EQ(bintab(head, name("")), symbol);
@@ -349,7 +349,7 @@ TEST(EmptyName, IsOneSymbolWithARealValueCell) {
     EXPECT_EQ(table[hashbucket("")].right, nullptr);
     forgethash(symbol);
     EXPECT_EQ(hashtab(table, empty = name("")), symbol);
-    release(empty);
+    releaseblock(empty);
     EXPECT_NE(symbol->address, nullptr);
     expectvalidtree(head, 0);
 }
@@ -428,7 +428,7 @@ TEST_F(SystemVariables, FixedNamesBindTheCellsAndLeaveTheTable) {
         EXPECT_EQ(symbol->address, cell);
         EXPECT_EQ(symbol->name, first) << "the name bound at start-up stays";
         EXPECT_EQ(blockcount(given), 1) << "the given string stays the caller's";
-        release(given);
+        releaseblock(given);
         EXPECT_EQ(blockcount(cell->data_pointer), before) << "the value is not held by the lookup";
         EXPECT_EQ(checkhash(table, text), nullptr) << "checkhash does not know the fixed names";
         EXPECT_TRUE(emptybucket(table[hashbucket(text)])) << "the table is not touched";
@@ -437,8 +437,8 @@ TEST_F(SystemVariables, FixedNamesBindTheCellsAndLeaveTheTable) {
     // to its target changes nothing.
     pointer* io = &area.row[QUADIO];
     EXPECT_EQ(blockcount(io), -1);
-    for (int i = 0; i < 3; ++i) reference(io);
-    for (int i = 0; i < 5; ++i) release(io);
+    for (int i = 0; i < 3; ++i) holdblock(io);
+    for (int i = 0; i < 5; ++i) releaseblock(io);
     ASSERT_EQ(io, &area.row[QUADIO]);
     EXPECT_EQ(blockcount(io), -1);
     EXPECT_EQ(io->data_pointer->Integer.number, 1);
@@ -458,7 +458,7 @@ TEST_F(SystemVariables, ThroughTheScopesAndNeverForgotten) {
     symtabs* scoped = pushtable(chain, newbin());
     char* given = name("#IO");
     symbols* io = meaning(scoped, given);
-    release(given);
+    releaseblock(given);
     EXPECT_EQ(io, &fixedsyms[QUADIO]);
     EXPECT_EQ(checkmeaning(scoped, "#IO"), nullptr);
     forgethash(io);
@@ -567,7 +567,7 @@ TEST_F(Nested, MeaningCreatesInTheGlobalTable) {
         char* found = name(text);
         EXPECT_EQ(meaning(chain, found), checkmeaning(chain, text));
         EXPECT_EQ(blockcount(found), 1) << "a found name stays the caller's";
-        release(found);
+        releaseblock(found);
     }
     EXPECT_EQ(checkmeaning(chain, "fresh"), made);
 

@@ -52,14 +52,14 @@ TEST_F(ValueMakers, BlocksOfIntegerCells) {
         data* block = integerblock(c.n, c.value);
         expectfresh(block);
         for (uint32_t k = 0; k < c.n; ++k) expectinteger(block[k], c.value);
-        release(block);
+        releaseblock(block);
     }
     for (uint32_t length : {0u, 1u, 42u}) {
         SCOPED_TRACE("shape of " + std::to_string(length));
         data* shape = vectorshape(length);
         expectfresh(shape);
         expectinteger(*shape, int32_t(length));
-        release(shape);
+        releaseblock(shape);
     }
 }
 

@@ -133,7 +133,7 @@ std::vector<data> flatten(pointer* argument, uint32_t* flags = nullptr) {
     std::vector<data> cells(block, block + n);
     // The copies hold their own references: give them back as the result would.
     dereferencedataelems(block, n);
-    release(block);
+    releaseblock(block);
     return cells;
 }
 
@@ -179,7 +179,7 @@ TEST_F(RecursivesTest, EnlistedOctonionsAndNamesOutliveTheArgument) {
     EXPECT_EQ(octonionof(block[0]).o, 8.0);
     EXPECT_STREQ(block[1].Integer.name_pointer, "SEVEN");
     dereferencedataelems(block, n);
-    release(block);
+    releaseblock(block);
 }
 
 TEST_F(RecursivesTest, EnlistCopiesAValueNotFlaggedStructuredAsItStands) {
@@ -199,7 +199,7 @@ TEST_F(RecursivesTest, EnlistCopiesAValueNotFlaggedStructuredAsItStands) {
     dereferencepoint(&a);
     EXPECT_EQ(static_cast<pointer*>(block[1].Subarray.pointer)->data_pointer[2].Integer.number, 7);
     dereferencedataelems(block, n);
-    release(block);
+    releaseblock(block);
 }
 
 TEST_F(RecursivesTest, EnlistCountsBeyondThirtyTwoBitsSaturate) {
@@ -215,10 +215,10 @@ TEST_F(RecursivesTest, EnlistCountsBeyondThirtyTwoBitsSaturate) {
     pointer outer = value(std::vector<data>(n, cell), shape);
     pointer result{};
     EXPECT_EQ(enlist1(&result, &outer, outer.elements), std::numeric_limits<unsigned>::max());
-    release(outer.data_pointer);
-    release(outer.shape_pointer);
+    releaseblock(outer.data_pointer);
+    releaseblock(outer.shape_pointer);
     dereferencepoint(shared);
-    release(shared);
+    releaseblock(shared);
 }
 
 // A value nested deeper than the C stack allows (a level of any walk takes
@@ -243,9 +243,9 @@ protected:
         while (top.type_details & STRUCTURED) {
             pointer* holder = static_cast<pointer*>(top.data_pointer->Subarray.pointer);
             pointer next = *holder;
-            release(top.data_pointer);
-            release(top.shape_pointer);
-            release(holder);
+            releaseblock(top.data_pointer);
+            releaseblock(top.shape_pointer);
+            releaseblock(holder);
             top = next;
         }
         dereferencepoint(&top);

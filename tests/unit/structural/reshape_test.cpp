@@ -238,7 +238,7 @@ TEST_F(ReshapeTest, CellsThatCannotBeCopied) {
     function.data_pointer = static_cast<data*>(getblock(4 * sizeof(data)));
     EXPECT_EQ(run(function, integers({2})), "994 - implementation restriction.");
     EXPECT_EQ(std::memcmp(&left, &function, sizeof(pointer)), 0);
-    release(function.data_pointer);
+    releaseblock(function.data_pointer);
     left = pointer{};
     again();
 }
@@ -384,13 +384,13 @@ TEST_F(ReshapeTest, TheCompilersCall) {
     // (1 2 3 4 5 6)[3 2]: the constant's rank and shape are the numbers, and
     // the shape operand shares their block, with references enough.
     pointer constant = integers({1, 2, 3, 4, 5, 6});
-    release(constant.shape_pointer);
+    releaseblock(constant.shape_pointer);
     data* numbers = static_cast<data*>(getblock(2 * sizeof(data)));
     numbers[0] = integer(3);
     numbers[1] = integer(2);
     constant.rank = 2;
     constant.shape_pointer = numbers;
-    reference(numbers);
+    holdblock(numbers);
     pointer shape{};
     shape.rank = 1;
     shape.elements = 2;
