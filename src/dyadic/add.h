@@ -19,11 +19,8 @@
 
 #include "dyadic/policy.h"
 
-struct addition : dyadicdefaults<addition> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+struct addition : numericdefaults<addition> {
     static constexpr bool commutative = true;
-    static constexpr uint32_t numbers = NUMBERTYPES;
-    static constexpr characterrules characters = characterrules::none;
 
     static constexpr qualifiers widenedqualifiers = numberqualifiers;
     static int64_t integers(int32_t left, int32_t right) { return int64_t(left) + right; }

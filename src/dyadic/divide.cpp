@@ -24,11 +24,8 @@
 #include "number/arithmetics.h"
 #include "number/hypercomplex.h"
 
-struct division : dyadicdefaults<division> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+struct division : numericdefaults<division> {
     static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = NUMBERTYPES;
-    static constexpr characterrules characters = characterrules::none;
 
     static elementresult wholequotient(double left, double right) {
         const double q = left / right;

@@ -6,11 +6,8 @@
 // only its function uses sits in the function's file, with the line that
 // makes the function of it):
 //
-//     struct subtraction : dyadicdefaults<subtraction> {
-//         static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+//     struct subtraction : numericdefaults<subtraction> {   // reject, numbers, characters
 //         static constexpr bool commutative = false;
-//         static constexpr uint32_t numbers = NUMBERTYPES;
-//         static constexpr characterrules characters = characterrules::none;
 //         // optional: two INTEGER cells combined exactly; the engine turns a
 //         // result beyond plus or minus MAXLONG into a REAL
 //         static constexpr qualifiers widenedqualifiers = numberqualifiers;
@@ -197,6 +194,15 @@ template <class Policy>
 concept widensintegers = requires(int32_t left, int32_t right) {
     { Policy::integers(left, right) } -> std::same_as<int64_t>;
     Policy::widenedqualifiers;
+};
+
+// The base of the arithmetic of numbers alone (ADD, SUBTRACT, DIVIDE): every
+// numeric type has rules, and characters and addresses are refused (17).
+template <class Policy>
+struct numericdefaults : dyadicdefaults<Policy> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr uint32_t numbers = NUMBERTYPES;
+    static constexpr characterrules characters = characterrules::none;
 };
 
 // The refusals of a function that leaves some hypercomplex types out (minimum

@@ -15,11 +15,8 @@
 #include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
 
-struct subtraction : dyadicdefaults<subtraction> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+struct subtraction : numericdefaults<subtraction> {
     static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = NUMBERTYPES;
-    static constexpr characterrules characters = characterrules::none;
 
     static constexpr qualifiers widenedqualifiers = numberqualifiers;
     static int64_t integers(int32_t left, int32_t right) { return int64_t(left) - right; }
