@@ -89,23 +89,18 @@ data asciicell(unsigned char character) {
     return cell;
 }
 
-data realcell(double x) {
-    data cell = freshcell(REAL);
-    cell.Real.number = x;
+// A fresh cell of a number type whose value is `value`, in the part of the
+// cell that type reads (&data::Real for REAL ...).
+template <typename Part, typename Value>
+data numbercell(uint32_t type, Part data::*part, const Value& value) {
+    data cell = freshcell(type);
+    (cell.*part).number = value;
     return cell;
 }
 
-data complexcell(complex_number z) {
-    data cell = freshcell(COMPLEX);
-    cell.Complex.number = z;
-    return cell;
-}
-
-data quaternioncell(quaternion_number q) {
-    data cell = freshcell(QUATERNION);
-    cell.Quaternion.number = q;
-    return cell;
-}
+data realcell(double x) { return numbercell(REAL, &data::Real, x); }
+data complexcell(const complex_number& z) { return numbercell(COMPLEX, &data::Complex, z); }
+data quaternioncell(const quaternion_number& q) { return numbercell(QUATERNION, &data::Quaternion, q); }
 
 // An octonion cell owns a component block of its own (27 when there is no room).
 data octonioncell(const octonion& o) {
