@@ -26,8 +26,8 @@
 // its name, its value cell and the table it was bound under (releasetable);
 // a body's FUNCTIONEND cell holds its table too, and its header copy the
 // continuation that YIELD hung on it.
-// Taking a reference on a FUNCTION raises its shape and code block by two
-// (referencefun and the plain step); releasing the last copy lowers them once.
+// Taking a reference on a FUNCTION raises its shape and code block by one
+// (referencefun); releasing a copy lowers them by one (dereferencefun).
 //
 // Who may jump: a walk that meets a cell of unknown kind raises error 991,
 // and every allocation that fails error 27, both through exceptionjump (a
