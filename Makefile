@@ -8,8 +8,9 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS)
 
+# Under rlwrap, when it is installed, the prompt has line editing and history.
 run: build
-	./build/quenth
+	@if command -v rlwrap >/dev/null 2>&1; then rlwrap ./build/quenth; else ./build/quenth; fi
 
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)
