@@ -1,4 +1,4 @@
-// recovery_test.cpp: what a failed top-level program leaves on the stack.
+// toplevel_test.cpp: what a failed top-level program leaves on the stack.
 // A failure inside a nested run (LOOP, a call, EXECUTE, READ) comes after
 // those instructions took their operands, so the top at the recovery point
 // may be a value an earlier program left: it stays as it was, and only a
