@@ -8,8 +8,10 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS)
 
+# At a terminal, under rlwrap when it is installed, the prompt has line
+# editing and history.
 run: build
-	./build/quenth
+	@if [ -t 0 ] && command -v rlwrap >/dev/null 2>&1; then rlwrap ./build/quenth; else ./build/quenth; fi
 
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)

@@ -216,9 +216,10 @@ def main():
         if have_aplus:
             a_base, a_full = results[5:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
-        rows.append((name, per_op, per_op / elements * 1e9, per_op / firstlimit if firstlimit else 0,
+        # A row without a reference loop (or with none measured) has no ratio to it.
+        rows.append((name, per_op, per_op / elements * 1e9, per_op / firstlimit if firstlimit else None,
                      per_op / aplus_per_op if aplus_per_op else None, peak,
-                     steady_per_op / limit if limit else 0, per_op / limit if limit else 0))
+                     steady_per_op / limit if limit else None, per_op / limit if limit else None))
 
     progress("benchmark %d of %d: B6 start-up" % (len(programs) + 1, len(programs) + 2))
     measured = checked([quenth, "-q"], "", "quenth")
@@ -233,10 +234,12 @@ def main():
     print("| benchmark | time per operation | ns per element | vs reference loop's first run | vs A+ | peak RSS "
           "| steady state vs reference loop | first run vs reference loop on a touched block |")
     print("|---|---|---|---|---|---|---|---|")
+    def ratio(value):
+        return "-" if value is None else "%.2fx" % value
     for name, per_op, ns, vs_ref, vs_aplus, peak_kb, steady_ref, touched_ref in rows:
-        aplus_text = "%.2fx" % vs_aplus if vs_aplus else "-"
-        print("| %s | %.3f ms | %.2f | %.2fx | %s | %d MB | %.2fx | %.2fx |"
-              % (name, per_op * 1e3, ns, vs_ref, aplus_text, peak_kb // 1024, steady_ref, touched_ref))
+        print("| %s | %.3f ms | %.2f | %s | %s | %d MB | %s | %s |"
+              % (name, per_op * 1e3, ns, ratio(vs_ref), ratio(vs_aplus), peak_kb // 1024, ratio(steady_ref),
+                 ratio(touched_ref)))
     aplus_text = "%.2fx" % (startup / aplus_startup) if aplus_startup else "-"
     print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - | - |" % (startup * 1e3, aplus_text, peak // 1024))
     progress("benchmark %d of %d: B8" % (len(programs) + 2, len(programs) + 2))

@@ -230,28 +230,40 @@ void setupcontext() {
 int main(int argc, char** argv) {
     setsignalsreading();  // before anything else: an early interrupt must not end the process
     bool quiet = false;
-    options(argc, argv, &quiet);
-    if (!quiet) {
-        char* banner = version();
-        std::printf("%s", banner);
-        std::free(banner);
+    // Start-up has a recovery point of its own: storage too short for it is
+    // reported (27) and the interpreter ends with a failure status.
+    volatile bool started = false;
+    withrecovery(
+        [&] {
+            options(argc, argv, &quiet);
+            if (!quiet) {
+                char* banner = version();
+                std::printf("%s", banner);
+                std::free(banner);
+            }
+
+            scalaricus = static_cast<data*>(getblock(sizeof(data)));
+            makepermanent(scalaricus);
+
+            raiselimits();
+            long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
+            physmem = static_cast<double>(pages) * static_cast<double>(pagesize);
+            if (!(pages > 0 && pagesize > 0 && physmem > 0)) physmem = 16777216.0;
+            if (!quiet && physmem != 16777216.0) std::printf("Memory: %lg MiB\n\n", physmem / 1048576.0);
+
+            setupcontext();
+            summation = pointer{};
+            summation.rank = SCALAR;
+            summation.type_details = ISSCALAR;
+            summation.elements = 1;
+            initinstrlens();
+            started = true;
+        },
+        [](int) {});
+    if (!started) {
+        std::fflush(stdout);
+        return 1;
     }
-
-    scalaricus = static_cast<data*>(getblock(sizeof(data)));
-    makepermanent(scalaricus);
-
-    raiselimits();
-    long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGESIZE);
-    physmem = static_cast<double>(pages) * static_cast<double>(pagesize);
-    if (!(pages > 0 && pagesize > 0 && physmem > 0)) physmem = 16777216.0;
-    if (!quiet && physmem != 16777216.0) std::printf("Memory: %lg MiB\n\n", physmem / 1048576.0);
-
-    setupcontext();
-    summation = pointer{};
-    summation.rank = SCALAR;
-    summation.type_details = ISSCALAR;
-    summation.elements = 1;
-    initinstrlens();
 
     pointer* sp = &stack[0][0];
     A_Problem = 0;

@@ -96,7 +96,7 @@ size_t matchnumberedheader(compilation& c, int16_t& arguments, uint16_t& locals)
     long args = 0, vars = 0;
     auto ending = [&](size_t offset) -> size_t {
         int delimiter = peek(c, offset);
-        return delimiter != ENDOFINPUT && isdelimiter(delimiter) ? offset + 1 : 0;
+        return delimiter == ENDOFINPUT || isdelimiter(delimiter) ? offset + 1 : 0;
     };
     auto count = [&](long& value) {
         skipblanks(c, at);

@@ -431,8 +431,8 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
 }
 
 /*
- * Named constants: each spelling followed by a delimiter that is not NUL;
- * the match length counts the delimiter.
+ * Named constants: each spelling followed by a delimiter that is not NUL,
+ * or by the end of input; the match length counts the delimiter.
  */
 
 size_t matchnamedconstant(compilation& c, bool invector, int* which) {
@@ -443,7 +443,7 @@ size_t matchnamedconstant(compilation& c, bool invector, int* which) {
         size_t length = matchtext(c, 0, constants[i].spelling);
         if (!length) continue;
         int delimiter = peek(c, length);
-        if (delimiter == ENDOFINPUT || delimiter == 0 || !isdelimiter(delimiter)) continue;
+        if (delimiter != ENDOFINPUT && (delimiter == 0 || !isdelimiter(delimiter))) continue;
         *which = static_cast<int>(i);
         return length + 1;
     }

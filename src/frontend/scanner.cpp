@@ -233,7 +233,7 @@ bool maskmodifier(compilation& c, uint16_t modifier) {
     }
     size_t at = 0;
     int delimiter = peek(c, 4);
-    if (literalword(c, at, "MASK") && delimiter != ENDOFINPUT && isdelimiter(delimiter)) {
+    if (literalword(c, at, "MASK") && (delimiter == ENDOFINPUT || isdelimiter(delimiter))) {
         consume(c, 4);
         text += ' ';
         text += c.word;
@@ -374,8 +374,10 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
     }
     used = at;
     if (row.freestanding) return at;
+    // The end of input ends a word as a blank does: a text's last word is
+    // what it spells, never a name that would hide the word from then on.
     int delimiter = peek(c, at);
-    return delimiter != ENDOFINPUT && isdelimiter(delimiter) ? at + 1 : 0;
+    return delimiter == ENDOFINPUT || isdelimiter(delimiter) ? at + 1 : 0;
 }
 
 // A word of the initial state: the longest of the forms that may begin here.

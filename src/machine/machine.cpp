@@ -38,7 +38,10 @@ unsigned nesting;
 
 level_state* currentlevel() { return depth ? levels[depth - 1] : nullptr; }
 
-bool cannest() { return nesting < MAXNESTING; }
+// A nested run needs a level of its own as well as a call of `machine`: a
+// run of a function with locals that is refused must be refused before its
+// locals are slotted in.
+bool cannest() { return nesting < MAXNESTING && depth < MAXLEVELS; }
 
 level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
                        pointer* top, pointer* quads, unsigned level, unsigned char kind) {

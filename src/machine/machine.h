@@ -112,7 +112,7 @@ void releaseprogram(pointer* area);
 void endprogram(pointer* area);
 
 // Whether one more nested run of `machine` may begin: fewer than MAXNESTING
-// are alive.
+// are alive and fewer than MAXLEVELS levels.
 bool cannest();
 
 // The symbol an address names (an address cell, or one made by AT): found

@@ -41,13 +41,20 @@ static void endofrun(level_state* running, pointer* top) {
 
 // The error exit of a level-0 run: a top that an interrupt or exhausted
 // storage left bad is replaced by an empty vector, unless a display was
-// broken off or the interpreter is ending.
-static pointer* errorexitzero(level_state* running, pointer* top) {
+// broken off or the interpreter is ending. Only a top the run itself pushed
+// can be bad: one at or below `began`, the top the run found, is a value an
+// earlier program left (the failure came inside READ, LOOP or a call, which
+// had taken their operands), and it stays as it is.
+static pointer* errorexitzero(level_state* running, pointer* top, const pointer* began) {
     if (PrintOut) {
         PrintOut = 0;
         return top;
     }
     if (endprocess || A_Problem != 1 || top < running->subframe) return top;
+    if (top <= began) {
+        A_Problem = 0;
+        return top;
+    }
     std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
     const bool characters = top->type_details & HASASCII;
     dropreference(top);
@@ -81,19 +88,20 @@ pointer* runlevelzero(level_state* running) {
     unsigned base = depth - 1;
     unsigned nest = nesting;
     if (timing || performance || processor_performance) prevtime = tval;
-    pointer* top = running->sp;
+    pointer* const began = running->sp;
+    pointer* top = began;
     withrecovery(
         [&] {
             bool failed;
             top = execute(running, &failed);
             if (failed)
-                top = errorexitzero(running, top);
+                top = errorexitzero(running, top, began);
             else
                 endofrun(running, top);
         },
         [&](int) {
             top = recover(running, base, nest);
-            top = errorexitzero(running, top);
+            top = errorexitzero(running, top, began);
         });
     depth = base;
     return top;

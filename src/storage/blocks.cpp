@@ -428,9 +428,13 @@ void* resizeblock(void* block, size_t bytes) {
         markplain(base + HEADER, false);
         return base + HEADER;
     }
-    char* base = static_cast<char*>(std::realloc(old, total));
-    if (!base && givebackkept()) base = static_cast<char*>(std::realloc(old, total));
-    if (!base) exceptionjump(27);
+    // A realloc that fails leaves the block as it was: the storage kept for
+    // reuse is then given back, and the request is made once more.
+    char* base = nullptr;
+    for (bool again = false; !base; again = true) {
+        if (again && !givebackkept()) exceptionjump(27);
+        base = static_cast<char*>(std::realloc(old, total));
+    }
     markplain(base + HEADER, false);  // the cells added are not known to be plain
     return base + HEADER;
 }

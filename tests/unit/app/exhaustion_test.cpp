@@ -62,4 +62,32 @@ TEST(Exhaustion, AnAbandonedConstantLeavesNothingOnTheStack) {
     EXPECT_EQ(child.out, "\n\n 77\n\n 82\n");
 }
 
+// Start-up itself may find too little storage: from the smallest limit at
+// which the process starts at all up to one that lets it run, every start
+// either runs the program or reports 27 and ends with a failure status,
+// never with an abort.
+TEST(Exhaustion, StartUpWithTooLittleStorageReports27AndFails) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    bool refused = false, ran = false;
+    for (rlim_t kilobytes = 2048; kilobytes <= 65536 && !ran; kilobytes += 256) {
+        Child child({}, kilobytes << 10);
+        child.write("1 2 ADD .\n");
+        child.finish();
+        // Below some limit the system cannot even load the program: it then
+        // ends by a signal before writing anything.
+        if (WIFSIGNALED(child.status) && child.out.empty() && child.err.empty()) continue;
+        SCOPED_TRACE(std::to_string(kilobytes) + " KB: " + child.err.substr(0, 300));
+        ASSERT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
+        if (WEXITSTATUS(child.status) == 0) {
+            ran = child.out == "\n\n 3\n";
+        } else {
+            EXPECT_NE(child.err.find("27 - out of main storage."), std::string::npos);
+            EXPECT_EQ(child.err.find("terminate"), std::string::npos);
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused) << "no limit made start-up fail";
+    EXPECT_TRUE(ran) << "no limit let the program run";
+}
+
 }  // namespace

@@ -368,14 +368,13 @@ TEST(FillEnds, EndOfInput) {
     ASSERT_EQ(empty.count, 1);
     EXPECT_EQ(verb(empty[0]), ENDPROCESS);
 
-    // From a stream a keyword right before the end has no delimiter.
+    // From a stream the end of input ends a keyword as a blank does.
     FILE* stream = std::tmpfile();
     std::fputs("1 ADD", stream);
     std::rewind(stream);
     compiled cut = compilestream(stream);
     ASSERT_EQ(cut.count, 3);
-    EXPECT_EQ(cut[1].rank, VARIABLE);
-    EXPECT_EQ(text(cut[1]), "ADD");
+    expectoperation(cut[1], ADD, 0, "ADD");
     EXPECT_EQ(verb(cut[2]), ENDPROCESS);
     compiled again = compilestream(stream);
     EXPECT_EQ(again.count, 1);
