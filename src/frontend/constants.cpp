@@ -7,7 +7,6 @@
 // doubling (its capacity is implied by its element count, see growth) and is
 // cut to size at the close, so a constant of n elements costs O(n).
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -176,6 +175,14 @@ bool shapefollows(compilation& c, size_t& length) {
     return true;
 }
 
+// A byte that no form of the state at hand accepts: the constant would
+// silently be another one without it, so the whole compilation is abandoned
+// and nothing of the program runs.
+[[noreturn]] void invalidconstant() {
+    exception(12, nullptr, nullptr);
+    abandoncompilation();
+}
+
 // One step of each state; false at the end of input.
 
 bool vectorstep(compilation& c) {
@@ -217,7 +224,7 @@ bool vectorstep(compilation& c) {
         return true;
     }
     number numeral;
-    matchnumber(c, true, numeral);
+    matchnumber(c, numeral);
     int which = 0;
     size_t named = matchnamedconstant(c, true, &which);
     if (named > numeral.length) {
@@ -225,7 +232,7 @@ bool vectorstep(compilation& c) {
     } else if (numeral.length) {
         compilenumber(c, numeral, current(c));
     } else {
-        echo(c);
+        invalidconstant();
     }
     return true;
 }
@@ -280,10 +287,7 @@ bool shapestep(compilation& c) {
         return true;
     }
     size_t length = 0;
-    if (!matchinteger(c, 0, &length)) {
-        echo(c);
-        return true;
-    }
+    if (!matchinteger(c, 0, &length)) invalidconstant();
     consume(c, length);
     fixsign(c.word);
     double value = std::strtod(c.word.c_str(), nullptr);
