@@ -49,6 +49,8 @@ TEST_F(Structured, EveryKindOfValueReadsBack) {
         "nan", "(nan inf)", "naninan", "-infi0",
         "3i0", "#3i0", "1j0", "1i0j0k0l0", "2p0", "d2p0", "2p0q0r0s0", "d2p0q45r0", "(3i0 1j0 1)",
         "() [ 0 3 ]", "'' [ 0 2 ]", "'a' [ 1 ]", "(1.5 2.5) [ 2 1 ]",
+        "(2p1 r3p0.5)", "(d2p90 dr2p45 d1p33.3)", "(1p2q3 dr1p30q60r90)", "(1p1s2 d1p0q0r0s45)", "(1i1 2i2) POLAR",
+        "(`0#01100001` 'b' 1)", "(1 (`0#00100010` 2p1) 'a')",
     };
     for (const char* program : programs) {
         run(program);
