@@ -124,6 +124,19 @@ void finishlevel(compilation& c) {
     if (outer->element.depth < depth) outer->element.depth = depth;
 }
 
+// Drops the innermost level of a constant under construction.
+void releaselevel(compilation& c) {
+    pointer* cell = c.levels.back().cell;
+    bool nested = c.levels.size() > 1;
+    c.levels.pop_back();
+    dereferencepoint(cell);
+    if (nested) {
+        freeblock(cell);
+    } else {
+        *cell = pointer{};
+    }
+}
+
 void releaseshape(compilation& c) {
     releaseblock(c.shapecells);
     c.shapecells = nullptr;
@@ -160,6 +173,9 @@ void applyshape(compilation& c) {
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
         releaseblock(shape.shape_pointer);
         releaseblock(shape.data_pointer);
+        // Its closing byte and its shape are read: the rest of the program
+        // is passed over from the level around it.
+        releaselevel(c);
         throw;
     }
     releaseblock(shape.shape_pointer);
@@ -325,17 +341,7 @@ bool compileconstant(compilation& c, int opener) {
 // Drops a constant under construction: every level still open, the
 // innermost first, and the numbers of a shape.
 void releaseconstant(compilation& c) {
-    while (!c.levels.empty()) {
-        pointer* cell = c.levels.back().cell;
-        bool nested = c.levels.size() > 1;
-        c.levels.pop_back();
-        dereferencepoint(cell);
-        if (nested) {
-            freeblock(cell);
-        } else {
-            *cell = pointer{};
-        }
-    }
+    while (!c.levels.empty()) releaselevel(c);
     releaseshape(c);
 }
 
