@@ -262,7 +262,7 @@ struct number {
     size_t size[8];             // 0 for a part that is absent
 };
 // Matches a literal into match (a record made without braces); returns its length.
-size_t matchnumber(compilation& c, bool invector, number& match);
+size_t matchnumber(compilation& c, number& match);
 size_t matchbinarycharacter(compilation& c);
 void compilenumber(compilation& c, const number& match, pointer* vector);
 void compileinteger(compilation& c, size_t length, pointer* vector);

@@ -7,7 +7,6 @@
 // doubling (its capacity is implied by its element count, see growth) and is
 // cut to size at the close, so a constant of n elements costs O(n).
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -125,6 +124,19 @@ void finishlevel(compilation& c) {
     if (outer->element.depth < depth) outer->element.depth = depth;
 }
 
+// Drops the innermost level of a constant under construction.
+void releaselevel(compilation& c) {
+    pointer* cell = c.levels.back().cell;
+    bool nested = c.levels.size() > 1;
+    c.levels.pop_back();
+    dereferencepoint(cell);
+    if (nested) {
+        freeblock(cell);
+    } else {
+        *cell = pointer{};
+    }
+}
+
 void releaseshape(compilation& c) {
     releaseblock(c.shapecells);
     c.shapecells = nullptr;
@@ -161,6 +173,9 @@ void applyshape(compilation& c) {
     } catch (const ErrorJump&) {  // no storage for the reshaped cells
         releaseblock(shape.shape_pointer);
         releaseblock(shape.data_pointer);
+        // Its closing byte and its shape are read: the rest of the program
+        // is passed over from the level around it.
+        releaselevel(c);
         throw;
     }
     releaseblock(shape.shape_pointer);
@@ -174,6 +189,14 @@ bool shapefollows(compilation& c, size_t& length) {
     if (peek(c, at) != '[') return false;
     length = at + 1;
     return true;
+}
+
+// A byte that no form of the state at hand accepts: the constant would
+// silently be another one without it, so the whole compilation is abandoned
+// and nothing of the program runs.
+[[noreturn]] void invalidconstant() {
+    exception(12, nullptr, nullptr);
+    abandoncompilation();
 }
 
 // One step of each state; false at the end of input.
@@ -217,7 +240,7 @@ bool vectorstep(compilation& c) {
         return true;
     }
     number numeral;
-    matchnumber(c, true, numeral);
+    matchnumber(c, numeral);
     int which = 0;
     size_t named = matchnamedconstant(c, true, &which);
     if (named > numeral.length) {
@@ -225,7 +248,7 @@ bool vectorstep(compilation& c) {
     } else if (numeral.length) {
         compilenumber(c, numeral, current(c));
     } else {
-        echo(c);
+        invalidconstant();
     }
     return true;
 }
@@ -280,10 +303,7 @@ bool shapestep(compilation& c) {
         return true;
     }
     size_t length = 0;
-    if (!matchinteger(c, 0, &length)) {
-        echo(c);
-        return true;
-    }
+    if (!matchinteger(c, 0, &length)) invalidconstant();
     consume(c, length);
     fixsign(c.word);
     double value = std::strtod(c.word.c_str(), nullptr);
@@ -321,17 +341,7 @@ bool compileconstant(compilation& c, int opener) {
 // Drops a constant under construction: every level still open, the
 // innermost first, and the numbers of a shape.
 void releaseconstant(compilation& c) {
-    while (!c.levels.empty()) {
-        pointer* cell = c.levels.back().cell;
-        bool nested = c.levels.size() > 1;
-        c.levels.pop_back();
-        dereferencepoint(cell);
-        if (nested) {
-            freeblock(cell);
-        } else {
-            *cell = pointer{};
-        }
-    }
+    while (!c.levels.empty()) releaselevel(c);
     releaseshape(c);
 }
 

@@ -96,7 +96,8 @@ enum class passed { atendmark, atendofinput, insideform };
 passed passover(compilation& c) {
     passage source{c};
     // Constants: a level of a vector ends at ')', of a string at a quote
-    // that no second quote follows; a shape ends at ']'.
+    // that no second quote follows; a shape ends at ']', and with it the
+    // innermost level, whose closing byte it follows.
     char innermost[256];
     const size_t open = c.levels.size();
     size_t depth = 0;
@@ -108,7 +109,9 @@ passed passover(compilation& c) {
         while (depth > 0 || inshape) {
             if ((byte = source.next()) == ENDOFINPUT) return false;
             if (inshape) {
+                // The shape's ']' ends the level whose ')' or quote came before it.
                 inshape = byte != ']';
+                if (!inshape && depth > 0) --depth;
             } else if (innermost[depth - 1] == '\'') {
                 if (byte != '\'') continue;
                 int second = source.next();

@@ -6,7 +6,6 @@
 // and converted by the standard decimal conversion.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -253,8 +252,8 @@ const namedconstant constants[] = {
 /*
  * Number literals, in the order the scanner prefers them at equal length:
  * binary number, binary character, integer, real, the cartesian forms, the
- * polar forms. Inside vector constants there are no polar forms and no
- * binary characters.
+ * polar forms. The same forms stand inside vector constants, where a binary
+ * number is always an integer (compilenumber).
  */
 
 size_t matchbinarycharacter(compilation& c) {
@@ -263,7 +262,7 @@ size_t matchbinarycharacter(compilation& c) {
     return bits && peek(c, 3 + bits) == '`' ? bits + 4 : 0;
 }
 
-size_t matchnumber(compilation& c, bool invector, number& best) {
+size_t matchnumber(compilation& c, number& best) {
     best.form = literal::none;
     best.length = 0;
     int lead = peek(c, 0);
@@ -289,8 +288,7 @@ size_t matchnumber(compilation& c, bool invector, number& best) {
 
     if (peek(c, 0) == '0' && peek(c, 1) == '#')
         if (size_t bits = countbits(c, 2)) consider(literal::binarynumber, bits + 2, none);
-    if (!invector)
-        if (size_t length = matchbinarycharacter(c)) consider(literal::binarycharacter, length, none);
+    if (size_t length = matchbinarycharacter(c)) consider(literal::binarycharacter, length, none);
 
     // The plain form's component is also the first component of the
     // cartesian and polar forms written without a prefix.
@@ -315,20 +313,18 @@ size_t matchnumber(compilation& c, bool invector, number& best) {
         if (form != literal::none) consider(form, at + length, cartesian);
     }
 
-    if (!invector) {
-        number polar;
-        at = 0;
-        if (peek(c, at) == 'd') polar.degrees = true, ++at;
-        if (peek(c, at) == 'r') polar.r = true, ++at;
-        if (size_t length = hypercomplex(c, at, first(at), "pqrstuv", polar)) {
-            bool p = polar.size[1], qr = polar.size[2] || polar.size[3];
-            bool stuv = polar.size[4] || polar.size[5] || polar.size[6] || polar.size[7];
-            literal form = stuv ? literal::polaroctonion
-                           : qr ? literal::polarquaternion
-                           : p  ? literal::polarcomplex
-                                : literal::none;
-            if (form != literal::none) consider(form, at + length, polar);
-        }
+    number polar;
+    at = 0;
+    if (peek(c, at) == 'd') polar.degrees = true, ++at;
+    if (peek(c, at) == 'r') polar.r = true, ++at;
+    if (size_t length = hypercomplex(c, at, first(at), "pqrstuv", polar)) {
+        bool p = polar.size[1], qr = polar.size[2] || polar.size[3];
+        bool stuv = polar.size[4] || polar.size[5] || polar.size[6] || polar.size[7];
+        literal form = stuv ? literal::polaroctonion
+                       : qr ? literal::polarquaternion
+                       : p  ? literal::polarcomplex
+                            : literal::none;
+        if (form != literal::none) consider(form, at + length, polar);
     }
     return best.length;
 }
@@ -382,7 +378,6 @@ void compilenumber(compilation& c, const number& match, pointer* vector) {
         uint32_t value = binaryvalue(bits, 32, 809);
         if (vector) {
             element(c, vector, cell, HASINTEGER, INTEGER, _BINARY_, 0)->Integer.number = static_cast<int32_t>(value);
-            std::printf("%zu\n", bits.size());
         } else if (bits.size() <= 8) {
             element(c, vector, cell, HASASCII, ASCII, _BINARY_, 0)->Ascii.character = static_cast<unsigned char>(value);
         } else {

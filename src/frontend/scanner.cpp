@@ -416,7 +416,7 @@ pointer* initialword(compilation& c, bool& atend) {
     size_t best = rowlength;
     if (forms != ROWFORM) {
         if (forms & HEADERFORM) headerlength = matchnumberedheader(c, arguments, locals);
-        if (forms & LITERALFORM) matchnumber(c, false, numeral);
+        if (forms & LITERALFORM) matchnumber(c, numeral);
         if (forms & CONSTANTFORM) constantlength = matchnamedconstant(c, false, &which);
         if (forms & PREFIXEDFORM) namelength = matchprefixedname(c, 0);
         if (forms & LOCALFORM) locallength = matchlocal(c, 0);

@@ -4,11 +4,12 @@
 // `reduction<Axis>` is the whole of both operations: reductions.cpp
 // instantiates it along shape cell 0 and along the last shape cell. It
 // checks the argument and the function, folds (inline for addition,
-// subtraction, multiplication and division of plain numbers; by the other
-// functions' own element rules for homogeneous characters, integers and reals,
-// dyadic/scalarfunction.h; otherwise through the dyadic function pair by pair,
-// runs.h) and only then rewrites the top of the
-// stack into the result, one rank lower. Until that last step the argument
+// subtraction, multiplication and division of plain numbers; for the other
+// functions, runs of one cell as they are, runs of homogeneous characters,
+// integers and reals by the functions' own element rules,
+// dyadic/scalarfunction.h, and otherwise through the dyadic function pair by
+// pair, runs.h) and only then rewrites the top of the stack into the result,
+// one rank lower. Until that last step the argument
 // stays on the stack exactly as it was, so a failure anywhere leaves it intact.
 //
 // The inline folds keep their accumulators in doubles (in 64-bit integers for
@@ -482,6 +483,9 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
 
     const bool inlined = (role.inlined == Inline::Add && !nested) || (role.inlined == Inline::Uniform && !mixed);
     if (!inlined && !entry->byaddress) exceptionthrow(993, spp, pc);  // the function is not built yet
+    // Every fold that stands for the fold through the function asks for the
+    // two cells above the top first, whichever way it then goes.
+    if (!inlined && sp >= stacktop) exceptionthrow(806, spp, pc);
 
     work.result = static_cast<data*>(getblockraw(size_t(work.cycles) * sizeof(data)));
     try {
@@ -494,6 +498,8 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
             case MULTIPLY: folduniform<MultiplyStep>(work, adjacent, elements); break;
             default: folduniform<DivideStep>(work, adjacent, elements); break;
             }
+        } else if (work.iterations == 1) {
+            keepsinglecells(work);
         } else if (!mixed && entry->runs &&
                    entry->runs(work, Axis::runstep(work.iterations), Axis::stride(work.cycles),
                                role.fold == Fold::LeftToRight)) {

@@ -83,6 +83,39 @@ inline void discardresult(reductionwork& work) {
     releaseblock(work.result);
 }
 
+/* Runs of one cell. */
+
+// Each run is one cell and calls no function: the cell is the run's value
+// whole, its subtype, qualifiers and name kept, with references of its own.
+// An enclosed scalar gives its own cell; a nested array stays a nested
+// element. Along either axis, run j is the argument's cell j.
+inline void keepsinglecells(reductionwork& work) {
+    work.writtenfrom = work.writtento = 0;
+    for (uint32_t j = 0; j < work.cycles; ++j) {
+        const data* cell = work.first + j;
+        uint32_t type = cell->head.type;
+        uint32_t kinds = kindbit(type) & HAS;
+        if (type == SUBARRAY) {
+            const pointer* nested = static_cast<const pointer*>(cell->Subarray.pointer);
+            if (!nested) [[unlikely]]
+                exceptionthrow(991, &work.sp, work.pc);
+            const data* own = nested->rank == 0 ? nested->data_pointer : nullptr;
+            const uint32_t owntype = own ? own->head.type : 0;
+            if (own && (owntype == SUBARRAY || (owntype >= ASCII && owntype <= OCTONION))) {
+                cell = own;
+                kinds = kindbit(owntype) & HAS;
+            } else {
+                kinds = nested->type_details & HAS;
+            }
+        } else if (type < ASCII || type > OCTONION) [[unlikely]] {
+            exceptionthrow(162, &work.sp, work.pc);  // as when it is pushed for a function
+        }
+        sharecells(work.result + j, cell, 1);
+        work.Has |= kinds;
+        work.writtento = j + 1;
+    }
+}
+
 /* The fold through a dyadic function. */
 
 // The fold's own one-cell blocks (count 1, held by nobody else). A spare cell

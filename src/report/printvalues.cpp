@@ -23,6 +23,14 @@ void writebits(FILE* stream, uint32_t value, int count) {
     for (int bit = count - 1; bit >= 0; --bit) std::fputc((value >> bit) & 1 ? '1' : '0', stream);
 }
 
+// A binary character as the compiler reads it back, in a string and inside a
+// vector alike: a backquote, 0#, its eight bits and a backquote.
+void writebinarycharacter(FILE* stream, unsigned char character) {
+    std::fputs("`0#", stream);
+    writebits(stream, character, 8);
+    std::fputc('`', stream);
+}
+
 // ---------------------------------------------------------------------------
 // Row breaks of the display form.
 //
@@ -160,13 +168,18 @@ void writeintegercell(ElementWriter& w, const data& cell) {
     }
 }
 
+// A real that prints as an integer prints as the integer cell would: a
+// boolean as T or F.
 void writerealcell(ElementWriter& w, const data& cell) {
     const double x = cell.Real.number;
     if (const char* name = cellname(cell))
         std::fprintf(w.stream, " %s", name);
-    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x)))
-        std::fprintf(w.stream, " %ld", static_cast<long>(x));
-    else {
+    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x))) {
+        if (cell.head.subtype == _BOOLEAN_)
+            std::fputs(x != 0 ? " T" : " F", w.stream);
+        else
+            std::fprintf(w.stream, " %ld", static_cast<long>(x));
+    } else {
         std::fputc(' ', w.stream);
         writerealtext(w.stream, w.partformat(), x, w.structured);
     }
@@ -259,8 +272,8 @@ void writeanycell(ElementWriter& w, data& cell) {
             if (type == UNI_CODE)
                 std::fprintf(w.stream, " '%X'", cell.Unicode.character);
             else if (cell.head.subtype == _BINARY_) {
-                std::fputs(" 0#", w.stream);
-                writebits(w.stream, cell.Ascii.character, 8);
+                std::fputc(' ', w.stream);
+                writebinarycharacter(w.stream, cell.Ascii.character);
             } else {
                 std::fprintf(w.stream, " '%c'", cell.Ascii.character);
             }
@@ -350,12 +363,6 @@ void writecharacters(FILE* stream, const data* cells, uint32_t count, RowBreaks&
 bool unquotable(const data& cell) {
     return cell.head.type == ASCII && cell.head.subtype != _BINARY_ &&
            (cell.Ascii.character == '"' || cell.Ascii.character == 0);
-}
-
-void writebinarycharacter(FILE* stream, unsigned char character) {
-    std::fputs("`0#", stream);
-    writebits(stream, character, 8);
-    std::fputc('`', stream);
 }
 
 // The structured form of a file handle: its file name as a string, which

@@ -72,14 +72,27 @@ void emptyresult(pointer* slot, data* shape, int16_t depth) {
     slot->element.depth = depth;
 }
 
+// A selector holds integers only. One flagged STRUCTURED may still be plain
+// (EACH keeps the flag when every run gave a scalar); its cells then tell,
+// and one that holds a nested value is refused.
+bool integerselector(const pointer* selector) {
+    const uint32_t chosen = selector->type_details;
+    if (selector->rank < SCALAR || (chosen & uint32_t(HAS)) != HASINTEGER || !selector->data_pointer ||
+        selector->elements == 0)
+        return false;
+    if (!(chosen & STRUCTURED)) return true;
+    const data* cells = selector->data_pointer;
+    for (uint32_t k = 0; k < selector->elements; ++k)
+        if (cells[k].head.type != INTEGER) return false;
+    return true;
+}
+
 refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
     pointer* selector = *spp;
     pointer* left = selector - 1;
     operations += static_cast<double>(left->elements);
     const uint32_t chosen = selector->type_details;
-    if (selector->rank < SCALAR || (chosen & (uint32_t(HAS) | STRUCTURED)) != HASINTEGER || !selector->data_pointer ||
-        selector->elements == 0)
-        return refuse(4, *spp, pc);
+    if (!integerselector(selector)) return refuse(4, *spp, pc);
     const data* values = selector->data_pointer;
 
     if (chosen & (ISSCALAR | ISONEELEMENT)) {

@@ -1030,23 +1030,61 @@ TEST(FillConstants, NestingAndDepth) {
 }
 
 TEST(FillConstants, ElementsInsideVectors) {
-    compiled program = compile("(0#101 T #PI 1i2 #1_SQRT2 1p2) .");
+    compiled program = compile("(0#101 T #PI 1i2 1p2 dr2p90q0r45 r1p1s2 `0#01100001`) .");
     ASSERT_EQ(program.count, 2);
-    // The digit count of the binary number, then the bytes no rule takes.
-    EXPECT_EQ(program.out, "3\n#_SQRTp");
+    EXPECT_EQ(program.out, "");  // the scanner writes nothing
     const pointer& vector = program[0];
-    EXPECT_EQ(vector.elements, 8u);
+    ASSERT_EQ(vector.elements, 8u);
+    EXPECT_EQ(vector.type_details, uint32_t{ISVECTOR | HASASCII | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION |
+                                            HASOCTONION | COMPLEXED});
+    // A binary number is an integer inside a vector, whatever its length.
     EXPECT_EQ(element(vector, 0).head.type, uint32_t{INTEGER});
     EXPECT_EQ(element(vector, 0).head.subtype, _BINARY_);
     EXPECT_EQ(element(vector, 0).Integer.number, 5);
     EXPECT_STREQ(element(vector, 1).Integer.name_pointer, "T");
     EXPECT_STREQ(element(vector, 2).Integer.name_pointer, "#PI");
     EXPECT_EQ(element(vector, 3).head.type, uint32_t{COMPLEX});
-    // #1_SQRT2 is no vector element, nor is 1p2: the numbers in them stay.
-    EXPECT_EQ(element(vector, 4).Integer.number, 1);
-    EXPECT_EQ(element(vector, 5).Integer.number, 2);
-    EXPECT_EQ(element(vector, 6).Integer.number, 1);
-    EXPECT_EQ(element(vector, 7).Integer.number, 2);
+    // The polar forms make the cells they make alone.
+    const data& complex = element(vector, 4);
+    EXPECT_EQ(complex.head.type, uint32_t{COMPLEX});
+    EXPECT_EQ(complex.head.subtype, _POLAR_);
+    EXPECT_EQ(complex.head.subdetail, 0);
+    EXPECT_EQ(complex.Complex.number.real, 1.0);
+    EXPECT_EQ(complex.Complex.number.imaginary, 2.0);
+    const data& quaternion = element(vector, 5);
+    EXPECT_EQ(quaternion.head.type, uint32_t{QUATERNION});
+    EXPECT_EQ(quaternion.head.subtype, _POLAR_);
+    EXPECT_EQ(quaternion.head.subdetail, _DEG_ | _r_);
+    EXPECT_EQ(quaternion.Quaternion.number.real, 2.0);
+    EXPECT_EQ(quaternion.Quaternion.number.i, 90 / 180.0 * 3.141592653589793);
+    EXPECT_EQ(quaternion.Quaternion.number.j, 0.0);
+    EXPECT_EQ(quaternion.Quaternion.number.k, 45 / 180.0 * 3.141592653589793);
+    const data& octonion = element(vector, 6);
+    EXPECT_EQ(octonion.head.type, uint32_t{OCTONION});
+    EXPECT_EQ(octonion.head.subtype, _POLAR_);
+    EXPECT_EQ(octonion.head.subdetail, _r_);
+    ASSERT_NE(octonion.Subarray.pointer, nullptr);
+    const auto* angles = static_cast<const ::octonion*>(octonion.Subarray.pointer);
+    EXPECT_EQ(angles->i, 1.0);
+    EXPECT_EQ(angles->l, 2.0);
+    // A binary character is a character.
+    EXPECT_EQ(element(vector, 7).head.type, uint32_t{ASCII});
+    EXPECT_EQ(element(vector, 7).head.subtype, _BINARY_);
+    EXPECT_EQ(element(vector, 7).Ascii.character, 'a');
+}
+
+// A byte that no form of a vector or of its shape takes would leave another
+// constant than the one written: the program is refused whole and nothing
+// is written on standard output.
+TEST(FillConstants, AByteNoElementTakesRefusesTheProgram) {
+    for (const char* text : {"(1 ADD 2) .", "(1 x 2) .", "(#1_SQRT2) .", "(1 \"c\" 2) .", "(1 (2 y) 3) .",
+                             "(1 p) .", "('a' [1]) .", "(1 2)[2 x] .", "(1 2)[2.5] .", "((1 2)[2 z] 3) ."}) {
+        compiled program = compile(text);
+        EXPECT_EQ(program.count, 0) << text;
+        EXPECT_EQ(program.out, "") << text;
+        EXPECT_NE(program.err.find("12 - invalid constant."), std::string::npos) << text;
+        EXPECT_EQ(program[0].type_details, uint32_t{END}) << text;
+    }
 }
 
 TEST(FillConstants, LongVectorConstant) {

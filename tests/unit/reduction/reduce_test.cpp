@@ -724,6 +724,54 @@ TEST_F(ReduceTest, StackRoomIsTestedOnceBeforeTheFold) {
     EXPECT_EQ((foldwith<FirstAxis, Fold::RightToLeft>(testminus, integers({1, 2, 3}), 3)), "");
 }
 
+// Every fold that stands for the fold through the function, the fold of
+// plain runs and the runs of one cell too, asks for the two cells above the
+// top before it folds; the inline arithmetic needs none.
+TEST_F(ReduceTest, EveryFoldThroughAFunctionAsksForStackRoomFirst) {
+    stacktop = stack;  // the argument lies in the cell stacktop
+    const pointer arguments[] = {integers({5, 6, 7}), integers({5}), vector({integer(5), realcell(6.5)})};
+    for (const pointer& argument : arguments) {
+        EXPECT_EQ(run(reduce, MINIMUM, argument), "806 - stack full.");
+        EXPECT_EQ(std::memcmp(&stack[0], &argument, sizeof(pointer)), 0);
+        drop();
+    }
+    ASSERT_EQ(run(reduce, ADD, integers({5, 6, 7})), "");
+    EXPECT_EQ(top().Integer.number, 18);
+}
+
+// Through the driver, a run of one cell comes back whole for every function
+// folded through its dyadic function: its subtype, qualifiers and name, the
+// name held by the argument and by the result alike; an enclosed scalar
+// gives its own cell.
+TEST_F(ReduceTest, RunsOfOneKeepTheirCellsWholeThroughTheDriver) {
+    // Shape (1, 2) along the first axis and (2, 1) along the last: two runs of one.
+    for (auto operation : {reduce, reducelastaxis}) {
+        data named = realcell(3.141592653589793);
+        named.Real.subdetail = NAMED;
+        named.Real.name_pointer = stringdup("#PI");
+        pointer held = value({named, integer(4, _BOOLEAN_)}, operation == reduce ? std::vector<int32_t>{1, 2}
+                                                                                 : std::vector<int32_t>{2, 1});
+        pointer pushed = held;
+        referencepoint(&pushed);
+        ASSERT_EQ(run(operation, MAXIMUM, pushed), "");
+        ASSERT_EQ(stack[0].elements, 2u);
+        EXPECT_EQ(stack[0].type_details & (uint32_t(HAS) | COMPLEXED), uint32_t(HASREAL | HASINTEGER | COMPLEXED));
+        EXPECT_STREQ(cellname(top(0)), "#PI");
+        EXPECT_EQ(top(0).Real.number, 3.141592653589793);
+        EXPECT_EQ(top(1).head.subtype, _BOOLEAN_);
+        drop();
+        EXPECT_STREQ(cellname(held.data_pointer[0]), "#PI");
+        dereferencepoint(&held);
+    }
+
+    pointer enclosed = vector({nested(scalar(integer(1, _BOOLEAN_)))});
+    ASSERT_EQ(run(reduce, MINIMUM, enclosed), "");
+    EXPECT_EQ(stack[0].rank, 0);
+    EXPECT_EQ(top().head.type, INTEGER);
+    EXPECT_EQ(top().head.subtype, _BOOLEAN_);
+    EXPECT_EQ(stack[0].type_details & HAS, uint32_t(HASINTEGER));
+}
+
 TEST_F(ReduceTest, AFailingFunctionEndsTheReductionAndLeavesTheArgument) {
     pointer argument = integers({3, 1, 2});
     cell.element.operator_.adverb = MINIMUM;

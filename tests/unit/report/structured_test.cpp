@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "frontend/fill.h"
 #include "items.h"
+#include "layout.h"
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "report/printer.h"
@@ -29,77 +30,8 @@
 
 namespace {
 
-std::string bits(double x) {
-    if (std::isnan(x)) return "nan";  // any NaN, whatever its sign
-    uint64_t word;
-    std::memcpy(&word, &x, sizeof word);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g/%016llx", x, static_cast<unsigned long long>(word));
-    return text;
-}
-
-std::string layout(const pointer& v);
-
-std::string celllayout(const data& c) {
-    uint16_t subtype = c.head.subtype;
-    // What an operation leaves as _GENERIC_ a literal marks _NUMBER_; the text
-    // of a plain number cannot tell them apart.
-    if ((c.head.type == INTEGER || c.head.type == REAL) && subtype == _GENERIC_) subtype = _NUMBER_;
-    std::string s = "{t" + std::to_string(c.head.type) + " s" + std::to_string(subtype) + " d" +
-                    std::to_string(c.head.subdetail) + " ";
-    switch (c.head.type) {
-    case INTEGER: s += std::to_string(c.Integer.number); break;
-    case REAL: s += bits(c.Real.number); break;
-    case COMPLEX: s += bits(c.Complex.number.real) + "," + bits(c.Complex.number.imaginary); break;
-    case QUATERNION:
-        for (double p : {c.Quaternion.number.real, c.Quaternion.number.i, c.Quaternion.number.j, c.Quaternion.number.k})
-            s += bits(p) + ",";
-        break;
-    case OCTONION: {
-        const double* p = &static_cast<const octonion*>(c.Subarray.pointer)->real;
-        for (int k = 0; k < 8; ++k) s += bits(p[k]) + ",";
-        break;
-    }
-    case ASCII: s += std::to_string(c.Ascii.character); break;
-    case SUBARRAY: s += layout(*static_cast<const pointer*>(c.Subarray.pointer)); break;
-    default: break;
-    }
-    if ((c.head.subdetail & NAMED) && c.head.type != QUATERNION && c.Integer.name_pointer)
-        s += std::string(" name ") + c.Integer.name_pointer;
-    return s + "}";
-}
-
-// What a value is made of; the kind and form flags, not the bookkeeping ones.
-std::string layout(const pointer& v) {
-    constexpr uint32_t kinds = uint32_t(HAS) | COMPLEXED | STRUCTURED | ISSCALAR | ISVECTOR | ISEMPTY;
-    std::string s = "rank " + std::to_string(v.rank) + " flags " + std::to_string(v.type_details & kinds) +
-                    " depth " + std::to_string(v.element.depth) + " n " + std::to_string(v.elements);
-    if (v.rank > 0 && v.shape_pointer) {
-        s += " shape";
-        for (int a = 0; a < v.rank; ++a) s += " " + std::to_string(v.shape_pointer[a].Integer.number);
-    }
-    if (v.rank == FUNCTION) {
-        s += " args " + std::to_string(v.element.function.arguments) + " locals " +
-             std::to_string(v.element.function.locals);
-        return s;
-    }
-    if (v.data_pointer && v.rank >= 0)
-        for (uint32_t i = 0; i < v.elements; ++i) s += " " + celllayout(v.data_pointer[i]);
-    return s;
-}
-
-std::string structured(const pointer& v) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    pointer copy = v;
-    disass(stream, "", copy, 0, 1);
-    std::fclose(stream);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
-
+using valuelayout::layout;
+using valuelayout::structured;
 using Structured = ContextZeroRuns;
 
 TEST_F(Structured, EveryKindOfValueReadsBack) {
@@ -117,6 +49,8 @@ TEST_F(Structured, EveryKindOfValueReadsBack) {
         "nan", "(nan inf)", "naninan", "-infi0",
         "3i0", "#3i0", "1j0", "1i0j0k0l0", "2p0", "d2p0", "2p0q0r0s0", "d2p0q45r0", "(3i0 1j0 1)",
         "() [ 0 3 ]", "'' [ 0 2 ]", "'a' [ 1 ]", "(1.5 2.5) [ 2 1 ]",
+        "(2p1 r3p0.5)", "(d2p90 dr2p45 d1p33.3)", "(1p2q3 dr1p30q60r90)", "(1p1s2 d1p0q0r0s45)", "(1i1 2i2) POLAR",
+        "(`0#01100001` 'b' 1)", "(1 (`0#00100010` 2p1) 'a')",
     };
     for (const char* program : programs) {
         run(program);

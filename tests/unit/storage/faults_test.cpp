@@ -198,6 +198,9 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"(1 (2 3)) (4 5) 2 RESHAPE CATENATE .\n", "\n\n 1  ( 2 3 )  4 5"},
         {"((1 2) (3 4)) ((1 2) (3 5)) MATCH .\n", "\n\n 0.9090909091"},
         {"(1 2 3) (1 2 3) IDENTICAL .\n", "\n\n T T T"},
+        {"(1 2 3 4)[2 2] 5 ADD .\n", "\n\n 6 7\n 8 9"},  // a shaped constant closing the program's last ')'
+        {"(1p2 d2p90q45 1p1s2 `0#01100001`) DUPLICATE DISCARD .\n", "\n\n 1p2 d2p90q45 1p1q0r0s2 a"},
+        {"(#PI 4)[1 2] LARGEST (#PI) MIN // CATENATE .\n", "\n\n #PI 4 #PI"},  // runs of one cell
         {"(1 (2 3)) ENCLOSE ENCLOSE DISCLOSE DISCLOSE .\n", "\n\n 1  ( 2 3 ) "},
         {"(1 2 3 4)[2 2] REVERSE RAVEL .\n", "\n\n 4 3 2 1"},
         {"((1 2) 3) 4 RESHAPE RAVEL .\n", "\n\n  ( 1 2 )  3  ( 1 2 )  3"},

@@ -1,0 +1,115 @@
+// workspace_test.cpp: a workspace that one interpreter saved loads back in a
+// fresh run with every value as it was.
+//
+// The interpreter itself saves the variables and the stack (a child process
+// that makes them); this process, which never held them, loads the file and
+// compares each value field by field with the value the same program makes
+// here: rank, shape, depth, flags, and every cell's type, subtype, qualifiers
+// and payload, reals by their bits.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "context.h"
+#include "layout.h"
+#include "storage/references.h"
+
+namespace {
+
+using valuelayout::layout;
+
+struct savedvalue {
+    const char* name;
+    const char* program;
+};
+
+// The depth that CATENATE records for two simple values (2) is no part of
+// the text, which reads back as a constant of depth 1: a layout without it.
+std::string withoutdepth(const pointer& value) {
+    pointer copy = value;
+    copy.element.depth = 0;
+    return layout(copy);
+}
+
+// Polar values of every hypercomplex kind, in radians and in degrees, with
+// and without the r mark, made by literals and by POLAR and DEG; mixed and
+// nested vectors with binary characters.
+const savedvalue saved[] = {
+    {"wscomplex", "(1i1 2i2) POLAR"},
+    {"wsliterals", "(2p1 r3p0.5 -1p-2 nanp1 -infp0.5 1p-0.0)"},
+    {"wsdegrees", "(d2p90 dr2p45 d1p33.3 d2p0.1)"},
+    {"wsdeg", "(1i1 2i2 0i3) POLAR DEG"},
+    {"wsquaternions", "(1i1j1k1 2j3 0k1) POLAR"},
+    {"wsquaternionliterals", "(1p2q3 r1p0q1r2 d1p90q45 dr1p30q60r90 d2p0.1q179.9)"},
+    {"wsoctonions", "(1i1j1k1l1m1n1o1 1l2) POLAR"},
+    {"wsoctonionliterals", "(1p1s2 r2p1q2r3s4t5u6v7 d1p0q0r0s45 dr1p90q0r0s0t0u0v1)"},
+    {"wsmixed", "(d2p90 1 2p1q2 'c' 3p1s1 2.5 1i2)"},
+    {"wscharacters", "'`0#01100001`b' 1 CAT"},
+    {"wsbinaries", "(`0#00000000` `0#11111111` 'x' 0#101 `0#00100010`)"},
+    {"wsnested", "(1 (d2p90 `0#01000001`) 'ab' (r1p2q3 (`0#00100111` 2)))"},
+};
+
+// Values left on the stack, saved after the variables.
+const char* const stacked[] = {"(d2p90 2p1q0r0s1)", "'`0#01100001`b' 1 CAT", "(1i1j1k1 2i2) POLAR DEG"};
+
+class Workspace : public ContextZeroRuns {
+protected:
+    Folder folder;
+    std::string home;
+
+    void SetUp() override {
+        ContextZeroRuns::SetUp();
+        char* here = getcwd(nullptr, 0);
+        home = here;
+        std::free(here);
+    }
+    void TearDown() override {
+        dropall();
+        ASSERT_EQ(chdir(home.c_str()), 0);
+    }
+
+    // The layout of the value a program leaves here.
+    std::string made(const char* program) {
+        run(program);
+        EXPECT_EQ(sp, bottom) << program << ": " << errors;
+        std::string value = sp == bottom ? withoutdepth(*sp) : "";
+        dropall();
+        return value;
+    }
+};
+
+TEST_F(Workspace, PolarVectorsAndBinaryCharactersLoadBackWholeInAFreshRun) {
+    std::string programs;
+    for (const savedvalue& value : saved) programs += std::string(value.program) + " @" + value.name + " SET .\n";
+    for (const char* program : stacked) programs += std::string(program) + " .\n";
+    programs += "'ws' SAVE .\n";
+    Child saver({}, 0, folder.path);
+    saver.write(programs);
+    saver.finish();
+    ASSERT_TRUE(saver.cleanexit()) << saver.err;
+    ASSERT_EQ(saver.err, "");
+
+    std::vector<std::string> expected;
+    for (const savedvalue& value : saved) expected.push_back(made(value.program));
+    std::vector<std::string> expectedstack;
+    for (const char* program : stacked) expectedstack.push_back(made(program));
+
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    run("'ws' LOAD");
+    EXPECT_EQ(errors, "");  // nothing reported, nothing written by the scanner
+    ASSERT_EQ(sp, bottom + 2);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(withoutdepth(bottom[k]), expectedstack[k]) << stacked[k];
+    for (size_t k = 0; k < std::size(saved); ++k) {
+        run(saved[k].name);
+        ASSERT_EQ(sp, bottom + 3) << saved[k].name << ": " << errors;
+        EXPECT_EQ(withoutdepth(*sp), expected[k]) << saved[k].program;
+        dropreference(sp--);
+    }
+}
+
+}  // namespace
