@@ -64,6 +64,8 @@ struct compilation {
     unsigned char* string;      // the text position, or none when reading the stream
     bool textended;             // the text's NUL has been delivered
     bool atend;                 // the source delivered the end of input
+    int8_t seeks;               // the stream can seek back: 1, cannot: -1, not asked yet: 0
+    size_t reads;               // how much the next read of a text or seekable stream asks for (0: the first)
     bool cutshort;              // it came inside a form still open (`cutshort` of fill.h)
     int flag;                   // NORMAL, END_AT_EOL or CONTINUE_AT_EOL
     bool steppedoff;            // RUN switched step output off in this compilation
