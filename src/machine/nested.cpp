@@ -96,7 +96,9 @@ bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned ch
             releaseprogram(area);
             // A text goes on after a program it could pass over (807), and
             // ends at one that left its position where it was.
-            if (text ? position == before || position >= end : !stream || (std::feof(stream) && !keepscharacters(stream))) return true;
+            const bool ended = text ? position == before || position >= end
+                                    : !stream || (std::feof(stream) && !keepscharacters(stream));
+            if (ended) return true;
             continue;
         }
         if (!text && endsreading(area)) {
