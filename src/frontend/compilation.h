@@ -1,7 +1,7 @@
 // compilation.h: the state of one compilation, shared by the parts of the scanner.
 //
 // The scanner is written by hand. Its input routine reads a line at a time
-// from the source into a look-ahead buffer; each rule peeks as far as it
+// (or a piece of one) from the source into a look-ahead buffer; each rule peeks as far as it
 // needs, the longest form wins (the delimiter a word needs counts towards its
 // length), and only the characters of the winning form are consumed. What is
 // left in the buffer when the compilation ends goes back to its own source.
@@ -64,6 +64,8 @@ struct compilation {
     unsigned char* string;      // the text position, or none when reading the stream
     bool textended;             // the text's NUL has been delivered
     bool atend;                 // the source delivered the end of input
+    int8_t seeks;               // the stream can seek back: 1, cannot: -1, not asked yet: 0
+    size_t reads;               // how much the next read of a text or seekable stream asks for (0: the first)
     bool cutshort;              // it came inside a form still open (`cutshort` of fill.h)
     int flag;                   // NORMAL, END_AT_EOL or CONTINUE_AT_EOL
     bool steppedoff;            // RUN switched step output off in this compilation
@@ -72,8 +74,9 @@ struct compilation {
     // `head` have been used. Of the rest, the first `scanned` are those the
     // scanner looked at beyond its last word (the delimiter after an end
     // mark): they stay pending for the next compilation. The others were read
-    // only because the source is read a line at a time, and go back to the
-    // stream for whoever reads it next (QUOTEDIN among them).
+    // only because the source is read a line (or a piece of one) at a time,
+    // and go back to the stream for whoever reads it next (QUOTEDIN among
+    // them).
     std::string look;
     size_t head;
     size_t scanned;

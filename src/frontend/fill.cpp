@@ -248,5 +248,5 @@ bool endofinputcell(const pointer* area) {
 }
 
 bool lastprogram(const pointer* area, int32_t count, FILE* source) {
-    return endofinputcell(area) || (count == 0 && std::feof(source));
+    return endofinputcell(area) || (count == 0 && std::feof(source) && !keepscharacters(source));
 }

@@ -61,6 +61,14 @@ bool lastprogram(const pointer* area, int32_t count, FILE* source);
 // of such a stream outside the compiler takes these first.
 int keptbyte(FILE* stream);
 
+// Whether stream keeps characters for its next compilation: a stream at its
+// end has not ended its programs while it does.
+bool keepscharacters(FILE* stream);
+
+// Forgets what stream keeps, before it is closed: a stream closed and another
+// opened may have the same address.
+void forgetkept(FILE* stream);
+
 // Set by "::": the next word compiled through `oper` is the built-in
 // instruction even when the scope chain gives its text a meaning. It carries
 // over from one compilation to the next until a word uses it.

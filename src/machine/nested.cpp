@@ -69,7 +69,19 @@ static bool endsreading(const pointer* area) {
     return area[0].rank == OPERATOR && area[0].element.operator_.verb == ENDPROCESS;
 }
 
+// What a stream that cannot seek kept from its last program goes when the
+// reading ends, however it ends: the stream is closed then.
+namespace {
+struct keptforgotten {
+    FILE* stream;
+    ~keptforgotten() {
+        if (stream && stream != stdin) forgetkept(stream);
+    }
+};
+}  // namespace
+
 bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned char* text, size_t length) {
+    keptforgotten closing{text ? nullptr : stream};
     pointer* area = privatearea(running, which);
     const unsigned char* end = text ? text + length : nullptr;
     unsigned char* position = text;
@@ -84,7 +96,9 @@ bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned ch
             releaseprogram(area);
             // A text goes on after a program it could pass over (807), and
             // ends at one that left its position where it was.
-            if (text ? position == before || position >= end : !stream || std::feof(stream)) return true;
+            const bool ended = text ? position == before || position >= end
+                                    : !stream || (std::feof(stream) && !keepscharacters(stream));
+            if (ended) return true;
             continue;
         }
         if (!text && endsreading(area)) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -159,8 +161,14 @@ public:
     // Whether the value of a watched cell held any block of the trial.
     bool holdsany(const pointer* cell) const { return holders.count(cell) != 0; }
 
+    // Every block reached, in the order reached: the block that reached one
+    // comes before it (the watched cells first).
+    const std::vector<const void*>& reached() const { return order; }
+    const block& about(const void* address) const { return blocks.at(address); }
+
 private:
     std::unordered_map<const void*, block> blocks;
+    std::vector<const void*> order;
     std::vector<const void*> pending;
     std::unordered_set<const void*> holders;  // the cells whose values hold a code block or a cell
     long steps = BUDGET;
@@ -185,6 +193,7 @@ private:
         entry.held = std::min(entry.held + times, MOSTHELD);
         entry.remembered = entry.remembered || result;  // one count, however many blocks remembered it
         if (!fresh) return;
+        order.push_back(address);
         if (what == kind::cell && globalcell(address, name)) return;  // live, and not entered
         pending.push_back(address);
     }
@@ -317,12 +326,150 @@ void unwatch(pointer* cell) {
     releasevaluecell(field);
 }
 
+/* The survey of the last trial that gave nothing back.
+ *
+ * A trial is a function of what it reads: the watched cells, the count of
+ * every block it reaches, and, of every block it enters, what follow reads
+ * there (a cell's descriptor, with the nested values under it, which nothing
+ * changes while the cell holds them; a code block's bindings, functions,
+ * constants and remembered results; a table's symbols). The survey keeps
+ * all of that but the nested values, which a cell's own descriptor stands
+ * for; while none of it has changed, and no cell has been newly watched or
+ * stored into by SET, ASSIGN or RESULT, a trial would find what the last one
+ * found, and none is made. So a program that leaves a ring alone pays for the
+ * few blocks of its survey, not for the values that the ring holds.
+ *
+ * The survey is read in the order the trial reached the blocks, and stops at
+ * the first change: each block is read only after the block that reached it
+ * is found unchanged and so still holds it. */
+
+struct seenblock {
+    const void* address;
+    kind what;
+    bool entered;
+    int32_t count;
+    size_t first, last;  // what follow read, in survey::words
+};
+
+// What follow reads of an entered block, as words.
+void readblock(kind what, const void* address, std::vector<uintptr_t>& words) {
+    auto word = [&](const void* p) { words.push_back(reinterpret_cast<uintptr_t>(p)); };
+    switch (what) {
+    case kind::cell: case kind::result: {
+        uintptr_t cell[sizeof(pointer) / sizeof(uintptr_t)];
+        static_assert(sizeof cell == sizeof(pointer));
+        std::memcpy(cell, address, sizeof cell);
+        words.insert(words.end(), std::begin(cell), std::end(cell));
+        return;
+    }
+    case kind::code: {
+        const pointer* cell = static_cast<const pointer*>(address) + 1;
+        for (; cell->type_details != END; ++cell) {
+            words.push_back(static_cast<uintptr_t>(cell->rank));
+            word(cell->data_pointer);
+            word(cell->Named_Union.ConText);
+        }
+        word(cell->shape_pointer);
+        if (cell->shape_pointer)
+            for (pointer* result : rememberedcells(cell)) word(result);
+        return;
+    }
+    case kind::table: {
+        const symbols* head = static_cast<const symbols*>(address);
+        if (isbintab(head)) {
+            std::vector<const symbols*> nodes;
+            if (head->right) nodes.push_back(head->right);
+            while (!nodes.empty()) {
+                const symbols* node = nodes.back();
+                nodes.pop_back();
+                word(node);
+                word(node->address);
+                if (node->left) nodes.push_back(node->left);
+                if (node->right) nodes.push_back(node->right);
+            }
+            return;
+        }
+        for (uint32_t bucket = 0; bucket < HASHBUCKETS; ++bucket)
+            for (const symbols* node = &head[bucket]; node; node = node->right) {
+                word(node);
+                word(node->address);
+            }
+        return;
+    }
+    }
+}
+
+class survey {
+public:
+    // Keeps what the trial read: only of one that gave nothing back, so that
+    // what it read is still there.
+    void take(const trial& rings) {
+        forget();
+        for (const void* address : rings.reached()) {
+            const block& entry = rings.about(address);
+            seenblock seen{address, entry.what, entry.entered, blockcount(address), words.size(), 0};
+            if (entry.entered) {
+                readblock(entry.what, address, words);
+                if (entry.what == kind::cell) cells.insert(static_cast<const pointer*>(address));
+            }
+            seen.last = words.size();
+            blocks.push_back(seen);
+        }
+        valid = true;
+    }
+
+    void forget() {
+        valid = false;
+        blocks.clear();
+        words.clear();
+        cells.clear();
+    }
+
+    // A cell newly watched or stored into.
+    void stored(const pointer* cell, bool watched) {
+        if (valid && (watched || cells.count(cell))) forget();
+    }
+
+    // Whether a trial now would read what the last one read.
+    bool unchanged() {
+        if (!valid) return false;
+        for (const seenblock& seen : blocks) {
+            if (blockcount(seen.address) != seen.count) return false;
+            if (!seen.entered) continue;
+            scratch.clear();
+            readblock(seen.what, seen.address, scratch);
+            if (scratch.size() != seen.last - seen.first ||
+                !std::equal(scratch.begin(), scratch.end(), words.begin() + static_cast<std::ptrdiff_t>(seen.first)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool valid = false;
+    std::vector<seenblock> blocks;
+    std::vector<uintptr_t> words, scratch;
+    std::unordered_set<const pointer*> cells;  // the cells it entered
+};
+
+size_t trials = 0;
+
+// Never destroyed, as the watched cells.
+survey& lastsurvey() {
+    static auto* const last = new survey;
+    return *last;
+}
+
 }  // namespace
 
 void watchring(pointer* cell, const char* name) {
+    lastsurvey().stored(cell, false);
     if (!cell || !mayclosering(cell) || !countedcell(cell) || globalcell(cell, name)) return;
     try {
-        if (watching().insert(cell).second) holdblock(cell);
+        if (watching().insert(cell).second) {
+            holdblock(cell);
+            lastsurvey().stored(cell, true);
+        }
     } catch (const std::bad_alloc&) {
         // not watched: a ring through it would keep its storage, nothing worse
     }
@@ -330,10 +477,16 @@ void watchring(pointer* cell, const char* name) {
 
 void collectrings() {
     std::unordered_set<pointer*>& roots = watching();
-    if (roots.empty()) return;
+    survey& last = lastsurvey();
+    if (roots.empty()) {
+        last.forget();
+        return;
+    }
     std::vector<pointer*> dead, dropped;
     std::vector<pointer> values;
     try {
+        if (last.unchanged()) return;
+        ++trials;
         trial rings;
         rings.gather(roots);
         if (!rings.abandoned) rings.judge();
@@ -343,7 +496,14 @@ void collectrings() {
             for (pointer* root : roots)
                 if (!rings.holdsany(root)) dropped.push_back(root);
         }
+        // A trial that gives nothing back is made again only once something
+        // it read has changed; one that gives back changes what it read.
+        if (dead.empty() && dropped.empty())
+            last.take(rings);
+        else
+            last.forget();
     } catch (const std::bad_alloc&) {
+        last.forget();
         return;  // no room for the trial: the rings wait for the next one
     }
     // Every dead cell's value comes out before any is released, so that no
@@ -375,3 +535,5 @@ void collectrings() {
 }
 
 size_t watchedcells() { return watching().size(); }
+
+size_t trialsmade() { return trials; }

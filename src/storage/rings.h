@@ -32,6 +32,11 @@
 // held. A trial that finds more counts explained than a block has, or that
 // outgrows its budget of steps, gives nothing back.
 //
+// A trial that gives nothing back keeps a survey of the few blocks it read
+// (not the values under its cells): until one of them changes, a cell is
+// newly watched, or SET, ASSIGN or RESULT stores into a cell it read, the
+// next trial would find the same, and is not made.
+//
 // Who may jump: neither. A store whose record cannot be made is not watched.
 #ifndef QUENTH_STORAGE_RINGS_H
 #define QUENTH_STORAGE_RINGS_H
@@ -49,7 +54,8 @@ void watchring(pointer* cell, const char* name);
 // programs.
 void collectrings();
 
-// The cells watched now (for tests).
+// The cells watched now, and the trials made since start-up (for tests).
 size_t watchedcells();
+size_t trialsmade();
 
 #endif

@@ -93,6 +93,48 @@ TEST_F(Rings, ACellWhoseValueCanCloseNoRingIsWatchedNoMore) {
     forgetholder("ringless", before);
 }
 
+// A ring held from outside is tried once, and then not again while the
+// programs leave it alone; it still goes at the end of the program that
+// cuts it off, by whatever route: its name forgotten, its name given another
+// value, the one value that held it deep inside changed, or its outside hold
+// traded for one more inside it, which leaves every count as it was.
+TEST_F(Rings, ARingLeftAloneIsNotTriedAgainAndGoesOnceCutOff) {
+    const char* ring = "DYADIC @$a SET @$b SET 0 ; @ringskip SET (1 2) ringskip ringskip EXECUTE DISCARD .\n";
+    struct route {
+        const char* why;
+        const char* held;   // after the ring: what holds it from outside now
+        const char* cut;    // the program that cuts it off
+        const char* after;  // what gives back the rest
+    } routes[] = {
+        {"forgotten", "", "@ringskip FORGET .\n", ""},
+        {"reassigned", "", "0 @ringskip SET .\n", "@ringskip FORGET .\n"},
+        {"deep inside",
+         "2 ringskip ENCLOSE CATENATE ENCLOSE 1 SWAP CATENATE @ringdeep SET @ringskip FORGET .\n",
+         "ringdeep MONADIC DEPTH ; EACH @ringdeep SET .\n", "@ringdeep FORGET .\n"},
+        {"traded for a hold inside", "", "ringskip ringskip ringskip EXECUTE DISCARD @ringskip FORGET .\n", ""},
+    };
+    for (const route& r : routes) {
+        dropstack();
+        const long before = liveblocks();
+        EXPECT_EQ(run(ring).err, "") << r.why;
+        if (*r.held) {
+            EXPECT_EQ(run(r.held).err, "") << r.why;
+        }
+        EXPECT_EQ(watchedcells(), 1u) << r.why << ": the private cell that holds the function";
+        const size_t tried = trialsmade();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(run("1 DISCARD .\n").err, "");
+        expectshown("3 4 ADD .\n", "\n\n 7");
+        EXPECT_EQ(trialsmade(), tried) << r.why << ": programs that leave the ring alone make no trial";
+        EXPECT_EQ(run(r.cut).err, "") << r.why;
+        EXPECT_GT(trialsmade(), tried) << r.why;
+        EXPECT_EQ(watchedcells(), 0u) << r.why;
+        if (*r.after) {
+            EXPECT_EQ(run(r.after).err, "") << r.why;
+        }
+        EXPECT_EQ(liveblocks(), before) << r.why;
+    }
+}
+
 // Stores that can close no ring are never watched: into a global name's cell
 // (its table holds it as long as the name is known), or of a value that holds
 // no function, address or nested value.
