@@ -18,7 +18,31 @@
 
 namespace {
 
-void interruptnow(int) { interrupt_pending = SIGINT; }
+// One interrupt, delivered as the interpreter's handler delivers it: only
+// while a program runs, not while it is compiled. The timer ticks until one
+// lands in the run, so a compilation slowed by a loaded machine cannot take
+// the interrupt meant for the run.
+volatile sig_atomic_t delivered;
+
+void interruptnow(int) {
+    if (delivered || compiling()) return;
+    delivered = 1;
+    interrupt_pending = SIGINT;
+}
+
+void armtimer() {
+    delivered = 0;
+    itimerval every{};
+    every.it_value.tv_usec = 20000;
+    every.it_interval.tv_usec = 20000;
+    setitimer(ITIMER_REAL, &every, nullptr);
+}
+
+void disarmtimer() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    interrupt_pending = 0;
+}
 
 class Recovery : public Session {
 protected:
@@ -63,8 +87,8 @@ protected:
     }
 };
 
-// Wherever the timer comes (usually inside the nested run, at worst before
-// it), the values from before the program stay.
+// Wherever the interrupt comes in the run (usually inside the nested run, at
+// worst before it), the values from before the program stay.
 TEST_F(Recovery, AnInterruptInsideANestedRunKeepsTheValuesOfEarlierPrograms) {
     run("NILADIC 0 100000000 DYADIC ADD ; LOOP ; @spin SET .");
     run("'0 100000000 DYADIC ADD ; LOOP .' 'spinning' TEXTWRITE .");
@@ -82,13 +106,9 @@ TEST_F(Recovery, AnInterruptInsideANestedRunKeepsTheValuesOfEarlierPrograms) {
          }) {
         SCOPED_TRACE(program);
         earliervalues();
-        itimerval after{};
-        after.it_value.tv_usec = 20000;
-        setitimer(ITIMER_REAL, &after, nullptr);
+        armtimer();
         Session::output shown = run(program);
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        interrupt_pending = 0;
+        disarmtimer();
         EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
         expectearliervalues(program);
     }
@@ -104,14 +124,10 @@ TEST_F(Recovery, AnInterruptedValueThatTheProgramPushedIsDiscarded) {
     action.sa_handler = interruptnow;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &old);
-    itimerval after{};
-    after.it_value.tv_usec = 20000;
-    setitimer(ITIMER_REAL, &after, nullptr);
+    armtimer();
     Session::output shown = run("5 spin3 YIELDTO .");
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
+    disarmtimer();
     sigaction(SIGALRM, &old, nullptr);
-    interrupt_pending = 0;
     EXPECT_NE(shown.out.find("Discarding the bad TOS value"), std::string::npos) << shown.out;
     ASSERT_EQ(sp - &stack[0][0], 3);
     EXPECT_EQ(run(".").out, "\n\n.\n");
