@@ -399,10 +399,10 @@ template <class Policy>
     });
 }
 
-// The engine: one call of a dyadic scalar function.
+// The engine: one call of a dyadic scalar function. The frame of the
+// general way is set up out of line, so that the short way pays nothing for it.
 template <class Policy>
-void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
-    if (twoscalars<Policy>(spp, quads)) return;
+[[gnu::noinline]] void dyadicpair(pointer** spp, pointer* pc, pointer* quads) {
     const double ct = comparisontolerance(quads);
     dyadiccall<Policy> call{};
     call.spp = spp;
@@ -410,6 +410,12 @@ void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
     call.quads = quads;
     call.QuadCT = ct;
     runpair(call, Policy::reject);
+}
+
+template <class Policy>
+void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+    if (twoscalars<Policy>(spp, quads)) return;
+    dyadicpair<Policy>(spp, pc, quads);
 }
 
 #endif
