@@ -378,12 +378,19 @@ template <class Policy>
             const bool inplace = blockcount(leftcell) == 1;
             data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
             uint32_t has = 0;
-            try {
+            auto apply = [&] {
                 if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, *block, inplace, has, ct);
                 else applyrule<Policy, l, r>(*leftcell, *rightcell, *block, inplace, has, ct);
-            } catch (const elementrefusal&) {
-                if (!inplace) freeblock(block);
-                return false;
+            };
+            if constexpr (exact) {
+                apply();  // the exact combination refuses nothing
+            } else {
+                try {
+                    apply();
+                } catch (const elementrefusal&) {
+                    if (!inplace) freeblock(block);
+                    return false;
+                }
             }
             markplain(block, !(has & OWNINGKINDS));
             data* rightshape = rightslot->shape_pointer;

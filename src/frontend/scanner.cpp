@@ -206,12 +206,22 @@ void operation(compilation& c, const spelling& row, const char* word, char* shar
 }
 
 // A byte of symbolrow, the scanner at it: its cell, as operation writes it
-// for a plain row.
+// for a plain row (opercell's operation cell, written here; a meaning the
+// scope chain gives the symbol goes through operation).
 void symbolword(compilation& c, const spelling& row) {
     char* text = spellingtext(row);
     advance(c, 1);
-    pointer* cell = opercell(c, text, text, row.token, text);
-    if (cell->rank == OPERATOR) cell->element.operator_.adverb = row.adverb;
+    if (!quenth_op && c.chain && checkmeaning(c.chain, text)) [[unlikely]] {
+        operation(c, row, text, text);
+        return;
+    }
+    pointer* cell = newcell(c);
+    quenth_op = 0;
+    cell->rank = OPERATOR;
+    cell->type_details = ISOPERATOR;
+    settext(cell, text);
+    cell->element.operator_.verb = row.token;
+    cell->element.operator_.adverb = row.adverb;
     finish(c, cell);
 }
 
@@ -226,9 +236,11 @@ bool digitsword(compilation& c) {
     constexpr size_t MOSTDIGITS = 9;  // 999999999 is below the integer bound
     int32_t value = 0;
     size_t digits = 0;
-    while (digits < left && digits <= MOSTDIGITS && digitbyte(text[digits])) value = value * 10 + (text[digits++] - '0');
-    if (digits == 0 || digits > MOSTDIGITS || digits == left || continuesdigits(static_cast<unsigned char>(text[digits])))
-        return false;
+    for (; digits < left && digitbyte(text[digits]); ++digits) {
+        if (digits == MOSTDIGITS) return false;
+        value = value * 10 + (text[digits] - '0');
+    }
+    if (digits == 0 || digits == left || continuesdigits(static_cast<unsigned char>(text[digits]))) return false;
     compileintegervalue(c, digits, value);
     return true;
 }
