@@ -15,11 +15,11 @@
 //
 // One call, step by step (DYADICS, at the end of this file; MULTIPLY checks
 // its characters against integers before step 1, multiply.cpp):
-//   1. #CT is read (comparisontolerance). Two scalars of integers or reals
-//      without names take the short way (twoscalars): their rule straight
-//      into the left scalar's block or a new cell, and done; a pair the
-//      short way does not take, or that its rule refuses, goes on to 2 with
-//      nothing changed.
+//   1. Two scalars of integers or reals without names take the short way
+//      (twoscalars): their rule straight into the left scalar's block or a
+//      new cell, and done; a pair the short way does not take, or that its
+//      rule refuses, goes on to 2 with nothing changed. #CT is read
+//      (comparisontolerance), by the short way only for a rule given it.
 //   2. The frame takes the operands (runpair, takeoperands): a cell that is
 //      not a value is 17; an empty operand settles the call as the machine
 //      would (the other operand is the result); a value without cells is
@@ -355,9 +355,10 @@ template <class Visit>
 // scalar's block when it alone holds it, else a new one), without the
 // set-up of its walks. Any other pair, and a pair that the rule refuses,
 // goes the general way, which reports the refusal as it always has: nothing
-// is changed before the rule has given its result.
+// is changed before the rule has given its result. #CT is read only for a
+// rule that is given it (the exact sum of two integers is not).
 template <class Policy>
-bool twoscalars(pointer** spp, double ct) {
+[[gnu::always_inline]] inline bool twoscalars(pointer** spp, const pointer* quads) {
     pointer* rightslot = *spp;
     pointer* leftslot = rightslot - 1;
     if (leftslot->rank != SCALAR || rightslot->rank != SCALAR) return false;
@@ -372,15 +373,24 @@ bool twoscalars(pointer** spp, double ct) {
         if constexpr (!pairapplies<Policy, l, r>()) {
             return false;
         } else {
+            constexpr bool exact = l == INTEGER && r == INTEGER && widensintegers<Policy>;
+            const double ct = exact ? DEFAULTCT : comparisontolerance(quads);
             const bool inplace = blockcount(leftcell) == 1;
             data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
             uint32_t has = 0;
-            try {
+            auto apply = [&] {
                 if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, *block, inplace, has, ct);
                 else applyrule<Policy, l, r>(*leftcell, *rightcell, *block, inplace, has, ct);
-            } catch (const elementrefusal&) {
-                if (!inplace) freeblock(block);
-                return false;
+            };
+            if constexpr (exact) {
+                apply();  // the exact combination refuses nothing
+            } else {
+                try {
+                    apply();
+                } catch (const elementrefusal&) {
+                    if (!inplace) freeblock(block);
+                    return false;
+                }
             }
             markplain(block, !(has & OWNINGKINDS));
             data* rightshape = rightslot->shape_pointer;
@@ -396,17 +406,23 @@ bool twoscalars(pointer** spp, double ct) {
     });
 }
 
-// The engine: one call of a dyadic scalar function.
+// The engine: one call of a dyadic scalar function. The frame of the
+// general way is set up out of line, so that the short way pays nothing for it.
 template <class Policy>
-void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+[[gnu::noinline]] void dyadicpair(pointer** spp, pointer* pc, pointer* quads) {
     const double ct = comparisontolerance(quads);
-    if (twoscalars<Policy>(spp, ct)) return;
     dyadiccall<Policy> call{};
     call.spp = spp;
     call.pc = pc;
     call.quads = quads;
     call.QuadCT = ct;
     runpair(call, Policy::reject);
+}
+
+template <class Policy>
+void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+    if (twoscalars<Policy>(spp, quads)) return;
+    dyadicpair<Policy>(spp, pc, quads);
 }
 
 #endif

@@ -76,20 +76,10 @@ data* growcells(data* block, uint32_t count, uint32_t capacity) {
     return grown;
 }
 
-// An operation cell, or the user-name cell of a word that the scope chain
-// gives a meaning; lookup is the word looked up, text the cell's text, and
-// shared, when given, a permanent string of that text for the cell to hold.
-pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token, char* shared) {
-    symbols* found = quenth_op || !c.chain ? nullptr : checkmeaning(c.chain, lookup);
+// The user-name cell of a word that the scope chain gives a meaning: out of
+// the way of the operation cells.
+[[gnu::noinline]] static pointer* usernamecell(compilation& c, symbols* found) {
     pointer* cell = newcell(c);
-    if (!found) {
-        quenth_op = 0;
-        cell->rank = OPERATOR;
-        cell->type_details = ISOPERATOR;
-        settext(cell, shared ? shared : stringdup(text));
-        cell->element.operator_.verb = token;
-        return cell;
-    }
     cell->rank = VARIABLE;
     cell->type_details = ISVARIABLE | ISOPERATOR;
     holdblock(found->name);
@@ -101,6 +91,22 @@ pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t
     cell->Named_Union.ConText = table;
     cell->data_pointer = reinterpret_cast<data*>(found->address);
     holdblock(cell->data_pointer);
+    return cell;
+}
+
+// An operation cell, or the user-name cell of a word that the scope chain
+// gives a meaning; lookup is the word looked up, text the cell's text, and
+// shared, when given, a permanent string of that text for the cell to hold.
+pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t token, char* shared) {
+    if (!quenth_op && c.chain)
+        if (symbols* found = checkmeaning(c.chain, lookup)) [[unlikely]]
+            return usernamecell(c, found);
+    pointer* cell = newcell(c);
+    quenth_op = 0;
+    cell->rank = OPERATOR;
+    cell->type_details = ISOPERATOR;
+    settext(cell, shared ? shared : stringdup(text));
+    cell->element.operator_.verb = token;
     return cell;
 }
 

@@ -269,6 +269,7 @@ size_t matchnumber(compilation& c, number& match);
 size_t matchbinarycharacter(compilation& c);
 void compilenumber(compilation& c, const number& match, pointer* vector);
 void compileinteger(compilation& c, size_t length, pointer* vector);
+void compileintegervalue(compilation& c, size_t length, int32_t value);  // a scalar of a value within the bound
 size_t matchnamedconstant(compilation& c, bool invector, int* which);
 void compilenamedconstant(compilation& c, int which, size_t length, pointer* vector);
 bool matchinteger(compilation& c, size_t offset, size_t* length);

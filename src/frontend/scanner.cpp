@@ -76,6 +76,35 @@ bool comment(compilation& c) {
     return true;
 }
 
+// What an operation tells the innermost open definition about itself, and
+// the name-locality record that ASSIGN and SET pop: one switch, so that the
+// commonest operations, which do neither, pass it at once.
+enum class marking : uint8_t { none, inout, probable, globalchange, popsnames };
+
+constexpr marking markingof(uint16_t token) {
+    switch (token) {
+    case INPUT: case QUOTEDIN: case OUTPUT: case PRINT: case READ: case TEXTREAD: case WRITE:
+    case APPEND: case TEXTWRITE: case TEXTAPPEND: case OPEN: case CLOSE: case DATAIN:
+    case DATAOUT: case REWIND: case SEEK: case SAVE: case LOAD: case DUMPSTACK: case REMEMBER:
+        return marking::inout;
+    case PROBABLY: case RANDOM: case ROLL: case DEAL:
+        return marking::probable;
+    case WIPE: case FORGET:
+        return marking::globalchange;
+    case ASSIGN: case SET:
+        return marking::popsnames;
+    default:
+        return marking::none;
+    }
+}
+
+// An operation row whose cell is all its action: no mark, no record, no
+// definition it refers to (ASSEMBLE marks, CHECK names the open definition).
+constexpr bool plainoperation(const spelling& row) {
+    return row.kind == wordkind::operation && row.token != ASSEMBLE && row.token != CHECK &&
+           markingof(row.token) == marking::none;
+}
+
 // The forms of the initial state, as bits of a set.
 enum startforms : uint8_t {
     ROWFORM = 1, HEADERFORM = 2, LITERALFORM = 4, CONSTANTFORM = 8, PREFIXEDFORM = 16, LOCALFORM = 32,
@@ -96,6 +125,10 @@ struct vocabularyindex {
     std::vector<uint64_t> arena;
     std::vector<char*> texts;
     std::vector<size_t> lengths;    // of a spelling without blank runs; 0 for the others
+    // The row of a byte that is a whole spelling alone, a plain operation,
+    // where no other row and no other form may begin (most operator
+    // symbols), or -1: the scanner's loop compiles it without the matchers.
+    int16_t symbolrow[256];
     vocabularyindex() {
         std::vector<size_t> at(vocabularysize, SIZE_MAX);
         for (size_t i = 0; i < vocabularysize; ++i) {
@@ -121,6 +154,10 @@ struct vocabularyindex {
                                                (namedconstantstart(byte) ? CONSTANTFORM : 0) |
                                                (prefixedstart(byte) ? PREFIXEDFORM : 0) |
                                                (localstart(byte) ? LOCALFORM : 0));
+            symbolrow[byte] = -1;
+            if (forms[byte] != ROWFORM || rows[byte].size() != 1) continue;
+            const spelling& row = vocabulary[rows[byte][0]];
+            if (lengths[rows[byte][0]] == 1 && plainoperation(row)) symbolrow[byte] = static_cast<int16_t>(rows[byte][0]);
         }
     }
 };
@@ -133,26 +170,22 @@ const vocabularyindex wordindex;
 // The permanent string of a row's spelling, or none.
 char* spellingtext(const spelling& row) { return wordindex.texts[static_cast<size_t>(&row - vocabulary)]; }
 
-// What an operation tells the innermost open definition about itself, and
-// the name-locality record that ASSIGN and SET pop: one switch, so that the
-// commonest operations, which do neither, pass it at once.
+// Gives the definition or the record what markingof says.
 void marks(compilation& c, uint16_t token) {
-    switch (token) {
-    case INPUT: case QUOTEDIN: case OUTPUT: case PRINT: case READ: case TEXTREAD: case WRITE:
-    case APPEND: case TEXTWRITE: case TEXTAPPEND: case OPEN: case CLOSE: case DATAIN:
-    case DATAOUT: case REWIND: case SEEK: case SAVE: case LOAD: case DUMPSTACK: case REMEMBER:
+    switch (markingof(token)) {
+    case marking::inout:
         mark(c, INOUT);
         break;
-    case PROBABLY: case RANDOM: case ROLL: case DEAL:
+    case marking::probable:
         mark(c, ISPROBABLE);
         break;
-    case WIPE: case FORGET:
+    case marking::globalchange:
         mark(c, GLOBALCHANGE);
         break;
-    case ASSIGN: case SET:
+    case marking::popsnames:
         popvarstack(c);
         break;
-    default:
+    case marking::none:
         break;
     }
 }
@@ -170,6 +203,46 @@ void operation(compilation& c, const spelling& row, const char* word, char* shar
     }
     finish(c, cell);
     marks(c, token);
+}
+
+// A byte of symbolrow, the scanner at it: its cell, as operation writes it
+// for a plain row (opercell's operation cell, written here; a meaning the
+// scope chain gives the symbol goes through operation).
+void symbolword(compilation& c, const spelling& row) {
+    char* text = spellingtext(row);
+    advance(c, 1);
+    if (!quenth_op && c.chain && checkmeaning(c.chain, text)) [[unlikely]] {
+        operation(c, row, text, text);
+        return;
+    }
+    pointer* cell = newcell(c);
+    quenth_op = 0;
+    cell->rank = OPERATOR;
+    cell->type_details = ISOPERATOR;
+    settext(cell, text);
+    cell->element.operator_.verb = row.token;
+    cell->element.operator_.adverb = row.adverb;
+    finish(c, cell);
+}
+
+// Digits at the scanner that make an integer literal alone, the commonest
+// word, read as they are counted: true when they were compiled. Digits that
+// continue a longer literal, run past the look-ahead or are more than fit
+// an integer surely are left to the matchers (the same literal, the long
+// way).
+bool digitsword(compilation& c) {
+    const char* text = c.look.data() + c.head;
+    const size_t left = c.look.size() - c.head;
+    constexpr size_t MOSTDIGITS = 9;  // 999999999 is below the integer bound
+    int32_t value = 0;
+    size_t digits = 0;
+    for (; digits < left && digitbyte(text[digits]); ++digits) {
+        if (digits == MOSTDIGITS) return false;
+        value = value * 10 + (text[digits] - '0');
+    }
+    if (digits == 0 || digits == left || continuesdigits(static_cast<unsigned char>(text[digits]))) return false;
+    compileintegervalue(c, digits, value);
+    return true;
 }
 
 // Extends an operation cell's text by a blank and the word.
@@ -352,8 +425,10 @@ size_t matchspelling(compilation& c, const spelling& row, size_t& used) {
     // the byte after it, is compared in place.
     const size_t plain = wordindex.lengths[static_cast<size_t>(&row - vocabulary)];
     if (plain && c.look.size() - c.head > plain) {
+        // The first byte is the one the row was found by.
         const char* text = c.look.data() + c.head;
-        if (std::memcmp(text, row.text, plain) != 0) return 0;
+        for (size_t i = 1; i < plain; ++i)
+            if (text[i] != row.text[i]) return 0;
         used = plain;
         if (row.freestanding) return plain;
         return isdelimiter(static_cast<unsigned char>(text[plain])) ? plain + 1 : 0;
@@ -480,7 +555,19 @@ pointer* scan(compilation& c) {
             atend = !compileaddress(c);
             break;
         default:
+            // The commonest words, an integer of digits and an operator
+            // symbol, go without the matchers of initialword.
+            if (const uint8_t forms = wordindex.forms[byte]; forms == LITERALFORM) {
+                if (digitsword(c)) goto passblank;
+            } else if (forms == ROWFORM && wordindex.symbolrow[byte] >= 0) {
+                const spelling& row = vocabulary[wordindex.symbolrow[byte]];
+                if (row.freestanding || (c.head + 1 < c.look.size() && isdelimiter(static_cast<unsigned char>(c.look[c.head + 1])))) {
+                    symbolword(c, row);
+                    goto passblank;
+                }
+            }
             if (pointer* end = initialword(c, atend)) return end;
+        passblank:
             // The blank that commonly follows a word is passed here, without
             // a turn of the loop.
             if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') advance(c, 1);

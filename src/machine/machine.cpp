@@ -275,6 +275,12 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
 
 /* Instructions. */
 
+// Whether the level holds needs operands: operandsof without its division.
+static inline bool hasoperands(const level_state* running, unsigned needs) {
+    const ptrdiff_t held = reinterpret_cast<const char*>(running->sp + 1) - reinterpret_cast<const char*>(running->subframe);
+    return held >= static_cast<ptrdiff_t>(needs * sizeof(pointer));
+}
+
 // The machine's own words: control, stack words, calls and names.
 static cell_outcomes machineword(level_state* running, pointer* pc, uint16_t verb) {
     switch (verb) {
@@ -353,7 +359,7 @@ static cell_outcomes instruction(level_state* running, pointer* pc) {
     }
     if (verb >= NUMBER_OF_TOKENS) [[unlikely]]
         return fail(running, pc, 993);
-    if (operandsof(running) < tokenneeds[verb]) [[unlikely]]
+    if (!hasoperands(running, tokenneeds[verb])) [[unlikely]]
         return fail(running, pc, 800);
     const operationentry& operation = operationtable[verb];
     pointer* top = running->sp;

@@ -90,9 +90,22 @@ void releasecodecell(pointer* cell) {
 
 namespace {
 
+// Whether releasing a code cell gives nothing back, as its blocks are
+// permanent or absent: a literal of a shared element cell, an instruction
+// spelt as its row of the vocabulary (not a body's end, which holds its
+// table). The commonest cells of a program, passed without the walk by kind.
+inline bool releasesnothing(const pointer* cell) {
+    if (cell->rank == SCALAR)
+        return !cell->shape_pointer && cell->data_pointer && blockcount(cell->data_pointer) < 0;
+    if (cell->rank == OPERATOR)
+        return cell->shape_pointer && blockcount(cell->shape_pointer) < 0 && cell->element.operator_.verb != FUNCTIONEND;
+    return false;
+}
+
 // Releases the cells from cell up to the END cell, and returns the END cell.
 pointer* releasecode(pointer* cell) {
-    for (; cell->type_details != END; ++cell) releasecodecell(cell);
+    for (; cell->type_details != END; ++cell)
+        if (!releasesnothing(cell)) releasecodecell(cell);
     return cell;
 }
 

@@ -253,6 +253,40 @@ TEST(FillLiterals, EachFormGivesItsCell) {
     }
 }
 
+// An integer of digits alone is compiled by the scanner's loop as it counts
+// them; ten digits and more go the way of every literal. Both give one cell: the shared, permanent element cell of a
+// small value (the same one for every literal of that value), or a fresh
+// block of the same contents.
+TEST(FillLiterals, AnIntegerOfDigitsIsTheCellOfTheGeneralWay) {
+    const struct {
+        const char* digits;
+        int32_t value;
+        bool shared;
+    } cases[] = {
+        {"0", 0, true}, {"1", 1, true}, {"7", 7, true}, {"4095", 4095, true},
+        {"4096", 4096, false}, {"65536", 65536, false}, {"999999999", 999999999, false},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.digits);
+        const std::string longway = std::string(10, '0') + expected.digits;
+        compiled program = compile(std::string(expected.digits) + " " + longway + " " + expected.digits);
+        ASSERT_EQ(program.count, 4);
+        for (int i = 0; i < 3; ++i) {
+            expectliteral(program[i], {expected.digits, INT, INTEGER, _NUMBER_, 0, {double(expected.value)}});
+            EXPECT_EQ(program[i].shape_pointer, nullptr);
+            EXPECT_EQ(element(program[i]).Integer.name_pointer, nullptr);
+            EXPECT_EQ(blockcount(program[i].data_pointer) < 0, expected.shared);
+        }
+        EXPECT_EQ(std::memcmp(&element(program[0]), &element(program[1]), sizeof(data)), 0);
+        EXPECT_EQ(program[0].data_pointer == program[2].data_pointer, expected.shared);
+        EXPECT_EQ(program[0].data_pointer == program[1].data_pointer, expected.shared);
+    }
+    // Inside a vector the cell is the vector's own.
+    compiled vector = compile("(1 1) .");
+    ASSERT_EQ(vector.count, 2);
+    EXPECT_GT(blockcount(vector[0].data_pointer), 0);
+}
+
 // How texts split into literals and other words.
 TEST(FillLiterals, LongestMatchSplitsTheText) {
     compiled minus = compile("3-5 - 5 -NaN .");

@@ -92,7 +92,9 @@ TEST_F(Release, NamedCellsInsidePlainResultsAreGivenBack) {
 // copy of its own for a prefixed form. The program's release, and the release
 // of a function's code block and of its running copy, give it back.
 TEST_F(Release, NameCellsGiveBackTheirNames) {
-    run("5 @releasex SET .\n");  // the global name, made before counting
+    // The global name, made before counting; its value a counted block of its
+    // own (a small integer literal shares a permanent one).
+    run("5000 @releasex SET .\n");
     const std::vector<std::vector<std::string>> cases = {
         {"releasex releasex ADD DISCARD .\n"},
         {"_releasex DISCARD .\n"},                          // a prefixed name: a copy
