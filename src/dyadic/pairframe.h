@@ -29,12 +29,15 @@
  * held by the operand cell it came from for as long as the pair runs, so the
  * push need not take the references of a copy: for a value whose cells hold
  * nested values a copy's references walk the whole of it, and a push of that
- * kind at every level of a deep value walked the rest of it again and again.
- * Such a value is lent instead: the call on the pair treats its blocks as
- * shared (no result is written over them), takes a reference only on the
- * shape block its result keeps, and gives nothing back at the end. A value
- * whose references are two count changes (no nested cells) is pushed with a
- * reference as a copy. The loan goes from the push to the call in
+ * kind at every level of a deep value walked the rest of it again and again;
+ * and the references and releases of a small vector cost more than the
+ * pair's own work. Such values are lent instead: the call on the pair treats
+ * their blocks as shared (no result is written over them), takes a reference
+ * only on the shape block its result keeps, and gives nothing back at the
+ * end. A scalar without nested cells (whose copy takes two count changes) is
+ * pushed with a reference as a copy, so that the short way of two scalars
+ * (twoscalars), which may write over a block that its operand alone holds,
+ * never meets a lent one. The loan goes from the push to the call in
  * `nestedloan`, which the call reads and clears before anything else. */
 struct pairloan {
     const pointer* rightslot = nullptr;   // the right slot of the call the loan is for
@@ -57,10 +60,11 @@ struct nestedframe {
 
     // Pushes one operand of a nested pair: a nested value as a copy of its
     // descriptor, a number as a scalar carried by the permanent scalaricus
-    // cell. A nested value with nested cells of its own is lent (above);
-    // any other takes the references of a copy (referencepoint), which the
-    // call's release gives back, and the count it holds keeps the call from
-    // writing the value in place. True when the operand is lent.
+    // cell. A nested array, or a nested scalar with nested cells of its own,
+    // is lent (above); a scalar takes the references of a copy
+    // (referencepoint), which the call's release gives back, and the count
+    // it holds keeps the call from writing the value in place. True when the
+    // operand is lent.
     // A push is refused (806) when the top is already above stacktop, so the
     // highest cell written is the spare one just above it.
     bool pushoperand(const data& cell, uint32_t kinds) {
@@ -75,7 +79,7 @@ struct nestedframe {
             if (nested->rank < 0) [[unlikely]]
                 reportandjump(17);
             *slot = *nested;
-            lends = walksintocells(slot);
+            lends = slot->rank != SCALAR || walksintocells(slot);
             if (!lends) referencepoint(slot);
         } else {
             *slot = summation;
@@ -94,7 +98,8 @@ struct nestedframe {
     // A nested pair: function applied to the two cells pushed above the top,
     // left first, its result hung on the result cell through a new
     // nested-value block. inplace: out is an operand's cell, whose contents
-    // the result replaces. Every pair is a safe point for a pending interrupt:
+    // the result replaces; a nested value that it alone holds gives its
+    // nested-value block to the result. Every pair is a safe point for a pending interrupt:
     // one instruction over nested values can be long, and the call leaves it
     // as it leaves a pair that is refused.
     void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
@@ -109,10 +114,17 @@ struct nestedframe {
         function(&sp, pc, quads);   // consumes both; the result is left at sp
         pushed = 1;
         lent = 0;
-        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+        pointer* holder = nullptr;
+        if (inplace && out.head.type == SUBARRAY && out.Subarray.pointer && blockcount(out.Subarray.pointer) == 1 &&
+            !(out.head.subdetail & NAMED)) {
+            holder = static_cast<pointer*>(out.Subarray.pointer);
+            dereferencepoint(holder);
+        } else {
+            holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+            if (inplace && ownsanything(out)) dropcontents(out);
+        }
         *holder = *sp;
         pushed = 0;
-        if (inplace && ownsanything(out)) dropcontents(out);
         out.head.type = SUBARRAY;
         out.head.subtype = _GENERIC_;
         out.head.subdetail = MUTABLE;
