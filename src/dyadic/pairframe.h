@@ -25,6 +25,26 @@
  * what an empty operand leaves, and the pair frame of a call below. The
  * dyadic engine and CIRCULAR (circular.cpp) both run on them. */
 
+/* Nested pairs lend their operands. A nested value pushed for a pair is
+ * held by the operand cell it came from for as long as the pair runs, so the
+ * push need not take the references of a copy: for a value whose cells hold
+ * nested values a copy's references walk the whole of it, and a push of that
+ * kind at every level of a deep value walked the rest of it again and again;
+ * and the references and releases of a small vector cost more than the
+ * pair's own work. Such values are lent instead: the call on the pair treats
+ * their blocks as shared (no result is written over them), takes a reference
+ * only on the shape block its result keeps, and gives nothing back at the
+ * end. A scalar without nested cells (whose copy takes two count changes) is
+ * pushed with a reference as a copy, so that the short way of two scalars
+ * (twoscalars), which may write over a block that its operand alone holds,
+ * never meets a lent one. The loan goes from the push to the call in
+ * `nestedloan`, which the call reads and clears before anything else. */
+struct pairloan {
+    const pointer* rightslot = nullptr;   // the right slot of the call the loan is for
+    bool left = false, right = false;     // which of the two operands are lent
+};
+inline pairloan nestedloan;
+
 // The frame of one call as far as its nested pairs go: the caller's stack
 // pointer and cell, and a working stack pointer that starts at the right
 // operand's slot and rises by the operands pushed for a nested pair.
@@ -33,21 +53,25 @@ struct nestedframe {
     pointer* pc;
     pointer* quads;
     pointer* sp;                    // working stack pointer: the right slot; nested pairs go above
-    int pushed = 0;                 // descriptors above sp's base that hold references of ours
+    int pushed = 0;                 // descriptors above sp's base that are ours to give back
+    unsigned lent = 0;              // of those, bit k: push k (from the base) is lent, and holds nothing
 
     [[noreturn]] void reportandjump(int number) { exceptionthrow(number, spp, pc); }
 
     // Pushes one operand of a nested pair: a nested value as a copy of its
-    // descriptor, a number as a scalar carried by the permanent scalaricus cell.
-    // The copy takes the references of any copy (referencepoint), which the
-    // call's release gives back; the count it holds keeps the call from
-    // writing the value in place.
+    // descriptor, a number as a scalar carried by the permanent scalaricus
+    // cell. A nested array, or a nested scalar with nested cells of its own,
+    // is lent (above); a scalar takes the references of a copy
+    // (referencepoint), which the call's release gives back, and the count
+    // it holds keeps the call from writing the value in place. True when the
+    // operand is lent.
     // A push is refused (806) when the top is already above stacktop, so the
     // highest cell written is the spare one just above it.
-    void pushoperand(const data& cell, uint32_t kinds) {
+    bool pushoperand(const data& cell, uint32_t kinds) {
         if (sp > stacktop) [[unlikely]]
             exceptionthrow(806, &sp, pc);
         pointer* slot = sp + 1;
+        bool lends = false;
         if (cell.head.type == SUBARRAY) {
             const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
             if (!nested) [[unlikely]]
@@ -55,7 +79,8 @@ struct nestedframe {
             if (nested->rank < 0) [[unlikely]]
                 reportandjump(17);
             *slot = *nested;
-            referencepoint(slot);
+            lends = slot->rank != SCALAR || walksintocells(slot);
+            if (!lends) referencepoint(slot);
         } else {
             *slot = summation;
             slot->rank = SCALAR;
@@ -65,26 +90,41 @@ struct nestedframe {
             slot->data_pointer = scalaricus;
         }
         sp = slot;
+        if (lends) lent |= 1u << pushed;
         ++pushed;
+        return lends;
     }
 
     // A nested pair: function applied to the two cells pushed above the top,
     // left first, its result hung on the result cell through a new
     // nested-value block. inplace: out is an operand's cell, whose contents
-    // the result replaces. Every pair is a safe point for a pending interrupt:
+    // the result replaces; a nested value that it alone holds gives its
+    // nested-value block to the result. Every pair is a safe point for a pending interrupt:
     // one instruction over nested values can be long, and the call leaves it
     // as it leaves a pair that is refused.
     void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
                     uint32_t rightkinds, data& out, bool inplace) {
         pollinterrupt();
-        pushoperand(leftcell, leftkinds);
-        pushoperand(rightcell, rightkinds);
+        const bool leftlent = pushoperand(leftcell, leftkinds);
+        const bool rightlent = pushoperand(rightcell, rightkinds);
+        nestedloan = {sp, leftlent, rightlent};
+        struct endofloan {
+            ~endofloan() { nestedloan = {}; }
+        } ending;
         function(&sp, pc, quads);   // consumes both; the result is left at sp
         pushed = 1;
-        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+        lent = 0;
+        pointer* holder = nullptr;
+        if (inplace && out.head.type == SUBARRAY && out.Subarray.pointer && blockcount(out.Subarray.pointer) == 1 &&
+            !(out.head.subdetail & NAMED)) {
+            holder = static_cast<pointer*>(out.Subarray.pointer);
+            dereferencepoint(holder);
+        } else {
+            holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
+            if (inplace && ownsanything(out)) dropcontents(out);
+        }
         *holder = *sp;
         pushed = 0;
-        if (inplace && ownsanything(out)) dropcontents(out);
         out.head.type = SUBARRAY;
         out.head.subtype = _GENERIC_;
         out.head.subdetail = MUTABLE;
@@ -95,7 +135,9 @@ struct nestedframe {
 
     // The error path: gives back what the pushed operands hold.
     void releasepushed() {
-        for (; pushed > 0; --pushed, --sp) dereferencepoint(sp);
+        for (; pushed > 0; --pushed, --sp)
+            if (!(lent & (1u << (pushed - 1)))) dereferencepoint(sp);
+        lent = 0;
     }
 };
 
@@ -135,14 +177,17 @@ inline void releasedata(const pointer& operand) { releaseshare(operand); }
 // An empty operand (possible only inside nested values: the machine drops
 // empty operands before the call) is treated as the machine treats it: an
 // empty right operand is dropped and the left one is the result, else an
-// empty left operand is dropped and the right one is the result.
-inline void keepnonempty(pointer** spp) {
+// empty left operand is dropped and the right one is the result. A lent
+// operand (leftlent, rightlent) holds nothing: kept, it takes the references
+// of a copy; dropped, it gives nothing back.
+inline void keepnonempty(pointer** spp, bool leftlent = false, bool rightlent = false) {
     pointer* rightslot = *spp;
     pointer* leftslot = rightslot - 1;
     const bool rightempty = emptyoperand(*leftslot, *rightslot) == emptyside::right;
     pointer kept = rightempty ? *leftslot : *rightslot;
+    if (rightempty ? leftlent : rightlent) referencepoint(&kept);
     owncell(kept);
-    dereferencepoint(rightempty ? rightslot : leftslot);
+    if (!(rightempty ? rightlent : leftlent)) dereferencepoint(rightempty ? rightslot : leftslot);
     *leftslot = kept;
     *spp = leftslot;
 }
@@ -170,6 +215,7 @@ struct pairframe : nestedframe {
     data* dtp = nullptr;            // the first result cell
     uint32_t elems = 0;             // the result's cells
     uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
+    bool leftlent = false, rightlent = false;  // an operand lent by a nested pair (nestedloan)
 
     // Takes the two operands from the top of the stack and checks them
     // before anything is touched: cells that are not values (functions,
@@ -179,13 +225,18 @@ struct pairframe : nestedframe {
     bool takeoperands(uint32_t reject) {
         rightslot = *spp;
         leftslot = rightslot - 1;
+        if (nestedloan.rightslot == rightslot) {
+            leftlent = nestedloan.left;
+            rightlent = nestedloan.right;
+        }
+        nestedloan = {};
         sp = rightslot;
         left = *leftslot;
         right = *rightslot;
         if (left.rank < 0 || right.rank < 0) [[unlikely]]
             reportandjump(17);
         if (emptyoperand(left, right) != emptyside::neither) [[unlikely]] {
-            keepnonempty(spp);
+            keepnonempty(spp, leftlent, rightlent);
             return false;
         }
         if (!left.data_pointer || !right.data_pointer) [[unlikely]]
@@ -211,10 +262,13 @@ struct pairframe : nestedframe {
     const pointer& scalaroperand() const { return rightscalar ? right : left; }
     const pointer& arrayoperand() const { return rightscalar ? left : right; }
 
-    // The array's block receives the result when its operand alone holds it.
+    // The array's block receives the result when its operand alone holds it
+    // (a lent operand holds nothing).
+    bool scalarlent() const { return rightscalar ? rightlent : leftlent; }
+    bool arraylent() const { return rightscalar ? leftlent : rightlent; }
     void scalarresultblock() {
         data* block = arrayoperand().data_pointer;
-        if (blockcount(block) == 1) takeover(block, rightscalar ? leftslot : rightslot);
+        if (blockcount(block) == 1 && !arraylent()) takeover(block, rightscalar ? leftslot : rightslot);
         else freshresult();
     }
 
@@ -231,14 +285,15 @@ struct pairframe : nestedframe {
             result.rank = 1;
             result.element.depth = 1;
         }
+        if (shapemoved ? rightlent : arraylent()) holdblock(result.shape_pointer);
         placeresult(result);
 
-        if (!shapemoved) {
+        if (!shapemoved && !scalarlent()) {
             pointer scalarcopy = scalaroperand();
             releaseblock(scalarcopy.shape_pointer);
         }
-        releasedata(scalaroperand());
-        if (newalloc) releasedata(arrayoperand());
+        if (!scalarlent()) releasedata(scalaroperand());
+        if (newalloc && !arraylent()) releasedata(arrayoperand());
     }
 
     /* Two arrays. */
@@ -258,22 +313,28 @@ struct pairframe : nestedframe {
     // right one (a function whose in-place cells keep their own blocks
     // prefers the operand that has such cells).
     void pairresultblock(bool preferright) {
-        const bool leftfree = blockcount(left.data_pointer) == 1, rightfree = blockcount(right.data_pointer) == 1;
+        const bool leftfree = blockcount(left.data_pointer) == 1 && !leftlent,
+                   rightfree = blockcount(right.data_pointer) == 1 && !rightlent;
         if (leftfree && !(rightfree && preferright)) takeover(left.data_pointer, leftslot);
         else if (rightfree) takeover(right.data_pointer, rightslot);
         else freshresult();
     }
 
     // The result descriptor is the right operand's; the left one's shape
-    // block is given back, and each operand's data unless it holds the result.
+    // block is given back, and each operand's data unless it holds the result
+    // (a lent operand gives back nothing, and its shape block is held for the
+    // result).
     void finisharrays() {
         pointer result = right;
+        if (rightlent) holdblock(result.shape_pointer);
         placeresult(result);
 
-        pointer leftcopy = left;
-        releaseblock(leftcopy.shape_pointer);
-        if (takenslot != leftslot) releasedata(left);
-        if (takenslot != rightslot) releasedata(right);
+        if (!leftlent) {
+            pointer leftcopy = left;
+            releaseblock(leftcopy.shape_pointer);
+        }
+        if (takenslot != leftslot && !leftlent) releasedata(left);
+        if (takenslot != rightslot && !rightlent) releasedata(right);
     }
 
     /* How a loop over a homogeneous operand writes its result: over the

@@ -63,6 +63,7 @@ struct monadic_context {
     double QuadCT;      // the normalised tolerance (reads_ct)
     int32_t QuadIO;     // the index origin (reads_io)
     uint8_t newalloc;   // 1: the result goes into a new data block
+    uint8_t lent;       // 1: the value is a nested one lent by a call that makes a new block (nestedelement)
     uint32_t produced;  // result cells finished when an error left the walk
 };
 
@@ -390,7 +391,7 @@ template <class F, int N>
 concept has_hyper_rule = !std::is_null_pointer_v<decltype(hyperrule<F, N>())>;
 
 template <class F>
-void monadicvalue(pointer* sp, pointer* pc, pointer* quads);
+void monadicvalue(pointer* sp, pointer* pc, pointer* quads, bool lent = false);
 
 // The rule on one cell, with the cell's name carried over when the result
 // stays NAMED (a new data block takes a reference of its own) and released
@@ -419,11 +420,13 @@ inline uint32_t applycellrule(monadic_context& c, data* addp, data* resultp) {
 
 // A nested element: the nested value is pushed above the top, rewritten by the
 // same function and stored in a holder of the result cell. A new data block
-// leaves the argument's nested value to its other holders: the pushed copy
-// takes a reference of its own, so the recursion finds it shared and fills a
-// new block, and the argument's own share is given back afterwards. In place
-// the copy carries the cell's reference, and the cell's holder is reused when
-// nothing else holds it. Every nested element is a safe point for a pending
+// leaves the argument's nested value to its other holders: the argument holds
+// it for as long as the recursion runs, so the pushed copy is lent, without
+// references of its own (which would walk the whole nested value at every
+// level of a deep one); the recursion fills a new block for it, and takes
+// only the hold on the shape block that its result keeps. In place the copy
+// carries the cell's reference, and the cell's holder is reused when nothing
+// else holds it. Every nested element is a safe point for a pending
 // interrupt, which leaves the call as a refusal of the element would.
 template <class F>
 uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
@@ -435,16 +438,11 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     pointer* holder = reuse ? oldholder : static_cast<pointer*>(getblock(sizeof(pointer)));
     pointer* copy = sp + 1;
     *copy = *oldholder;
-    if (c.newalloc) referencepoint(copy);
     try {
-        monadicvalue<F>(copy, c.pc, c.quads);
+        monadicvalue<F>(copy, c.pc, c.quads, c.newalloc);
     } catch (ErrorJump&) {
-        if (reuse) {
-            *oldholder = *copy;   // the same block and reference, flags that describe its cells
-        } else {
-            if (c.newalloc) dereferencepoint(copy);  // the reference the copy took
-            freeblock(holder);
-        }
+        if (reuse) *oldholder = *copy;   // the same block and reference, flags that describe its cells
+        else freeblock(holder);          // a lent copy holds nothing
         throw;
     }
     *holder = *copy;
@@ -554,9 +552,12 @@ inline void abandonresult(monadic_context& c, data* dtp, uint32_t elements) {
 }
 
 // One value, the top or a nested one, rewritten by the rules of F.
+// lent: sp is a nested value that its holder lends (nestedelement): its
+// blocks are treated as shared, and the result takes a hold on the shape
+// block alone; the value itself gives nothing back.
 template <class F>
-void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
-    monadic_context c{sp, pc, quads, 0.0, 0, 0, 0};
+void monadicvalue(pointer* sp, pointer* pc, pointer* quads, bool lent) {
+    monadic_context c{sp, pc, quads, 0.0, 0, 0, lent, 0};
     if constexpr (reads_ct<F>) c.QuadCT = normalisect(quads);
     if constexpr (reads_ct_as_is<F>) c.QuadCT = comparisontolerance(quads);
     if constexpr (reads_io<F>) c.QuadIO = readio(quads);
@@ -564,13 +565,16 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
     if (sp->rank < 0) monadicrefuse(c, 994);
     uint32_t elements = sp->elements;
     data* addp = sp->data_pointer;
-    if (elements == 0 || !addp) return;   // an empty value passes unchanged
+    if (elements == 0 || !addp) {   // an empty value passes unchanged
+        if (lent) referencepoint(sp);
+        return;
+    }
 
     data* dtp = addp;
     // Cells that own nothing give results that own nothing: a name is only
     // ever carried over from the argument's cell.
     const bool plain = cellsownnothing(sp);
-    if (blockcount(addp) != 1) {
+    if (lent || blockcount(addp) != 1) {
         c.newalloc = 1;
         // Every cell is written whole before anything reads it.
         dtp = static_cast<data*>(getblockraw(size_t(elements) * sizeof(data)));
@@ -585,7 +589,9 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads) {
         abandonresult(c, dtp, elements);
         throw;
     }
-    if (c.newalloc) {
+    if (lent) {
+        holdblock(sp->shape_pointer);
+    } else if (c.newalloc) {
         // The argument gives back the references its copy took on the old
         // block (shared or permanent, so never freed here) and what it holds.
         pointer old = *sp;
