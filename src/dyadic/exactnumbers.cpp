@@ -1,0 +1,296 @@
+// exactnumbers.cpp: big integers over a common power of two, and what the
+// element rules build of them (exactnumbers.h).
+
+#include "dyadic/exactnumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+/* Magnitudes: limb arrays, least significant first. */
+
+void trim(bignum& n) {
+    while (n.size > 0 && n.limb[n.size - 1] == 0) --n.size;
+    if (n.size == 0) n.negative = false;
+}
+
+int comparemagnitudes(const bignum& a, const bignum& b) {
+    if (a.size != b.size) return a.size < b.size ? -1 : 1;
+    for (int k = a.size - 1; k >= 0; --k)
+        if (a.limb[k] != b.limb[k]) return a.limb[k] < b.limb[k] ? -1 : 1;
+    return 0;
+}
+
+bignum addmagnitudes(const bignum& a, const bignum& b) {
+    const bignum& longer = a.size >= b.size ? a : b;
+    const bignum& shorter = a.size >= b.size ? b : a;
+    bignum sum;
+    uint64_t carry = 0;
+    for (int k = 0; k < longer.size; ++k) {
+        const u128 s = u128(longer.limb[k]) + (k < shorter.size ? shorter.limb[k] : 0) + carry;
+        sum.limb[k] = uint64_t(s);
+        carry = uint64_t(s >> 64);
+    }
+    sum.size = longer.size;
+    if (carry && sum.size < bignum::CAPACITY) sum.limb[sum.size++] = carry;
+    return sum;
+}
+
+// a - b for |a| >= |b|.
+bignum subtractmagnitudes(const bignum& a, const bignum& b) {
+    bignum difference;
+    uint64_t borrow = 0;
+    for (int k = 0; k < a.size; ++k) {
+        const uint64_t subtrahend = k < b.size ? b.limb[k] : 0;
+        const u128 d = u128(a.limb[k]) - subtrahend - borrow;
+        difference.limb[k] = uint64_t(d);
+        borrow = uint64_t(d >> 64) ? 1 : 0;
+    }
+    difference.size = a.size;
+    trim(difference);
+    return difference;
+}
+
+bignum negated(bignum n) {
+    if (n.size > 0) n.negative = !n.negative;
+    return n;
+}
+
+// Magnitude division: q = |a| / |b| and r = |a| mod |b|, for b not zero
+// (long division on 64-bit limbs with a normalised divisor).
+void dividemagnitudes(const bignum& a, const bignum& b, bignum& q, bignum& r) {
+    q = bignum{};
+    r = bignum{};
+    if (comparemagnitudes(a, b) < 0) {
+        r = a;
+        r.negative = false;
+        return;
+    }
+    if (b.size == 1) {
+        const uint64_t divisor = b.limb[0];
+        u128 remainder = 0;
+        for (int k = a.size - 1; k >= 0; --k) {
+            const u128 current = (remainder << 64) | a.limb[k];
+            q.limb[k] = uint64_t(current / divisor);
+            remainder = current % divisor;
+        }
+        q.size = a.size;
+        trim(q);
+        r.limb[0] = uint64_t(remainder);
+        r.size = 1;
+        trim(r);
+        return;
+    }
+    // Normalise so that the divisor's top limb has its top bit set.
+    const int shift = __builtin_clzll(b.limb[b.size - 1]);
+    uint64_t u[bignum::CAPACITY + 1], v[bignum::CAPACITY];
+    const int n = b.size, m = a.size - b.size;
+    for (int k = n - 1; k > 0; --k)
+        v[k] = shift ? (b.limb[k] << shift) | (b.limb[k - 1] >> (64 - shift)) : b.limb[k];
+    v[0] = b.limb[0] << shift;
+    u[a.size] = shift ? a.limb[a.size - 1] >> (64 - shift) : 0;
+    for (int k = a.size - 1; k > 0; --k)
+        u[k] = shift ? (a.limb[k] << shift) | (a.limb[k - 1] >> (64 - shift)) : a.limb[k];
+    u[0] = a.limb[0] << shift;
+    for (int j = m; j >= 0; --j) {
+        const u128 top = (u128(u[j + n]) << 64) | u[j + n - 1];
+        u128 qhat = top / v[n - 1], rhat = top % v[n - 1];
+        while (qhat >> 64 || qhat * v[n - 2] > ((rhat << 64) | u[j + n - 2])) {
+            --qhat;
+            rhat += v[n - 1];
+            if (rhat >> 64) break;
+        }
+        // u[j .. j+n] -= qhat * v
+        uint64_t borrow = 0, carry = 0;
+        for (int k = 0; k < n; ++k) {
+            const u128 product = qhat * v[k] + carry;
+            carry = uint64_t(product >> 64);
+            const u128 d = u128(u[j + k]) - uint64_t(product) - borrow;
+            u[j + k] = uint64_t(d);
+            borrow = uint64_t(d >> 64) ? 1 : 0;
+        }
+        const u128 d = u128(u[j + n]) - carry - borrow;
+        u[j + n] = uint64_t(d);
+        if (uint64_t(d >> 64)) {
+            // qhat was one too large: add the divisor back.
+            --qhat;
+            uint64_t c = 0;
+            for (int k = 0; k < n; ++k) {
+                const u128 s = u128(u[j + k]) + v[k] + c;
+                u[j + k] = uint64_t(s);
+                c = uint64_t(s >> 64);
+            }
+            u[j + n] += c;
+        }
+        q.limb[j] = uint64_t(qhat);
+    }
+    q.size = m + 1;
+    trim(q);
+    for (int k = 0; k < n; ++k)
+        r.limb[k] = shift ? (u[k] >> shift) | (u[k + 1] << (64 - shift)) : u[k];
+    r.size = n;
+    trim(r);
+}
+
+}  // namespace
+
+/* Big integers. */
+
+int bignum::bitlength() const { return size == 0 ? 0 : 64 * size - __builtin_clzll(limb[size - 1]); }
+
+int lowestbit(double x) {
+    int exponent;
+    const double mantissa = std::frexp(std::fabs(x), &exponent);  // x = mantissa * 2^exponent
+    const uint64_t bits = uint64_t(std::ldexp(mantissa, 53));
+    return exponent - 53 + __builtin_ctzll(bits);
+}
+
+bignum bigof(double x, int scale) {
+    bignum n;
+    if (x == 0.0) return n;
+    int exponent;
+    const double mantissa = std::frexp(std::fabs(x), &exponent);
+    n.limb[0] = uint64_t(std::ldexp(mantissa, 53));
+    n.size = 1;
+    n.negative = x < 0.0;
+    return shifted(n, exponent - 53 - scale);
+}
+
+double doubleof(const bignum& n, int scale) {
+    if (n.iszero()) return 0.0;
+    const int length = n.bitlength();
+    // The bits kept: 53, fewer where the value is subnormal.
+    int low = length - 53;
+    const int subnormalfloor = -1074 - scale;
+    if (low < subnormalfloor) low = subnormalfloor;
+    if (low <= 0) return (n.negative ? -1.0 : 1.0) * std::ldexp(double(n.limb[0]), scale);
+    if (scale + length > 1100) return n.negative ? -HUGE_VAL : HUGE_VAL;
+    // kept = n >> low, rounded to nearest, ties to even.
+    bignum magnitude = n;
+    magnitude.negative = false;
+    const bignum kept = shifted(magnitude, -low);
+    uint64_t value = kept.size ? kept.limb[0] : 0;
+    const int halfbit = low - 1;
+    const bool half = (magnitude.limb[halfbit / 64] >> (halfbit % 64)) & 1;
+    bool below = false;
+    for (int k = 0; k < halfbit / 64 && !below; ++k) below = magnitude.limb[k] != 0;
+    if (!below && halfbit % 64) below = (magnitude.limb[halfbit / 64] & ((uint64_t(1) << (halfbit % 64)) - 1)) != 0;
+    if (half && (below || (value & 1))) ++value;
+    const double result = std::ldexp(double(value), low + scale);
+    return n.negative ? -result : result;
+}
+
+bignum operator+(const bignum& a, const bignum& b) {
+    if (a.negative == b.negative) {
+        bignum sum = addmagnitudes(a, b);
+        sum.negative = a.negative;
+        trim(sum);
+        return sum;
+    }
+    if (comparemagnitudes(a, b) >= 0) {
+        bignum difference = subtractmagnitudes(a, b);
+        difference.negative = difference.size ? a.negative : false;
+        return difference;
+    }
+    bignum difference = subtractmagnitudes(b, a);
+    difference.negative = difference.size ? b.negative : false;
+    return difference;
+}
+
+bignum operator-(const bignum& a, const bignum& b) { return a + negated(b); }
+
+bignum operator*(const bignum& a, const bignum& b) {
+    bignum product;
+    if (a.iszero() || b.iszero()) return product;
+    const int size = std::min(a.size + b.size, int(bignum::CAPACITY));
+    std::memset(product.limb, 0, sizeof(uint64_t) * size);
+    for (int i = 0; i < a.size; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < b.size && i + j < bignum::CAPACITY; ++j) {
+            const u128 t = u128(a.limb[i]) * b.limb[j] + product.limb[i + j] + carry;
+            product.limb[i + j] = uint64_t(t);
+            carry = uint64_t(t >> 64);
+        }
+        if (i + b.size < bignum::CAPACITY) product.limb[i + b.size] = carry;
+    }
+    product.size = size;
+    product.negative = a.negative != b.negative;
+    trim(product);
+    return product;
+}
+
+bignum shifted(const bignum& a, int bits) {
+    bignum result;
+    if (a.iszero()) return result;
+    result.negative = a.negative;
+    if (bits >= 0) {
+        const int limbs = bits / 64, within = bits % 64;
+        const int size = std::min(a.size + limbs + 1, int(bignum::CAPACITY));
+        std::memset(result.limb, 0, sizeof(uint64_t) * size);
+        for (int k = 0; k < a.size && k + limbs < size; ++k) {
+            result.limb[k + limbs] |= a.limb[k] << within;
+            if (within && k + limbs + 1 < size) result.limb[k + limbs + 1] |= a.limb[k] >> (64 - within);
+        }
+        result.size = size;
+    } else {
+        const int limbs = (-bits) / 64, within = (-bits) % 64;
+        if (limbs >= a.size) return bignum{};
+        result.size = a.size - limbs;
+        for (int k = 0; k < result.size; ++k) {
+            uint64_t v = a.limb[k + limbs] >> within;
+            if (within && k + limbs + 1 < a.size) v |= a.limb[k + limbs + 1] << (64 - within);
+            result.limb[k] = v;
+        }
+    }
+    trim(result);
+    return result;
+}
+
+int compare(const bignum& a, const bignum& b) {
+    if (a.negative != b.negative) return a.negative ? -1 : 1;
+    const int c = comparemagnitudes(a, b);
+    return a.negative ? -c : c;
+}
+
+void floordivision(const bignum& a, const bignum& b, bignum& q, bignum& r) {
+    dividemagnitudes(a, b, q, r);
+    if (a.negative) {
+        q.negative = q.size > 0;
+        if (!r.iszero()) {
+            bignum one;
+            one.limb[0] = 1;
+            one.size = 1;
+            q = q - one;
+            r = subtractmagnitudes(b, r);
+        }
+    }
+}
+
+/* The complex residue. */
+
+complex_number exactcomplexresidue(double xr, double xi, double mr, double mi, bool realx) {
+    int scale = 1 << 20;
+    for (double part : {xr, xi, mr, mi})
+        if (part != 0.0) scale = std::min(scale, lowestbit(part));
+    const bignum Xr = bigof(xr, scale), Xi = bigof(xi, scale), Mr = bigof(mr, scale), Mi = bigof(mi, scale);
+    // q = x conj(m) / |m|^2: floors and fractions of its two parts.
+    const bignum norm = Mr * Mr + Mi * Mi;
+    bignum flr, remr, fli, remi;
+    floordivision(Xr * Mr + Xi * Mi, norm, flr, remr);
+    floordivision(Xi * Mr - Xr * Mi, norm, fli, remi);
+    if (compare(remr + remi, norm) >= 0) {
+        bignum one;
+        one.limb[0] = 1;
+        one.size = 1;
+        if (compare(remr, remi) >= 0) flr = flr + one;
+        else fli = fli + one;
+    }
+    const bignum real = Xr - (Mr * flr - Mi * fli), imaginary = Xi - (Mr * fli + Mi * flr);
+    double im = doubleof(imaginary, scale);
+    if (im == 0.0) im = realx ? -0.0 : 0.0;
+    return {doubleof(real, scale), im};
+}
