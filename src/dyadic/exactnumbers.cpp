@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -293,4 +294,62 @@ complex_number exactcomplexresidue(double xr, double xi, double mr, double mi, b
     double im = doubleof(imaginary, scale);
     if (im == 0.0) im = realx ? -0.0 : 0.0;
     return {doubleof(real, scale), im};
+}
+
+/* The difference of two magnitudes. */
+
+namespace {
+
+// n * 2^scale as mantissa * 2^exponent, the mantissa in [0.5, 1).
+double splitof(const bignum& n, int scale, int& exponent) {
+    const int length = n.bitlength();
+    exponent = length + scale;
+    return doubleof(n, -length);
+}
+
+// The square root of n * 2^scale as root * 2^exponent.
+double rootof(const bignum& n, int scale, int& exponent) {
+    int e;
+    double mantissa = splitof(n, scale, e);
+    if (e % 2 != 0) {
+        mantissa *= 2.0;
+        --e;
+    }
+    exponent = e / 2;
+    return std::sqrt(mantissa);
+}
+
+}  // namespace
+
+double magnitudedifference(const double* x, int n, const double* y, int m) {
+    int scale = 1 << 20;
+    for (int k = 0; k < n; ++k)
+        if (x[k] != 0.0) scale = std::min(scale, lowestbit(x[k]));
+    for (int k = 0; k < m; ++k)
+        if (y[k] != 0.0) scale = std::min(scale, lowestbit(y[k]));
+    bignum sx, sy;
+    for (int k = 0; k < n; ++k) {
+        const bignum part = bigof(x[k], scale);
+        sx = sx + part * part;
+    }
+    for (int k = 0; k < m; ++k) {
+        const bignum part = bigof(y[k], scale);
+        sy = sy + part * part;
+    }
+    const bignum difference = sy - sx;
+    if (difference.iszero()) return 0.0;
+    // |y| - |x| = (|y|^2 - |x|^2) / (|y| + |x|), the sum taken in units of
+    // the larger magnitude's power of two.
+    int ex = 0, ey = 0, ed = 0;
+    const double rx = sx.iszero() ? 0.0 : rootof(sx, 2 * scale, ex);
+    const double ry = sy.iszero() ? 0.0 : rootof(sy, 2 * scale, ey);
+    const int top = std::max(sx.iszero() ? ey : ex, sy.iszero() ? ex : ey);
+    const double sum = std::ldexp(rx, ex - top) + std::ldexp(ry, ey - top);
+    bignum magnitude = difference;
+    magnitude.negative = false;
+    const double mantissa = splitof(magnitude, 2 * scale, ed);
+    // A difference below the range keeps its sign, as the least subnormal.
+    double d = std::ldexp(mantissa / sum, ed - top);
+    if (d == 0.0) d = std::numeric_limits<double>::denorm_min();
+    return difference.negative ? -d : d;
 }

@@ -60,7 +60,8 @@ complex_number exactcomplexresidue(double xr, double xi, double mr, double mi, b
 // |y| - |x| for the vectors x and y of n and m finite parts, to a relative
 // precision far below that of a double: the exact difference of the squared
 // magnitudes over their sum. Finite when it fits, also where the magnitudes
-// themselves are beyond the range of doubles.
+// themselves are beyond the range of doubles; a nonzero difference below the
+// range keeps its sign as the least subnormal.
 double magnitudedifference(const double* x, int n, const double* y, int m);
 
 // (a * b + c * d) reduced modulo 2 pi into [-pi, pi], where a and c are
