@@ -353,3 +353,148 @@ double magnitudedifference(const double* x, int n, const double* y, int m) {
     if (d == 0.0) d = std::numeric_limits<double>::denorm_min();
     return difference.negative ? -d : d;
 }
+
+/* Angles of huge powers: fixed point numbers of `bits` fraction bits. */
+
+namespace {
+
+bignum smallnumber(uint64_t n) {
+    bignum b;
+    if (n) {
+        b.limb[0] = n;
+        b.size = 1;
+    }
+    return b;
+}
+
+bignum quotient(const bignum& a, const bignum& b) {
+    bignum q, r;
+    floordivision(a, b, q, r);
+    return q;
+}
+
+struct fixedpoint {
+    int bits;  // fraction bits
+
+    bignum one() const { return shifted(smallnumber(1), bits); }
+    bignum times(const bignum& a, const bignum& b) const { return shifted(a * b, -bits); }
+    bignum over(const bignum& a, const bignum& b) const { return quotient(shifted(a, bits), b); }
+
+    // 2 atanh(s) = log((1 + s) / (1 - s)) for a small s.
+    bignum twiceatanh(const bignum& s) const {
+        const bignum square = times(s, s);
+        bignum sum = s, power = s;
+        for (uint64_t k = 3;; k += 2) {
+            power = times(power, square);
+            const bignum term = quotient(power, smallnumber(k));
+            if (term.iszero()) break;
+            sum = sum + term;
+        }
+        return shifted(sum, 1);
+    }
+
+    // log m for m (fixed) near 1, between 1/sqrt 2 and sqrt 2.
+    bignum logarithm(const bignum& m) const { return twiceatanh(over(m - one(), m + one())); }
+
+    bignum log2() const { return twiceatanh(quotient(one(), smallnumber(3))); }
+
+    // atan(1 / n) for a whole n > 1.
+    bignum arccotangent(uint64_t n) const {
+        const bignum square = smallnumber(n * n);
+        bignum power = quotient(one(), smallnumber(n)), sum = power;
+        for (uint64_t k = 3;; k += 2) {
+            power = quotient(power, square);
+            const bignum term = quotient(power, smallnumber(k));
+            if (term.iszero()) break;
+            sum = (k % 4 == 3) ? sum - term : sum + term;
+        }
+        return sum;
+    }
+
+    bignum pi() const {
+        return shifted(arccotangent(5), 4) - shifted(arccotangent(239), 2);
+    }
+
+    // atan t for t (fixed) in [0, 1].
+    bignum arctangent(const bignum& t, const bignum& quarterpi) const {
+        // Beyond tan(pi / 8), atan t = pi / 4 - atan((1 - t) / (1 + t)).
+        const bool folded = compare(t, quotient(shifted(smallnumber(4142), bits), smallnumber(10000))) > 0;
+        const bignum x = folded ? over(one() - t, one() + t) : t;
+        const bignum square = times(x, x);
+        bignum sum = x, power = x;
+        for (uint64_t k = 3;; k += 2) {
+            power = times(power, square);
+            const bignum term = quotient(power, smallnumber(k));
+            if (term.iszero()) break;
+            sum = (k % 4 == 3) ? sum - term : sum + term;
+        }
+        return folded ? quarterpi - sum : sum;
+    }
+
+    // log |x| + ... as mantissa and exponent of a positive n * 2^scale:
+    // log(n 2^scale) with the mantissa brought near 1.
+    bignum logof(const bignum& n, int scale, const bignum& ln2) const {
+        // n 2^scale = m 2^e, m = n / 2^(length - 1) in [1, 2); above sqrt 2 halved.
+        const int length = n.bitlength();
+        int e = length - 1 + scale;
+        bignum m = shifted(n, bits - (length - 1));
+        const bignum rootoftwo = smallnumber(0x16A09E667F3BCC90ull);  // sqrt 2 * 2^60
+        if (compare(shifted(m, 60 - bits), rootoftwo) > 0) {
+            m = shifted(n, bits - length);
+            ++e;
+        }
+        bignum exponent = smallnumber(uint64_t(e < 0 ? -e : e));
+        if (e < 0) exponent.negative = true;
+        return logarithm(m) + exponent * ln2;
+    }
+};
+
+}  // namespace
+
+double reducedangle(const angleterm& first, const angleterm& second) {
+    // The precision: the integer bits of the largest product, and 80 more.
+    int largest = 0;
+    for (const angleterm* term : {&first, &second})
+        if (term->what != angleterm::kind::none && term->factor != 0.0)
+            largest = std::max(largest, std::ilogb(term->factor) + 12);
+    const fixedpoint fixed{largest + 80};
+    const bignum pi = fixed.pi(), ln2 = fixed.log2();
+    bignum total;
+    for (const angleterm* term : {&first, &second}) {
+        if (term->what == angleterm::kind::none || term->factor == 0.0) continue;
+        bignum value;
+        if (term->what == angleterm::kind::logarithm) {
+            const int scale = lowestbit(term->x);
+            value = fixed.logof(bigof(term->x, scale), scale, ln2);
+        } else if (term->what == angleterm::kind::halflogsquares) {
+            int scale = 1 << 20;
+            for (double part : {term->x, term->y})
+                if (part != 0.0) scale = std::min(scale, lowestbit(part));
+            const bignum x = bigof(term->x, scale), y = bigof(term->y, scale);
+            value = shifted(fixed.logof(x * x + y * y, 2 * scale, ln2), -1);
+        } else {
+            // atan2(y, x), with +pi on the negative real axis.
+            int scale = 1 << 20;
+            for (double part : {term->x, term->y})
+                if (part != 0.0) scale = std::min(scale, lowestbit(part));
+            bignum x = bigof(term->x, scale), y = bigof(term->y, scale);
+            const bool left = x.negative, below = y.negative;
+            x.negative = y.negative = false;
+            const bool steep = compare(y, x) > 0;
+            const bignum quarterpi = shifted(pi, -2);
+            value = fixed.arctangent(steep ? fixed.over(x, y) : fixed.over(y, x), quarterpi);
+            if (steep) value = shifted(pi, -1) - value;
+            if (left) value = pi - value;
+            if (below) value = negated(value);
+        }
+        const int factorscale = lowestbit(term->factor);
+        bignum product = bigof(term->factor, factorscale) * value;  // at 2^(factorscale - bits)
+        product = shifted(product, factorscale);                   // at 2^-bits (a right shift truncates)
+        total = total + product;
+    }
+    // total - 2 pi round(total / 2 pi), in [-pi, pi).
+    const bignum turn = shifted(pi, 1);
+    bignum turns, remainder;
+    floordivision(total + pi, turn, turns, remainder);
+    return doubleof(remainder - pi, -fixed.bits);
+}
