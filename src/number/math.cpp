@@ -300,12 +300,20 @@ bool fallingcoefficient(double a, const Number& b, Number& result) {
     return std::isfinite(std::abs(result));
 }
 
-// 1 / x! for x = d + offset beside the pole d (d whole and negative, offset
-// the part of x that rounding left out of d): by reflection,
-// -sin(pi x) (-x - 1)! / pi, with sin(pi x) = (-1)^d sin(pi offset).
-double reciprocalbesidepole(double d, double offset) {
-    const double sine = odd(d) ? -std::sin(PI * offset) : std::sin(PI * offset);
-    return -sine * factor(-d - 1.0) / PI;
+// b! / (a! x!) for x = b - a = d + offset beside the pole d (d whole and
+// negative, offset exact), from logarithms: by reflection 1 / x! =
+// -sin(pi x) (-x - 1)! / pi, where sin(pi x) = (-1)^d sin(pi offset) and
+// (-x - 1)! = gamma(-x), which has no pole there.
+double besidepolecoefficient(double a, double b, double d, double offset) {
+    int sb, sa;
+    const long double logb = logfactorial(b, sb), loga = logfactorial(a, sa);
+    const long double logsine = std::fabs(offset) < 1e-8 ? std::log(PI) + std::log(std::fabs(static_cast<long double>(offset)))
+                                                         : std::log(std::fabs(std::sin(PI * offset)));
+    const long double x = static_cast<long double>(d) + offset;
+    const long double logarithm = logb - loga + logsine + std::lgamma(-x) - std::log(PI);
+    const bool negativesine = (offset < 0.0) != odd(d);  // the sign of sin(pi x)
+    const double magnitude = double(std::exp(logarithm));
+    return (sb * sa < 0) != negativesine ? magnitude : -magnitude;
 }
 }  // namespace
 
@@ -349,15 +357,12 @@ double binom(double a, double b) {
     // a polynomial in b, which b's fraction, however small, keeps.
     if (whole(a) && a < 0.0) return 0.0;
     double coefficient;
-    if (whole(a) && a <= 100000.0 && fallingcoefficient(a, b, coefficient)) return coefficient;
-    // b - a exactly, as d + offset: a whole negative d is a pole only when
-    // nothing was rounded away; beside it 1 / d! comes by reflection.
-    const double offset = (b - (d - (d - b))) + (-a - (d - b));
-    if (whole(d) && d < 0.0) {
-        if (offset == 0.0) return 0.0;
-        const double reciprocal = reciprocalbesidepole(d, offset), numerator = factor(b) / factor(a);
-        if (std::isfinite(reciprocal) && std::isfinite(numerator)) return numerator * reciprocal;
-    }
+    if (whole(a) && a <= 170.0 && fallingcoefficient(a, b, coefficient)) return coefficient;
+    // b - a exactly, as the whole n nearest to it plus an offset: a whole
+    // negative b - a is a pole only when nothing was rounded away; beside a
+    // pole 1 / (b - a)! comes by reflection, from the exact offset.
+    const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
+    if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
     const double numerator = factor(b), denominator = factor(a) * factor(d);
     if (std::isfinite(numerator) && numerator != 0.0 && std::isfinite(denominator) && denominator != 0.0)
         [[likely]]
@@ -619,7 +624,7 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
     const bool finiteoperands = std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]);
     // A whole a >= 0: the polynomial in b, with no factorial at all.
     std::complex<double> coefficient;
-    if (finiteoperands && a[1] == 0.0 && whole(a[0]) && a[0] >= 0.0 && a[0] <= 100000.0 &&
+    if (finiteoperands && a[1] == 0.0 && whole(a[0]) && a[0] >= 0.0 && a[0] <= 170.0 &&
         fallingcoefficient(a[0], std::complex<double>(b[0], b[1]), coefficient)) {
         result->real = coefficient.real();
         result->imaginary = coefficient.imag();
