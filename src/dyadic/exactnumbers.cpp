@@ -273,10 +273,80 @@ void floordivision(const bignum& a, const bignum& b, bignum& q, bignum& r) {
 
 /* The complex residue. */
 
+namespace {
+
+using i128 = __int128;
+
+// floor(a / b) for b > 0, from the double quotient corrected by exact
+// products where the quotient is small enough for the double to be within
+// a few units of it.
+inline i128 floorquotient(i128 a, i128 b) {
+    const double estimate = std::floor(double(a) / double(b));
+    if (!(std::fabs(estimate) < 0x1p50)) [[unlikely]] {
+        const i128 q = a / b;
+        return (q * b != a && a < 0) ? q - 1 : q;
+    }
+    i128 q = i128(estimate);
+    while (q * b > a) --q;
+    while ((q + 1) * b <= a) ++q;
+    return q;
+}
+
+// A finite double as sign, 53-bit integer and the exponent of its unit.
+struct dyadic {
+    int64_t integer;
+    int exponent;
+};
+
+inline dyadic dyadicof(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t(1) << 52;
+    const int64_t integer = (bits >> 63) ? -int64_t(mantissa) : int64_t(mantissa);
+    return {integer, biased == 0 ? -1074 : biased - 1075};
+}
+
+// The residue of parts that are integers below 2^60 times 2^scale, scale
+// not below the normal range: every product and sum of them fits in 128
+// bits, so __int128 arithmetic is exact, and the result is rounded once.
+complex_number smallresidue(const dyadic* parts, int scale, bool realx) {
+    i128 v[4];
+    for (int k = 0; k < 4; ++k) {
+        const int shift = parts[k].exponent - scale;  // a right shift drops only zero bits
+        const i128 integer = parts[k].integer;
+        v[k] = integer == 0 ? 0 : shift >= 0 ? integer * (i128(1) << shift) : integer / (i128(1) << -shift);
+    }
+    const i128 Xr = v[0], Xi = v[1], Mr = v[2], Mi = v[3];
+    const i128 norm = Mr * Mr + Mi * Mi, qr = Xr * Mr + Xi * Mi, qi = Xi * Mr - Xr * Mi;
+    i128 flr = floorquotient(qr, norm), fli = floorquotient(qi, norm);
+    const i128 remr = qr - flr * norm, remi = qi - fli * norm;
+    if (remr + remi >= norm) {
+        if (remr >= remi) ++flr;
+        else ++fli;
+    }
+    const i128 real = Xr - (Mr * flr - Mi * fli), imaginary = Xi - (Mr * fli + Mi * flr);
+    double im = std::ldexp(double(imaginary), scale);
+    if (im == 0.0) im = realx ? -0.0 : 0.0;
+    return {std::ldexp(double(real), scale), im};
+}
+
+}  // namespace
+
 complex_number exactcomplexresidue(double xr, double xi, double mr, double mi, bool realx) {
-    int scale = 1 << 20;
-    for (double part : {xr, xi, mr, mi})
-        if (part != 0.0) scale = std::min(scale, lowestbit(part));
+    // The small case first: the parts' integers and units, the lowest set
+    // bit and the highest over all four.
+    const dyadic parts[4] = {dyadicof(xr), dyadicof(xi), dyadicof(mr), dyadicof(mi)};
+    int low = 1 << 20, high = -(1 << 20);
+    for (const dyadic& part : parts)
+        if (part.integer != 0) {
+            const uint64_t magnitude = part.integer < 0 ? uint64_t(-part.integer) : uint64_t(part.integer);
+            low = std::min(low, part.exponent + __builtin_ctzll(magnitude));
+            high = std::max(high, part.exponent + 63 - __builtin_clzll(magnitude));
+        }
+    if (high - low < 60 && low >= -1022) [[likely]] return smallresidue(parts, low, realx);
+    int scale = low;
     const bignum Xr = bigof(xr, scale), Xi = bigof(xi, scale), Mr = bigof(mr, scale), Mi = bigof(mi, scale);
     // q = x conj(m) / |m|^2: floors and fractions of its two parts.
     const bignum norm = Mr * Mr + Mi * Mi;
@@ -458,7 +528,11 @@ double reducedangle(const angleterm& first, const angleterm& second) {
         if (term->what != angleterm::kind::none && term->factor != 0.0)
             largest = std::max(largest, std::ilogb(term->factor) + 12);
     const fixedpoint fixed{largest + 80};
-    const bignum pi = fixed.pi(), ln2 = fixed.log2();
+    // pi and log 2 to the most bits any product needs (a factor below 2^1024
+    // times a value below 2^12, and 80 more), made once, cut to the call's.
+    constexpr int MOSTBITS = 1024 + 12 + 80;
+    static const bignum mostpi = fixedpoint{MOSTBITS}.pi(), mostln2 = fixedpoint{MOSTBITS}.log2();
+    const bignum pi = shifted(mostpi, fixed.bits - MOSTBITS), ln2 = shifted(mostln2, fixed.bits - MOSTBITS);
     bignum total;
     for (const angleterm* term : {&first, &second}) {
         if (term->what == angleterm::kind::none || term->factor == 0.0) continue;

@@ -29,6 +29,18 @@ struct bignum {
     int size = 0;
     bool negative = false;
 
+    // Only the limbs in use are set and copied.
+    bignum() {}
+    bignum(const bignum& other) : size(other.size), negative(other.negative) {
+        for (int k = 0; k < size; ++k) limb[k] = other.limb[k];
+    }
+    bignum& operator=(const bignum& other) {
+        size = other.size;
+        negative = other.negative;
+        for (int k = 0; k < size; ++k) limb[k] = other.limb[k];
+        return *this;
+    }
+
     bool iszero() const { return size == 0; }
     int bitlength() const;
 };

@@ -43,6 +43,11 @@ inline double keydifference(const data& first, const data& second) {
             return difference;
         double lparts[8], rparts[8];
         if (!finiteparts<L>(first, lparts) || !finiteparts<R>(second, rparts)) return difference;
+        if constexpr (L == R) {
+            bool same = true;  // a value against itself, the commonest tie
+            for (int k = 0; k < componentcount<L>; ++k) same = same && lparts[k] == rparts[k];
+            if (same) return 0.0;
+        }
         const double magnitudes = magnitudedifference(rparts, componentcount<R>, lparts, componentcount<L>);
         return kl > 0.0 ? magnitudes : -magnitudes;
     }

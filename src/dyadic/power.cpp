@@ -52,12 +52,23 @@ struct exponentiation : restrictedgrid<exponentiation> {
         return hypercomplexresult(complex_number{re, im}, numberqualifiers);
     }
 
-    // An angle beyond this is a product of a huge exponent, whose double has
-    // lost the digits that place it on the circle: it is reduced modulo
-    // 2 pi from the exact operands (reducedangle, exactnumbers.h).
-    static constexpr double LARGEANGLE = 64.0;
+    // The angle is a product of the exponent and a logarithm or an angle of
+    // the base. Up to LARGEANGLE its double is as good as the sine and
+    // cosine of it; up to HUGEANGLE it is taken in long double and reduced
+    // modulo 2 pi there; beyond, its double has lost the digits that place
+    // it on the circle, and it is reduced from the exact operands
+    // (reducedangle, exactnumbers.h).
+    static constexpr double LARGEANGLE = 64.0, HUGEANGLE = 0x1p20;
 
     static bool large(double angle) { return !(std::fabs(angle) <= LARGEANGLE); }
+    static bool huge(double angle) { return !(std::fabs(angle) <= HUGEANGLE); }
+
+    // A long double angle modulo 2 pi, with 2 pi in two parts.
+    static double reduced(long double angle) {
+        constexpr long double TWOPI = 0xC.90FDAA22168C235p-1L, TWOPIREST = -1.0033115225336664047e-19L;
+        const long double turns = std::nearbyint(angle / TWOPI);
+        return double((angle - turns * TWOPI) - turns * TWOPIREST);
+    }
 
     // A nonzero finite base and finite exponent parts, whose angle the exact
     // reduction can take.
@@ -76,13 +87,25 @@ struct exponentiation : restrictedgrid<exponentiation> {
     }
 
     // The complex base x + yi to the exponent u + vi: modulus exp(u log|z| -
-    // v theta), angle v log|z| + u theta.
+    // v theta), angle v log|z| + u theta. Where the angle is large, theta is
+    // taken from the base's parts again, except on the real axis, where
+    // complexlog puts the base (0 or pi, and so exactly).
     static elementresult complexpower(double x, double y, double u, double v) {
         const complex_number base = complexlog(x, y);
         const double modulus = std::exp(exponentof(base.real, u, base.imaginary, v));
-        double angle = (v == 0.0 ? 0.0 : base.real * v) + base.imaginary * u;
-        if ((large(base.real * v) || large(base.imaginary * u)) && reducible(x, y, u, v)) [[unlikely]]
-            angle = reducedangle({angleterm::kind::halflogsquares, v, x, y}, {angleterm::kind::angle, u, x, y});
+        const double lengthpart = v == 0.0 ? 0.0 : base.real * v, anglepart = base.imaginary * u;
+        double angle = lengthpart + anglepart;
+        if ((large(lengthpart) || large(anglepart)) && reducible(x, y, u, v)) [[unlikely]] {
+            const bool axis = base.imaginary == 0.0 || base.imaginary == PI;
+            if (huge(lengthpart) || huge(anglepart)) {
+                angle = reducedangle({angleterm::kind::halflogsquares, v, x, y},
+                                     {angleterm::kind::angle, u, x, axis ? 0.0 : y});
+            } else {
+                const long double theta = axis ? static_cast<long double>(base.imaginary) : std::atan2(static_cast<long double>(y), static_cast<long double>(x));
+                const long double length = std::log(std::hypot(static_cast<long double>(x), static_cast<long double>(y)));
+                angle = reduced((v == 0.0 ? 0.0L : length * v) + theta * u);
+            }
+        }
         return polarvalue(modulus, angle);
     }
 
@@ -91,8 +114,10 @@ struct exponentiation : restrictedgrid<exponentiation> {
     static elementresult realbasepower(double a, double u, double v) {
         const double logarithm = std::log(std::fabs(a));
         double angle = logarithm * v;
-        if (large(angle) && reducible(a, 0.0, u, v)) [[unlikely]]
-            angle = reducedangle({angleterm::kind::logarithm, v, std::fabs(a), 0.0}, {});
+        if (large(angle) && reducible(a, 0.0, u, v)) [[unlikely]] {
+            if (huge(angle)) angle = reducedangle({angleterm::kind::logarithm, v, std::fabs(a), 0.0}, {});
+            else angle = reduced(std::log(std::fabs(static_cast<long double>(a))) * v);
+        }
         if (!(a < 0.0)) return polarvalue(std::exp(logarithm * u), angle);
         return polarvalue(std::exp(exponentof(logarithm, u, PI, v)), angle + std::fmod(u, 2.0) * PI);
     }
