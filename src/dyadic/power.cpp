@@ -86,27 +86,37 @@ struct exponentiation : restrictedgrid<exponentiation> {
         return std::ldexp(std::ldexp(a, -11) * b - std::ldexp(c, -11) * d, 11);
     }
 
+    // u theta, theta the angle of the base x + yi. On an axis (theta 0, pi
+    // or +-pi / 2, as complexlog puts the base: a part it takes as none
+    // counts as 0) the exponent is reduced exactly, modulo 2 or 4; elsewhere
+    // a large product is taken again from the base's parts.
+    static double angleproduct(double x, double y, double theta, double u) {
+        const bool realaxis = y == 0.0 || (theta != std::atan2(y, x) && (theta == 0.0 || theta == PI));
+        if (realaxis) return theta == 0.0 ? 0.0 : std::fmod(u, 2.0) * PI;
+        if (x == 0.0) return std::fmod(u, 4.0) * (y > 0.0 ? PI / 2 : -PI / 2);
+        const double product = theta * u;
+        if (!large(product) || !reducible(x, y, u, 0.0)) [[likely]]
+            return product;
+        if (huge(product)) return reducedangle({angleterm::kind::angle, u, x, y}, {});
+        return reduced(std::atan2(static_cast<long double>(y), static_cast<long double>(x)) * u);
+    }
+
+    // v log |x + yi|, a large product taken again from the base's parts.
+    static double lengthproduct(double x, double y, double length, double v) {
+        if (v == 0.0) return 0.0;
+        const double product = length * v;
+        if (!large(product) || !reducible(x, y, 0.0, v)) [[likely]]
+            return product;
+        if (huge(product)) return reducedangle({angleterm::kind::halflogsquares, v, x, y}, {});
+        return reduced(std::log(std::hypot(static_cast<long double>(x), static_cast<long double>(y))) * v);
+    }
+
     // The complex base x + yi to the exponent u + vi: modulus exp(u log|z| -
-    // v theta), angle v log|z| + u theta. Where the angle is large, theta is
-    // taken from the base's parts again, except on the real axis, where
-    // complexlog puts the base (0 or pi, and so exactly).
+    // v theta), angle v log|z| + u theta.
     static elementresult complexpower(double x, double y, double u, double v) {
         const complex_number base = complexlog(x, y);
         const double modulus = std::exp(exponentof(base.real, u, base.imaginary, v));
-        const double lengthpart = v == 0.0 ? 0.0 : base.real * v, anglepart = base.imaginary * u;
-        double angle = lengthpart + anglepart;
-        if ((large(lengthpart) || large(anglepart)) && reducible(x, y, u, v)) [[unlikely]] {
-            const bool axis = base.imaginary == 0.0 || base.imaginary == PI;
-            if (huge(lengthpart) || huge(anglepart)) {
-                angle = reducedangle({angleterm::kind::halflogsquares, v, x, y},
-                                     {angleterm::kind::angle, u, x, axis ? 0.0 : y});
-            } else {
-                const long double theta = axis ? static_cast<long double>(base.imaginary) : std::atan2(static_cast<long double>(y), static_cast<long double>(x));
-                const long double length = std::log(std::hypot(static_cast<long double>(x), static_cast<long double>(y)));
-                angle = reduced((v == 0.0 ? 0.0L : length * v) + theta * u);
-            }
-        }
-        return polarvalue(modulus, angle);
+        return polarvalue(modulus, lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u));
     }
 
     // The real base a to the exponent u + vi: log |a| + pi i for a negative
