@@ -9,8 +9,10 @@
 //   it overwrites.
 // - With a COMPLEX operand: the complex quotient of the logarithms (the real
 //   one of a real operand, the complex log |x| + pi i of a negative one),
-//   always COMPLEX, _NUMBER_ with subdetail 0. A base whose logarithm is
-//   infinite (0, an infinity) gives signed zeros beside a finite logarithm.
+//   always COMPLEX, _NUMBER_ with subdetail 0. A complex divisor is scaled
+//   by a power of two, so that a logarithm as small as 1e-300i or as large
+//   as the range divides as any other. A base whose logarithm is infinite
+//   (0, an infinity) gives signed zeros beside a finite logarithm.
 // - Quaternions and octonions are refused (994, or 162 as the grid says);
 //   characters and addresses at the entry (17). Not commutative.
 #ifndef QUENTH_DYADIC_LOGARITHM_H
@@ -36,15 +38,20 @@ struct logarithms : restrictedgrid<logarithms> {
         return {std::log(x), 0.0};
     }
 
-    // w / base for two complex logarithms. An infinite base (the logarithm
-    // of 0 or of an infinity) over a finite w gives the signed zeros that
-    // the real quotient gives.
+    // w / base for two complex logarithms, the divisor scaled by a power of
+    // two first, so that its squared magnitude neither overflows nor leaves
+    // the normal range (log(1 + 1e-300i) is about 1e-300i). An infinite base
+    // (the logarithm of 0 or of an infinity) over a finite w gives the
+    // signed zeros that the real quotient gives.
     static elementresult quotientof(const complex_number& w, const complex_number& base) {
         if (std::isinf(base.real) && std::isfinite(w.real) && std::isfinite(w.imaginary)) [[unlikely]]
             return hypercomplexresult(complex_number{w.real / base.real, w.imaginary / base.real}, numberqualifiers);
-        const double norm = base.real * base.real + base.imaginary * base.imaginary;
-        return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
-                                                 (w.imaginary * base.real - w.real * base.imaginary) / norm},
+        const double larger = std::fmax(std::fabs(base.real), std::fabs(base.imaginary));
+        const int scale = std::isfinite(larger) && larger != 0.0 ? std::ilogb(larger) : 0;
+        const double c = std::ldexp(base.real, -scale), d = std::ldexp(base.imaginary, -scale);
+        const double norm = c * c + d * d;
+        return hypercomplexresult(complex_number{std::ldexp((w.real * c + w.imaginary * d) / norm, -scale),
+                                                 std::ldexp((w.imaginary * c - w.real * d) / norm, -scale)},
                                   numberqualifiers);
     }
 
@@ -63,12 +70,7 @@ struct logarithms : restrictedgrid<logarithms> {
         } else {
             const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
             if constexpr (R <= REAL) {
-                const complex_number w = logarithmof(realof<R>(right));
-                if (w.imaginary != 0.0 || std::isinf(base.real)) return quotientof(w, base);
-                const double a = w.real;
-                const double norm = base.real * base.real + base.imaginary * base.imaginary;
-                return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
-                                          numberqualifiers);
+                return quotientof(logarithmof(realof<R>(right)), base);
             } else {
                 return quotientof(complexlog(right.Complex.number.real, right.Complex.number.imaginary), base);
             }

@@ -7,7 +7,8 @@
 //   smaller (a NaN on either side keeps the first operand).
 // - A pair holding a COMPLEX value is ordered by its signed magnitude
 //   (orderingkey, arithmetics.h): the first operand wins when key(first) -
-//   key(second) is positive or NaN, else the second, a tie included. The
+//   key(second) is positive or NaN, else the second, a tie included (the
+//   difference exact where rounding or the range would decide it). The
 //   winner keeps its own type and value; two COMPLEX values give a _NUMBER_
 //   cell, every other result keeps the qualifiers of the cell it overwrites.
 // - QUATERNION and OCTONION values are refused (994, or 162 as the grid says);
@@ -16,6 +17,7 @@
 // Commutative for the engine, as minimum is.
 
 #include "core/operationtable.h"
+#include "dyadic/keys.h"
 #include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
 #include "number/arithmetics.h"
@@ -36,7 +38,7 @@ struct maximization : restrictedgrid<maximization> {
             const double a = realof<First>(first), b = realof<Second>(second);
             return realresult(a < b ? b : a);
         } else {
-            const double d = orderingkey<First>(first) - orderingkey<Second>(second);
+            const double d = keydifference<First, Second>(first, second);
             elementresult v = d <= 0.0 ? copyof<Second>(second) : copyof<First>(first);
             if constexpr (First == COMPLEX && Second == COMPLEX) v.qualified = numberqualifiers;
             return v;

@@ -7,7 +7,9 @@
 //   greater (a NaN on either side keeps the first operand).
 // - A pair holding a COMPLEX or QUATERNION value is ordered by its signed
 //   magnitude (orderingkey): the first operand wins when key(first) -
-//   key(second) is negative or NaN, else the second, a tie included. The
+//   key(second) is negative or NaN, else the second, a tie included; the
+//   difference is exact where the keys round alike or leave the range
+//   (keydifference, keys.h). The
 //   winner keeps its own type and value, unconverted.
 // - OCTONION values are refused (994, or 162 as the grid says); characters
 //   against numbers are 162; only addresses are refused at the entry (17).
@@ -19,6 +21,7 @@
 #include <cstdint>
 
 #include "core/operationtable.h"
+#include "dyadic/keys.h"
 #include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
 #include "number/arithmetics.h"
@@ -39,7 +42,7 @@ struct minimization : restrictedgrid<minimization> {
             const double a = realof<First>(first), b = realof<Second>(second);
             return realresult(a > b ? b : a);
         } else {
-            const double d = orderingkey<First>(first) - orderingkey<Second>(second);
+            const double d = keydifference<First, Second>(first, second);
             return d >= 0.0 ? copyof<Second>(second) : copyof<First>(first);
         }
     }

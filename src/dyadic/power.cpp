@@ -27,6 +27,7 @@
 #include <cmath>
 
 #include "core/operationtable.h"
+#include "dyadic/exactnumbers.h"
 #include "dyadic/logarithm.h"
 #include "dyadic/scalarfunction.h"
 #include "number/math.h"
@@ -39,16 +40,96 @@ struct exponentiation : restrictedgrid<exponentiation> {
     static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
     static constexpr characterrules characters = characterrules::none;
 
-    // The value of modulus and angle, REAL when its imaginary part is 0.
+    // The value of modulus and angle, REAL when its imaginary part is 0. A
+    // sine or cosine of a multiple of pi / 2, taken as 0, gives a 0 part also
+    // beside an infinite modulus (the angle 0 itself keeps IEEE's inf * 0).
     static elementresult polarvalue(double modulus, double angle) {
-        const double re = zeroed(std::cos(angle)) * modulus, im = sineof(angle) * modulus;
+        const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
+        const bool turned = angle != 0.0;
+        const double re = cosine == 0.0 && turned ? 0.0 : cosine * modulus;
+        const double im = sine == 0.0 && turned ? 0.0 : sine * modulus;
         if (im == 0.0) return realresult(re, numberqualifiers);
         return hypercomplexresult(complex_number{re, im}, numberqualifiers);
     }
 
-    // The base whose logarithm is base to the exponent u + vi.
-    static elementresult logpower(const complex_number& base, double u, double v) {
-        return polarvalue(std::exp(base.real * u - base.imaginary * v), base.real * v + base.imaginary * u);
+    // The angle is a product of the exponent and a logarithm or an angle of
+    // the base. Up to LARGEANGLE its double is as good as the sine and
+    // cosine of it; up to HUGEANGLE it is taken in long double and reduced
+    // modulo 2 pi there; beyond, its double has lost the digits that place
+    // it on the circle, and it is reduced from the exact operands
+    // (reducedangle, exactnumbers.h).
+    static constexpr double LARGEANGLE = 64.0, HUGEANGLE = 0x1p20;
+
+    static bool large(double angle) { return !(std::fabs(angle) <= LARGEANGLE); }
+    static bool huge(double angle) { return !(std::fabs(angle) <= HUGEANGLE); }
+
+    // A long double angle modulo 2 pi, with 2 pi in two parts.
+    static double reduced(long double angle) {
+        constexpr long double TWOPI = 0xC.90FDAA22168C235p-1L, TWOPIREST = -1.0033115225336664047e-19L;
+        const long double turns = std::nearbyint(angle / TWOPI);
+        return double((angle - turns * TWOPI) - turns * TWOPIREST);
+    }
+
+    // A nonzero finite base and finite exponent parts, whose angle the exact
+    // reduction can take.
+    static bool reducible(double x, double y, double u, double v) {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(u) && std::isfinite(v) && !(x == 0.0 && y == 0.0);
+    }
+
+    // a b - c d, whose products may overflow with opposite signs (inf - inf)
+    // although the difference is decided: then taken at 2^-11 and scaled
+    // back, to its infinity or its value.
+    static double exponentof(double a, double b, double c, double d) {
+        const double e = a * b - c * d;
+        if (!std::isnan(e) || std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d)) [[likely]]
+            return e;
+        return std::ldexp(std::ldexp(a, -11) * b - std::ldexp(c, -11) * d, 11);
+    }
+
+    // u theta, theta the angle of the base x + yi. On an axis (theta 0, pi
+    // or +-pi / 2, as complexlog puts the base: a part it takes as none
+    // counts as 0) the exponent is reduced exactly, modulo 2 or 4; elsewhere
+    // a large product is taken again from the base's parts.
+    static double angleproduct(double x, double y, double theta, double u) {
+        const bool realaxis = y == 0.0 || (theta != std::atan2(y, x) && (theta == 0.0 || theta == PI));
+        if (realaxis) return theta == 0.0 ? 0.0 : std::fmod(u, 2.0) * PI;
+        if (x == 0.0) return std::fmod(u, 4.0) * (y > 0.0 ? PI / 2 : -PI / 2);
+        const double product = theta * u;
+        if (!large(product) || !reducible(x, y, u, 0.0)) [[likely]]
+            return product;
+        if (huge(product)) return reducedangle({angleterm::kind::angle, u, x, y}, {});
+        return reduced(std::atan2(static_cast<long double>(y), static_cast<long double>(x)) * u);
+    }
+
+    // v log |x + yi|, a large product taken again from the base's parts.
+    static double lengthproduct(double x, double y, double length, double v) {
+        if (v == 0.0) return 0.0;
+        const double product = length * v;
+        if (!large(product) || !reducible(x, y, 0.0, v)) [[likely]]
+            return product;
+        if (huge(product)) return reducedangle({angleterm::kind::halflogsquares, v, x, y}, {});
+        return reduced(std::log(std::hypot(static_cast<long double>(x), static_cast<long double>(y))) * v);
+    }
+
+    // The complex base x + yi to the exponent u + vi: modulus exp(u log|z| -
+    // v theta), angle v log|z| + u theta.
+    static elementresult complexpower(double x, double y, double u, double v) {
+        const complex_number base = complexlog(x, y);
+        const double modulus = std::exp(exponentof(base.real, u, base.imaginary, v));
+        return polarvalue(modulus, lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u));
+    }
+
+    // The real base a to the exponent u + vi: log |a| + pi i for a negative
+    // a, whose angle pi u is reduced exactly (modulo 2, times pi).
+    static elementresult realbasepower(double a, double u, double v) {
+        const double logarithm = std::log(std::fabs(a));
+        double angle = logarithm * v;
+        if (large(angle) && reducible(a, 0.0, u, v)) [[unlikely]] {
+            if (huge(angle)) angle = reducedangle({angleterm::kind::logarithm, v, std::fabs(a), 0.0}, {});
+            else angle = reduced(std::log(std::fabs(static_cast<long double>(a))) * v);
+        }
+        if (!(a < 0.0)) return polarvalue(std::exp(logarithm * u), angle);
+        return polarvalue(std::exp(exponentof(logarithm, u, PI, v)), angle + std::fmod(u, 2.0) * PI);
     }
 
     // A zero base: 1 to the exponent 0, as with real operands, and 0 to an
@@ -68,7 +149,9 @@ struct exponentiation : restrictedgrid<exponentiation> {
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
             const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
             const double angle = std::fmod(exponent, 2.0) * PI;
-            return hypercomplexresult(complex_number{zeroed(std::cos(angle)) * modulus, sineof(angle) * modulus},
+            const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
+            return hypercomplexresult(complex_number{cosine == 0.0 ? 0.0 : cosine * modulus,
+                                                     sine == 0.0 ? 0.0 : sine * modulus},
                                       keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
@@ -89,23 +172,19 @@ struct exponentiation : restrictedgrid<exponentiation> {
             const double x = left.Complex.number.real, y = left.Complex.number.imaginary, a = realof<R>(right);
             elementresult zero;
             if (x == 0.0 && y == 0.0 && zerobase(a, 0.0, zero)) return zero;
-            const complex_number base = complexlog(x, y);
-            return polarvalue(std::exp(base.real * a), base.imaginary * a);
+            return complexpower(x, y, a, 0.0);
         } else if constexpr (L <= REAL) {
             const double a = realof<L>(left);
             const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
             elementresult zero;
             if (a == 0.0 && zerobase(u, v, zero)) return zero;
-            // A negative base has the complex logarithm log |a| + pi i.
-            if (a < 0.0) return logpower(complexlog(a, 0.0), u, v);
-            const double logarithm = std::log(a);
-            return polarvalue(std::exp(logarithm * u), logarithm * v);
+            return realbasepower(a, u, v);
         } else {
             const double x = left.Complex.number.real, y = left.Complex.number.imaginary;
             const double u = right.Complex.number.real, v = right.Complex.number.imaginary;
             elementresult zero;
             if (x == 0.0 && y == 0.0 && zerobase(u, v, zero)) return zero;
-            return logpower(complexlog(x, y), u, v);
+            return complexpower(x, y, u, v);
         }
     }
 };

@@ -11,7 +11,11 @@
 //   it is, in its own type: no division by zero is ever made.
 // - With a COMPLEX operand: x - m * floor(x / m) with the complex floor that
 //   raises the part with the larger fraction when the two fractions add up to
-//   1 or more. There is no zero test: a zero modulus gives NaN parts. The
+//   1 or more. Finite operands are reduced exactly (exactcomplexresidue), so
+//   that the floor is that of the exact quotient however large or small it
+//   is, and a real value gives the real part the REAL residue gives; a NaN,
+//   an infinity or a zero modulus takes the double formula, whose IEEE
+//   results decide (a zero modulus gives NaN parts). The
 //   result is COMPLEX, _NUMBER_ with subdetail 0; INTEGER and REAL results keep
 //   the qualifiers of the cell they overwrite.
 // - Quaternions and octonions are refused (994, or 162 as the grid says);
@@ -22,6 +26,7 @@
 #include <cstdint>
 
 #include "core/operationtable.h"
+#include "dyadic/exactnumbers.h"
 #include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
 #include "number/arithmetics.h"
@@ -38,9 +43,7 @@ inline complex_number complexfloor(double qr, double qi) {
     return {flr, fli + 1.0};
 }
 
-inline elementresult complexresult(double re, double im) {
-    return hypercomplexresult(complex_number{re, im}, numberqualifiers);
-}
+inline elementresult complexresult(const complex_number& z) { return hypercomplexresult(z, numberqualifiers); }
 
 // x - m * floor(x / m) for reals, m not zero. For finite operands it is
 // computed exactly: the remainder of fmod, moved into the sign of m; the
@@ -55,6 +58,40 @@ inline double realresidue(double x, double m) {
         return r;
     }
     return x - std::floor(x / m) * m;
+}
+
+// A real or complex operand as a complex number.
+template <uint32_t Type>
+inline complex_number complexof(const data& cell) {
+    if constexpr (Type == COMPLEX) return cell.Complex.number;
+    else return {realof<Type>(cell), 0.0};
+}
+
+// The residue with a complex operand in plain double arithmetic, where a NaN,
+// an infinity or a zero modulus leaves IEEE arithmetic to decide (NaN parts).
+template <uint32_t L, uint32_t R>
+inline complex_number formularesidue(const data& left, const data& right) {
+    if constexpr (L == COMPLEX && R == COMPLEX) {
+        const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
+        const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
+        const double norm = mr * mr + mi * mi;
+        const complex_number f = complexfloor((xr * mr + xi * mi) / norm, (xi * mr - xr * mi) / norm);
+        return {xr - (mr * f.real - mi * f.imaginary), xi - (mr * f.imaginary + mi * f.real)};
+    } else if constexpr (L == COMPLEX) {
+        const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
+        const double a = realof<R>(right);
+        const complex_number f = complexfloor(xr / a, xi / a);
+        return {xr - a * f.real, xi - a * f.imaginary};
+    } else {
+        static_assert(R == COMPLEX, "a pair with a complex operand");
+        // The real x has no imaginary part: the result's is the product's
+        // negated, -0.0 when that is zero.
+        const double a = realof<L>(left);
+        const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
+        const double norm = mr * mr + mi * mi;
+        const complex_number f = complexfloor((a * mr) / norm, ((-a) * mi) / norm);
+        return {a - (mr * f.real - mi * f.imaginary), -(mr * f.imaginary + mi * f.real)};
+    }
 }
 
 struct residuation : restrictedgrid<residuation> {
@@ -79,26 +116,12 @@ struct residuation : restrictedgrid<residuation> {
             if (m == 0.0) return copyof<L>(left);
             const double x = realof<L>(left);
             return realresult(realresidue(x, m));
-        } else if constexpr (L == COMPLEX && R == COMPLEX) {
-            const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
-            const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
-            const double norm = mr * mr + mi * mi;
-            const complex_number f = complexfloor((xr * mr + xi * mi) / norm, (xi * mr - xr * mi) / norm);
-            return complexresult(xr - (mr * f.real - mi * f.imaginary), xi - (mr * f.imaginary + mi * f.real));
-        } else if constexpr (L == COMPLEX) {
-            const double xr = left.Complex.number.real, xi = left.Complex.number.imaginary;
-            const double a = realof<R>(right);
-            const complex_number f = complexfloor(xr / a, xi / a);
-            return complexresult(xr - a * f.real, xi - a * f.imaginary);
         } else {
-            static_assert(R == COMPLEX, "a pair with a complex operand");
-            // The real x has no imaginary part: the result's is the product's
-            // negated, -0.0 when that is zero.
-            const double a = realof<L>(left);
-            const double mr = right.Complex.number.real, mi = right.Complex.number.imaginary;
-            const double norm = mr * mr + mi * mi;
-            const complex_number f = complexfloor((a * mr) / norm, ((-a) * mi) / norm);
-            return complexresult(a - (mr * f.real - mi * f.imaginary), -(mr * f.imaginary + mi * f.real));
+            const complex_number x = complexof<L>(left), m = complexof<R>(right);
+            if (std::isfinite(x.real) && std::isfinite(x.imaginary) && std::isfinite(m.real) &&
+                std::isfinite(m.imaginary) && !(m.real == 0.0 && m.imaginary == 0.0)) [[likely]]
+                return complexresult(exactcomplexresidue(x.real, x.imaginary, m.real, m.imaginary, L != COMPLEX));
+            return complexresult(formularesidue<L, R>(left, right));
         }
     }
 };

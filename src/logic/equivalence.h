@@ -10,7 +10,9 @@
 //     A NaN m fails the test. #CT is used as it stands: 0, negative or NaN
 //     makes every such pair unequal, above 1 it can give degrees outside [0, 1].
 // Hypercomplex values are compared through their signed magnitudes (the
-// magnitude with the sign of the first part that is not zero), so 3i4 is
+// magnitude with the sign of the first part that is not zero, scaled where
+// the squares leave the range, and differenced exactly where rounding or
+// the range would decide: keydifference, keys.h), so 3i4 is
 // equivalent to 5 and 1i2 to 2i1; a value whose parts beyond the real one (or
 // beyond the first two, against a complex number) are all zero is compared by
 // those parts, with the NaN and infinity rules below.
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dyadic/keys.h"
 #include "logic/truthdegrees.h"
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
@@ -38,22 +41,6 @@ inline bool zerofrom(const data& cell, int from) {
     for (int k = from; k < componentcount<Type>; ++k)
         if (!(component<Type>(cell, k) == 0.0)) return false;
     return true;
-}
-
-// The signed magnitude of a number cell: the value itself for an integer or a
-// real, else the magnitude (unscaled) with the sign of the first part that is
-// not zero. A NaN part makes it NaN.
-template <uint32_t Type>
-inline double signedmagnitude(const data& cell) {
-    if constexpr (Type == OCTONION) {
-        const octonion& o = octonionof(cell);
-        const double sum = ((((((o.real * o.real + o.i * o.i) + o.j * o.j) + o.k * o.k) + o.l * o.l) + o.m * o.m) +
-                            o.n * o.n) +
-                           o.o * o.o;
-        return csgnocto(o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o) * std::sqrt(sum);
-    } else {
-        return orderingkey<Type>(cell);
-    }
 }
 
 // The difference of two reals: two NaNs and two infinities of one sign are
@@ -73,7 +60,7 @@ inline double complexdifference(const data& first, const data& second) {
     const double p = component<R>(second, 0), q = component<R>(second, 1);
     if (std::isnan(a) && std::isnan(p)) return std::isnan(b) && std::isnan(q) ? 0.0 : b - q;
     if (std::isnan(b) && std::isnan(q)) return a - p;
-    return signedmagnitude<L>(first) - signedmagnitude<R>(second);
+    return keydifference<L, R>(first, second);
 }
 
 // The difference d of a pair of number cells, first minus second.
@@ -84,15 +71,14 @@ inline double tolerantdifference(const data& first, const data& second) {
         return realdifference(component<L>(first, 0), component<R>(second, 0));
     } else if constexpr (nl == 1) {
         if (zerofrom<R>(second, 1)) return realdifference(component<L>(first, 0), component<R>(second, 0));
-        return component<L>(first, 0) - signedmagnitude<R>(second);
+        return keydifference<L, R>(first, second);
     } else if constexpr (nr == 1) {
         if (zerofrom<L>(first, 1)) return realdifference(component<L>(first, 0), component<R>(second, 0));
-        return signedmagnitude<L>(first) - component<R>(second, 0);
-    } else if constexpr (nl == 2 || nr == 2) {
-        if (zerofrom<L>(first, 2) && zerofrom<R>(second, 2)) return complexdifference<L, R>(first, second);
-        return signedmagnitude<L>(first) - signedmagnitude<R>(second);
+        return keydifference<L, R>(first, second);
     } else {
-        return signedmagnitude<L>(first) - signedmagnitude<R>(second);
+        if constexpr (nl == 2 || nr == 2)
+            if (zerofrom<L>(first, 2) && zerofrom<R>(second, 2)) return complexdifference<L, R>(first, second);
+        return keydifference<L, R>(first, second);
     }
 }
 

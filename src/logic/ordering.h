@@ -6,7 +6,9 @@
 //   32-bit numbers, exactly: #CT plays no part.
 // - Every other pair of numbers compares by ordering key (orderingkey,
 //   arithmetics.h: the value itself, or the signed magnitude of a hypercomplex
-//   value) through diff = key(left) - key(right), against the absolute
+//   value) through diff = key(left) - key(right) (keydifference, keys.h:
+//   exact where the rounding of the keys, or their range, would decide),
+//   against the absolute
 //   tolerance #CT of the call:
 //     less        1 unless diff >= 0 or #CT >= -diff
 //     notgreater  1 when diff <= 0 or #CT >= diff
@@ -25,6 +27,7 @@
 #ifndef QUENTH_COMPARISON_ORDERING_H
 #define QUENTH_COMPARISON_ORDERING_H
 
+#include "dyadic/keys.h"
 #include "logic/truthdegrees.h"
 #include "dyadic/policy.h"
 #include "number/arithmetics.h"
@@ -68,7 +71,7 @@ struct ordering : restrictedgrid<ordering<Relation>> {
         } else if constexpr (L == INTEGER && R == INTEGER) {
             return booleanresult(exact(left.Integer.number, right.Integer.number));
         } else {
-            return booleanresult(tolerant(orderingkey<L>(left) - orderingkey<R>(right), QuadCT));
+            return booleanresult(tolerant(keydifference<L, R>(left, right), QuadCT));
         }
     }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 
 #include "number/draws.h"
@@ -275,6 +276,45 @@ double wholecoefficient(double m, double b) {
     for (double k = 1.0; k <= m; k += 1.0) r = r * (b - m + k) / k;
     return r;
 }
+
+// b (b - 1) ... (b - a + 1) / a! for whole a >= 0, as a running product of
+// (b - k) / (k + 1), each partial result itself a coefficient; no pole of a
+// factorial enters. False where a partial result leaves the range (a
+// coefficient beyond it, or one that its larger partials pass on the way).
+// The factor b comes last, so that a b below the range of normal doubles is
+// rounded once; a partial result that leaves the normal range also gives
+// false.
+template <class Number>
+bool fallingcoefficient(double a, const Number& b, Number& result) {
+    if (a == 0.0) {
+        result = 1.0;
+        return true;
+    }
+    Number r = 1.0;
+    for (double k = 1.0; k < a; k += 1.0) {
+        r = r * (b - k) / (k + 1.0);
+        const double size = std::abs(r);
+        if (!std::isfinite(size) || size < DBL_MIN) return false;
+    }
+    result = r * b;
+    return std::isfinite(std::abs(result));
+}
+
+// b! / (a! x!) for x = b - a = d + offset beside the pole d (d whole and
+// negative, offset exact), from logarithms: by reflection 1 / x! =
+// -sin(pi x) (-x - 1)! / pi, where sin(pi x) = (-1)^d sin(pi offset) and
+// (-x - 1)! = gamma(-x), which has no pole there.
+double besidepolecoefficient(double a, double b, double d, double offset) {
+    int sb, sa;
+    const long double logb = logfactorial(b, sb), loga = logfactorial(a, sa);
+    const long double logsine = std::fabs(offset) < 1e-8 ? std::log(PI) + std::log(std::fabs(static_cast<long double>(offset)))
+                                                         : std::log(std::fabs(std::sin(PI * offset)));
+    const long double x = static_cast<long double>(d) + offset;
+    const long double logarithm = logb - loga + logsine + std::lgamma(-x) - std::log(PI);
+    const bool negativesine = (offset < 0.0) != odd(d);  // the sign of sin(pi x)
+    const double magnitude = double(std::exp(logarithm));
+    return (sb * sa < 0) != negativesine ? magnitude : -magnitude;
+}
 }  // namespace
 
 double binom(double a, double b) {
@@ -312,9 +352,17 @@ double binom(double a, double b) {
         aplerr = 40;
         return 0.0;
     }
-    // A negative whole a or b - a puts the infinite factorial of a pole in
-    // the denominator (b is not whole here).
-    if ((whole(a) && a < 0.0) || (whole(d) && d < 0.0)) return 0.0;
+    // A negative whole a puts the infinite factorial of a pole in the
+    // denominator (b is not whole here); a whole a >= 0 makes the coefficient
+    // a polynomial in b, which b's fraction, however small, keeps.
+    if (whole(a) && a < 0.0) return 0.0;
+    double coefficient;
+    if (whole(a) && a <= 170.0 && fallingcoefficient(a, b, coefficient)) return coefficient;
+    // b - a exactly, as the whole n nearest to it plus an offset: a whole
+    // negative b - a is a pole only when nothing was rounded away; beside a
+    // pole 1 / (b - a)! comes by reflection, from the exact offset.
+    const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
+    if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
     const double numerator = factor(b), denominator = factor(a) * factor(d);
     if (std::isfinite(numerator) && numerator != 0.0 && std::isfinite(denominator) && denominator != 0.0)
         [[likely]]
@@ -519,11 +567,88 @@ bool complexlogfactorial(const double* z, double* result, double QuadCT) {
 }
 }  // namespace
 
+namespace {
+// Left of -1/2 and beside the real axis the factorial has its poles, where
+// the #CT that gammax takes a part below as none would put an argument on
+// one: there log z! comes by reflection, pi / (-sin(pi z) (-z - 1)!), with
+// sin(pi z) = (-1)^n sin(pi (z - n)) from the exact offset of z from the
+// nearest whole n, and (-z - 1)! in the right half plane. False at a pole
+// itself (z whole), where 1 / z! is 0.
+bool besidepole(const double* z) { return z[0] < -0.5 && std::fabs(z[1]) < 0.5; }
+
+// low: what rounding left out of z's parts (z is b - a).
+bool reflectedlogfactorial(const double* z, const double* low, double* result, double QuadCT) {
+    const double n = std::nearbyint(z[0]), offset = (z[0] - n) + low[0], y = z[1] + low[1];
+    if (offset == 0.0 && y == 0.0) return false;
+    // -sin(pi z) = -(-1)^n sin(pi (offset + yi)): its logarithm, taken from
+    // the offset itself where the sine would be the offset times pi, below
+    // the precision or even the range of doubles.
+    const double sign = odd(n) ? 1.0 : -1.0, distance = std::hypot(offset, y);
+    double logmagnitude, angle;
+    if (distance < 1e-8) {
+        // (subnormal parts scaled up first, keeping all their digits)
+        logmagnitude = distance < 0x1p-900
+                           ? std::log(PI) + std::log(std::hypot(std::ldexp(offset, 600), std::ldexp(y, 600))) -
+                                 600.0 * std::log(2.0)
+                           : std::log(PI) + std::log(distance);
+        angle = std::atan2(sign * y, sign * offset);
+    } else {
+        const double sr = std::sin(PI * offset) * std::cosh(PI * y), si = std::cos(PI * offset) * std::sinh(PI * y);
+        logmagnitude = std::log(std::hypot(sr, si));
+        angle = std::atan2(sign * si, sign * sr);
+    }
+    double w[2] = {-z[0] - 1.0, -z[1]}, lw[2];
+    if (!complexlogfactorial(w, lw, QuadCT)) return false;
+    result[0] = std::log(PI) - logmagnitude - lw[0];
+    result[1] = -angle - lw[1];
+    return true;
+}
+
+// log z!, by reflection beside a pole; false at a pole.
+bool logfactorialof(const double* z, const double* low, double* result, double QuadCT) {
+    return besidepole(z) ? reflectedlogfactorial(z, low, result, QuadCT) : complexlogfactorial(z, result, QuadCT);
+}
+
+// The rounding error of x - y.
+inline double differenceerror(double x, double y, double difference) {
+    const double back = difference - x;
+    return (x - (difference - back)) + (-y - back);
+}
+}  // namespace
+
 void binomC(complex_number* addp, complex_number* addvp, complex_number* result, double QuadCT) {
     // Both operands are read before the result is written: it may be either.
     double a[2] = {addp->real, addp->imaginary};
     double b[2] = {addvp->real, addvp->imaginary};
     double c[2] = {b[0] - a[0], b[1] - a[1]};
+    const bool finiteoperands = std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]);
+    // A whole a >= 0: the polynomial in b, with no factorial at all.
+    std::complex<double> coefficient;
+    if (finiteoperands && a[1] == 0.0 && whole(a[0]) && a[0] >= 0.0 && a[0] <= 170.0 &&
+        fallingcoefficient(a[0], std::complex<double>(b[0], b[1]), coefficient)) {
+        result->real = coefficient.real();
+        result->imaginary = coefficient.imag();
+        return;
+    }
+    // An index beside a pole: the coefficient from the logarithms, 0 where a
+    // or b - a is a pole itself. (b on a pole, its factorial infinite, takes
+    // the quotient below.)
+    if (finiteoperands && (besidepole(a) || besidepole(b) || besidepole(c))) {
+        double La[2], Lb[2], Lc[2];
+        const double exact[2] = {0.0, 0.0};
+        const double clow[2] = {differenceerror(b[0], a[0], c[0]), differenceerror(b[1], a[1], c[1])};
+        if (logfactorialof(b, exact, Lb, QuadCT)) {
+            if (!logfactorialof(a, exact, La, QuadCT) || !logfactorialof(c, clow, Lc, QuadCT)) {
+                result->real = 0.0;
+                result->imaginary = 0.0;
+                return;
+            }
+            const double magnitude = std::exp(Lb[0] - La[0] - Lc[0]), angle = Lb[1] - La[1] - Lc[1];
+            result->real = magnitude * std::cos(angle);
+            result->imaginary = magnitude * std::sin(angle);
+            return;
+        }
+    }
     double G1[2], G2[2], G3[2];
     gammax(c, G1, 1, QuadCT);
     bool nearpole = aplerr != 0;
