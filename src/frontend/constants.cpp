@@ -199,8 +199,21 @@ bool shapefollows(compilation& c, size_t& length) {
     abandoncompilation();
 }
 
-// One step of each state; false at the end of input.
+// The closing quote or parenthesis at c's position ends the level, and a
+// shape after it (the level's axes in brackets) is read next.
+void closelevelat(compilation& c) {
+    size_t length = 0;
+    bool shaped = shapefollows(c, length);
+    advance(c, shaped ? length : 1);
+    closeconstantlevel(c);
+    if (shaped) {
+        c.inshape = true;
+    } else {
+        finishlevel(c);
+    }
+}
 
+// One step of each state; false at the end of input.
 bool vectorstep(compilation& c) {
     int byte = peek(c, 0);
     if (byte == ENDOFINPUT) return false;
@@ -209,15 +222,7 @@ bool vectorstep(compilation& c) {
         return true;
     }
     if (byte == ')') {
-        size_t length = 0;
-        bool shaped = shapefollows(c, length);
-        advance(c, shaped ? length : 1);
-        closeconstantlevel(c);
-        if (shaped) {
-            c.inshape = true;
-        } else {
-            finishlevel(c);
-        }
+        closelevelat(c);
         return true;
     }
     if (byte == '(') {
@@ -262,15 +267,7 @@ bool stringstep(compilation& c) {
             appendascii(c, '\'');
             return true;
         }
-        size_t length = 0;
-        bool shaped = shapefollows(c, length);
-        advance(c, shaped ? length : 1);
-        closeconstantlevel(c);
-        if (shaped) {
-            c.inshape = true;
-        } else {
-            finishlevel(c);
-        }
+        closelevelat(c);
         return true;
     }
     if (size_t length = matchbinarycharacter(c)) {
