@@ -31,11 +31,7 @@ inline complex_number complexof(const data& cell) {
     else return {realof<Type>(cell), 0.0};
 }
 
-struct binomials : restrictedgrid<binomials> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
-    static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
-    static constexpr characterrules characters = characterrules::none;
+struct binomials : complexgrid<binomials> {
 
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& left, const data& right, double QuadCT) {

@@ -25,11 +25,7 @@
 #include "number/hypercomplex.h"
 #include "number/math.h"
 
-struct logarithms : restrictedgrid<logarithms> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
-    static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
-    static constexpr characterrules characters = characterrules::none;
+struct logarithms : complexgrid<logarithms> {
 
     // The logarithm of a real operand: the complex one (log |x| + pi i) for
     // a negative x, which the real logarithm would make NaN.

@@ -245,4 +245,16 @@ struct restrictedgrid : dyadicdefaults<Policy> {
     }
 };
 
+// The base of the functions of integers, reals and complex numbers alone
+// (RESIDUE, POWER, LOGARITHM, BINOMIAL): quaternions and octonions are
+// refused by the restricted grid, characters and addresses at the entry (17),
+// and the rule always gets (left, right).
+template <class Policy>
+struct complexgrid : restrictedgrid<Policy> {
+    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
+    static constexpr bool commutative = false;
+    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
+    static constexpr characterrules characters = characterrules::none;
+};
+
 #endif

@@ -34,11 +34,7 @@
 
 inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
 
-struct exponentiation : restrictedgrid<exponentiation> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
-    static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
-    static constexpr characterrules characters = characterrules::none;
+struct exponentiation : complexgrid<exponentiation> {
 
     // The value of modulus and angle, REAL when its imaginary part is 0. A
     // sine or cosine of a multiple of pi / 2, taken as 0, gives a 0 part also

@@ -94,11 +94,7 @@ inline complex_number formularesidue(const data& left, const data& right) {
     }
 }
 
-struct residuation : restrictedgrid<residuation> {
-    static constexpr uint32_t reject = ISADDRESS | HASASCII | HASUNICODE;
-    static constexpr bool commutative = false;
-    static constexpr uint32_t numbers = typebit(INTEGER) | typebit(REAL) | typebit(COMPLEX);
-    static constexpr characterrules characters = characterrules::none;
+struct residuation : complexgrid<residuation> {
 
     static int32_t integerresidue(int32_t x, int32_t m) {
         if (m == 0) return x;
