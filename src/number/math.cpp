@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,24 +16,34 @@ namespace {
 
 // Cartesian to hyperspherical over the first n of N components; the angles
 // n to N-1 are 0. Every component is read before any slot is written, so the
-// result may be the argument.
+// result may be the argument. The magnitude and the tails under the angles
+// are scaled norms (magnitudeof), so that they hold beyond the range of the
+// plain squares.
 void topolar(double* result, const double* argument, int N, int n) {
     double x[8];
     for (int k = 0; k < N; ++k) x[k] = argument[k];
-    double sum = 0.0;
-    for (int k = 0; k < n; ++k) sum += x[k] * x[k];
-    result[0] = std::sqrt(sum);
-    for (int k = 1; k <= n - 2; ++k) {
-        double tail = 0.0;
-        for (int m = k; m < n; ++m) tail += x[m] * x[m];
-        double s = std::sqrt(tail);
-        result[k] = angleof(x[k - 1], s);
+    result[0] = magnitudeof(x, n);
+    for (int k = 1; k <= n - 1; ++k) {
+        // The angle between x(k-1) and the tail beyond it is that of the
+        // same components scaled by a power of two: subnormal ones are
+        // scaled up, so that their quotient keeps its digits.
+        double block[8];
+        int count = n - k + 1;
+        std::copy(x + k - 1, x + n, block);
+        double largest = 0.0;
+        for (int m = 0; m < count; ++m) largest = std::max(largest, std::fabs(block[m]));
+        if (largest < 0x1p-900 && largest > 0.0) [[unlikely]] {
+            const int exponent = std::ilogb(largest);
+            for (int m = 0; m < count; ++m) block[m] = std::ldexp(block[m], -exponent);
+        }
+        result[k] = k == n - 1 ? angleof(block[0], block[1]) : angleof(block[0], magnitudeof(block + 1, count - 1));
     }
-    result[n - 1] = angleof(x[n - 2], x[n - 1]);
     for (int k = n; k < N; ++k) result[k] = 0.0;
 }
 
-// Hyperspherical to cartesian over dimension n of N; components n to N-1 are 0.
+// Hyperspherical to cartesian over dimension n of N; components n to N-1 are
+// 0. A cosine that is the rounding of 0 is 0, and so is a sine beside a
+// nonzero multiple of pi (sineof): a small angle keeps its small sine.
 void tocartesian(double* result, const double* argument, int N, int n) {
     double a[8];
     for (int k = 0; k < N; ++k) a[k] = argument[k];
@@ -40,7 +51,7 @@ void tocartesian(double* result, const double* argument, int N, int n) {
     double sines = m;   // m S(a1) ... S(ak)
     for (int k = 0; k < n - 1; ++k) {
         result[k] = sines * zeroed(std::cos(a[k + 1]));
-        sines *= zeroed(std::sin(a[k + 1]));
+        sines *= sineof(a[k + 1]);
     }
     result[n - 1] = sines;
     for (int k = n; k < N; ++k) result[k] = 0.0;
@@ -158,23 +169,116 @@ double contradict_o(data* cell) {
 }
 
 // ---------------------------------------------------------------------------
-// Magnitudes.
+// Magnitudes, logarithms of magnitudes, directions and sines of norms.
+
+namespace {
+
+// The exponent of the largest finite component, or INT_MIN when every
+// component is 0, or one is infinite or NaN.
+int largestexponentof(const double* x, int n) {
+    double biggest = 0.0;
+    for (int k = 0; k < n; ++k) biggest = std::max(biggest, std::fabs(x[k]));
+    if (!(biggest > 0.0) || std::isinf(biggest)) return INT_MIN;
+    for (int k = 0; k < n; ++k)
+        if (std::isnan(x[k])) return INT_MIN;
+    return std::ilogb(biggest);
+}
+
+// The sum of the squares of n components scaled by 2^-exponent.
+double scaledsquares(const double* x, int n, int exponent) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double part = std::ldexp(x[k], -exponent);
+        sum += part * part;
+    }
+    return sum;
+}
+
+// The sum of the squares minus 1, for a sum near 1: the square of the
+// largest component minus 1 is exact (it lies in [0.5, 2] when it counts),
+// and every square and every addition keeps its rounding error apart.
+double squaresminusone(const double* x, int n) {
+    int largest = 0;
+    for (int k = 1; k < n; ++k)
+        if (std::fabs(x[k]) > std::fabs(x[largest])) largest = k;
+    double head, tail;
+    exactsquare(x[largest], head, tail);
+    double sum = head - 1.0, error = tail;
+    for (int k = 0; k < n; ++k) {
+        if (k == largest) continue;
+        double square, squaretail, roundoff;
+        exactsquare(x[k], square, squaretail);
+        exactsum(sum, square, sum, roundoff);
+        error += roundoff + squaretail;
+    }
+    return sum + error;
+}
+
+}  // namespace
 
 double magnitudeof(const double* x, int n) {
     double sum = 0.0;
     for (int k = 0; k < n; ++k) sum += x[k] * x[k];
     if (sum >= DBL_MIN && sum <= DBL_MAX) [[likely]]
         return std::sqrt(sum);
-    double biggest = 0.0;
-    for (int k = 0; k < n; ++k) biggest = std::max(biggest, std::fabs(x[k]));
-    if (!(biggest > 0.0) || std::isinf(biggest)) return std::sqrt(sum);  // zero, NaN or infinite parts
-    const int exponent = std::ilogb(biggest);
-    double scaled = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double part = std::ldexp(x[k], -exponent);
-        scaled += part * part;
+    const int exponent = largestexponentof(x, n);
+    if (exponent == INT_MIN) return std::sqrt(sum);  // zero, NaN or infinite parts
+    return std::ldexp(std::sqrt(scaledsquares(x, n, exponent)), exponent);
+}
+
+double logmagnitudeof(const double* x, int n) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += x[k] * x[k];
+    if (sum >= DBL_MIN && sum <= DBL_MAX) [[likely]] {
+        if (sum > 0.5 && sum < 2.0) return 0.5 * std::log1p(squaresminusone(x, n));
+        return std::log(std::sqrt(sum));
     }
-    return std::ldexp(std::sqrt(scaled), exponent);
+    const int exponent = largestexponentof(x, n);
+    if (exponent == INT_MIN) return std::log(std::sqrt(sum));  // log 0 is -inf; NaN and inf stay
+    return std::log(std::sqrt(scaledsquares(x, n, exponent))) + exponent * LN2;
+}
+
+void unitof(const double* x, int n, double* unit) {
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k) sum += x[k] * x[k];
+    const int exponent = sum >= DBL_MIN && sum <= DBL_MAX ? INT_MIN : largestexponentof(x, n);
+    if (exponent == INT_MIN) [[likely]] {  // the plain norm, or zero, NaN or infinite parts
+        const double norm = std::sqrt(sum);
+        for (int k = 0; k < n; ++k) unit[k] = x[k] / norm;
+        return;
+    }
+    double scaled[8];
+    for (int k = 0; k < n; ++k) scaled[k] = std::ldexp(x[k], -exponent);
+    const double norm = std::sqrt(scaledsquares(x, n, exponent));
+    for (int k = 0; k < n; ++k) unit[k] = scaled[k] / norm;
+}
+
+void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm) {
+    norm = magnitudeof(x, n);
+    // Up to 2^20 the rounding of the norm moves its sine by less than 2^-32 of a unit.
+    if (!(norm > 0x1p20) || std::isinf(norm)) [[likely]] {
+        sine = std::sin(norm);
+        cosine = std::cos(norm);
+        return;
+    }
+    // The squares of the scaled components, summed exactly but for the
+    // rounding of the error terms, and the root by one Newton step.
+    const int exponent = largestexponentof(x, n);
+    double sum = 0.0, error = 0.0;
+    for (int k = 0; k < n; ++k) {
+        double square, squaretail, roundoff;
+        exactsquare(std::ldexp(x[k], -exponent), square, squaretail);
+        exactsum(sum, square, sum, roundoff);
+        error += roundoff + squaretail;
+    }
+    const double root = std::sqrt(sum);
+    double square, squaretail;
+    exactsquare(root, square, squaretail);
+    const double tail = (((sum - square) - squaretail) + error) / (2.0 * root);
+    const double head = std::ldexp(root, exponent), low = std::ldexp(tail, exponent);
+    const double sh = std::sin(head), ch = std::cos(head), sl = std::sin(low), cl = std::cos(low);
+    sine = sh * cl + ch * sl;
+    cosine = ch * cl - sh * sl;
 }
 
 // ---------------------------------------------------------------------------
@@ -185,9 +289,15 @@ double magnitudeof(const double* x, int n) {
 // and the steps are multiplied back as a scale; an argument in (0, 1) is
 // taken as it is (stepping it down would put it next to the pole at -1,
 // where the approximation loses every digit). 170! is the largest finite
-// factorial: beyond 171 the result is +inf and below -171 a signed 0, given
-// without stepping, so that no loop runs more than 171 steps (past 2^53 a
-// step of one would no longer change n at all).
+// factorial: beyond 171 the result is +inf. Below -171 the product of the
+// steps leaves the range of doubles while the factorial itself is still
+// representable (-171.5! is -3.3e-308), so the product is kept scaled by
+// powers of two. A result below the normal range is a signed 0: the
+// binomial coefficients take their factorials from the logarithms when
+// one of them is 0 (binom), and a subnormal one would keep only a few of
+// its digits there. Below -180 the result is that 0 given without stepping,
+// so that no loop runs more than 180 steps (past 2^53 a step of one would
+// no longer change n).
 
 namespace {
 constexpr double gamaaa = -0.7567002385928;
@@ -198,6 +308,7 @@ constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.34473
                               -1421.6453534644902, 4597.142440656356, 7194.088849193596};
 constexpr double gameee = 0.886226925452758;
 constexpr double factorlimit = 171.0;
+constexpr double negativefactorlimit = 180.0;
 }  // namespace
 
 double factor(double n) {
@@ -205,14 +316,15 @@ double factor(double n) {
     if (n == 0.0 || n == 1.0) return 1.0;
     if (std::isnan(n) || std::isinf(n)) return n;
     double x, scale;
+    int scaledown = 0;  // the result is 2^-scaledown times what the formula gives
     if (n < 0.0) {
         if (std::floor(n) == n) {
             aplerr = 36;
             return -0.0;
         }
-        if (n < -factorlimit) {
-            // The scale has overflowed long before x reaches (0, 1); the sign
-            // is that of floor(-n) negative factors.
+        if (n < -negativefactorlimit) {
+            // Beyond the smallest subnormal; the sign is that of floor(-n)
+            // negative factors.
             return std::fmod(std::floor(-n), 2.0) == 0.0 ? 0.0 : -0.0;
         }
         x = n;
@@ -220,6 +332,10 @@ double factor(double n) {
         while (x < 0.0) {
             x = x + 1.0;
             p = p * x;
+            if (std::fabs(p) > 0x1p960) [[unlikely]] {
+                p = std::ldexp(p, -960);
+                scaledown += 960;
+            }
         }
         scale = 1.0 / p;
     } else if (n < 1.0) {
@@ -244,7 +360,11 @@ double factor(double n) {
         num = (num + gambbb[i]) * z;
         den = den * z + gamddd[i];
     }
-    return (num / den + gameee) * scale;
+    const double value = (num / den + gameee) * scale;
+    if (scaledown == 0) [[likely]]
+        return value;
+    const double scaled = std::ldexp(value, -scaledown);
+    return std::fabs(scaled) < DBL_MIN ? std::copysign(0.0, scaled) : scaled;
 }
 
 // ---------------------------------------------------------------------------
