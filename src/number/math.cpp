@@ -261,24 +261,48 @@ void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, doub
         cosine = std::cos(norm);
         return;
     }
-    // The squares of the scaled components, summed exactly but for the
-    // rounding of the error terms, and the root by one Newton step.
-    const int exponent = largestexponentof(x, n);
+    // v = c + d: c the largest magnitude among the parts, a double, and d
+    // the rest, d (2c + d) = s for the sum s of the other squares. The parts
+    // are scaled by 2^-exponent; s is summed with its rounding errors, d
+    // taken from the plain norm and mended by one Newton step in exact
+    // products, so that d has about 106 bits.
+    int largest = 0;
+    for (int k = 1; k < n; ++k)
+        if (std::fabs(x[k]) > std::fabs(x[largest])) largest = k;
+    const double c = std::fabs(x[largest]);
+    const int exponent = std::ilogb(c);
+    const double scaled = std::ldexp(c, -exponent);
     double sum = 0.0, error = 0.0;
     for (int k = 0; k < n; ++k) {
+        if (k == largest) continue;
         double square, squaretail, roundoff;
         exactsquare(std::ldexp(x[k], -exponent), square, squaretail);
         exactsum(sum, square, sum, roundoff);
         error += roundoff + squaretail;
     }
-    const double root = std::sqrt(sum);
-    double square, squaretail;
-    exactsquare(root, square, squaretail);
-    const double tail = (((sum - square) - squaretail) + error) / (2.0 * root);
-    const double head = std::ldexp(root, exponent), low = std::ldexp(tail, exponent);
-    const double sh = std::sin(head), ch = std::cos(head), sl = std::sin(low), cl = std::cos(low);
-    sine = sh * cl + ch * sl;
-    cosine = ch * cl - sh * sl;
+    double head = 0.0, tail = 0.0;
+    if (sum != 0.0) {
+        const double d = sum / (scaled + std::sqrt(scaled * scaled + sum));
+        double twice, twicetail, square, squaretail;
+        const double product = 2.0 * scaled;
+        twice = product * d;
+        twicetail = std::fma(product, d, -twice);
+        exactsquare(d, square, squaretail);
+        const double residual = ((sum - twice) - square) + ((error - twicetail) - squaretail);
+        head = std::ldexp(d, exponent);
+        tail = std::ldexp(residual / (product + 2.0 * d), exponent);
+    }
+    // The sine and cosine of c + head + tail, by the angle sums.
+    double s = std::sin(c), k = std::cos(c);
+    for (double part : {head, tail}) {
+        if (part == 0.0) continue;
+        const double sp = std::sin(part), kp = std::cos(part);
+        const double ns = s * kp + k * sp, nk = k * kp - s * sp;
+        s = ns;
+        k = nk;
+    }
+    sine = s;
+    cosine = k;
 }
 
 // ---------------------------------------------------------------------------

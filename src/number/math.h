@@ -99,11 +99,13 @@ inline complex_number complexlog(const complex_number& z) { return complexlog(z.
 void unitof(const double* x, int n, double* unit);
 
 // The sine and cosine of the norm v of n components, and v itself. Where v
-// is large, its digits beyond a double decide the sine: v is then formed to
-// about 106 bits, its head and tail each a double, and the sine and cosine
-// come from the angle sum of the two (beyond about 1e25 even that leaves
-// too few places for every digit of the sine). A norm beyond the largest
-// double has no sine that doubles can give: NaN, as for an infinite angle.
+// is large, its digits beyond a double decide the sine: v is then the
+// largest part's magnitude, exact, plus the rest formed to about 106 bits
+// as two doubles, and the sine and cosine come from the angle sums of the
+// three. (Where the rest is itself beyond about 1e25, two or more parts of
+// one size, even that leaves too few places for every digit of the sine.)
+// A norm beyond the largest double has no sine that doubles can give: NaN,
+// as for an infinite angle.
 void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm);
 
 /* The kernel. */
