@@ -195,15 +195,17 @@ double scaledsquares(const double* x, int n, int exponent) {
 }
 
 // The sum of the squares minus 1, for a sum near 1: the square of the
-// largest component minus 1 is exact (it lies in [0.5, 2] when it counts),
-// and every square and every addition keeps its rounding error apart.
+// largest component comes first, and every square and every addition
+// (the subtraction of 1 too, not exact where that square lies below 1/2,
+// as 0.49 of 0.7i0.1j-0.7k0.1 does) keeps its rounding error apart.
 double squaresminusone(const double* x, int n) {
     int largest = 0;
     for (int k = 1; k < n; ++k)
         if (std::fabs(x[k]) > std::fabs(x[largest])) largest = k;
-    double head, tail;
+    double head, tail, sum, error;
     exactsquare(x[largest], head, tail);
-    double sum = head - 1.0, error = tail;
+    exactsum(head, -1.0, sum, error);
+    error += tail;
     for (int k = 0; k < n; ++k) {
         if (k == largest) continue;
         double square, squaretail, roundoff;

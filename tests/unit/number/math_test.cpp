@@ -30,9 +30,9 @@ TEST(KernelPolar, ComplexAnglesOfTheRealAxis) {
     } cases[] = {
         {{-1, 0}, {1, pi}},
         {{0, 0}, {0, 0}},
-        {{-1, 1e-17}, {1, pi}},     // the imaginary part vanishes against 1.0
+        {{-1, 1e-17}, {1, pi}},     // pi - 1e-17 rounds to pi
         {{3, 4}, {5, std::atan2(4.0, 3.0)}},
-        {{2, -1e-17}, {2, 0}},
+        {{2, -1e-17}, {2, -5e-18}},
     };
     for (auto& c : cases) {
         complex_number result;
