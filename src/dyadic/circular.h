@@ -261,15 +261,25 @@ inline complex_number hyperbolicarctangent(double a, double b) {
     return {real, 0.5 * std::atan2(2.0 * b, (product - square) + (producttail - squaretail))};
 }
 
-inline complex_number sine(double a, double b) { return {std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b)}; }
+// The sines and cosines of the parts times their hyperbolic partners; a
+// sine that is exactly 0 (of a part 0) keeps its product 0 beside a
+// hyperbolic function that has overflowed: sin(0i1e20) is 0 + inf i.
+inline double timeshyperbolic(double trigonometric, double hyperbolic) {
+    if (trigonometric == 0.0 && std::isinf(hyperbolic)) [[unlikely]]
+        return trigonometric * std::copysign(1.0, hyperbolic);
+    return trigonometric * hyperbolic;
+}
+inline complex_number sine(double a, double b) {
+    return {timeshyperbolic(std::sin(a), std::cosh(b)), timeshyperbolic(std::cos(a), std::sinh(b))};
+}
 inline complex_number cosine(double a, double b) {
-    return {std::cos(a) * std::cosh(b), -(std::sin(a) * std::sinh(b))};
+    return {timeshyperbolic(std::cos(a), std::cosh(b)), -timeshyperbolic(std::sin(a), std::sinh(b))};
 }
 inline complex_number hyperbolicsine(double a, double b) {
-    return {std::sinh(a) * std::cos(b), std::cosh(a) * std::sin(b)};
+    return {timeshyperbolic(std::cos(b), std::sinh(a)), timeshyperbolic(std::sin(b), std::cosh(a))};
 }
 inline complex_number hyperboliccosine(double a, double b) {
-    return {std::cosh(a) * std::cos(b), std::sinh(a) * std::sin(b)};
+    return {timeshyperbolic(std::cos(b), std::cosh(a)), timeshyperbolic(std::sin(b), std::sinh(a))};
 }
 
 }  // namespace circularformulas

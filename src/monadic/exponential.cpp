@@ -17,16 +17,25 @@ struct exponential_rules {
     static uint32_t onreal(monadic_context&, data* a, data* r) {
         return putreal(r, std::exp(a->Real.number), _NUMBER_, a->head.subdetail & NOTNAMED);
     }
-    // e times a cosine or a sine, 0 for a part that is exactly 0 even when
-    // e has overflowed (its exponential beyond the range keeps its zero).
-    static double timese(double e, double part) { return part == 0.0 ? part : part * e; }
+    // e = exp(a) times a cosine or a sine (and a part of the direction, u),
+    // 0 for a part that is exactly 0 even when e has overflowed (its
+    // exponential beyond the range keeps its zero). Where e has overflowed
+    // but the product need not (a sine of 1e-300 beside an a of 1000), the
+    // factors are multiplied by exp(a/4) four times.
+    static double timese(double a, double e, double part, double u = 1.0) {
+        if (part == 0.0) return part;
+        if (!std::isinf(e) || std::isinf(a)) [[likely]]
+            return part * e * u;
+        const double quarter = std::exp(a / 4.0);
+        return ((part * quarter) * (u * quarter)) * quarter * quarter;
+    }
 
     static uint32_t oncomplex(monadic_context& c, data* a, data* r) {
         hyper<2> h = cartesianparts<2>(a);
         double k = zeroed(std::cos(h.x[1]));
         double s = sineof(h.x[1]);
         double e = std::exp(h.x[0]);
-        hyper<2> result{{timese(e, k), timese(e, s)}};
+        hyper<2> result{{timese(h.x[0], e, k), timese(h.x[0], e, s)}};
         uint16_t subtype = hyperresult<2>(a->head.subtype, result);
         return puthyper<2>(c, a, r, result, subtype, a->head.subdetail & NOTNAMED);
     }
@@ -47,10 +56,10 @@ struct exponential_rules {
         }
         double unit[N - 1];
         unitof(h.x + 1, N - 1, unit);
-        const double s = timese(e, snappedsine(sine, v));
+        const double s = snappedsine(sine, v);
         hyper<N> result;
-        result.x[0] = timese(e, zeroed(cosine));
-        for (int i = 1; i < N; ++i) result.x[i] = unit[i - 1] == 0.0 ? unit[i - 1] : s * unit[i - 1];
+        result.x[0] = timese(h.x[0], e, zeroed(cosine));
+        for (int i = 1; i < N; ++i) result.x[i] = unit[i - 1] == 0.0 ? unit[i - 1] : timese(h.x[0], e, s, unit[i - 1]);
         uint16_t subtype = hyperresult<N>(a->head.subtype, result);
         return puthyper<N>(c, a, r, result, subtype, a->head.subdetail & NOTNAMED);
     }

@@ -26,13 +26,14 @@ void topolar(double* result, const double* argument, int N, int n) {
     for (int k = 1; k <= n - 1; ++k) {
         // The angle between x(k-1) and the tail beyond it is that of the
         // same components scaled by a power of two: subnormal ones are
-        // scaled up, so that their quotient keeps its digits.
+        // scaled up, so that their quotient keeps its digits, and those
+        // near the largest double down, so that the tail does not overflow.
         double block[8];
         int count = n - k + 1;
         std::copy(x + k - 1, x + n, block);
         double largest = 0.0;
         for (int m = 0; m < count; ++m) largest = std::max(largest, std::fabs(block[m]));
-        if (largest < 0x1p-900 && largest > 0.0) [[unlikely]] {
+        if ((largest < 0x1p-900 && largest > 0.0) || (largest > 0x1p1000 && !std::isinf(largest))) [[unlikely]] {
             const int exponent = std::ilogb(largest);
             for (int m = 0; m < count; ++m) block[m] = std::ldexp(block[m], -exponent);
         }
@@ -255,10 +256,125 @@ void unitof(const double* x, int n, double* unit) {
     for (int k = 0; k < n; ++k) unit[k] = scaled[k] / norm;
 }
 
+namespace {
+
+// An exact sum of doubles as a nonoverlapping expansion, its smallest
+// component first (Shewchuk): adding a double or an exact product keeps the
+// sum exact, and compress brings it back to few components, the last of
+// which is the sum to about a unit in its last place.
+class expansion {
+public:
+    void add(double b) {
+        if (size == capacity) compress();
+        if (size == capacity) return;  // a pattern of bits no norm gives
+        double q = b;
+        int kept = 0;
+        for (int i = 0; i < size; ++i) {
+            double sum, error;
+            exactsum(q, part[i], sum, error);
+            if (error != 0.0) part[kept++] = error;
+            q = sum;
+        }
+        if (q != 0.0) part[kept++] = q;
+        size = kept;
+    }
+    void addproduct(double a, double b) {
+        const double product = a * b;
+        add(product);
+        add(std::fma(a, b, -product));
+    }
+    void compress() {
+        if (size < 2) return;
+        int bottom = size - 1;
+        double q = part[size - 1];
+        for (int i = size - 2; i >= 0; --i) {
+            const double sum = q + part[i], error = part[i] - (sum - q);
+            if (error != 0.0) {
+                part[bottom--] = sum;
+                q = error;
+            } else {
+                q = sum;
+            }
+        }
+        part[bottom] = q;
+        int top = 0;
+        for (int i = bottom + 1; i < size; ++i) {
+            const double sum = part[i] + q, error = q - (sum - part[i]);
+            if (error != 0.0) part[top++] = error;
+            q = sum;
+        }
+        part[top++] = q;
+        size = top;
+    }
+    double approximate() const { return size ? part[size - 1] : 0.0; }
+
+private:
+    static constexpr int capacity = 512;
+    double part[capacity];
+    int size = 0;
+};
+
+// The sine and cosine of the norm of n finite parts to all their digits
+// whatever its size, beyond the largest double too: the norm v as a sum of
+// doubles c0 + c1 + ..., each the next 52 bits or so, down to 2^-64, then
+// the angle sums of their sines and cosines (each exact from the library,
+// whose reduction of a large argument is exact). The parts are scaled by
+// 2^-scale so that the largest is about 2^500: their squares stay in range
+// and the bits down to 2^-64 of v stay far above the subnormals; a part too
+// small to keep its square there moves v by less than 2^-500. Each step
+// takes c(j+1) = r / 2 c0 from the exact remainder r = s - (c0 + ... + cj)^2
+// of the sum of squares s, and takes its products from r, exactly.
+void exactsinecosine(const double* x, int n, double& sine, double& cosine) {
+    double biggest = 0.0;
+    for (int k = 0; k < n; ++k) biggest = std::max(biggest, std::fabs(x[k]));
+    const int scale = std::ilogb(biggest) - 500;
+    expansion remainder;
+    for (int k = 0; k < n; ++k) {
+        const double part = std::ldexp(x[k], -scale);
+        remainder.addproduct(part, part);
+    }
+    remainder.compress();
+    double chunk[32];
+    int chunks = 0;
+    chunk[chunks++] = std::sqrt(remainder.approximate());
+    remainder.addproduct(-chunk[0], chunk[0]);
+    remainder.compress();
+    const double last = std::ldexp(0x1p-64, -scale);
+    while (chunks < 32) {
+        const double next = remainder.approximate() / (2.0 * chunk[0]);
+        if (!(std::fabs(next) > last)) break;
+        for (int i = 0; i < chunks; ++i) remainder.addproduct(-2.0 * chunk[i], next);
+        remainder.addproduct(-next, next);
+        remainder.compress();
+        chunk[chunks++] = next;
+    }
+    // c0 2^scale may pass the largest double (the norm of 1.7e308i1.7e308
+    // does): it then enters as 2, 4 or 8 equal parts, each exact.
+    int copies = 1, shift = 0;
+    while (std::isinf(std::ldexp(chunk[0], scale - shift))) {
+        copies *= 2;
+        ++shift;
+    }
+    double s = 0.0, k = 1.0;
+    auto turn = [&](double angle) {
+        const double sa = std::sin(angle), ka = std::cos(angle);
+        const double ns = s * ka + k * sa, nk = k * ka - s * sa;
+        s = ns;
+        k = nk;
+    };
+    for (int i = chunks - 1; i >= 1; --i) turn(std::ldexp(chunk[i], scale));
+    for (int c = 0; c < copies; ++c) turn(std::ldexp(chunk[0], scale - shift));
+    sine = s;
+    cosine = k;
+}
+
+}  // namespace
+
 void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm) {
     norm = magnitudeof(x, n);
-    // Up to 2^20 the rounding of the norm moves its sine by less than 2^-32 of a unit.
-    if (!(norm > 0x1p20) || std::isinf(norm)) [[likely]] {
+    // Up to 2^20 the rounding of the norm moves its sine by less than 2^-32
+    // of a unit; an infinite or NaN part has no sine.
+    if (!(norm > 0x1p20) || largestexponentof(x, n) == INT_MIN) [[likely]] {
         sine = std::sin(norm);
         cosine = std::cos(norm);
         return;
@@ -267,7 +383,7 @@ void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, doub
     // the rest, d (2c + d) = s for the sum s of the other squares. The parts
     // are scaled by 2^-exponent; s is summed with its rounding errors, d
     // taken from the plain norm and mended by one Newton step in exact
-    // products, so that d has about 106 bits.
+    // products, so that d has about 106 bits: enough while d is below 2^40.
     int largest = 0;
     for (int k = 1; k < n; ++k)
         if (std::fabs(x[k]) > std::fabs(x[largest])) largest = k;
@@ -285,6 +401,10 @@ void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, doub
     double head = 0.0, tail = 0.0;
     if (sum != 0.0) {
         const double d = sum / (scaled + std::sqrt(scaled * scaled + sum));
+        if (std::ldexp(d, exponent) > 0x1p40) {
+            exactsinecosine(x, n, sine, cosine);
+            return;
+        }
         double twice, twicetail, square, squaretail;
         const double product = 2.0 * scaled;
         twice = product * d;

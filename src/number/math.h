@@ -102,10 +102,10 @@ void unitof(const double* x, int n, double* unit);
 // is large, its digits beyond a double decide the sine: v is then the
 // largest part's magnitude, exact, plus the rest formed to about 106 bits
 // as two doubles, and the sine and cosine come from the angle sums of the
-// three. (Where the rest is itself beyond about 1e25, two or more parts of
-// one size, even that leaves too few places for every digit of the sine.)
-// A norm beyond the largest double has no sine that doubles can give: NaN,
-// as for an infinite angle.
+// three; where that rest passes 2^40 (two or more large parts), v is
+// formed as a sum of doubles to 2^-64 from the exact sum of the squares.
+// A norm beyond the largest double has its sine too (v itself is then
+// inf); an infinite or NaN part gives NaN, as for an infinite angle.
 void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm);
 
 /* The kernel. */

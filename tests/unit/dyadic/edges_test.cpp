@@ -89,7 +89,8 @@ TEST_F(DyadicEdges, LogarithmBeyondTheRangeAndBesideTheCut) {
 // functions of values beyond the largest double as the logarithm of the
 // scaled value plus the scale's logarithm; the sides of the cuts by the sign
 // of a tiny imaginary part; acosh of a real value inside (-1, 1) with the
-// positive angle the formula gives (0.5i0 -6: 1.047i).
+// positive angle the formula gives (0.5i0 -6: 1.047i); the sines and
+// cosines of values beyond the range keep a part that is exactly 0.
 TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
     table(circular, {
         {C(0.0, 1e+160), -3, {1.57079632679489661923L, 9.99999999999999993472e-161L}},
@@ -117,6 +118,12 @@ TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
         {C(0.5, -0.0), -6, {0.0L, 1.04719755119659774615L}},
         {C(-0.5, 0.0), -6, {0.0L, 2.09439510239319549231L}},
         {C(1e-20, 1e-20), -6, {9.99999999999999945153e-21L, 1.57079632679489661922L}},
+        {C(0.0, 1e+20), 1, {0.0L, INF}},
+        {C(0.0, 1e+20), 2, {INF, 0.0L}},
+        {C(1e+20, 0.0), 5, {INF, 0.0L}},
+        {C(1e+20, 0.0), 6, {INF, 0.0L}},
+        {C(-1e+300, 0.0), 5, {-INF, 0.0L}},
+        {C(0.0, -800.0), 1, {0.0L, -INF}},
     });
 }
 

@@ -44,9 +44,11 @@ TEST_F(MonadicEdges, ReciprocalOfHypercomplexValues) {
     });
 }
 
-// The norm of the vector part formed without its squares, so that a part of
-// 1e160 or 1e300 has its sine and cosine (not NaN) and subnormal and tiny
-// parts keep their digits.
+// The norm of the vector part formed without overflow of its squares and
+// to every digit its sine needs, so that parts of 1e160 or 1e300 have their
+// sine and cosine (not NaN), even two of them or a norm beyond the largest
+// double; subnormal and tiny parts keep their digits; a tiny sine keeps its
+// product with an exponential that has overflowed.
 TEST_F(MonadicEdges, ExponentialOfLargeAndTinyVectorParts) {
     table(exponential, "EXPONENTIAL", {
         {Q(0.0, 0.0, 0.0, 1e+160), {9.22281828934565999366e-1L, 0.0L, 0.0L, 3.8651808239345276272e-1L}},
@@ -61,6 +63,14 @@ TEST_F(MonadicEdges, ExponentialOfLargeAndTinyVectorParts) {
         {O({1.0, 0.0, 1e-320, 0.0, 0.0, 0.0, 0.0, 0.0}), {2.71828182845904523536L, 0.0L, 2.71825156632403289479e-320L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L}},
         {O({0.0, 1e-200, 0.0, 1e-200, 0.0, 0.0, 0.0, 1e-200}), {1.0L, 9.999999999999999821e-201L, 0.0L, 9.999999999999999821e-201L, 0.0L, 0.0L, 0.0L, 9.999999999999999821e-201L}},
         {O({0.0, 1e-20, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}), {1.0L, 9.99999999999999945153e-21L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L}},
+        {C(1000.0, 1e-300), {INF, 1.97007111401704704326e134L}},
+        {Q(1.0, -1.7e+308, 1.7e+308, 1.0), {2.59210590282090091933L, -5.7881045580210987869e-1L, 5.7881045580210987869e-1L, 3.40476738707123470304e-309L}},
+        {Q(0.0, -1e+20, 1e+300, -1e+300), {-7.70815798936151322269e-2L, 7.05002989369940233233e-281L, -7.05002989369940270249e-1L, 7.05002989369940270249e-1L}},
+        {Q(0.0, 1.7e+308, -1e+300, 1.0), {-3.25156671589854010992e-1L, -9.45660160375072475501e-1L, 5.56270682573572093635e-9L, -5.56270682573572064428e-309L}},
+        {Q(1000.0, 1e-300, 0.0, 0.0), {INF, 1.97007111401704704326e134L, 0.0L, 0.0L}},
+        {O({0.0, 1e+160, 1e+160, 1e+160, 1e+160, 1e+160, 1e+160, 1e+160}), {9.70643926469312914545e-1L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L, -9.09084060298646058415e-2L}},
+        {O({1.0, 0.0, 1e+20, 1.7e+308, 1e-20, 0.0, -1e-160, -1.7e+308}), {2.59210590282090091933L, 0.0L, 3.40476738707123470304e-289L, 5.7881045580210987869e-1L, 0.0L, 0.0L, 0.0L, -5.7881045580210987869e-1L}},
+        {O({800.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1e-300, 1e-300}), {INF, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L, 2.72637457211256663569e47L, 2.72637457211256663569e47L}},
     });
 }
 
@@ -116,7 +126,7 @@ TEST_F(MonadicEdges, DirectionBeyondTheRangeAndOfSubnormals) {
 
 // A value marked cartesian into its magnitude, without overflow or underflow
 // of its squares, and its angles, with the side of the cut that the sign of
-// a tiny part gives.
+// a tiny part gives and without overflow of the norms of the tails.
 TEST_F(MonadicEdges, PolarMagnitudesAndAnglesAtTheEdges) {
     table(polar, "POLAR", {
         {C(0.0, 1e+160, _CARTESIAN_), {1.00000000000000000653e160L, 1.57079632679489661923L}},
@@ -131,6 +141,8 @@ TEST_F(MonadicEdges, PolarMagnitudesAndAnglesAtTheEdges) {
         {Q(-1.0, 0.0, -1e-20, 0.0, _CARTESIAN_), {1.0L, 3.14159265358979323845L, -1.57079632679489661923L, 0.0L}},
         {O({0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1e+160}, _CARTESIAN_), {1.00000000000000000653e160L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L}},
         {O({1e-320, 0.0, 0.0, 0.0, 0.0, 1e-320, 0.0, 0.0}, _CARTESIAN_), {1.41419781819185793301e-320L, 7.85398163397448309616e-1L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 1.57079632679489661923L, 0.0L, 0.0L}},
+        {Q(1.0, 1.7e+308, 1.7e+308, 1.7e+308, _CARTESIAN_), {INF, 1.57079632679489661923L, 9.55316618124509278164e-1L, 7.85398163397448309616e-1L}},
+        {O({1e+160, -1e+300, -1.0, 1.7e+308, 1.7e+308, 0.0, 1e+160, -1e+300}, _CARTESIAN_), {INF, 1.57079632679489661923L, 1.57079633095434827327L, 1.57079632679489661923L, 7.85398163397448318266e-1L, 5.8823529411764710409e-9L, 1.57079632679489661923L, -1.57079632679489661923L}},
     });
 }
 

@@ -61,8 +61,10 @@ TEST(KernelEdges, LogarithmOfANorm) {
         const double got = logmagnitudeof(r.parts.data(), n);
         EXPECT_TRUE(rightpart(got, r.exact)) << n << " parts from " << r.parts[0] << ": " << got << ", exact "
                                              << exacttext(r.exact);
-        if (n == 2) EXPECT_EQ(logmagnitudeof(r.parts[0], r.parts[1]), got);
-        if (n == 2) EXPECT_EQ(complexlog(r.parts[0], r.parts[1]).real, got);
+        if (n == 2) {
+            EXPECT_EQ(logmagnitudeof(r.parts[0], r.parts[1]), got);
+            EXPECT_EQ(complexlog(r.parts[0], r.parts[1]).real, got);
+        }
     }
 }
 
@@ -79,7 +81,9 @@ TEST(KernelEdges, NormWithoutOverflowOrUnderflowOfTheSquares) {
         const int n = int(r.parts.size());
         const double got = magnitudeof(r.parts.data(), n);
         EXPECT_TRUE(rightpart(got, r.exact)) << n << " parts from " << r.parts[0] << ": " << got;
-        if (n == 2) EXPECT_EQ(magnitudeof(r.parts[0], r.parts[1]), got);
+        if (n == 2) {
+            EXPECT_EQ(magnitudeof(r.parts[0], r.parts[1]), got);
+        }
     }
 }
 
@@ -108,7 +112,8 @@ TEST(KernelEdges, DirectionOfValuesBeyondTheRangeAndOfSubnormals) {
 }
 
 // A large norm has the sine of every digit of its exact value: the norm of
-// 1e15i3e14 needs about 100 bits for it.
+// 1e15i3e14 needs about 100 bits for it, that of 1e300i-1e300 about 1060,
+// and a norm beyond the largest double has its sine too.
 TEST(KernelEdges, SineAndCosineOfANorm) {
     struct {
         std::vector<double> parts;
@@ -126,6 +131,15 @@ TEST(KernelEdges, SineAndCosineOfANorm) {
         {{1000000000000000.0, 300000000000000.0}, 9.34748319628667883755e-1L, -3.55310538756426057555e-1L, 1.04403065089105501798e15L},
         {{7000000000000.0, 1000000000000.0, 3000000000000.0}, -4.93674539119340920395e-1L, -8.69646738293950212678e-1L, 7.68114574786860817577e12L},
         {{0.0, 0.0, 1e+25, 0.0, 1000000000.0}, -3.05257752521642418915e-1L, 9.52269764575897742725e-1L, 1.0000000000000000906e25L},
+        {{1.7e+308, 1.7e+308}, 3.01131982735847319222e-1L, 9.5358247098695000712e-1L, INF},
+        {{-1.7e+308, 1.7e+308, 1.0}, 3.01131982735847319222e-1L, 9.5358247098695000712e-1L, INF},
+        {{1e+300, -1e+300}, -9.9702478908054449004e-1L, -7.70815798936151322269e-2L, 1.41421356237309512305e300L},
+        {{1e+20, 1e+300, -1e+300}, -9.9702478908054449004e-1L, -7.70815798936151322269e-2L, 1.41421356237309512305e300L},
+        {{1.7976931348623157e+308, 1e+300}, 9.05049940452824483648e-1L, -4.25305308321373830797e-1L, 1.7976931348623157e308L},
+        {{1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308}, -9.99137042538107026929e-1L, 4.15351685708016523918e-2L, INF},
+        {{1e+160, 3e+159, 1e-300}, -6.23760529330291736358e-1L, 7.81615507810326305901e-1L, 1.04403065089105502928e160L},
+        {{3e+25, 4e+25}, 4.82931181718053675889e-1L, 8.75658308773692970231e-1L, 5.00000000000000032414e25L},
+        {{1000000000000000.0, 1000000000000000.0, 1000000000000000.0}, 1.54917969225011845583e-1L, 9.87927336807317161867e-1L, 1.73205080756887729353e15L},
     };
     for (const auto& r : rows) {
         double sine, cosine, norm;
