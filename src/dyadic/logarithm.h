@@ -36,16 +36,15 @@ struct logarithms : restrictedgrid<logarithms> {
         return {std::log(x), 0.0};
     }
 
-    // w / base for two complex logarithms. An infinite base (the logarithm
-    // of 0 or of an infinity) over a finite w gives the signed zeros that
-    // the real quotient gives.
+    // w / base for two complex logarithms, scaled where the plain quotient
+    // would leave the range (scaledquotient: the logarithm 1e-300i of the
+    // base 1i1e-300 has a sum of squares that underflows). An infinite base
+    // (the logarithm of 0 or of an infinity) over a finite w gives the
+    // signed zeros that the real quotient gives.
     static elementresult quotientof(const complex_number& w, const complex_number& base) {
         if (std::isinf(base.real) && std::isfinite(w.real) && std::isfinite(w.imaginary)) [[unlikely]]
             return hypercomplexresult(complex_number{w.real / base.real, w.imaginary / base.real}, numberqualifiers);
-        const double norm = base.real * base.real + base.imaginary * base.imaginary;
-        return hypercomplexresult(complex_number{(w.real * base.real + w.imaginary * base.imaginary) / norm,
-                                                 (w.imaginary * base.real - w.real * base.imaginary) / norm},
-                                  numberqualifiers);
+        return hypercomplexresult(scaledquotient(w, base), numberqualifiers);
     }
 
     template <uint32_t L, uint32_t R>
@@ -67,6 +66,8 @@ struct logarithms : restrictedgrid<logarithms> {
                 if (w.imaginary != 0.0 || std::isinf(base.real)) return quotientof(w, base);
                 const double a = w.real;
                 const double norm = base.real * base.real + base.imaginary * base.imaginary;
+                if (!(norm >= DBL_MIN && norm <= DBL_MAX)) [[unlikely]]
+                    return quotientof(w, base);
                 return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
                                           numberqualifiers);
             } else {

@@ -72,7 +72,9 @@ TEST_F(DyadicEdges, PowerTakesTheSideOfTheCutFromTheSign) {
 }
 
 // The quotient of two logarithms, each beyond the range or near 1 formed as
-// NATURALLOG forms it, with the side of the cut of the tiny part's sign.
+// NATURALLOG forms it, with the side of the cut of the tiny part's sign; the
+// quotient scaled where the base's logarithm has a sum of squares out of
+// range (1i1e-300: its logarithm is 1e-300i).
 TEST_F(DyadicEdges, LogarithmBeyondTheRangeAndBesideTheCut) {
     table(logarithm, "LOGARITHM", {
         {R(10.0), C(1.7e+308, 1.7e+308), {3.08380963919210264511e2L, 3.41094088460460336871e-1L}},
@@ -82,6 +84,10 @@ TEST_F(DyadicEdges, LogarithmBeyondTheRangeAndBesideTheCut) {
         {R(10.0), C(1.0, 1e-08), {2.17147240951625912055e-17L, 4.34294481903251822261e-9L}},
         {C(1.7e+308, 1.7e+308), R(2.0), {9.76161509953449589392e-4L, -1.07971295048869550695e-6L}},
         {R(10.0), C(1e-320, 1e-320), {-3.19849489837116051557e2L, 3.41094088460460336871e-1L}},
+        {C(1.0, 1e-300), R(-1e+20), {3.14159265358979315974e300L, -4.60517018598809125263e301L}},
+        {C(1.0, 1e-320), R(1.0), {0.0L, 0.0L}},
+        {C(1.0, 1e-300), C(1.0, 1.0), {7.85398163397448289934e299L, -3.46573590279972646024e299L}},
+        {C(1e-320, 0.0), C(1e+300, 1e+300), {-9.3797034519623158286e-1L, -1.06591901033374157739e-3L}},
     });
 }
 
