@@ -261,25 +261,34 @@ inline complex_number hyperbolicarctangent(double a, double b) {
     return {real, 0.5 * std::atan2(2.0 * b, (product - square) + (producttail - squaretail))};
 }
 
-// The sines and cosines of the parts times their hyperbolic partners; a
-// sine that is exactly 0 (of a part 0) keeps its product 0 beside a
-// hyperbolic function that has overflowed: sin(0i1e20) is 0 + inf i.
-inline double timeshyperbolic(double trigonometric, double hyperbolic) {
-    if (trigonometric == 0.0 && std::isinf(hyperbolic)) [[unlikely]]
-        return trigonometric * std::copysign(1.0, hyperbolic);
+// The sines and cosines of the parts times their hyperbolic partners of x.
+// Where the hyperbolic function has overflowed, a sine that is exactly 0
+// (of a part 0) keeps its product 0 (sin(0i1e20) is 0 + inf i), and any
+// other factor is multiplied by e^|x| / 2 as four factors e^(|x|/4), so
+// that a small one keeps a product in range (sinh(1000i1e-300) has the
+// imaginary part 9.85e133).
+inline double timeshyperbolic(double trigonometric, double hyperbolic, double x) {
+    if (std::isinf(hyperbolic)) [[unlikely]] {
+        if (trigonometric == 0.0) return trigonometric * std::copysign(1.0, hyperbolic);
+        if (std::isfinite(x) && std::isfinite(trigonometric)) {
+            const double quarter = std::exp(std::fabs(x) / 4.0);
+            const double product = (((0.5 * trigonometric) * quarter) * quarter) * quarter * quarter;
+            return std::copysign(1.0, hyperbolic) * product;
+        }
+    }
     return trigonometric * hyperbolic;
 }
 inline complex_number sine(double a, double b) {
-    return {timeshyperbolic(std::sin(a), std::cosh(b)), timeshyperbolic(std::cos(a), std::sinh(b))};
+    return {timeshyperbolic(std::sin(a), std::cosh(b), b), timeshyperbolic(std::cos(a), std::sinh(b), b)};
 }
 inline complex_number cosine(double a, double b) {
-    return {timeshyperbolic(std::cos(a), std::cosh(b)), -timeshyperbolic(std::sin(a), std::sinh(b))};
+    return {timeshyperbolic(std::cos(a), std::cosh(b), b), -timeshyperbolic(std::sin(a), std::sinh(b), b)};
 }
 inline complex_number hyperbolicsine(double a, double b) {
-    return {timeshyperbolic(std::cos(b), std::sinh(a)), timeshyperbolic(std::sin(b), std::cosh(a))};
+    return {timeshyperbolic(std::cos(b), std::sinh(a), a), timeshyperbolic(std::sin(b), std::cosh(a), a)};
 }
 inline complex_number hyperboliccosine(double a, double b) {
-    return {timeshyperbolic(std::cos(b), std::cosh(a)), timeshyperbolic(std::sin(b), std::sinh(a))};
+    return {timeshyperbolic(std::cos(b), std::cosh(a), a), timeshyperbolic(std::sin(b), std::sinh(a), a)};
 }
 
 }  // namespace circularformulas

@@ -96,7 +96,8 @@ TEST_F(DyadicEdges, LogarithmBeyondTheRangeAndBesideTheCut) {
 // scaled value plus the scale's logarithm; the sides of the cuts by the sign
 // of a tiny imaginary part; acosh of a real value inside (-1, 1) with the
 // positive angle the formula gives (0.5i0 -6: 1.047i); the sines and
-// cosines of values beyond the range keep a part that is exactly 0.
+// cosines of values beyond the range keep a part that is exactly 0, and a
+// small sine beside an overflowed hyperbolic function its product in range.
 TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
     table(circular, {
         {C(0.0, 1e+160), -3, {1.57079632679489661923L, 9.99999999999999993472e-161L}},
@@ -130,6 +131,12 @@ TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
         {C(1e+20, 0.0), 6, {INF, 0.0L}},
         {C(-1e+300, 0.0), 5, {-INF, 0.0L}},
         {C(0.0, -800.0), 1, {0.0L, -INF}},
+        {C(1000.0, 1e-300), 5, {INF, 9.85035557008523521629e133L}},
+        {C(1000.0, -1e-300), 6, {INF, -9.85035557008523521629e133L}},
+        {C(-1000.0, 1e-300), 5, {-INF, 9.85035557008523521629e133L}},
+        {C(1e-300, 1000.0), 1, {9.85035557008523521629e133L, INF}},
+        {C(1e-300, -1000.0), 2, {INF, 9.85035557008523521629e133L}},
+        {C(1400.0, 1e-300), 6, {INF, 5.14333330425994604483e307L}},
     });
 }
 
