@@ -120,12 +120,19 @@ inline complex_number rootofsquare(double a, double b, double one, bool negated)
     return result;
 }
 
-// The real sqrt(x x + one): |x| where the square overflows.
+// The real sqrt(x x + one): |x| where the square overflows; below 2, x x - 1
+// as (x - 1)(x + 1), whose x - 1 is exact, so that it keeps its digits
+// beside |x| = 1.
 inline double rootofsquare(double x, double one) {
     const double square = x * x;
     if (std::isinf(square) && std::isfinite(x)) [[unlikely]]
         return std::fabs(x);
-    return std::sqrt(square + one);
+    return std::sqrt(one < 0.0 && std::fabs(x) < 2.0 ? (x - 1.0) * (x + 1.0) : square + one);
+}
+
+// The real sqrt(1 - x x); above 1/2 as (1 - x)(1 + x), whose 1 - x is exact.
+inline double rootofcomplement(double x) {
+    return std::sqrt(std::fabs(x) > 0.5 ? (1.0 - x) * (1.0 + x) : 1.0 - x * x);
 }
 
 // tan(a + bi) far from the real axis. The quotient of sine and cosine loses
@@ -304,7 +311,7 @@ inline double circularreal(double x) {
     else if constexpr (S == _ATAN) return std::atan(x);
     else if constexpr (S == _ACOS) return std::acos(x);
     else if constexpr (S == _ASIN) return std::asin(x);
-    else if constexpr (S == _SQRT1mX2) return std::sqrt(1.0 - x * x);
+    else if constexpr (S == _SQRT1mX2) return rootofcomplement(x);
     else if constexpr (S == _SIN) return sineof(x);
     else if constexpr (S == _COS) return zeroed(std::cos(x));
     else if constexpr (S == _TAN) return std::tan(x);

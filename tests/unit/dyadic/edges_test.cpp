@@ -97,7 +97,8 @@ TEST_F(DyadicEdges, LogarithmBeyondTheRangeAndBesideTheCut) {
 // of a tiny imaginary part; acosh of a real value inside (-1, 1) with the
 // positive angle the formula gives (0.5i0 -6: 1.047i); the sines and
 // cosines of values beyond the range keep a part that is exactly 0, and a
-// small sine beside an overflowed hyperbolic function its product in range.
+// small sine beside an overflowed hyperbolic function its product in range;
+// the real roots of 1 - x x and x x - 1 keep their digits beside |x| = 1.
 TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
     table(circular, {
         {C(0.0, 1e+160), -3, {1.57079632679489661923L, 9.99999999999999993472e-161L}},
@@ -137,6 +138,11 @@ TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
         {C(1e-300, 1000.0), 1, {9.85035557008523521629e133L, INF}},
         {C(1e-300, -1000.0), 2, {INF, 9.85035557008523521629e133L}},
         {C(1400.0, 1e-300), 6, {INF, 5.14333330425994604483e307L}},
+        {R(1.000000001), -4, {4.47213614113070373069e-5L}},
+        {R(0.999999999), 0, {4.47213589064122371701e-5L}},
+        {R(-0.9999999999), 0, {1.41421362084401590649e-5L}},
+        {R(1.0000000001), -4, {1.41421362091472659339e-5L}},
+        {C(1.0000000001, 0.0), -4, {1.41421362091472659339e-5L, 0.0L}},
     });
 }
 
