@@ -34,21 +34,15 @@ struct logarithms : complexgrid<logarithms> {
         return {std::log(x), 0.0};
     }
 
-    // w / base for two complex logarithms, the divisor scaled by a power of
-    // two first, so that its squared magnitude neither overflows nor leaves
-    // the normal range (log(1 + 1e-300i) is about 1e-300i). An infinite base
+    // w / base for two complex logarithms, scaled where the plain quotient
+    // would leave the range (scaledquotient: the logarithm 1e-300i of the
+    // base 1i1e-300 has a sum of squares that underflows). An infinite base
     // (the logarithm of 0 or of an infinity) over a finite w gives the
     // signed zeros that the real quotient gives.
     static elementresult quotientof(const complex_number& w, const complex_number& base) {
         if (std::isinf(base.real) && std::isfinite(w.real) && std::isfinite(w.imaginary)) [[unlikely]]
             return hypercomplexresult(complex_number{w.real / base.real, w.imaginary / base.real}, numberqualifiers);
-        const double larger = std::fmax(std::fabs(base.real), std::fabs(base.imaginary));
-        const int scale = std::isfinite(larger) && larger != 0.0 ? std::ilogb(larger) : 0;
-        const double c = std::ldexp(base.real, -scale), d = std::ldexp(base.imaginary, -scale);
-        const double norm = c * c + d * d;
-        return hypercomplexresult(complex_number{std::ldexp((w.real * c + w.imaginary * d) / norm, -scale),
-                                                 std::ldexp((w.imaginary * c - w.real * d) / norm, -scale)},
-                                  numberqualifiers);
+        return hypercomplexresult(scaledquotient(w, base), numberqualifiers);
     }
 
     template <uint32_t L, uint32_t R>
@@ -66,7 +60,14 @@ struct logarithms : complexgrid<logarithms> {
         } else {
             const complex_number base = complexlog(left.Complex.number.real, left.Complex.number.imaginary);
             if constexpr (R <= REAL) {
-                return quotientof(logarithmof(realof<R>(right)), base);
+                const complex_number w = logarithmof(realof<R>(right));
+                if (w.imaginary != 0.0 || std::isinf(base.real)) return quotientof(w, base);
+                const double a = w.real;
+                const double norm = base.real * base.real + base.imaginary * base.imaginary;
+                if (!(norm >= DBL_MIN && norm <= DBL_MAX)) [[unlikely]]
+                    return quotientof(w, base);
+                return hypercomplexresult(complex_number{(a * base.real) / norm, ((-a) * base.imaginary) / norm},
+                                          numberqualifiers);
             } else {
                 return quotientof(complexlog(right.Complex.number.real, right.Complex.number.imaginary), base);
             }

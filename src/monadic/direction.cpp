@@ -6,7 +6,10 @@
 namespace {
 
 // Reals give their INTEGER sign; a polar value gets the magnitude 1, any other
-// hypercomplex value is divided by its magnitude (0 divided by 0 gives NaN).
+// hypercomplex value is divided by its magnitude (0 divided by 0 gives NaN),
+// the value scaled first where its squares leave the range of doubles
+// (unitof), so that values beyond the largest double and subnormal ones keep
+// their direction.
 struct direction_rules {
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
         int32_t n = a->Integer.number;
@@ -26,8 +29,7 @@ struct direction_rules {
             // The octonion is rebuilt and loses its name; the other two keep the cell's.
             return puthyper<N>(c, a, r, h, _POLAR_, N == 8 ? uint16_t(subdetail & NOTNAMED) : subdetail);
         }
-        double m = magnitudeof(h.x, N);
-        for (int k = 0; k < N; ++k) h.x[k] /= m;
+        unitof(h.x, N, h.x);
         uint16_t resultsubtype;
         if constexpr (N == 8)
             resultsubtype = subtype & (_CARTESIAN_ | _POLAR_) ? subtype : uint16_t(_NUMBER_);

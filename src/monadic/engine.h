@@ -69,7 +69,7 @@ struct monadic_context {
 
 // ---------------------------------------------------------------------------
 // The refusal and the kind flags. The rules' numeric pieces (PI, zeroed,
-// negligible, angleof) are the number kernel's (math.h).
+// angleof, the scaled norms and logarithms) are the number kernel's (math.h).
 
 // Reports `number` with the function's own stack pointer and jumps.
 [[noreturn]] inline void monadicrefuse(monadic_context& c, int number) {

@@ -16,12 +16,35 @@ inline uint32_t putrounded(data* r, double rounded, uint16_t subtype, uint16_t s
 // NaN goes through ceil).
 inline double towardzero(double x) { return x >= 0.0 ? std::floor(x) : std::ceil(x); }
 
+// A fractional part y - floor(y), exactly, as the sum of a double and its
+// rounding error: for a small negative y the difference rounds to 1
+// (-1e-20 - -1 is 1 - 1e-20), and the test of the parts against each other
+// and against 1 must see what was lost.
+struct fraction {
+    double head, tail;
+};
+
+inline fraction fractionof(double y, double floored) {
+    fraction f;
+    exactsum(y, -floored, f.head, f.tail);
+    return f;
+}
+
+// a < b for two exact fractions: the heads are rounded sums, so they order
+// the sums unless they are equal, when the tails do.
+inline bool less(const fraction& a, const fraction& b) {
+    return a.head < b.head || (a.head == b.head && a.tail < b.tail);
+}
+
 // The rules of FLOOR (Up false) and CEILING (Up true). A hypercomplex value
 // is floored as a whole: the floors of its components, and 1 more on the
 // component with the largest fractional part when those parts add up to 1
 // (within #CT for quaternions and octonions). The ceiling mirrors it: the
 // floors of the negated components, negated, are the ceilings (signed zeros
-// included), and the component the floor would move up moves down.
+// included), and the component the floor would move up moves down. The
+// fractional parts are compared exactly (fraction), so that a tiny negative
+// part, whose fraction rounds to 1, stays below 1 and below a fraction that
+// is nearer 1: 0i-1e-20 has the floor -1i, as -1e-20 has the floor -1.
 template <bool Up>
 struct wholerules {
     static constexpr bool reads_ct = true;
@@ -40,32 +63,50 @@ struct wholerules {
         hyper<2> h = readhyper<2>(a);
         const double x = sign * h.x[0], y = sign * h.x[1];
         const double flx = std::floor(x), fliy = std::floor(y);
-        const double dfx = x - flx, dfiy = y - fliy;
         hyper<2> result{{sign * flx, sign * fliy}};
-        if (!(dfx + dfiy < 1.0)) {
-            if (dfx >= dfiy)
+        bool below, realwins;  // dfx + dfiy < 1; dfx >= dfiy
+        if (std::isfinite(x) && std::isfinite(y)) [[likely]] {
+            const fraction dfx = fractionof(x, flx), dfiy = fractionof(y, fliy);
+            // A whole part (every double from 2^52 on is one) leaves the
+            // other's fraction, below 1; else 1 - dfiy is exact as
+            // (fliy + 1) - y, whose sum fliy + 1 is exact below 2^52.
+            if (dfiy.head == 0.0 || dfx.head == 0.0) below = true;
+            else below = less(dfx, fractionof(fliy + 1.0, y));
+            realwins = !less(dfx, dfiy);
+        } else {
+            const double dfx = x - flx, dfiy = y - fliy;
+            below = dfx + dfiy < 1.0;
+            realwins = dfx >= dfiy;
+        }
+        if (!below) {
+            if (realwins)
                 result.x[0] = sign * (flx + 1.0);
             else
                 result.x[1] = sign * (fliy + 1.0);
         }
         return puthyper<2>(c, a, r, result, a->head.subtype, a->head.subdetail & NOTNAMED);
     }
+    // The fractional parts are summed with their rounding errors kept apart
+    // and held to 1 - QuadCT as (sum - 1) + QuadCT >= 0; the largest is
+    // found exactly, the lowest index first on a tie.
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = readhyper<N>(a);
-        double rem[N];
-        double sum = 0.0;
+        fraction rem[N];
+        double sum = 0.0, error = 0.0;
         int j = 0;
         for (int i = 0; i < N; ++i) {
             const double y = sign * h.x[i];
             const double rounded = std::floor(y);
-            rem[i] = y - rounded;
+            rem[i] = fractionof(y, rounded);
             h.x[i] = rounded;
-            sum += rem[i];
-            if (rem[i] > rem[j]) j = i;
+            double roundoff;
+            exactsum(sum, rem[i].head, sum, roundoff);
+            error += roundoff + rem[i].tail;
+            if (less(rem[j], rem[i])) j = i;
         }
         for (int i = 0; i < N; ++i) h.x[i] *= sign;
-        if (sum >= 1.0 - c.QuadCT) h.x[j] += sign;
+        if (((sum - 1.0) + error) + c.QuadCT >= 0.0) h.x[j] += sign;
         return puthyper<N>(c, a, r, h, a->head.subtype, a->head.subdetail & NOTNAMED);
     }
 };

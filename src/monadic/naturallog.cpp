@@ -6,7 +6,9 @@ namespace {
 
 // Logarithms of 0 and of negative reals give the IEEE values; a quaternion or
 // octonion with a zero vector part gives a REAL, or a COMPLEX for a negative
-// real part.
+// real part. The logarithm of the magnitude is logmagnitudeof's (scaled
+// beyond the range of the squares, from log1p beside 1), the angle atan2's,
+// whose sign is that of the imaginary part however small it is.
 struct naturallog_rules {
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
         return putreal(r, std::log(static_cast<double>(a->Integer.number)), _NUMBER_,
@@ -22,14 +24,43 @@ struct naturallog_rules {
         uint16_t subtype = hyperresult<2>(a->head.subtype, result);
         return puthyper<2>(c, a, r, result, subtype, a->head.subdetail & NOTNAMED);
     }
+
+    // The vector part of the logarithm: the angle a between the value and
+    // its real axis along the direction u of the vector part, a u. Both come
+    // from the vector parts scaled by a power of two, so that neither a part
+    // beyond the range of the squares nor a subnormal one loses digits. Where
+    // the vector part is small beside a positive real part, a is its norm v
+    // over the real part c0, and a u is c / c0 times atan(v / c0) / (v / c0).
+    template <int N>
+    static void vectorpart(const hyper<N>& h, hyper<N>& result) {
+        constexpr int n = N - 1;
+        const double c0 = h.x[0];
+        double largest = 0.0;
+        for (int i = 1; i < N; ++i) largest = std::fmax(largest, std::fabs(h.x[i]));
+        const int exponent = std::isfinite(largest) && std::isfinite(c0) ? std::ilogb(largest) : 0;
+        double scaled[n], sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            scaled[i] = std::ldexp(h.x[i + 1], -exponent);
+            sum += scaled[i] * scaled[i];
+        }
+        const double v = std::sqrt(sum), real = std::ldexp(c0, -exponent);
+        if (c0 > 0.0 && real >= v) {
+            const double ratio = v / real;
+            const double f = ratio == 0.0 ? 1.0 : std::atan(ratio) / ratio;
+            for (int i = 1; i < N; ++i) result.x[i] = f * (h.x[i] / c0);
+            return;
+        }
+        const double angle = std::atan2(v, real);
+        for (int i = 1; i < N; ++i) result.x[i] = angle * (scaled[i - 1] / v);
+    }
+
     template <int N>
     static uint32_t onhyper(monadic_context& c, data* a, data* r) {
         hyper<N> h = cartesianparts<N>(a);
         uint16_t argumentsubtype = a->head.subtype;
         uint16_t subdetail = a->head.subdetail;
-        double m = std::sqrt(sumofsquares(h));
-        double L = std::log(m);
-        double v = std::sqrt(sumofsquares(h, 1));
+        double L = logmagnitudeof(h.x, N);
+        double v = magnitudeof(h.x + 1, N - 1);
         if (v == 0.0) {
             if constexpr (N == 8) dropocto(c, a);
             if (h.x[0] < 0.0) {
@@ -39,11 +70,9 @@ struct naturallog_rules {
             }
             return putreal(r, L, _NUMBER_, subdetail & PROPAG);
         }
-        double angle = angleof(h.x[0], v);
-        double f = angle / (zeroed(std::sin(angle)) * m);
         hyper<N> result;
         result.x[0] = L;
-        for (int i = 1; i < N; ++i) result.x[i] = f * h.x[i];
+        vectorpart<N>(h, result);
         uint16_t subtype = hyperresult<N>(argumentsubtype, result);
         return puthyper<N>(c, a, r, result, subtype, subdetail & NOTNAMED);
     }

@@ -216,7 +216,9 @@ inline auto numberof(const data& cell) {
 
 /* Quotients that the plain form loses: the divisor's sum of squares beyond
  * the range of normal doubles (1i1 / 1e200i1e200 would be 0, 1i1 / 1e-200i0
- * infinite), or a numerator that overflows. The operands are then scaled by
+ * infinite, 0 / 1e-300i0 NaN), a numerator that overflows, or numerators
+ * whose products fall below the normal range (1e-300i0 / 1e-20i0 would keep
+ * only the digits of the subnormal 1e-320). The operands are then scaled by
  * powers of two to magnitudes near 1, which changes no digit, divided, and
  * the quotient scaled back once. Every other quotient is the plain one. */
 
@@ -255,6 +257,10 @@ inline int largestexponent(const T& value, bool& finite) {
     return largest > 0.0 ? std::ilogb(largest) : INT_MIN;
 }
 
+// Below this the products of a numerator may have lost digits to underflow:
+// a product that underflowed is then no longer below 2^-53 of it.
+inline constexpr double SMALLESTNUMERATOR = 0x1p-969;
+
 template <class A, class B>
 inline auto scaledquotient(const A& a, const B& b) {
     auto plain = quotient(a, b);
@@ -268,13 +274,19 @@ inline auto scaledquotient(const A& a, const B& b) {
         double result[partcount<decltype(plain)>];
         readparts(plain, result);
         bool overflowed = false;
-        for (double part : result) overflowed |= !std::isfinite(part);
-        if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed) [[likely]]
+        double largest = 0.0;
+        for (double part : result) {
+            overflowed |= !std::isfinite(part);
+            largest = std::fmax(largest, std::fabs(part));
+        }
+        if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed && !(largest * norm < SMALLESTNUMERATOR))
+            [[likely]]
             return plain;
         bool afinite, bfinite;
-        const int ea = largestexponent(a, afinite), eb = largestexponent(b, bfinite);
+        int ea = largestexponent(a, afinite);
+        const int eb = largestexponent(b, bfinite);
         if (!afinite || !bfinite || eb == INT_MIN) return plain;  // IEEE decides
-        if (ea == INT_MIN) return plain;                          // a zero dividend
+        if (ea == INT_MIN) ea = 0;                                 // a zero dividend: signed zeros
         auto scaled = quotient(scaledby(a, -ea), scaledby(b, -eb));
         return scaledby(scaled, ea - eb);
     }

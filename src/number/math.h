@@ -11,8 +11,9 @@
 // conversion may be called with the same record as result and argument.
 //
 // Also here: the small pieces that the kernel's formulas and the element
-// rules of the scalar functions share (pi, the tests of a negligible part
-// and a rounded zero, the angle and the logarithm of a complex number).
+// rules of the scalar functions share (pi, the test of a rounded zero, the
+// angle, norm, direction and logarithm of a hypercomplex number, the sine
+// of a norm).
 #ifndef QUENTH_NUMBER_MATH_H
 #define QUENTH_NUMBER_MATH_H
 
@@ -24,33 +25,36 @@
 /* The pieces of the element formulas. */
 
 inline constexpr double PI = 3.141592653589793;
-
-// A value lost beside 1.0 (from -2^-54 to 2^-53, never a NaN).
-inline bool negligible(double x) { return x + 1.0 == 1.0; }
-
-// An imaginary part y that counts as none beside the real part x: negligible
-// beside 1.0 and also lost when added to |x| (a NaN or infinite x takes any
-// negligible y), so that it is rounding noise next to the real axis whatever
-// the size of x, while the small parts of a small number still count.
-inline bool negligiblebeside(double y, double x) {
-    return negligible(y) && !(std::fabs(x) + std::fabs(y) > std::fabs(x));
-}
+inline constexpr double LN2 = 0.6931471805599453;
 
 // A sine or a cosine this small is the rounding of an exact zero.
 inline double zeroed(double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; }
 
-// The sine of x, 0 where it is the rounding of an exact zero: below 1e-15
+// The sine s of x, 0 where it is the rounding of an exact zero: below 1e-15
 // beside a nonzero multiple of pi. Beside 0 the sine is x itself and stays,
 // but for a zero, which is +0 as zeroed makes it.
-inline double sineof(double x) {
-    const double s = std::sin(x);
-    return std::fabs(x) < 1.0 && s != 0.0 ? s : zeroed(s);
+inline double snappedsine(double s, double x) { return std::fabs(x) < 1.0 && s != 0.0 ? s : zeroed(s); }
+inline double sineof(double x) { return snappedsine(std::sin(x), x); }
+
+// The angle of x + yi, in (-pi, pi]. A part that is not zero counts however
+// small it is: the sign of y, of 1e-300 as of 1, decides the side of the
+// negative real axis. On the axis itself (y zero of either sign) the angle
+// is pi on its negative side and 0 elsewhere, a NaN x included.
+inline double angleof(double x, double y) {
+    return y == 0.0 ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x);
 }
 
-// The angle of x + yi: beside the real axis, pi on its negative side (never
-// -pi) and 0 elsewhere, a NaN x included.
-inline double angleof(double x, double y) {
-    return negligiblebeside(y, x) ? (x < 0.0 ? PI : 0.0) : std::atan2(y, x);
+// x x exactly, as head + tail, and a + b exactly, as sum + error: the
+// pieces of the sums that must keep what their rounding loses.
+inline void exactsquare(double x, double& head, double& tail) {
+    head = x * x;
+    tail = std::fma(x, x, -head);
+}
+
+inline void exactsum(double a, double b, double& sum, double& error) {
+    sum = a + b;
+    const double b1 = sum - a;
+    error = (a - (sum - b1)) + (b - b1);
 }
 
 // The Euclidean norm of n components, their squares summed in order. Where
@@ -67,10 +71,42 @@ inline double magnitudeof(double x, double y) {
     return magnitudeof(parts, 2);
 }
 
-// The natural logarithm of x + yi: log |z| (the squares added in this order,
-// then the root, scaled where the squares leave the range) and the angle.
-inline complex_number complexlog(double x, double y) { return {std::log(magnitudeof(x, y)), angleof(x, y)}; }
+// The logarithm of the norm of n components. Where the squares leave the
+// range of doubles, the log of the norm of the components scaled by 2^-e
+// plus e log 2, so that a norm beyond the largest double still has its
+// logarithm (710.07 for 1.7e308i1.7e308); where the norm lies near 1, half
+// the log1p of the sum of the squares minus 1, that difference formed from
+// the exact squares, so that 1i1e-8 keeps its logarithm 5e-17. Elsewhere
+// the log of the plain square root.
+double logmagnitudeof(const double* x, int n);
+
+inline double logmagnitudeof(double x, double y) {
+    const double sum = x * x + y * y;
+    if (sum >= DBL_MIN && sum <= DBL_MAX && !(sum > 0.5 && sum < 2.0)) [[likely]]
+        return std::log(std::sqrt(sum));
+    const double parts[2] = {x, y};
+    return logmagnitudeof(parts, 2);
+}
+
+// The natural logarithm of x + yi: the logarithm of the magnitude and the angle.
+inline complex_number complexlog(double x, double y) { return {logmagnitudeof(x, y), angleof(x, y)}; }
 inline complex_number complexlog(const complex_number& z) { return complexlog(z.real, z.imaginary); }
+
+// The n components divided by their norm into unit. The norm is that of the
+// components scaled by a power of two, so that the directions of values
+// beyond the range of doubles and of subnormal ones lose no digit; a zero
+// value divides 0 by 0. unit may be x itself.
+void unitof(const double* x, int n, double* unit);
+
+// The sine and cosine of the norm v of n components, and v itself. Where v
+// is large, its digits beyond a double decide the sine: v is then the
+// largest part's magnitude, exact, plus the rest formed to about 106 bits
+// as two doubles, and the sine and cosine come from the angle sums of the
+// three; where that rest passes 2^40 (two or more large parts), v is
+// formed as a sum of doubles to 2^-64 from the exact sum of the squares.
+// A norm beyond the largest double has its sine too (v itself is then
+// inf); an infinite or NaN part gives NaN, as for an infinite angle.
+void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm);
 
 /* The kernel. */
 

@@ -114,7 +114,7 @@ TEST_F(Powers, PowersWithComplexOperands) {
     scalars(power, "power", {
         {C(0, 1), I(2), "R-1"},                 // the sine of pi is snapped: REAL
         {C(-1, 0), R(0.5), "C(0,1)"},
-        {C(-2, -1e-17), R(0.5), text(power, scalar(C(-2, 0)), scalar(R(0.5))).c_str()},
+        {C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"},  // below the negative axis: -i sqrt 2
         {C(-2, -0.0), R(0.5), text(power, scalar(C(-2, 0)), scalar(R(0.5))).c_str()},
         {C(0, 0), I(2), "R0"},
         {C(0, 0), I(0), "R1"},                  // as 0 to the real 0
@@ -168,7 +168,7 @@ TEST_F(Powers, LogarithmsOfHugeAndTinyComplexNumbers) {
     close(logarithm, "logarithm", C(1e-300, 1e-300), C(1e300, 1), std::log(exact(1e300L, 1)) /
           std::log(exact(1e-300L, 1e-300L)), COMPLEX);
     // Beside the edge of the range the plain squares serve, as before.
-    close(logarithm, "logarithm", I(2), C(1e154, 1e-154), exact(std::log(1e154L) / LN2, 0), COMPLEX);
+    close(logarithm, "logarithm", I(2), C(1e154, 1e-154), exact(std::log(1e154L) / LN2, 1e-308L / LN2), COMPLEX);
 }
 
 // Whether an imaginary part is noise, or a sine the rounding of a zero, is
@@ -180,12 +180,15 @@ TEST_F(Powers, SmallNumbersKeepTheirSmallParts) {
     close(power, "power", C(1e-10, 1e-26), I(2), exact(1e-20L, 2e-36L), COMPLEX);
     close(logarithm, "logarithm", I(2), C(1e-17, 1e-17), std::log(exact(1e-17L, 1e-17L)) / LN2, COMPLEX);
     close(power, "power", R(-8), R(1e-17), exact(1, PIL * 1e-17L), COMPLEX);
-    // Noise beside a part of 1 or more still counts as none, and the negative
-    // axis keeps the angle +pi.
-    scalars(power, "power", {
-        {C(1, 1e-16), I(2), "R1"}, {C(2, 1e-17), I(2), "R4"}, {C(0.5, 5e-17), I(2), "R0.25"},
-        {C(-2, -1e-17), R(0.5), "C(0,1.4142135623730949)"}, {C(0, 1), I(2), "R-1"},
-    });
+    // A small part beside a part of 1 or more counts too, and its sign puts
+    // the value on its side of the negative axis: the square root of
+    // -2 - 1e-17i is 3.5e-18 - 1.414i, its real part below what the snapped
+    // cosine of the result's angle keeps.
+    close(power, "power", C(1, 1e-16), I(2), exact(1, 2e-16L), COMPLEX);
+    close(power, "power", C(2, 1e-17), I(2), exact(4, 4e-17L), COMPLEX);
+    close(power, "power", C(0.5, 5e-17), I(2), exact(0.25, 5e-17L), COMPLEX);
+    close(power, "power", C(1, 1e-8), I(2), exact(1 - 1e-16L, 2e-8L), COMPLEX);
+    scalars(power, "power", {{C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"}, {C(0, 1), I(2), "R-1"}});
 }
 
 // A negative base to an exponent whose fraction is exact: the angle is the
@@ -218,6 +221,9 @@ TEST_F(Powers, NegativeBasesToLargeFractionalExponents) {
 // Results the formulas already gave accurately, recorded before the
 // formulas above were mended: unchanged bit for bit (value, kind, signed
 // zeros). Exponents of magnitude 2 or more take the reduced angle instead.
+// (Three rows held a small imaginary part dropped, or the side of the
+// negative axis lost: -2 - 1e-17i to 0.5 and log2 of -8 - 1e-17i now lie
+// below the axis, and the square of 2 + 1e-17i keeps its 4e-17i.)
 TEST_F(Powers, AccurateResultsAreUnchanged) {
     reading = testitems::plain;
     const double third = 1.0 / 3.0;
@@ -238,7 +244,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
         {C(-1, 0), R(0.5), "C(0,1)"},
         {C(1, 1), I(2), "C(0,2)"},
         {C(1, 1), C(0.5, 0.25), "C(0.86706899296634343,0.45068113070770477)"},
-        {C(-2, -1e-17), R(0.5), "C(0,1.4142135623730949)"},
+        {C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"},
         {C(0, 0), I(2), "R0"},
         {C(0, 0), I(-1), "C(inf,-nan)"},
         {I(2), C(3, 0), "R7.9999999999999982"},
@@ -254,7 +260,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
         {I(3), C(0.5, -0.25), "C(1.6671324120962292,-0.46975474509387249)"},
         {C(1e5, -1e5), R(0.5), "C(347.43442276011552,-143.91204994250739)"},
         {C(-1, 0), I(3), "R-1"},
-        {C(2, 1e-17), I(2), "R4"},
+        {C(2, 1e-17), I(2), "C(4,4.0000000000000003e-17)"},
         {C(-0.5, 0.5), C(2, 0), "C(0,-0.50000000000000011)"},
     });
     scalars(logarithm, "logarithm", {
@@ -264,7 +270,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
         {I(-2), I(8), "R-nan"},
         {I(1), I(5), "Rinf"},
         {I(2), C(-8, 0), "C(2.9999999999999996,4.5323601418271942)"},
-        {I(2), C(-8, -1e-17), "C(2.9999999999999996,4.5323601418271942)"},
+        {I(2), C(-8, -1e-17), "C(2.9999999999999996,-4.5323601418271942)"},
         {C(0, 1), R(2.718281828459045), "C(0,-0.63661977236758138)"},
         {C(2, 1), C(2, 1), "C(1,0)"},
         {I(2), C(1, 1), "C(0.50000000000000011,1.1330900354567985)"},
@@ -306,7 +312,7 @@ TEST_F(Powers, LogarithmsToRealAndComplexBases) {
         {I(2), R(-8), "Rnan"}, {I(-2), I(8), "Rnan"},       // no complex result for negative reals
         {I(2), R(INF), "Rinf"}, {R(0.5), R(INF), "R-inf"}, {R(INF), I(5), "R0"},
         {I(2), C(-8, 0), "C(2.9999999999999996,4.5323601418271942)"},
-        {I(2), C(-8, -1e-17), "C(2.9999999999999996,4.5323601418271942)"},   // angle +pi
+        {I(2), C(-8, -1e-17), "C(2.9999999999999996,-4.5323601418271942)"},  // angle -pi, below the axis
         {C(0, 1), R(std::exp(1.0)), "C(0,-0.63661977236758138)"},
         {C(2, 1), C(2, 1), "C(1,0)"},
         {C(1, 0), C(1, 0), "C(nan,nan)"},

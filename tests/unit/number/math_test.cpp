@@ -30,9 +30,9 @@ TEST(KernelPolar, ComplexAnglesOfTheRealAxis) {
     } cases[] = {
         {{-1, 0}, {1, pi}},
         {{0, 0}, {0, 0}},
-        {{-1, 1e-17}, {1, pi}},     // the imaginary part vanishes against 1.0
+        {{-1, 1e-17}, {1, pi}},     // pi - 1e-17 rounds to pi
         {{3, 4}, {5, std::atan2(4.0, 3.0)}},
-        {{2, -1e-17}, {2, 0}},
+        {{2, -1e-17}, {2, -5e-18}},
     };
     for (auto& c : cases) {
         complex_number result;
@@ -213,13 +213,15 @@ TEST(KernelFactor, NegativeIntegersAreRefused) {
 }
 
 // Beyond the range where stepping by one can matter, and for the IEEE
-// specials, factor answers at once with the IEEE value.
+// specials, factor answers at once with the IEEE value. Between -171 and
+// -172 the factorial is still a normal number, though the product of the
+// steps is not; below the normal range it is a signed 0.
 TEST(KernelFactor, ReturnsForEveryArgument) {
     struct {
         double n, expected;
     } cases[] = {
         {171, inf}, {171.5, inf}, {1e20, inf}, {1e300, inf}, {inf, inf}, {-inf, -inf},
-        {-171.5, -0.0}, {-172.5, 0.0}, {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
+        {-172.5, 0.0}, {-173.5, -0.0}, {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
         {9007199254740992.0, inf},
     };
     for (auto& c : cases) {
@@ -230,6 +232,9 @@ TEST(KernelFactor, ReturnsForEveryArgument) {
     }
     EXPECT_TRUE(std::isnan(factor(NaN())));
     EXPECT_EQ(aplerr, 0);
+    // -171.5! = pi / (sin(-170.5 pi) 170.5!), the smallest normal factorial of its sign.
+    EXPECT_NEAR(factor(-171.5) / -3.3127395215386074e-308, 1.0, 1e-13);
+    EXPECT_NEAR(factor(-171.25) / factor(-170.25), 1.0 / -170.25, 1e-13);
 }
 
 TEST(KernelBinom, WholeNumbers) {
