@@ -56,19 +56,6 @@ public:
             testitems::drop(result);
         }
     }
-
-    struct textrow {
-        item left, right;
-        const char* expected;
-    };
-
-    void texts(dyadicfunction op, const char* name, std::initializer_list<textrow> table) {
-        for (const textrow& r : table) {
-            pointer l = scalar(r.left), rt = scalar(r.right);
-            const std::string operands = testitems::describe(l) + " " + testitems::describe(rt);
-            EXPECT_EQ(text(op, l, rt), r.expected) << name << " " << operands;
-        }
-    }
 };
 
 // The complex floor is that of the exact quotient, however large or small,
@@ -97,7 +84,7 @@ TEST_F(Edges, ResidueWithAComplexOperandIsExact) {
             rows(residue, "residue", {{C(x, 0), C(m, 0), {expected, 0}, COMPLEX}, {R(x), C(m, 0), {expected, 0}, COMPLEX}});
         }
     // A zero modulus, an infinity or a NaN leave IEEE arithmetic to decide.
-    texts(residue, "residue", {
+    textrows(residue, "residue", {
         {C(1, 1), C(0, 0), "C(nan,nan)"},
         {C(INFINITY, 0), I(2), "C(nan,-2)"},
         {R(3), C(1, 1), "C(-1,-0)"},
@@ -122,7 +109,7 @@ TEST_F(Edges, BinomialBesideThePoles) {
         {I(2), C(5, 1), {9.5L, 4.5L}, COMPLEX},
     });
     // The poles themselves and the whole coefficients stay as they were.
-    texts(binomial, "binomial", {
+    textrows(binomial, "binomial", {
         {C(-1, 0), C(2, 0), "C(0,0)"},
         {C(2, 0), C(5, 0), "C(10,0)"},
         {R(0.5), R(-2), "R0"},
@@ -151,7 +138,7 @@ TEST_F(Edges, PowersWithHugeExponents) {
         {R(-1e20), C(-1.7e308, -1.7e308), {0, 0}, REAL},
     });
     // Beyond the range, a part whose cosine is 0 is 0, not inf * 0.
-    texts(power, "power", {{R(-1e20), R(170.5), "C(0,inf)"}});
+    textrows(power, "power", {{R(-1e20), R(170.5), "C(0,inf)"}});
 }
 
 // A logarithm as small as 1e-160i divides as any other.
@@ -171,7 +158,7 @@ TEST_F(Edges, LogarithmsDivideByScaledLogarithms) {
 // compared by the exact difference of their magnitudes.
 TEST_F(Edges, ComparisonsOfKeysBesideEachOtherOrBeyondTheRange) {
     const double big = 1.7e308;
-    texts(equivalent, "equivalent", {
+    textrows(equivalent, "equivalent", {
         {O({0, 0, 0, 0, 0, 0, 0, 1e160}), O({0, 0, 0, 0, 0, 0, 0, 1e160}), "R1"},
         {O({big, 1, 1, 1, 1, 1, 1, 1}), O({big, 1, 1, 1, 1, 1, 1, 1}), "R1"},
         {Q(big, -big, big, -big), Q(big, -big, big, -big), "R1"},
@@ -181,21 +168,21 @@ TEST_F(Edges, ComparisonsOfKeysBesideEachOtherOrBeyondTheRange) {
         {R(1), C(1, 1e-320), "R1"},
         {C(1, 1e-8), I(1), "R1"},
     });
-    texts(notequivalent, "notequivalent", {{R(1e300), C(1e160, -1e300), "R1"}});
-    texts(less, "less", {
+    textrows(notequivalent, "notequivalent", {{R(1e300), C(1e160, -1e300), "R1"}});
+    textrows(less, "less", {
         {Q(1e-160, big, big, big), Q(big, -1, big, 1e20), "I0"},  // keys 2.9e308 and 2.4e308
         {Q(big, -1, big, 1e20), Q(1e-160, big, big, big), "I1"},
         {C(-big, big), C(-1e20, 0), "I1"},
         {C(big, big), C(big, big), "I0"},
     });
-    texts(greater, "greater", {{Q(1e-160, big, big, big), Q(big, -1, big, 1e20), "I1"}});
-    texts(notgreater, "notgreater", {{C(big, big), C(big, big), "I1"}});
+    textrows(greater, "greater", {{Q(1e-160, big, big, big), Q(big, -1, big, 1e20), "I1"}});
+    textrows(notgreater, "notgreater", {{C(big, big), C(big, big), "I1"}});
     // minimum and maximum choose by the same exact difference.
-    texts(minimum, "minimum", {
+    textrows(minimum, "minimum", {
         {R(1), C(1e-320, 1), "R1"},
         {C(big, big), C(big, 1e300), "C(1.6999999999999999e+308,1.0000000000000001e+300)"},
     });
-    texts(maximum, "maximum", {{C(big, big), C(big, 1e300), "C(1.6999999999999999e+308,1.6999999999999999e+308)"}});
+    textrows(maximum, "maximum", {{C(big, big), C(big, 1e300), "C(1.6999999999999999e+308,1.6999999999999999e+308)"}});
 }
 
 }  // namespace

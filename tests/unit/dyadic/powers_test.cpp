@@ -42,19 +42,6 @@ public:
     Powers() { reading = testitems::unsignednan; }
     pointer tolerance() override { return scalar(withsubtype(R(1e-15), _LOGICAL_)); }
 
-    struct row {
-        item left, right;
-        const char* expected;
-    };
-
-    void scalars(dyadicfunction op, const char* name, std::initializer_list<row> rows) {
-        for (const row& r : rows) {
-            pointer left = scalar(r.left), right = scalar(r.right);
-            const std::string operands = testitems::describe(left) + " " + testitems::describe(right);
-            EXPECT_EQ(text(op, left, right), r.expected) << name << " " << operands;
-        }
-    }
-
     // The REAL or COMPLEX value of op on two scalars, for results known only
     // to the last places of the library.
     std::pair<double, double> numeric(dyadicfunction op, item left, item right, uint32_t type) {
@@ -89,7 +76,7 @@ const long double LN2 = 0.693147180559945309417232121458176568L;
 /* Power. */
 
 TEST_F(Powers, PowersOfRealNumbersAreReal) {
-    scalars(power, "power", {
+    textrows(power, "power", {
         {I(2), I(10), "R1024"}, {I(3), I(2), "R9"},
         {I(2), I(30), "R1073741824"}, {I(2), I(31), "R2147483648"},
         {I(2), I(0), "R1"}, {I(2), I(-1), "R0.5"},
@@ -111,7 +98,7 @@ TEST_F(Powers, PowersOfRealNumbersAreReal) {
 }
 
 TEST_F(Powers, PowersWithComplexOperands) {
-    scalars(power, "power", {
+    textrows(power, "power", {
         {C(0, 1), I(2), "R-1"},                 // the sine of pi is snapped: REAL
         {C(-1, 0), R(0.5), "C(0,1)"},
         {C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"},  // below the negative axis: -i sqrt 2
@@ -139,12 +126,12 @@ TEST_F(Powers, NegativeAndZeroRealsBesideComplexOperands) {
     close(power, "power", R(-1e-300), C(0.5, 0.5), expow({-1e-300L, 0}, {0.5, 0.5}), COMPLEX);
     close(logarithm, "logarithm", I(-8), C(1, 1), std::log(exact(1, 1)) / std::log(exact(-8, 0)), COMPLEX);
     close(logarithm, "logarithm", C(1, 1), I(-5), std::log(exact(-5, 0)) / std::log(exact(1, 1)), COMPLEX);
-    scalars(power, "power", {
+    textrows(power, "power", {
         {I(0), C(1, 1), "R0"}, {R(0), C(0.5, -3), "R0"}, {C(0, 0), C(1, 1), "R0"},
         {C(0, 0), I(0), "R1"}, {C(0, 0), R(0), "R1"}, {C(0, 0), C(0, 0), "R1"}, {I(0), C(0, 0), "R1"},
         {C(0, 0), I(-1), "C(inf,nan)"},               // no value: IEEE decides, as before
     });
-    scalars(logarithm, "logarithm", {
+    textrows(logarithm, "logarithm", {
         {R(-0.25), R(2), "Rnan"},                      // two reals stay real
         {I(0), C(2, 1), "C(-0,-0)"}, {C(0, 0), C(2, 1), "C(-0,-0)"}, {C(0, 0), I(5), "C(-0,-0)"},
     });
@@ -188,7 +175,7 @@ TEST_F(Powers, SmallNumbersKeepTheirSmallParts) {
     close(power, "power", C(2, 1e-17), I(2), exact(4, 4e-17L), COMPLEX);
     close(power, "power", C(0.5, 5e-17), I(2), exact(0.25, 5e-17L), COMPLEX);
     close(power, "power", C(1, 1e-8), I(2), exact(1 - 1e-16L, 2e-8L), COMPLEX);
-    scalars(power, "power", {{C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"}, {C(0, 1), I(2), "R-1"}});
+    textrows(power, "power", {{C(-2, -1e-17), R(0.5), "C(0,-1.4142135623730949)"}, {C(0, 1), I(2), "R-1"}});
 }
 
 // A negative base to an exponent whose fraction is exact: the angle is the
@@ -212,7 +199,7 @@ TEST_F(Powers, NegativeBasesToLargeFractionalExponents) {
     };
     for (const row& r : rows) close(power, "power", R(r.base), R(r.exponent), r.value, COMPLEX);
     // From 2^52 on every double is whole: the real power.
-    scalars(power, "power", {
+    textrows(power, "power", {
         {I(-1), R(4503599627370496.0), "R1"}, {I(-1), R(4503599627370497.0), "R-1"},
         {I(-1), R(9007199254740994.0), "R1"},
     });
@@ -227,7 +214,7 @@ TEST_F(Powers, NegativeBasesToLargeFractionalExponents) {
 TEST_F(Powers, AccurateResultsAreUnchanged) {
     reading = testitems::plain;
     const double third = 1.0 / 3.0;
-    scalars(power, "power", {
+    textrows(power, "power", {
         {I(2), I(10), "R1024"},
         {I(-8), R(third), "R-2"},
         {R(-8), R(0.5), "C(0,2.8284271247461898)"},
@@ -263,7 +250,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
         {C(2, 1e-17), I(2), "C(4,4.0000000000000003e-17)"},
         {C(-0.5, 0.5), C(2, 0), "C(0,-0.50000000000000011)"},
     });
-    scalars(logarithm, "logarithm", {
+    textrows(logarithm, "logarithm", {
         {I(2), I(8), "R3"},
         {I(10), I(1000), "R2.9999999999999996"},
         {R(2.5), R(0.1), "R-2.5129415947320597"},
@@ -282,7 +269,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
         {R(10), C(1e-5, 2), "C(0.30102999566940986,0.68218600544851116)"},
         {C(1e5, 1), C(-1, -1), "C(0.030102821803908174,-0.20465647922236618)"},
     });
-    scalars(binomial, "binomial", {
+    textrows(binomial, "binomial", {
         {I(2), I(5), "R10"},
         {R(1.5), R(2.5), "R2.5"},
         {I(-3), I(-1), "R1"},
@@ -305,7 +292,7 @@ TEST_F(Powers, AccurateResultsAreUnchanged) {
 /* Logarithm. */
 
 TEST_F(Powers, LogarithmsToRealAndComplexBases) {
-    scalars(logarithm, "logarithm", {
+    textrows(logarithm, "logarithm", {
         {I(2), I(8), "R3"}, {I(10), I(1000), "R2.9999999999999996"}, {I(2), I(4), "R2"},
         {I(1), I(5), "Rinf"}, {I(1), R(0.5), "R-inf"}, {I(1), I(1), "Rnan"},
         {I(0), I(5), "R-0"}, {I(2), I(0), "R-inf"},
@@ -323,7 +310,7 @@ TEST_F(Powers, LogarithmsToRealAndComplexBases) {
 /* Binomial. */
 
 TEST_F(Powers, BinomialCoefficients) {
-    scalars(binomial, "binomial", {
+    textrows(binomial, "binomial", {
         {I(2), I(5), "R10"}, {I(5), I(2), "R0"}, {I(0), I(7), "R1"}, {I(7), I(7), "R1"},
         {I(-1), I(5), "R0"}, {I(6), I(5), "R0"},
         {I(2), I(-3), "R6"}, {I(3), I(-2), "R-4"}, {I(-3), I(-1), "R1"}, {I(-2), I(-1), "R-1"},
@@ -341,7 +328,7 @@ TEST_F(Powers, BinomialCoefficients) {
 // upper index that is not whole: the factorial of a pole stands in the
 // denominator, and the coefficient is 0.
 TEST_F(Powers, BinomialsWithAPoleBelowAreZero) {
-    scalars(binomial, "binomial", {
+    textrows(binomial, "binomial", {
         {I(-9), R(1.5), "R0"}, {R(4.5), R(2.5), "R0"}, {I(-300), R(-13.75), "R0"},
         {I(-1), R(0.5), "R0"}, {R(1.5), R(0.5), "R0"}, {I(-172), R(200.5), "R0"}, {R(200.5), R(-1.5), "R0"},
         {R(-0.5), R(-1.5), "R0"}, {R(2.5), R(-3.5), "R0"}, {R(1.5), R(-170.5), "R0"},
@@ -385,7 +372,7 @@ TEST_F(Powers, BinomialsBeyondTheRangeOfTheFactorials) {
 // Indices that a loop stepping by one could never count down: each call
 // returns at once with the value the mathematics implies.
 TEST_F(Powers, BinomialReturnsForNaNInfiniteAndHugeIndices) {
-    scalars(binomial, "binomial", {
+    textrows(binomial, "binomial", {
         {R(1e300), I(5), "R0"}, {I(5), R(1e300), "Rinf"},
         {R(NAN_), I(5), "Rnan"}, {I(5), R(NAN_), "Rnan"},
         {R(INF), I(5), "R0"}, {I(5), R(INF), "Rinf"}, {I(5), R(-INF), "R-inf"},
