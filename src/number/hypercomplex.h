@@ -292,30 +292,15 @@ inline auto scaledquotient(const A& a, const B& b) {
     }
 }
 
-// A hypercomplex result as an element rule returns it, with the qualifiers given.
-inline elementresult hypercomplexresult(const complex_number& z, qualifiers qualified) {
+// A hypercomplex result as an element rule returns it, with the qualifiers
+// given: the parts in their order, the real part first (a complex number,
+// a quaternion or an octonion is that many reals in a row).
+template <typename Hypercomplex>
+inline elementresult hypercomplexresult(const Hypercomplex& z, qualifiers qualified) {
+    constexpr size_t parts = sizeof(Hypercomplex) / sizeof(double);
+    static_assert(parts == 2 || parts == 4 || parts == 8, "a complex number, a quaternion or an octonion");
     elementresult v;
-    v.type = COMPLEX;
-    v.qualified = qualified;
-    v.part[0] = z.real;
-    v.part[1] = z.imaginary;
-    return v;
-}
-
-inline elementresult hypercomplexresult(const quaternion_number& z, qualifiers qualified) {
-    elementresult v;
-    v.type = QUATERNION;
-    v.qualified = qualified;
-    v.part[0] = z.real;
-    v.part[1] = z.i;
-    v.part[2] = z.j;
-    v.part[3] = z.k;
-    return v;
-}
-
-inline elementresult hypercomplexresult(const octonion& z, qualifiers qualified) {
-    elementresult v;
-    v.type = OCTONION;
+    v.type = parts == 2 ? COMPLEX : parts == 4 ? QUATERNION : OCTONION;
     v.qualified = qualified;
     std::memcpy(v.part, &z, sizeof z);
     return v;
