@@ -46,7 +46,8 @@ inline complex_number root(double x, double y) {
     double ax = std::fabs(x), ay = std::fabs(y);
     int half = 0;  // the root is 2^half times that of the scaled parts
     const double largest = std::fmax(ax, ay);
-    if ((largest > 0x1p1020 || largest < 0x1p-1000) && std::isfinite(largest)) [[unlikely]] {
+    // (A NaN part leaves fmax the other one, which may be 0: that is not scaled.)
+    if ((largest > 0x1p1020 || (largest < 0x1p-1000 && largest > 0.0)) && std::isfinite(largest)) [[unlikely]] {
         half = std::ilogb(largest) / 2;
         ax = std::ldexp(ax, -2 * half);
         ay = std::ldexp(ay, -2 * half);

@@ -161,6 +161,12 @@ TEST_F(Circular, SquaresThatOverflowKeepTheirRoots) {
     close(C(-1 + 1e-9, 0), -4, exact(0, std::sqrt((1 - (-1 + 1e-9L) * (-1 + 1e-9L)))), 1e-7);
     close(C(-1, 1e-10), -4, std::sqrt(exact(-1, 1e-10L) - 1.0L) * std::sqrt(exact(-1, 1e-10L) + 1.0L), 1e-9);
     EXPECT_EQ(text(scalar(C(-1, 0)), scalar(I(-4))), "C(0,0)");
+    // A NaN part beside a zero one is not scaled (found by fuzzing: the scale
+    // of 0 overflowed): its roots are NaN.
+    const complex_number nanroot = circularformulas::root(0.0, std::nan(""));
+    EXPECT_TRUE(std::isnan(nanroot.real) && std::isnan(nanroot.imaginary));
+    const complex_number arccosine = circularformulas::hyperbolicarccosine(1.0, std::nan(""));
+    EXPECT_TRUE(std::isnan(arccosine.real) && std::isnan(arccosine.imaginary));
 }
 
 // A small part counts as none only beside a large one, and a sine snaps to
