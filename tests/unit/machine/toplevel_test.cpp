@@ -44,31 +44,8 @@ void disarmtimer() {
     interrupt_pending = 0;
 }
 
-class Recovery : public Session {
+class Recovery : public ScratchSession {
 protected:
-    std::string directory, home;
-
-    // READ reads its files from a scratch directory of the test's own.
-    void SetUp() override {
-        Session::SetUp();
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        char scratch[] = "/tmp/quenth-recovery-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch), nullptr);
-        directory = scratch;
-        ASSERT_EQ(chdir(scratch), 0);
-    }
-
-    void TearDown() override {
-        Session::TearDown();
-        if (!home.empty()) {
-            EXPECT_EQ(chdir(home.c_str()), 0);
-        }
-        std::error_code ignored;
-        if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
-    }
-
     // The two values every failure below must leave as they are.
     void earliervalues() {
         dropstack();

@@ -29,34 +29,12 @@ struct faultcase {
     std::string answer;  // what it prints when storage suffices
 };
 
-class StorageFaults : public Session {
+class StorageFaults : public ScratchSession {
 protected:
-    std::string directory;
-    std::string home;
-
-    // The file programs write into a scratch directory of their own.
-    void SetUp() override {
-        Session::SetUp();
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        char scratch[] = "/tmp/quenth-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch), nullptr);
-        directory = scratch;
-        ASSERT_EQ(chdir(scratch), 0);
-    }
-
     void TearDown() override {
         failallocation(0);
         refusecompilation(false);
-        Session::TearDown();
-        if (!home.empty()) {
-            EXPECT_EQ(chdir(home.c_str()), 0);
-        }
-        if (!directory.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(directory, ignored);
-        }
+        ScratchSession::TearDown();
     }
 
     // Which half of a program has an allocation refused.
