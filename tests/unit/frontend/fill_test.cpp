@@ -254,9 +254,9 @@ TEST(FillLiterals, EachFormGivesItsCell) {
 }
 
 // An integer of digits alone is compiled by the scanner's loop as it counts
-// them; ten digits and more go the way of every literal. Both give one cell: the shared, permanent element cell of a
-// small value (the same one for every literal of that value), or a fresh
-// block of the same contents.
+// them; ten digits and more go the way of every literal. Both give one cell:
+// the shared, permanent element cell of a small value (the same one for every
+// literal of that value), or a fresh block of the same contents.
 TEST(FillLiterals, AnIntegerOfDigitsIsTheCellOfTheGeneralWay) {
     const struct {
         const char* digits;
