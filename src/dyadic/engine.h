@@ -261,12 +261,151 @@ struct dyadiccall : pairframe {
         resultp = out;
     }
 
-    // A nested pair: the function applied to the two values (nestedframe).
+    // A nested pair: the function applied to the two values, by the short
+    // way of small pairs where it can, else by a call on the pair pushed
+    // above the stack (nestedframe).
     void nested(const data& leftcell, const data& rightcell, data& out, uint32_t leftkinds, uint32_t rightkinds) {
-        nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out, !newalloc);
+        if (!smallpair(leftcell, leftkinds, rightcell, rightkinds, out))
+            nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out, !newalloc);
         Has |= STRUCTURED;
     }
+
+    bool smallpair(const data& leftcell, uint32_t leftkinds, const data& rightcell, uint32_t rightkinds, data& out);
+
+    // The loop of a small pair: the rule of <L, R> on n positions into a new
+    // block, as the homogeneous loop writes a fresh one.
+    template <uint32_t L, uint32_t R, bool LeftMoves, bool RightMoves>
+    uint32_t smallloop(const data* leftcell, const data* rightcell, data* out, uint32_t n) const {
+        uint32_t has = 0;
+        for (data* end = out + n; out != end; ++out) {
+            applyrule<Policy, L, R>(*leftcell, *rightcell, *out, false, has, QuadCT);
+            if constexpr (LeftMoves) ++leftcell;
+            if constexpr (RightMoves) ++rightcell;
+        }
+        return has;
+    }
 };
+
+/* The short way of small pairs. A vector of short vectors (pairs, triples,
+ * the rows of a split matrix) makes one nested pair per element, and the
+ * call on a pair pushed above the stack costs many times the work of its few
+ * numbers. Where the operands of a pair are what a homogeneous call on them
+ * takes at once, a number cell without a name, or a nested array of two or
+ * more numbers of one type (whose names, if any, no new cell takes), paired with a number or
+ * with an array of its own shape, the pair is combined here with the rules
+ * of the same loops, into a new block as a call on the lent values would
+ * make it, and its result descriptor is the one that call leaves: the
+ * array's (the right one's of two), with a hold on its shape block, kinds
+ * rebuilt, the work counted. Anything else, and a pair that its kinds or the
+ * grid refuse, that has no room on the stack or whose rule refuses an
+ * element, goes the general way, which then reports what it always has:
+ * nothing is changed before the short way has its result. */
+struct smalloperand {
+    const pointer* array = nullptr;  // the nested array, or null for a number cell
+    uint32_t type = 0;               // the type of its cells
+    uint32_t flags = 0;              // its type_details, as a pushed operand has them
+};
+
+// The operand of a small pair that cell is (kinds: the type_details of the
+// value it belongs to, of which a pushed number keeps the element kinds), or
+// false.
+inline bool smalloperandof(const data& cell, uint32_t kinds, smalloperand& operand) {
+    const uint32_t type = cell.head.type;
+    if (type == INTEGER || type == REAL) {
+        if (cell.head.subdetail & NAMED) return false;
+        operand = {nullptr, type, ISSCALAR | (kinds & HAS)};
+        return true;
+    }
+    if (type != SUBARRAY) return false;
+    const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
+    if (!nested || nested->rank < 1 || nested->elements < 2 || !nested->data_pointer || !nested->shape_pointer ||
+        (nested->type_details & (COMPLEXED | STRUCTURED | ISSCALAR | ISONEELEMENT | ISEMPTY | OWNINGKINDS)))
+        return false;
+    const uint32_t celltype = nested->data_pointer->head.type;
+    if (celltype != INTEGER && celltype != REAL) return false;
+    operand = {nested, celltype, nested->type_details};
+    return true;
+}
+
+template <class Policy>
+bool dyadiccall<Policy>::smallpair(const data& leftcell, uint32_t leftkinds, const data& rightcell,
+                                   uint32_t rightkinds, data& out) {
+    smalloperand l, r;
+    if (!smalloperandof(leftcell, leftkinds, l) || !smalloperandof(rightcell, rightkinds, r) || (!l.array && !r.array))
+        return false;
+    if (sp >= stacktop) return false;  // the two pushes of the general way would not fit
+    uint32_t operandflags = l.flags | r.flags;
+    const pointer* shaped;              // the array whose descriptor the result takes
+    if (l.array && r.array) {
+        if (l.array->rank != r.array->rank || l.array->elements != r.array->elements) return false;
+        for (int32_t axis = r.array->rank - 1; axis >= 0; --axis)
+            if (l.array->shape_pointer[axis].Integer.number != r.array->shape_pointer[axis].Integer.number)
+                return false;
+        operandflags |= SAMERANK;
+        if (Policy::classify(arrangement::two_homogeneous, r.type, ANYTYPE) != APPLY ||
+            Policy::classify(arrangement::two_homogeneous, r.type, l.type) != APPLY)
+            return false;
+        shaped = r.array;
+    } else {
+        const smalloperand& array = l.array ? l : r;
+        const smalloperand& scalar = l.array ? r : l;
+        if (Policy::classify(arrangement::scalar_homogeneous, array.type, ANYTYPE) != APPLY ||
+            Policy::classify(arrangement::scalar_homogeneous, array.type, scalar.type) != APPLY)
+            return false;
+        shaped = array.array;
+    }
+    if (operandflags & Policy::reject) return false;
+
+    const uint32_t n = shaped->elements;
+    data* block = nullptr;
+    uint32_t has = 0;
+    // The rule the walks of a homogeneous call would run: the scalar's cell
+    // stays put, and a commutative rule gets it first.
+    const bool ran = withnumberpair(l.type, r.type, [&](auto L, auto R) {
+        constexpr uint32_t lt = decltype(L)::value, rt = decltype(R)::value;
+        auto run = [&](auto loop) {
+            pollinterrupt();
+            block = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
+            try {
+                has = loop();
+            } catch (const elementrefusal&) {
+                freeblock(block);
+                return false;
+            }
+            return true;
+        };
+        if (!r.array && Policy::commutative) {
+            if constexpr (Policy::template hasrule<rt, lt>())
+                return run([&] { return smallloop<rt, lt, false, true>(&rightcell, l.array->data_pointer, block, n); });
+        } else if (!r.array) {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return run([&] { return smallloop<lt, rt, true, false>(l.array->data_pointer, &rightcell, block, n); });
+        } else if (!l.array) {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return run([&] { return smallloop<lt, rt, false, true>(&leftcell, r.array->data_pointer, block, n); });
+        } else {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return run([&] {
+                    return smallloop<lt, rt, true, true>(l.array->data_pointer, r.array->data_pointer, block, n);
+                });
+        }
+        return false;
+    });
+    if (!ran) return false;
+
+    pointer* result = sp + 1;
+    *result = *shaped;
+    holdblock(result->shape_pointer);
+    setresultkinds(*result, has, operandflags);
+    markplain(block, !(has & OWNINGKINDS));
+    result->data_pointer = block;
+    operations += static_cast<double>(n);
+    sp = result;
+    pushed = 1;
+    lent = 0;
+    hangresult(out, !newalloc);
+    return true;
+}
 
 template <class Policy>
 void dyadiccall<Policy>::scalars() {

@@ -114,6 +114,15 @@ struct nestedframe {
         function(&sp, pc, quads);   // consumes both; the result is left at sp
         pushed = 1;
         lent = 0;
+        hangresult(out, inplace);
+    }
+
+    // The result of a nested pair, left at sp and counted as pushed (so that
+    // the error path gives it back should its holder be refused), hung on
+    // the result cell: through the nested-value block that the cell alone
+    // holds when the result replaces an operand's cell in place, else
+    // through a new one.
+    void hangresult(data& out, bool inplace) {
         pointer* holder = nullptr;
         if (inplace && out.head.type == SUBARRAY && out.Subarray.pointer && blockcount(out.Subarray.pointer) == 1 &&
             !(out.head.subdetail & NAMED)) {

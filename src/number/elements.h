@@ -6,7 +6,6 @@
 #ifndef QUENTH_NUMBER_ELEMENTS_H
 #define QUENTH_NUMBER_ELEMENTS_H
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -28,7 +27,8 @@ inline constexpr uint32_t ELEMENTKINDS =
 static_assert(ELEMENTKINDS == 0x7F00u);
 
 inline uint32_t withcomplexed(uint32_t flags, uint32_t elements, uint32_t counted = ELEMENTKINDS) {
-    if (elements > 1 && std::popcount(flags & counted) > 1) flags |= COMPLEXED;
+    const uint32_t kinds = flags & counted;
+    if (elements > 1 && (kinds & (kinds - 1))) flags |= COMPLEXED;  // more than one bit
     return flags;
 }
 

@@ -29,7 +29,8 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 /* The allocator of counted blocks.
  *
- * Small blocks come straight from malloc. A large block (LARGEBLOCK bytes or
+ * Blocks of up to 256 bytes come from malloc at the size of their small class
+ * and wait on that class's list when freed (below). A large block (LARGEBLOCK bytes or
  * more, header included) is allocated at the size of its class, four classes
  * to a doubling, so that a freed one can serve any later request of its class;
  * freed large blocks wait in `recycled`, a few per class and a bounded total,
@@ -94,19 +95,24 @@ constexpr bool MEDIUMREGION = false;
 #else
 constexpr bool MEDIUMREGION = true;
 #endif
-// Small blocks (a scalar's element cell, a short name) are made and dropped
-// by the hundred in every program; those freed are kept on one list and
-// handed out again, which costs far less than the allocator's own bins once
-// a program frees more of them than its thread cache holds. Every small
-// block is allocated with SMALLBLOCK bytes, so that any block on the list
-// serves any small request. (The sanitizer build keeps plain malloc, so that
-// its guard zones stay on every block.)
+// Small blocks (a scalar's element cell, a short name, the cells and shape
+// of a short vector) are made and dropped by the hundred in every program,
+// and a vector of short vectors makes three of them per element; those freed
+// are kept on a list of their class and handed out again, which costs far
+// less than the allocator's own bins. The classes are SMALLBLOCK bytes apart:
+// every small block is allocated at the size of its class, so that any block
+// on a class's list serves any request of that class. (The sanitizer build
+// keeps plain malloc, so that its guard zones stay on every block.)
 constexpr bool SMALLLIST = MEDIUMREGION;
-constexpr size_t SMALLBLOCK = 64;               // header included
-constexpr size_t SMALLKEPT = size_t(1) << 16;   // blocks kept at most
+constexpr size_t SMALLBLOCK = 64;               // header included: the step of the classes
+constexpr int SMALLCLASSES = 4;                 // blocks of 64, 128, 192 and 256 bytes
+constexpr size_t SMALLKEPT = size_t(64) << 20;  // bytes kept at most, in all classes
 struct smallblock { smallblock* next; };
-smallblock* smallfree = nullptr;
-size_t smallcount = 0;
+smallblock* smallfree[SMALLCLASSES];
+size_t smallkept = 0;                           // bytes on the lists
+
+// The class of a request of total bytes (header included, at most the largest class).
+inline int smallclass(size_t total) { return static_cast<int>((total - 1) / SMALLBLOCK); }
 
 constexpr size_t REGION = size_t(256) << 20;    // address space reserved
 constexpr size_t SLOT = size_t(64) << 10;       // the step of the smallest classes
@@ -320,7 +326,7 @@ char* largebase(size_t total, bool zero) {
 // so that a request of another size, or of the C++ library, may still be
 // served. False when none were kept.
 bool givebackkept() {
-    bool any = recycledbytes > 0 || smallcount > 0;
+    bool any = recycledbytes > 0 || smallkept > 0;
     trimblocks();
     return any;
 }
@@ -331,13 +337,14 @@ bool givebackkept() {
     char* base;
     if (total >= LARGEBLOCK) {
         base = largebase(total, zero);
-    } else if (SMALLLIST && total <= SMALLBLOCK) {
-        if (smallfree) {
-            base = reinterpret_cast<char*>(smallfree);
-            smallfree = smallfree->next;
-            --smallcount;
+    } else if (SMALLLIST && total <= SMALLCLASSES * SMALLBLOCK) {
+        const int k = smallclass(total);
+        if (smallfree[k]) {
+            base = reinterpret_cast<char*>(smallfree[k]);
+            smallfree[k] = smallfree[k]->next;
+            smallkept -= (k + 1) * SMALLBLOCK;
         } else {
-            base = static_cast<char*>(std::malloc(SMALLBLOCK));
+            base = static_cast<char*>(std::malloc((k + 1) * SMALLBLOCK));
         }
         if (base && zero) std::memset(base + HEADER, 0, bytes);
     } else {
@@ -375,11 +382,16 @@ void* makeblock(size_t bytes, bool zero) {
         return;
     }
     size_t usable = malloc_usable_size(base);
-    if (SMALLLIST && usable >= SMALLBLOCK && usable < 2 * SMALLBLOCK && smallcount < SMALLKEPT) {
+    // Only blocks made for a class come back to the lists (malloc gives a
+    // few bytes more than a class asks, never 16), so that the lists hold no
+    // more than the small blocks a program had live at once; each serves
+    // the largest class it has room for.
+    if (SMALLLIST && usable >= SMALLBLOCK && usable < SMALLCLASSES * SMALLBLOCK + 16 && smallkept < SMALLKEPT) {
+        const int k = std::min(static_cast<int>(usable / SMALLBLOCK), SMALLCLASSES) - 1;
         smallblock* kept = reinterpret_cast<smallblock*>(base);
-        kept->next = smallfree;
-        smallfree = kept;
-        ++smallcount;
+        kept->next = smallfree[k];
+        smallfree[k] = kept;
+        smallkept += (k + 1) * SMALLBLOCK;
         return;
     }
     if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
@@ -415,11 +427,12 @@ void* resizeblock(void* block, size_t bytes) {
     const size_t total = bytes + HEADER;
     const bool region = inregion(old);
     const size_t held = region ? mediumsize(old) : malloc_usable_size(old);
-    // The region's blocks do not grow, and a block that grows to a huge page
-    // or more would keep realloc's small pages: both move to a block of their
-    // size's own kind, with the header and the leading bytes. A block that is
-    // already that large grows in place, or is remapped, by realloc.
-    if (region || (total >= HUGEPAGE && held < HUGEPAGE)) {
+    // The region's blocks do not grow, a block that grows to a huge page or
+    // more would keep realloc's small pages, and a small block must have the
+    // size of its class: these move to a block of their size's own kind, with
+    // the header and the leading bytes. A block that is already that large
+    // grows in place, or is remapped, by realloc.
+    if (region || (total >= HUGEPAGE && held < HUGEPAGE) || (SMALLLIST && total <= SMALLCLASSES * SMALLBLOCK)) {
         char* base = allocatebase(bytes, false);
         if (!base) [[unlikely]] base = allocateagain(bytes, false);
         if (!base) exceptionjump(27);
@@ -458,12 +471,14 @@ void trimblocks() {
         }
     }
     recycledbytes = 0;
-    while (smallfree) {
-        smallblock* next = smallfree->next;
-        std::free(smallfree);
-        smallfree = next;
+    for (smallblock*& list : smallfree) {
+        while (list) {
+            smallblock* next = list->next;
+            std::free(list);
+            list = next;
+        }
     }
-    smallcount = 0;
+    smallkept = 0;
 }
 
 #ifdef QUENTH_FAULT_INJECTION

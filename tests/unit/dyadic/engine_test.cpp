@@ -611,6 +611,57 @@ std::string expected(bool subtracting, const item& l, const item& r) {
     return type == REAL ? "R" + number(out[0]) : letter + parts(out, count(type));
 }
 
+// A pair of short vectors nested in a value takes the short way of small
+// pairs; it gives what the same operands give when they stand alone on the
+// stack: the cells, the kinds and flags, the shape, for numbers on either
+// side, two vectors or a matrix, sums that leave the integer bound, and
+// every order of a rule that is not commutative. Pairs the short way leaves
+// (a one-element vector, shapes that differ) keep their answers.
+TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
+    const std::vector<std::vector<item>> shortones = {
+        {I(1), I(2)}, {R(0.5), R(-2.25)}, {I(1073741823), I(-1073741823)}, {I(7), I(8), I(9), I(10)}};
+    const std::vector<item> numbers = {I(3), I(-1), R(0.125)};
+    auto nested = [](const pointer& inner) { return vec({N(inner), I(0)}); };
+    auto inside = [](const pointer& result) { return *static_cast<const pointer*>(result.data_pointer[0].Subarray.pointer); };
+    auto compare = [&](dyadicfunction op, pointer alone, pointer nestedresult, const std::string& trace) {
+        const pointer inner = inside(nestedresult);
+        EXPECT_EQ(describe(inner), describe(alone)) << trace;
+        EXPECT_EQ(inner.type_details, alone.type_details) << trace;
+        EXPECT_EQ(inner.rank, alone.rank) << trace;
+        EXPECT_EQ(inner.shape_pointer[0].Integer.number, alone.shape_pointer[0].Integer.number) << trace;
+        EXPECT_TRUE(nestedresult.type_details & STRUCTURED) << trace;
+        (void)op;
+        drop(alone);
+        drop(nestedresult);
+    };
+    for (dyadicfunction op : {add, subtract}) {
+        for (const auto& cells : shortones) {
+            for (const item& number : numbers) {
+                const std::string trace = describe(vec(cells)) + " " + describe(scalar(number));
+                // the number on the right, then on the left
+                pointer alone = call(op, vec(cells), scalar(number));
+                compare(op, alone, call(op, nested(vec(cells)), scalar(number)), trace);
+                alone = call(op, scalar(number), vec(cells));
+                compare(op, alone, call(op, scalar(number), nested(vec(cells))), trace);
+                // the number inside the other value, against a nested vector
+                alone = call(op, vec(cells), scalar(number));
+                compare(op, alone, call(op, nested(vec(cells)), vec({number, I(0)})), trace);
+            }
+            for (const auto& other : shortones) {
+                if (other.size() != cells.size()) continue;
+                const std::string trace = describe(vec(cells)) + " " + describe(vec(other));
+                pointer alone = call(op, vec(cells), vec(other));
+                compare(op, alone, call(op, nested(vec(cells)), nested(vec(other))), trace);
+            }
+        }
+        // a matrix of two rows
+        pointer alone = call(op, value({I(1), I(2), I(3), I(4)}, {2, 2}), scalar(I(10)));
+        compare(op, alone, call(op, nested(value({I(1), I(2), I(3), I(4)}, {2, 2})), scalar(I(10))), "matrix");
+    }
+    EXPECT_EQ(text(subtract, vec({N(integers({5})), I(1)}), scalar(I(10))), "(<(I-5)> I-9)");
+    EXPECT_EQ(failure(add, vec({N(integers({1, 2})), I(3)}), vec({N(value({I(1), I(2)}, {1, 2})), I(4)})), E17);
+}
+
 TEST_F(DyadicEngine, FastLoopsAgreeWithTheGenericWalkOnEveryPair) {
     for (bool subtracting : {false, true}) {
         const dyadicfunction op = subtracting ? subtract : add;
