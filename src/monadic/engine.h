@@ -435,7 +435,7 @@ uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     if (sp > stacktop) monadicrefuse(c, 806);
     pointer* oldholder = static_cast<pointer*>(addp->Subarray.pointer);
     bool reuse = !c.newalloc && blockcount(oldholder) == 1;
-    pointer* holder = reuse ? oldholder : static_cast<pointer*>(getblock(sizeof(pointer)));
+    pointer* holder = reuse ? oldholder : static_cast<pointer*>(getblockraw(sizeof(pointer)));  // written whole below
     pointer* copy = sp + 1;
     *copy = *oldholder;
     try {

@@ -180,6 +180,11 @@ public:
     nestedcopies(walk send, int32_t holders) : send(send), holders(holders) {}
 
     void add(pointer* nested, int32_t times) {
+        // A value that one cell alone holds cannot have come before.
+        if (heldonce(nested)) {
+            send(nested, times);
+            return;
+        }
         if (table) {
             addspilled(nested, times);
             return;
