@@ -622,6 +622,11 @@ TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
         {I(1), I(2)}, {R(0.5), R(-2.25)}, {I(1073741823), I(-1073741823)}, {I(7), I(8), I(9), I(10)}};
     const std::vector<item> numbers = {I(3), I(-1), R(0.125)};
     auto nested = [](const pointer& inner) { return vec({N(inner), I(0)}); };
+    auto shown = [](pointer v) {
+        const std::string s = describe(v);
+        drop(v);
+        return s;
+    };
     auto inside = [](const pointer& result) { return *static_cast<const pointer*>(result.data_pointer[0].Subarray.pointer); };
     auto compare = [&](dyadicfunction op, pointer alone, pointer nestedresult, const std::string& trace) {
         const pointer inner = inside(nestedresult);
@@ -637,7 +642,7 @@ TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
     for (dyadicfunction op : {add, subtract}) {
         for (const auto& cells : shortones) {
             for (const item& number : numbers) {
-                const std::string trace = describe(vec(cells)) + " " + describe(scalar(number));
+                const std::string trace = shown(vec(cells)) + " " + shown(scalar(number));
                 // the number on the right, then on the left
                 pointer alone = call(op, vec(cells), scalar(number));
                 compare(op, alone, call(op, nested(vec(cells)), scalar(number)), trace);
@@ -649,7 +654,7 @@ TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
             }
             for (const auto& other : shortones) {
                 if (other.size() != cells.size()) continue;
-                const std::string trace = describe(vec(cells)) + " " + describe(vec(other));
+                const std::string trace = shown(vec(cells)) + " " + shown(vec(other));
                 pointer alone = call(op, vec(cells), vec(other));
                 compare(op, alone, call(op, nested(vec(cells)), nested(vec(other))), trace);
             }
