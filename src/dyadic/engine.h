@@ -34,7 +34,8 @@
 //   6. The walk: a homogeneous call runs one loop of the pair's rule (the
 //      loop written for in place, a fresh block or a streamed one); a mixed
 //      call runs a walk that classifies each pair, applies its rule or
-//      pushes a nested pair above the stack and calls the engine on it.
+//      pushes a nested pair above the stack and calls the engine on it (a
+//      pair of short number vectors is combined at once, smallpair).
 //   7. The result: its kinds rebuilt from those written, its descriptor over
 //      the left slot, the stack one cell lower, the work counted, and the
 //      operands' references given back (finishscalars, finisharrays).
