@@ -497,7 +497,10 @@ template <class Visit>
 // goes the general way, which reports the refusal as it always has: nothing
 // is changed before the rule has given its result. #CT is read only for a
 // rule that is given it (the exact sum of two integers is not).
-template <class Policy>
+// IntegersOnly: only two INTEGER cells are taken, the left one's block in
+// place (the exact rule's commonest pair, whose short way needs few
+// registers and so comes first, before the frame of the others is set up).
+template <class Policy, bool IntegersOnly = false>
 [[gnu::always_inline]] inline bool twoscalars(pointer** spp, const pointer* quads) {
     pointer* rightslot = *spp;
     pointer* leftslot = rightslot - 1;
@@ -508,7 +511,15 @@ template <class Policy>
     if (!leftcell || !rightcell || (flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY | ISONEELEMENT)) ||
         ((leftcell->head.subdetail | rightcell->head.subdetail) & NAMED))
         return false;
-    return withnumberpair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
+    auto pair = [&](uint32_t left, uint32_t right, auto visit) {
+        if constexpr (IntegersOnly) {
+            using I = std::integral_constant<uint32_t, INTEGER>;
+            return left == INTEGER && right == INTEGER && visit(I{}, I{});
+        } else {
+            return withnumberpair(left, right, visit);
+        }
+    };
+    return pair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
         constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
         if constexpr (!pairapplies<Policy, l, r>()) {
             return false;
@@ -516,6 +527,8 @@ template <class Policy>
             constexpr bool exact = l == INTEGER && r == INTEGER && widensintegers<Policy>;
             const double ct = exact ? DEFAULTCT : comparisontolerance(quads);
             const bool inplace = blockcount(leftcell) == 1;
+            if constexpr (IntegersOnly)
+                if (!inplace) return false;  // a new block is the other way's
             data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
             uint32_t has = 0;
             auto apply = [&] {
@@ -559,10 +572,24 @@ template <class Policy>
     runpair(call, Policy::reject);
 }
 
+// Two scalars of numbers, then the general way, out of line: the call of a
+// function whose rule is exact on two integers first tries that pair alone,
+// which then costs no saving of registers for the rest.
 template <class Policy>
-void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+[[gnu::noinline]] void dyadicscalars(pointer** spp, pointer* pc, pointer* quads) {
     if (twoscalars<Policy>(spp, quads)) return;
     dyadicpair<Policy>(spp, pc, quads);
+}
+
+template <class Policy>
+void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
+    if constexpr (widensintegers<Policy>) {
+        if (twoscalars<Policy, true>(spp, quads)) return;
+        dyadicscalars<Policy>(spp, pc, quads);
+    } else {
+        if (twoscalars<Policy>(spp, quads)) return;
+        dyadicpair<Policy>(spp, pc, quads);
+    }
 }
 
 #endif

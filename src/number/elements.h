@@ -94,6 +94,9 @@ inline bool isemptyvalue(const pointer& value) {
 }
 
 inline emptyside emptyoperand(const pointer& left, const pointer& right) {
+    // The common pair, both with elements and neither marked, in one test.
+    if (left.elements && right.elements && !((left.type_details | right.type_details) & ISEMPTY)) [[likely]]
+        return emptyside::neither;
     if (isemptyvalue(right)) [[unlikely]]
         return emptyside::right;
     if (isemptyvalue(left)) [[unlikely]]
