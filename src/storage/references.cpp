@@ -173,16 +173,28 @@ data* deepestnested(data* cell, uint32_t n) {
 // the value's holders, so a value held fewer than twice that often is held
 // by one cell (holders 0: the block's count is not known, and every value
 // goes through the table).
+// An array whose cells the reference walks do not enter (numbers and
+// characters, the commonest nested value): a copy takes a count on its two
+// blocks and nothing else.
+inline bool leafarray(const pointer* nested) {
+    return nested->rank > 0 && nested->data_pointer && !walksintocells(nested);
+}
+
+// Send is the walk each value goes on to: a template argument, so that the
+// many values sent at once, one a cell, take no call through a pointer.
+void referencenested(pointer* nested, int32_t times);
+void dropnested(pointer* nested, int32_t times);
+bool lastreleasevisitscells(const pointer* pp);
+
+template <void (*Send)(pointer* nested, int32_t times)>
 class nestedcopies {
 public:
-    using walk = void (*)(pointer* nested, int32_t times);
-
-    nestedcopies(walk send, int32_t holders) : send(send), holders(holders) {}
+    explicit nestedcopies(int32_t holders) : holders(holders) {}
 
     void add(pointer* nested, int32_t times) {
         // A value that one cell alone holds cannot have come before.
         if (heldonce(nested)) {
-            send(nested, times);
+            Send(nested, times);
             return;
         }
         if (table) {
@@ -197,7 +209,7 @@ public:
             }
             if (probes == INPLACE - 1) {  // full, with no storage to move to: the values so far go on first
                 if (heldonce(nested)) {
-                    send(nested, times);
+                    Send(nested, times);
                     return;
                 }
                 flush();
@@ -206,7 +218,7 @@ public:
             }
         }
         if (heldonce(nested)) {
-            send(nested, times);
+            Send(nested, times);
             return;
         }
         used |= 1u << index;
@@ -221,14 +233,14 @@ public:
                     const entry value = table[index];
                     table[index].nested = nullptr;
                     --held;
-                    send(value.nested, value.times);
+                    Send(value.nested, value.times);
                 }
             return;
         }
         while (used) {
             const int index = __builtin_ctz(used);
             used &= used - 1;
-            send(slots[index].nested, slots[index].times);
+            Send(slots[index].nested, slots[index].times);
         }
     }
 
@@ -290,7 +302,7 @@ private:
             }
         }
         if (heldonce(nested)) {
-            send(nested, times);
+            Send(nested, times);
             return;
         }
         if (4 * (held + 1) > 3 * capacity) {
@@ -305,7 +317,6 @@ private:
         ++held;
     }
 
-    walk send;
     const int32_t holders;
     uint32_t used = 0;
     entry slots[INPLACE];
@@ -324,6 +335,11 @@ pointer* referenceone(pointer* pp, int32_t& times);
 // walk's nestedcopies; dropnested gives them back).
 void referencenested(pointer* nested, int32_t times) {
     holdblock(nested, times);
+    if (leafarray(nested)) {  // referenceone's whole work for it
+        holdblock(nested->shape_pointer, times);
+        holdblock(nested->data_pointer, times);
+        return;
+    }
     referencepoint(nested, times);
 }
 
@@ -341,7 +357,7 @@ int32_t holdersof(int64_t cells, int32_t times) {
 // walks itself: the cells that hold it only count it, and their number comes
 // back, the holders of the block that the caller walks it for each.
 int32_t referencecells(data* cell, uint32_t n, const pointer* skip, int32_t times, int32_t holders) {
-    nestedcopies copies(referencenested, holders);
+    nestedcopies<referencenested> copies(holders);
     int32_t held = 0;
     for (data* end = cell + n; cell != end; ++cell) {
         int32_t kind = firstword(cell);
@@ -423,6 +439,17 @@ pointer* referenceone(pointer* pp, int32_t& times) {
 }
 
 void dropnested(pointer* nested, int32_t times) {
+    // A leaf array that these holders share with others, or whose last
+    // holder finds no name in its cells: dropone's whole work for it.
+    if (leafarray(nested)) {
+        const int32_t count = blockcount(nested->data_pointer);
+        if (count > times || (count == 1 && times == 1 && !lastreleasevisitscells(nested))) {
+            releaseblock(nested->data_pointer, times);
+            releaseblock(nested->shape_pointer, times);
+            releaseblock(nested, times);
+            return;
+        }
+    }
     dereferencepoint(nested, times);
     releaseblock(nested, times);
 }
@@ -496,7 +523,7 @@ bool lastreleasevisitscells(const pointer* pp) {
 pointer* dropblock(data* cells, uint32_t n, bool last, int32_t& times, int32_t holders) {
     data* deepest = deepestnested(cells, n);
     pointer* next = deepest ? nestedholder(deepest) : nullptr;
-    nestedcopies copies(dropnested, holders);
+    nestedcopies<dropnested> copies(holders);
     int32_t held = 0;
     try {
         for (data* cell = cells, *end = cells + n; cell != end; ++cell) {

@@ -282,6 +282,43 @@ TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
     trimblocks();
 }
 
+// Small blocks of every class, made, resized from one class to another and
+// beyond the classes, keep their bytes and counts; a freed one serves the next
+// request of its class, not a larger one (the sanitizer build keeps plain
+// malloc, whose addresses say nothing).
+TEST(CountedBlocks, SmallBlocksOfEachClassKeepTheirBytesAndAreReused) {
+    const size_t sizes[] = {8, 40, 56, 57, 120, 184, 200, 248, 249, 400};
+    for (size_t bytes : sizes) {
+        char* block = static_cast<char*>(getblockraw(bytes));
+        std::memset(block, 'a', bytes);
+        holdblock(block);
+        for (size_t grown : {bytes + 1, bytes + 70, size_t(130), size_t(20), size_t(300)}) {
+            const size_t kept = std::min(bytes, grown);
+            block = static_cast<char*>(resizeblock(block, grown));
+            bytes = grown;
+            EXPECT_EQ(blockcount(block), 2) << bytes;
+            for (size_t i = 0; i < kept && i < 20; ++i) ASSERT_EQ(block[i], 'a') << bytes << " " << i;
+            std::memset(block, 'a', bytes);
+        }
+        releaseblock(block);
+        releaseblock(block);
+        EXPECT_EQ(block, nullptr);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    for (size_t bytes : {size_t(40), size_t(100), size_t(150), size_t(240)}) {
+        void* block = getblockraw(bytes);
+        void* freed = block;
+        freeblock(block);
+        void* larger = getblockraw(bytes + 64);
+        void* again = getblockraw(bytes);
+        EXPECT_NE(larger, freed) << bytes;
+        EXPECT_EQ(again, freed) << bytes;
+        freeblock(again);
+        freeblock(larger);
+    }
+#endif
+}
+
 TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
     char* block = static_cast<char*>(getblock(10));
     std::strcpy(block, "abcdefghi");
