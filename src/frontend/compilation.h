@@ -13,9 +13,9 @@
 //
 // Areas and the limit: the cursor `pc` writes into the current area, the
 // top-level area or the body of the innermost open definition. A cell is
-// placed only while the cursor lies below `pctop` - `reserve`, where the
-// reserve keeps room for the cells that close the area (the end cell; in a
-// body also the FUNCTIONEND cell), so that every area can always be closed.
+// placed only while the cursor lies below `placelimit`, which keeps room at
+// the area's end for the cells that close it (the end cell; in a body also
+// the FUNCTIONEND cell), so that every area can always be closed.
 // A rule that finds no room builds its cell in an overflow cell instead, and
 // `finish` then reports 807 and releases it.
 //
@@ -43,8 +43,7 @@ constexpr int ENDOFINPUT = -1;
 struct returns {
     pointer* pc;                // the header cell: its place in the enclosing area, or `sink`
     pointer* cursor;            // the enclosing area's cursor, which waits at the header
-    pointer* pctop;             // the enclosing area's limit
-    uint32_t reserve;           // the enclosing area's reserve
+    pointer* placelimit;        // the enclosing area's limit
     uint16_t vars;              // the enclosing level's `funcvars`
     symtabs* symstackframe;     // the scope chain at the header
     symtabs* privatescope;      // the scope this body pushed for its private names, or none
@@ -85,8 +84,7 @@ struct compilation {
     // The current area.
     pointer* instructions;      // the caller's area
     pointer* pc;
-    pointer* pctop;
-    uint32_t reserve;
+    pointer* placelimit;        // the first cell of the area that no rule places (the closing cells' room)
     pointer sink;               // overflow cell of the current area
     bool overflowed;            // a cell went to the sink (807 reported)
 
@@ -190,7 +188,7 @@ void fixsign(std::string& text);
 // Cells (cells.cpp). Every rule writes its cell through these two, so they
 // are inline; the overflow of an area goes out of line.
 inline pointer* newcell(compilation& c) {
-    pointer* cell = c.pc < c.pctop - c.reserve ? c.pc : &c.sink;
+    pointer* cell = c.pc < c.placelimit ? c.pc : &c.sink;
     *cell = pointer{};
     return cell;
 }
@@ -269,7 +267,43 @@ size_t matchnumber(compilation& c, number& match);
 size_t matchbinarycharacter(compilation& c);
 void compilenumber(compilation& c, const number& match, pointer* vector);
 void compileinteger(compilation& c, size_t length, pointer* vector);
-void compileintegervalue(compilation& c, size_t length, int32_t value);  // a scalar of a value within the bound
+
+// The element cells of the small integer scalars that programs write, one per
+// value, made at its first use and shared by every constant of that value
+// from then on: a scalar literal then costs no allocation, and the release of
+// its program no free. Each cell stands behind a header of the allocator's
+// layout, a count of -1 (permanent: reference and release leave it alone,
+// and a writer never reuses it in place, as its count is not 1) and a mark of
+// 0, and lives as long as the process; the allocator never sees it. Its cell
+// is the one a fresh block of the literal would hold.
+struct sharedinteger {
+    int32_t count;
+    int32_t mark;
+    data cell;
+};
+static_assert(sizeof(sharedinteger) == 8 + sizeof(data), "the header is the allocator's");
+inline constexpr int32_t SHAREDLOW = -1024, SHAREDHIGH = 4095;
+inline sharedinteger sharedintegers[SHAREDHIGH - SHAREDLOW + 1];
+data* makesharedinteger(int32_t value);
+void compileintegerblock(compilation& c, size_t length, int32_t value);
+
+// A scalar integer literal of length bytes at the scanner's position, of the
+// value given (within the integer bound): the element cell is a shared one
+// when the value has one, else a fresh block. Inline: the commonest word.
+inline void compileintegervalue(compilation& c, size_t length, int32_t value) {
+    if (value < SHAREDLOW || value > SHAREDHIGH) [[unlikely]]
+        return compileintegerblock(c, length, value);
+    sharedinteger& made = sharedintegers[value - SHAREDLOW];
+    data* shared = made.count ? &made.cell : makesharedinteger(value);
+    advance(c, length);
+    pointer* cell = newcell(c);
+    cell->rank = SCALAR;
+    cell->type_details = ISSCALAR | HASINTEGER;
+    cell->elements = 1;
+    cell->data_pointer = shared;
+    finish(c, cell);
+}
+
 size_t matchnamedconstant(compilation& c, bool invector, int* which);
 void compilenamedconstant(compilation& c, int which, size_t length, pointer* vector);
 bool matchinteger(compilation& c, size_t offset, size_t* length);

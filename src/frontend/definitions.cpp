@@ -46,9 +46,8 @@ void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
     }
     returns& entry = c.definitions.back();
     entry.cursor = c.pc;
-    entry.pc = c.pc < c.pctop - c.reserve ? c.pc : &entry.sink;
-    entry.pctop = c.pctop;
-    entry.reserve = c.reserve;
+    entry.pc = c.pc < c.placelimit ? c.pc : &entry.sink;
+    entry.placelimit = c.placelimit;
     entry.vars = c.funcvars;
     entry.symstackframe = c.chain;
     entry.privatescope = nullptr;
@@ -65,8 +64,7 @@ void opendefinition(compilation& c, int16_t arguments, uint16_t locals) {
 
     c.funcvars = locals;
     c.pc = body + 1;
-    c.pctop = body + MAXINSTRUCTIONS + 1;
-    c.reserve = 2;
+    c.placelimit = body + MAXINSTRUCTIONS + 1 - 2;  // room for the end and FUNCTIONEND cells
     entry.instructions = c.pc;
 }
 
@@ -168,8 +166,7 @@ void closedefinition(compilation& c, const char* text) {
     pointer* header = entry.pc;
     bool placed = header != &entry.sink;
     c.pc = entry.cursor;
-    c.pctop = entry.pctop;
-    c.reserve = entry.reserve;
+    c.placelimit = entry.placelimit;
     c.funcvars = entry.vars;
 
     pointer* copy = cut;

@@ -32,8 +32,7 @@ void cleanup(compilation& c) {
         if (c.chain != entry.symstackframe) c.chain = poptable(c.chain);
         pointer* header = entry.pc;
         c.pc = entry.cursor;
-        c.pctop = entry.pctop;
-        c.reserve = entry.reserve;
+        c.placelimit = entry.placelimit;
         c.funcvars = entry.vars;
         dereferencefun(header);
         *header = pointer{};
@@ -176,8 +175,7 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
     c.string = vector && *vector ? *vector : nullptr;
     c.flag = flags;
     c.instructions = c.pc = instructions;
-    c.pctop = instructions + MAXINSTRUCTIONS;
-    c.reserve = 1;
+    c.placelimit = instructions + MAXINSTRUCTIONS - 1;  // room for the end cell
     c.variables = c.chain = variables;
     if (!c.string) takekept(c);
 

@@ -345,58 +345,23 @@ bool matchinteger(compilation& c, size_t offset, size_t* length) {
     return true;
 }
 
-namespace {
-
-// The element cells of the small integer scalars that programs write, one per
-// value, made at its first use and shared by every constant of that value
-// from then on: a scalar literal then costs no allocation, and the release of
-// its program no free. Each cell stands behind a header of the allocator's
-// layout, a count of -1 (permanent: reference and release leave it alone,
-// and a writer never reuses it in place, as its count is not 1) and a mark of
-// 0, and lives as long as the process; the allocator never sees it. Its cell
-// is the one a fresh block of the literal would hold.
-struct sharedinteger {
-    int32_t count;
-    int32_t mark;
-    data cell;
-};
-static_assert(sizeof(sharedinteger) == 8 + sizeof(data), "the header is the allocator's");
-
-constexpr int32_t SHAREDLOW = -1024, SHAREDHIGH = 4095;
-sharedinteger sharedintegers[SHAREDHIGH - SHAREDLOW + 1];
-
-bool sharesinteger(int32_t value) { return value >= SHAREDLOW && value <= SHAREDHIGH; }
-
-data* sharedintegercell(int32_t value) {
+// The shared cell of a value, made at its first use.
+data* makesharedinteger(int32_t value) {
     sharedinteger& made = sharedintegers[value - SHAREDLOW];
-    if (made.count == 0) [[unlikely]] {
-        made.count = -1;
-        made.mark = 0;
-        std::memset(&made.cell, 0, sizeof made.cell);
-        made.cell.head.type = INTEGER;
-        made.cell.head.subtype = _NUMBER_;
-        made.cell.Integer.number = value;
-    }
+    made.count = -1;
+    made.mark = 0;
+    std::memset(&made.cell, 0, sizeof made.cell);
+    made.cell.head.type = INTEGER;
+    made.cell.head.subtype = _NUMBER_;
+    made.cell.Integer.number = value;
     return &made.cell;
 }
 
-}  // namespace
-
-// A scalar integer literal of length bytes at the scanner's position, of the
-// value given (within the integer bound): the element cell is a shared one
-// when the value has one, else a fresh block.
-void compileintegervalue(compilation& c, size_t length, int32_t value) {
+// A scalar integer literal of a value that has no shared cell: a fresh block.
+void compileintegerblock(compilation& c, size_t length, int32_t value) {
     advance(c, length);
     pointer* cell = nullptr;
-    if (sharesinteger(value)) [[likely]] {
-        cell = newcell(c);
-        cell->rank = SCALAR;
-        cell->type_details = ISSCALAR | HASINTEGER;
-        cell->elements = 1;
-        cell->data_pointer = sharedintegercell(value);
-    } else {
-        element(c, nullptr, cell, HASINTEGER, INTEGER, _NUMBER_, 0)->Integer.number = value;
-    }
+    element(c, nullptr, cell, HASINTEGER, INTEGER, _NUMBER_, 0)->Integer.number = value;
     finish(c, cell);
 }
 

@@ -89,27 +89,10 @@ bool isfixedsymbol(const symbols* symbol) {
 // symbol keeps the name it was first bound with, and a later caller's string
 // stays with the caller, as for any name found: compiled cells may use an
 // earlier string without a count, so none is ever dropped here.
-// The first two bytes of every name a table has ever been given a symbol
-// for, as one bit each: a name whose bit is clear is in no table, which
-// spares the look-up of every built-in word the compiler meets in the
-// chain of tables (a user name shadows one only when it is spelt alike).
-// A symbol forgotten keeps its bit: the set may hold more, never less.
-uint64_t namestarts[1024];
-
-size_t namestart(const char* name) {
-    return size_t(static_cast<unsigned char>(name[0])) << 8 | static_cast<unsigned char>(name[1]);
-}
-
 void notename(const char* name) {
     if (!name || !*name) return;
     const size_t start = namestart(name);
     namestarts[start >> 6] |= uint64_t(1) << (start & 63);
-}
-
-bool mayname(const char* name) {
-    if (!name || !*name) return true;  // the empty name has its symbol
-    const size_t start = namestart(name);
-    return namestarts[start >> 6] >> (start & 63) & 1;
 }
 
 symbols* bindfixed(symbols* symbol, char* name) {
@@ -455,8 +438,7 @@ symbols* meaning(symtabs* chain, char* name) {
     return isbintab(place) ? bintab(place, name) : hashtab(place, name);
 }
 
-symbols* checkmeaning(symtabs* chain, const char* name) {
-    if (!mayname(name)) return nullptr;
+symbols* lookupmeaning(symtabs* chain, const char* name) {
     return getsymandtab(chain, name, nullptr, chain ? chain->basic_table : nullptr);
 }
 

@@ -49,6 +49,7 @@
 #ifndef QUENTH_STORAGE_SYMTAB_H
 #define QUENTH_STORAGE_SYMTAB_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/structures.h"
@@ -106,7 +107,30 @@ symtabs* poptable(symtabs* chain);
 // search ended (the stop table, or the last record's table). place may be null.
 symbols* getsymandtab(symtabs* chain, const char* name, symbols** place, symbols* stop);
 symbols* meaning(symtabs* chain, char* name);               // found, or created
-symbols* checkmeaning(symtabs* chain, const char* name);    // down to the basic table
+symbols* lookupmeaning(symtabs* chain, const char* name);   // down to the basic table
+
+// The first two bytes of every name a table has ever been given a symbol
+// for, as one bit each: a name whose bit is clear is in no table, which
+// spares the look-up of every built-in word the compiler meets in the
+// chain of tables (a user name shadows one only when it is spelt alike).
+// A symbol forgotten keeps its bit: the set may hold more, never less.
+inline uint64_t namestarts[1024];
+
+inline size_t namestart(const char* name) {
+    return size_t(static_cast<unsigned char>(name[0])) << 8 | static_cast<unsigned char>(name[1]);
+}
+
+inline bool mayname(const char* name) {
+    if (!name || !*name) return true;  // the empty name has its symbol
+    const size_t start = namestart(name);
+    return namestarts[start >> 6] >> (start & 63) & 1;
+}
+
+// The symbol a name has down to the basic table, or null; inline, so that
+// the built-in words the compiler meets, which no table has, cost no call.
+inline symbols* checkmeaning(symtabs* chain, const char* name) {
+    return mayname(name) ? lookupmeaning(chain, name) : nullptr;
+}
 symbols* checksym_until(symtabs* chain, const char* name, symbols* stop);
 
 // Forgetting. forgethash takes a hash symbol's value, its name and its node
