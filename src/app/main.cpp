@@ -285,7 +285,8 @@ int main(int argc, char** argv) {
         }
         int32_t count = fill(program, variables[0], quads[0], stdin, nullptr, NORMAL);
         setsignalsrunning();
-        operators = operations = 0;
+        operators = 0;
+        operations = 0;
         stacktop = stacktops[0];
         if (lastprogram(program, count, stdin)) {
             endprocess = 1;  // the end of the input ends the interpreter as ENDPROCESS does

@@ -3,7 +3,7 @@
 
 pointer* stacktop;
 double operations;
-double operators;
+uint64_t operators;
 pointer summation;
 data* scalaricus;
 

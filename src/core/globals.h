@@ -11,7 +11,7 @@
 
 extern pointer* stacktop;       // the highest cell a push may start from
 extern double operations;       // element operations of the current top-level program
-extern double operators;        // cells executed in the current top-level program
+extern uint64_t operators;      // cells executed in the current top-level program
 extern pointer summation;       // scratch scalar template: rank 0, ISSCALAR, 1 element
 extern data* scalaricus;        // permanent one-cell block reused by the dyadic engine
 

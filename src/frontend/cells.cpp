@@ -24,8 +24,6 @@ namespace scanner {
 // incomplete.
 void abandoncompilation() { errorjump(-1); }
 
-void settext(pointer* cell, char* text) { cell->shape_pointer = reinterpret_cast<data*>(text); }
-char* celltext(const pointer* cell) { return reinterpret_cast<char*>(cell->shape_pointer); }
 
 pointer* areastart(const compilation& c) {
     return c.definitions.empty() ? c.instructions : c.definitions.back().instructions;

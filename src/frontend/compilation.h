@@ -208,8 +208,9 @@ pointer* opercell(compilation& c, const char* lookup, const char* text, uint16_t
 void oper(compilation& c, const char* lookup, const char* text, uint16_t token, uint16_t adverb = 0);
 void mark(compilation& c, uint32_t marker);
 symbols* currenttable(const compilation& c);
-void settext(pointer* cell, char* text);
-char* celltext(const pointer* cell);
+// The text a cell holds, in its shape_pointer.
+inline void settext(pointer* cell, char* text) { cell->shape_pointer = reinterpret_cast<data*>(text); }
+inline char* celltext(const pointer* cell) { return reinterpret_cast<char*>(cell->shape_pointer); }
 data* growcells(data* block, uint32_t count, uint32_t capacity);
 [[noreturn]] void abandoncompilation();         // jumps to the compiler's recovery point
 

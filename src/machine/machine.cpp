@@ -337,7 +337,7 @@ static cell_outcomes machineword(level_state* running, pointer* pc, uint16_t ver
     case NOOP:
         // A comment is not counted; a label or the word NOOP is.
         if (pc->shape_pointer && reinterpret_cast<const char*>(pc->shape_pointer)[0] == '"') {
-            operators -= 1.0;
+            operators -= 1;
             return CONTINUED;
         }
         return FINISHED;
@@ -528,7 +528,7 @@ pointer* execute(level_state* base, bool* failed) {
     governed:  // a governed instruction comes back here, from the level's copy of its cell
         if (running->trace | running->step | Trace | Step) [[unlikely]]
             traceorstep(running, pc);
-        operators += 1.0;
+        operators += 1;
 
         if (pc->rank == OPERATOR) {
             outcome = instruction(running, pc);
@@ -540,15 +540,14 @@ pointer* execute(level_state* base, bool* failed) {
                 if ((outcome = gate(running, pc)) != RUNCELL) goto after;
             if (pushes(rank) && running->sp > stacktop) [[unlikely]] {
                 outcome = fail(running, pc, 806);
-                goto after;
-            }
-            if (rank >= 0) [[likely]] {
+            } else if (rank >= 0) [[likely]] {
                 pushdata(++running->sp, pc);
                 if (opstime) [[unlikely]]
                     tval = wallclock();
                 continue;
+            } else {
+                outcome = runnamecell(running, pc);
             }
-            outcome = runnamecell(running, pc);
         }
 
     after:

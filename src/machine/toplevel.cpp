@@ -24,13 +24,14 @@ static void endofrun(level_state* running, pointer* top) {
         tval = wallclock();
         duration = tval - prevtime;
         std::fputs("\n", stdout);
+        const double executed = static_cast<double>(operators);
         if (operators != 0 && performance)
             std::printf("\n-->\tExecuted %.0lf operators, %.0lf operations.\n-->\tPerformance:\t%.2lf Quenth "
                         "operators/sec,\n\t\t\t%.2lf scalar operations/sec.\n",
-                        operators, operations, operators / duration, operations / duration);
+                        executed, operations, executed / duration, operations / duration);
         if (processor_performance)
             std::printf("\n-->\tProcessor performance: %lg Quenth operations per Mhz\n",
-                        (operators + operations) / duration / static_cast<double>(MHz));
+                        (executed + operations) / duration / static_cast<double>(MHz));
     }
     if (timing) writetime(OPERATOR, -1);
     if (top < running->subframe)

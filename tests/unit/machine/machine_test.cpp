@@ -288,7 +288,7 @@ TEST_F(Machine, CellsAreCountedCommentsAreNot) {
     program({integer(1), comment, op(NOOP), integer(2)});
     operators = 0;
     run();
-    EXPECT_EQ(operators, 3.0);
+    EXPECT_EQ(operators, 3u);
 }
 
 /* The operand check and the dispatch. */

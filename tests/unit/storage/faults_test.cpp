@@ -55,7 +55,8 @@ protected:
         FILE* input = opencaptured(text);
         if (!input) return made;
         stacktop = stacktops[0];
-        operators = operations = 0;
+        operators = 0;
+        operations = 0;
         long start = allocationsmade();
         if (failing == phase::compiling) failallocation(n);
         int32_t cells = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
