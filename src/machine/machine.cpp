@@ -67,6 +67,7 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->ifyesno = 0;
     running->trace = 0;
     running->step = 0;
+    running->watched = 0;
     running->shared = 0;
     running->keepsframe = 0;
     running->kind = kind;
@@ -526,7 +527,7 @@ pointer* execute(level_state* base, bool* failed) {
             goto leave;
         }
     governed:  // a governed instruction comes back here, from the level's copy of its cell
-        if (running->trace | running->step | Trace | Step) [[unlikely]]
+        if (running->watched | Watching) [[unlikely]]
             traceorstep(running, pc);
         operators += 1;
 

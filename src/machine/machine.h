@@ -83,6 +83,7 @@ struct level_state {
     uint16_t ifyesno;           // the modifier token while its instruction runs from `governed`
     unsigned char trace;        // TRACE or STEP ran at this level: trace lines
     unsigned char step;         // STEP ran at this level: the step prompt
+    unsigned char watched;      // trace | step, which the loop tests with Watching once a cell
     unsigned char shared;       // runs on its caller's frame: its end never collapses it
     unsigned char keepsframe;   // ended by ENDPROCESS: its locals stay, nothing moves down
     unsigned char kind;         // level_kinds

@@ -203,6 +203,8 @@ cell_outcomes switchwatch(level_state* running, pointer* pc) {
         stepping = 0;
         break;
     }
+    running->watched = running->trace | running->step;
+    Watching = Trace | Step;
     return CONTINUED;
 }
 

@@ -17,6 +17,7 @@ unsigned char PrintOut, stepping, endprocess;
 bool compilerrunning;
 unsigned char Trace;
 unsigned char Step;
+unsigned char Watching;
 int16_t violations;
 sigjmp_buf* volatile fault_recovery;
 volatile sig_atomic_t interrupt_pending;

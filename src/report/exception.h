@@ -114,6 +114,7 @@ inline bool compiling() { return compilerrunning; }
 extern unsigned char stepping;      // step and trace output allowed
 extern unsigned char Trace;         // every level traces (TRACE ALL)
 extern unsigned char Step;          // every level steps (STEP ALL)
+extern unsigned char Watching;      // Trace | Step
 
 // Armed by each recovery point for the fault signals; null when none is armed.
 // Volatile: a signal handler reads it, so that the store of a recovery point
