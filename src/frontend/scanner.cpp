@@ -569,8 +569,9 @@ pointer* scan(compilation& c) {
             if (pointer* end = initialword(c, atend)) return end;
         passblank:
             // The blank that commonly follows a word is passed here, without
-            // a turn of the loop.
-            if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') advance(c, 1);
+            // a turn of the loop (the word's own advance has just tested
+            // whether the look-ahead wants compacting).
+            if (!atend && c.head < c.look.size() && c.look[c.head] == ' ') ++c.head;
             break;
         }
         if (atend) {
