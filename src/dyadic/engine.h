@@ -509,7 +509,7 @@ template <class Policy, bool IntegersOnly = false>
     data* rightcell = rightslot->data_pointer;
     const uint32_t flags = leftslot->type_details | rightslot->type_details;
     if (!leftcell || !rightcell || (flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY | ISONEELEMENT)) ||
-        ((leftcell->head.subdetail | rightcell->head.subdetail) & NAMED))
+        (leftcell->head.subdetail & NAMED) || (rightcell->head.subdetail & NAMED))
         return false;
     auto pair = [&](uint32_t left, uint32_t right, auto visit) {
         if constexpr (IntegersOnly) {
