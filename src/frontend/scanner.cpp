@@ -129,6 +129,8 @@ struct vocabularyindex {
     // where no other row and no other form may begin (most operator
     // symbols), or -1: the scanner's loop compiles it without the matchers.
     int16_t symbolrow[256];
+    // The operation cell of such a byte, whole, as symbolword writes it.
+    pointer symbolcell[256];
     vocabularyindex() {
         std::vector<size_t> at(vocabularysize, SIZE_MAX);
         for (size_t i = 0; i < vocabularysize; ++i) {
@@ -158,6 +160,17 @@ struct vocabularyindex {
             if (forms[byte] != ROWFORM || rows[byte].size() != 1) continue;
             const spelling& row = vocabulary[rows[byte][0]];
             if (lengths[rows[byte][0]] == 1 && plainoperation(row)) symbolrow[byte] = static_cast<int16_t>(rows[byte][0]);
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            pointer& cell = symbolcell[byte];
+            cell = pointer{};
+            if (symbolrow[byte] < 0) continue;
+            const spelling& row = vocabulary[symbolrow[byte]];
+            cell.rank = OPERATOR;
+            cell.type_details = ISOPERATOR;
+            cell.shape_pointer = reinterpret_cast<data*>(texts[static_cast<size_t>(symbolrow[byte])]);
+            cell.element.operator_.verb = row.token;
+            cell.element.operator_.adverb = row.adverb;
         }
     }
 };
@@ -206,22 +219,23 @@ void operation(compilation& c, const spelling& row, const char* word, char* shar
 }
 
 // A byte of symbolrow, the scanner at it: its cell, as operation writes it
-// for a plain row (opercell's operation cell, written here; a meaning the
-// scope chain gives the symbol goes through operation).
-void symbolword(compilation& c, const spelling& row) {
-    char* text = spellingtext(row);
+// for a plain row (opercell's operation cell, copied whole from symbolcell;
+// a meaning the scope chain gives the symbol goes through operation). The
+// spelling is the byte alone, so the name-start bit of its text is the
+// byte's.
+void symbolword(compilation& c, unsigned char byte) {
     advance(c, 1);
-    if (!quenth_op && c.chain && checkmeaning(c.chain, text)) [[unlikely]] {
-        operation(c, row, text, text);
-        return;
+    if (!quenth_op && c.chain && maynamestart(size_t(byte) << 8)) [[unlikely]] {
+        const spelling& row = vocabulary[wordindex.symbolrow[byte]];
+        char* text = spellingtext(row);
+        if (lookupmeaning(c.chain, text)) {
+            operation(c, row, text, text);
+            return;
+        }
     }
-    pointer* cell = newcell(c);
+    pointer* cell = c.pc < c.placelimit ? c.pc : &c.sink;
+    *cell = wordindex.symbolcell[byte];
     quenth_op = 0;
-    cell->rank = OPERATOR;
-    cell->type_details = ISOPERATOR;
-    settext(cell, text);
-    cell->element.operator_.verb = row.token;
-    cell->element.operator_.adverb = row.adverb;
     finish(c, cell);
 }
 
@@ -562,7 +576,7 @@ pointer* scan(compilation& c) {
             } else if (forms == ROWFORM && wordindex.symbolrow[byte] >= 0) {
                 const spelling& row = vocabulary[wordindex.symbolrow[byte]];
                 if (row.freestanding || (c.head + 1 < c.look.size() && isdelimiter(static_cast<unsigned char>(c.look[c.head + 1])))) {
-                    symbolword(c, row);
+                    symbolword(c, static_cast<unsigned char>(byte));
                     goto passblank;
                 }
             }

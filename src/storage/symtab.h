@@ -120,10 +120,11 @@ inline size_t namestart(const char* name) {
     return size_t(static_cast<unsigned char>(name[0])) << 8 | static_cast<unsigned char>(name[1]);
 }
 
+inline bool maynamestart(size_t start) { return namestarts[start >> 6] >> (start & 63) & 1; }
+
 inline bool mayname(const char* name) {
     if (!name || !*name) return true;  // the empty name has its symbol
-    const size_t start = namestart(name);
-    return namestarts[start >> 6] >> (start & 63) & 1;
+    return maynamestart(namestart(name));
 }
 
 // The symbol a name has down to the basic table, or null; inline, so that
