@@ -158,6 +158,18 @@ data* deepestnested(data* cell, uint32_t n) {
     return deepest;
 }
 
+// An array whose cells the reference walks do not enter (numbers and
+// characters, the commonest nested value): a copy takes a count on its two
+// blocks and nothing else.
+inline bool leafarray(const pointer* nested) {
+    return nested->rank > 0 && nested->data_pointer && !walksintocells(nested);
+}
+
+// The sends of the two walks (below), and what a last release asks.
+void referencenested(pointer* nested, int32_t times);
+void dropnested(pointer* nested, int32_t times);
+bool lastreleasevisitscells(const pointer* pp);
+
 // The nested values that the cells of one block hold, each with the number
 // of holders it stands for, so that a block of many copies of a few nested
 // values (a reshaped constant) walks each of them once for all its copies
@@ -172,20 +184,9 @@ data* deepestnested(data* cell, uint32_t n) {
 // of a block with `holders` holders that holds a value stands for as many of
 // the value's holders, so a value held fewer than twice that often is held
 // by one cell (holders 0: the block's count is not known, and every value
-// goes through the table).
-// An array whose cells the reference walks do not enter (numbers and
-// characters, the commonest nested value): a copy takes a count on its two
-// blocks and nothing else.
-inline bool leafarray(const pointer* nested) {
-    return nested->rank > 0 && nested->data_pointer && !walksintocells(nested);
-}
-
-// Send is the walk each value goes on to: a template argument, so that the
-// many values sent at once, one a cell, take no call through a pointer.
-void referencenested(pointer* nested, int32_t times);
-void dropnested(pointer* nested, int32_t times);
-bool lastreleasevisitscells(const pointer* pp);
-
+// goes through the table). Send is the walk each value goes on to: a
+// template argument, so that the many values sent at once, one a cell, take
+// no call through a pointer.
 template <void (*Send)(pointer* nested, int32_t times)>
 class nestedcopies {
 public:
@@ -208,18 +209,15 @@ public:
                 return;
             }
             if (probes == INPLACE - 1) {  // full, with no storage to move to: the values so far go on first
+                flush();
+                // What went on may have held it too, and left it to this cell alone.
                 if (heldonce(nested)) {
                     Send(nested, times);
                     return;
                 }
-                flush();
                 index = home(nested) & (INPLACE - 1);
                 break;
             }
-        }
-        if (heldonce(nested)) {
-            Send(nested, times);
-            return;
         }
         used |= 1u << index;
         slots[index] = {nested, times};
@@ -300,10 +298,6 @@ private:
                 merge(table[index], times);
                 return;
             }
-        }
-        if (heldonce(nested)) {
-            Send(nested, times);
-            return;
         }
         if (4 * (held + 1) > 3 * capacity) {
             if (capacity < MOST && spill(2 * capacity)) {
