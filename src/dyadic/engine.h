@@ -91,6 +91,14 @@
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads);
 
+// The grid's answer for a homogeneous call: on the outer type alone first,
+// then on the pair (APPLY, or the refusal the call reports).
+template <class Policy>
+constexpr int homogeneousoutcome(arrangement where, uint32_t outer, uint32_t inner) {
+    const int alone = Policy::classify(where, outer, ANYTYPE);
+    return alone != APPLY ? alone : Policy::classify(where, outer, inner);
+}
+
 // One call of the engine: the pair frame (pairframe.h) and the walks.
 template <class Policy>
 struct dyadiccall : pairframe {
@@ -338,20 +346,14 @@ bool dyadiccall<Policy>::smallpair(const data& leftcell, uint32_t leftkinds, con
     uint32_t operandflags = l.flags | r.flags;
     const pointer* shaped;              // the array whose descriptor the result takes
     if (l.array && r.array) {
-        if (l.array->rank != r.array->rank || l.array->elements != r.array->elements) return false;
-        for (int32_t axis = r.array->rank - 1; axis >= 0; --axis)
-            if (l.array->shape_pointer[axis].Integer.number != r.array->shape_pointer[axis].Integer.number)
-                return false;
+        if (l.array->rank != r.array->rank || !sameshape(*l.array, *r.array)) return false;
         operandflags |= SAMERANK;
-        if (Policy::classify(arrangement::two_homogeneous, r.type, ANYTYPE) != APPLY ||
-            Policy::classify(arrangement::two_homogeneous, r.type, l.type) != APPLY)
-            return false;
+        if (homogeneousoutcome<Policy>(arrangement::two_homogeneous, r.type, l.type) != APPLY) return false;
         shaped = r.array;
     } else {
         const smalloperand& array = l.array ? l : r;
         const smalloperand& scalar = l.array ? r : l;
-        if (Policy::classify(arrangement::scalar_homogeneous, array.type, ANYTYPE) != APPLY ||
-            Policy::classify(arrangement::scalar_homogeneous, array.type, scalar.type) != APPLY)
+        if (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, array.type, scalar.type) != APPLY)
             return false;
         shaped = array.array;
     }
@@ -419,12 +421,8 @@ void dyadiccall<Policy>::scalars() {
     const bool mixed = compatibility & (COMPLEXED | STRUCTURED);
 
     // Every refusal that the types decide is settled before storage is touched.
-    if (mixed) {
-        check(Policy::classify(arrangement::scalar_mixed, scalartype, ANYTYPE));
-    } else {
-        check(Policy::classify(arrangement::scalar_homogeneous, arraytype, ANYTYPE));
-        check(Policy::classify(arrangement::scalar_homogeneous, arraytype, scalartype));
-    }
+    if (mixed) check(Policy::classify(arrangement::scalar_mixed, scalartype, ANYTYPE));
+    else check(homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, arraytype, scalartype));
 
     scalarresultblock();
     if (mixed) scalarmixed(scalar, array);
@@ -443,8 +441,7 @@ void dyadiccall<Policy>::arrays() {
     arrangement where = arrangement::two_mixed;
     if (!leftmixed && !rightmixed) {
         where = arrangement::two_homogeneous;
-        check(Policy::classify(where, righttype, ANYTYPE));
-        check(Policy::classify(where, righttype, lefttype));
+        check(homogeneousoutcome<Policy>(where, righttype, lefttype));
     } else if (!rightmixed) {
         where = arrangement::mixed_left;
         check(Policy::classify(where, righttype, ANYTYPE));
@@ -468,8 +465,7 @@ template <class Policy, uint32_t L, uint32_t R>
 constexpr bool pairapplies() {
     constexpr uint32_t kinds = ISSCALAR | ((kindbit(L) | kindbit(R)) & HAS);
     if constexpr ((kinds & Policy::reject) != 0) return false;
-    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, ANYTYPE) != APPLY) return false;
-    if constexpr (Policy::classify(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
+    if constexpr (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
     if constexpr (Policy::commutative) return Policy::template hasrule<R, L>();
     else return Policy::template hasrule<L, R>();
 }

@@ -450,18 +450,22 @@ struct fixedpoint {
     bignum times(const bignum& a, const bignum& b) const { return shifted(a * b, -bits); }
     bignum over(const bignum& a, const bignum& b) const { return quotient(shifted(a, bits), b); }
 
-    // 2 atanh(s) = log((1 + s) / (1 - s)) for a small s.
-    bignum twiceatanh(const bignum& s) const {
-        const bignum square = times(s, s);
-        bignum sum = s, power = s;
+    // x + x^3/3 + x^5/5 + ... for a small x, until the terms vanish: atanh x,
+    // or with alternating signs atan x.
+    bignum oddpowers(const bignum& x, bool alternating) const {
+        const bignum square = times(x, x);
+        bignum sum = x, power = x;
         for (uint64_t k = 3;; k += 2) {
             power = times(power, square);
             const bignum term = quotient(power, smallnumber(k));
             if (term.iszero()) break;
-            sum = sum + term;
+            sum = (alternating && k % 4 == 3) ? sum - term : sum + term;
         }
-        return shifted(sum, 1);
+        return sum;
     }
+
+    // 2 atanh(s) = log((1 + s) / (1 - s)) for a small s.
+    bignum twiceatanh(const bignum& s) const { return shifted(oddpowers(s, false), 1); }
 
     // log m for m (fixed) near 1, between 1/sqrt 2 and sqrt 2.
     bignum logarithm(const bignum& m) const { return twiceatanh(over(m - one(), m + one())); }
@@ -489,15 +493,7 @@ struct fixedpoint {
     bignum arctangent(const bignum& t, const bignum& quarterpi) const {
         // Beyond tan(pi / 8), atan t = pi / 4 - atan((1 - t) / (1 + t)).
         const bool folded = compare(t, quotient(shifted(smallnumber(4142), bits), smallnumber(10000))) > 0;
-        const bignum x = folded ? over(one() - t, one() + t) : t;
-        const bignum square = times(x, x);
-        bignum sum = x, power = x;
-        for (uint64_t k = 3;; k += 2) {
-            power = times(power, square);
-            const bignum term = quotient(power, smallnumber(k));
-            if (term.iszero()) break;
-            sum = (k % 4 == 3) ? sum - term : sum + term;
-        }
+        const bignum sum = oddpowers(folded ? over(one() - t, one() + t) : t, true);
         return folded ? quarterpi - sum : sum;
     }
 

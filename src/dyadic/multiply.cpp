@@ -19,6 +19,7 @@
 // Not commutative: the rule always gets (left cell, right cell).
 
 #include "core/operationtable.h"
+#include "dyadic/pairframe.h"
 #include "dyadic/policy.h"
 #include "dyadic/scalarfunction.h"
 #include "number/hypercomplex.h"
@@ -63,11 +64,7 @@ namespace {
 bool zeroorone(const data& cell) { return cell.Integer.number == 0 || cell.Integer.number == 1; }
 bool conformable(const pointer& left, const pointer& right) {
     if ((left.type_details | right.type_details) & (ISSCALAR | ISONEELEMENT)) return true;
-    if (left.rank != right.rank || left.elements != right.elements) return false;
-    if (!left.shape_pointer || !right.shape_pointer) return false;
-    for (int32_t axis = 0; axis < right.rank; ++axis)
-        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) return false;
-    return true;
+    return left.rank == right.rank && sameshape(left, right);
 }
 // Characters against integers on the homogeneous walks: every integer must be
 // a boolean. This is checked here, before the engine touches anything, so that

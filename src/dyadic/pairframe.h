@@ -201,6 +201,14 @@ inline void keepnonempty(pointer** spp, bool leftlent = false, bool rightlent = 
     *spp = leftslot;
 }
 
+// Whether two arrays of one rank have one shape.
+inline bool sameshape(const pointer& left, const pointer& right) {
+    if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) return false;
+    for (int32_t axis = right.rank - 1; axis >= 0; --axis)
+        if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) return false;
+    return true;
+}
+
 /* The pair frame: one call of a scalar function on the two values on top of
  * the stack, as far as it does not depend on the function. The frame takes
  * the operands and checks them, pairs them (a scalar-like operand extended
@@ -309,11 +317,8 @@ struct pairframe : nestedframe {
 
     // Two arrays pair by position: they must have one shape (17).
     void conform() {
-        if (left.elements != right.elements || !left.shape_pointer || !right.shape_pointer) [[unlikely]]
+        if (!sameshape(left, right)) [[unlikely]]
             reportandjump(17);
-        for (int32_t axis = right.rank - 1; axis >= 0; --axis)
-            if (left.shape_pointer[axis].Integer.number != right.shape_pointer[axis].Integer.number) [[unlikely]]
-                reportandjump(17);
         elems = right.elements;
     }
 
