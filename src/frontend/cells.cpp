@@ -24,7 +24,6 @@ namespace scanner {
 // incomplete.
 void abandoncompilation() { errorjump(-1); }
 
-
 pointer* areastart(const compilation& c) {
     return c.definitions.empty() ? c.instructions : c.definitions.back().instructions;
 }

@@ -186,9 +186,11 @@ inline bool headerstart(int byte) { return byte == 'A' || byte == 'V'; }  // ARG
 void fixsign(std::string& text);
 
 // Cells (cells.cpp). Every rule writes its cell through these two, so they
-// are inline; the overflow of an area goes out of line.
+// are inline; the overflow of an area goes out of line. cellplace is where
+// the next cell goes, the cursor or the overflow cell; newcell clears it.
+inline pointer* cellplace(compilation& c) { return c.pc < c.placelimit ? c.pc : &c.sink; }
 inline pointer* newcell(compilation& c) {
-    pointer* cell = c.pc < c.placelimit ? c.pc : &c.sink;
+    pointer* cell = cellplace(c);
     *cell = pointer{};
     return cell;
 }

@@ -157,18 +157,16 @@ struct vocabularyindex {
                                                (prefixedstart(byte) ? PREFIXEDFORM : 0) |
                                                (localstart(byte) ? LOCALFORM : 0));
             symbolrow[byte] = -1;
+            symbolcell[byte] = pointer{};
             if (forms[byte] != ROWFORM || rows[byte].size() != 1) continue;
-            const spelling& row = vocabulary[rows[byte][0]];
-            if (lengths[rows[byte][0]] == 1 && plainoperation(row)) symbolrow[byte] = static_cast<int16_t>(rows[byte][0]);
-        }
-        for (int byte = 0; byte < 256; ++byte) {
+            const uint16_t only = rows[byte][0];
+            const spelling& row = vocabulary[only];
+            if (lengths[only] != 1 || !plainoperation(row)) continue;
+            symbolrow[byte] = static_cast<int16_t>(only);
             pointer& cell = symbolcell[byte];
-            cell = pointer{};
-            if (symbolrow[byte] < 0) continue;
-            const spelling& row = vocabulary[symbolrow[byte]];
             cell.rank = OPERATOR;
             cell.type_details = ISOPERATOR;
-            cell.shape_pointer = reinterpret_cast<data*>(texts[static_cast<size_t>(symbolrow[byte])]);
+            cell.shape_pointer = reinterpret_cast<data*>(texts[only]);
             cell.element.operator_.verb = row.token;
             cell.element.operator_.adverb = row.adverb;
         }
@@ -233,7 +231,7 @@ void symbolword(compilation& c, unsigned char byte) {
             return;
         }
     }
-    pointer* cell = c.pc < c.placelimit ? c.pc : &c.sink;
+    pointer* cell = cellplace(c);
     *cell = wordindex.symbolcell[byte];
     quenth_op = 0;
     finish(c, cell);

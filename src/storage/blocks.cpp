@@ -29,14 +29,14 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 /* The allocator of counted blocks.
  *
- * Blocks of up to 256 bytes come from malloc at the size of their small class
- * and wait on that class's list when freed (below). A large block (LARGEBLOCK bytes or
- * more, header included) is allocated at the size of its class, four classes
- * to a doubling, so that a freed one can serve any later request of its class;
- * freed large blocks wait in `recycled`, a few per class and a bounded total,
- * and beyond that go back to the system. The size of a freed block is read
- * back from the allocator (malloc_usable_size), since the header has no room
- * for it.
+ * Blocks of up to 256 bytes come from malloc at the size of their small
+ * class and wait on that class's list when freed (below). A large block
+ * (LARGEBLOCK bytes or more, header included) is allocated at the size of
+ * its class, four classes to a doubling, so that a freed one can serve any
+ * later request of its class; freed large blocks wait in `recycled`, a few
+ * per class and a bounded total, and beyond that go back to the system.
+ * The size of a freed block is read back from the allocator
+ * (malloc_usable_size), since the header has no room for it.
  *
  * A fresh block of HUGEPAGE bytes or more that is not to be cleared starts on
  * a huge-page boundary and asks the kernel for huge pages: first touches are

@@ -81,6 +81,13 @@ bool isfixedsymbol(const symbols* symbol) {
     return symbol >= fixedsyms && symbol < fixedsyms + 8;
 }
 
+// A name given a symbol sets its bit of namestarts (symtab.h).
+void notename(const char* name) {
+    if (!name || !*name) return;
+    const size_t start = namestart(name);
+    namestarts[start >> 6] |= uint64_t(1) << (start & 63);
+}
+
 // The fixed-name rule: the fixed symbol of the slot stands for the context's
 // cell. The cell's header is permanent (setupsystemvariables), so the
 // references that addresses take on it never reach anything, and the cell
@@ -89,12 +96,6 @@ bool isfixedsymbol(const symbols* symbol) {
 // symbol keeps the name it was first bound with, and a later caller's string
 // stays with the caller, as for any name found: compiled cells may use an
 // earlier string without a count, so none is ever dropped here.
-void notename(const char* name) {
-    if (!name || !*name) return;
-    const size_t start = namestart(name);
-    namestarts[start >> 6] |= uint64_t(1) << (start & 63);
-}
-
 symbols* bindfixed(symbols* symbol, char* name) {
     pointer* cell = systemvariables + (symbol - fixedsyms);
     if (symbol->address != cell) {

@@ -132,6 +132,7 @@ inline bool mayname(const char* name) {
 inline symbols* checkmeaning(symtabs* chain, const char* name) {
     return mayname(name) ? lookupmeaning(chain, name) : nullptr;
 }
+
 symbols* checksym_until(symtabs* chain, const char* name, symbols* stop);
 
 // Forgetting. forgethash takes a hash symbol's value, its name and its node
