@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,9 +37,7 @@ protected:
 
     void SetUp() override {
         ContextZeroRuns::SetUp();
-        char* here = getcwd(nullptr, 0);
-        home = here;
-        std::free(here);
+        home = std::filesystem::current_path();
         char pattern[] = "/tmp/quenth-files-XXXXXX";
         ASSERT_TRUE(mkdtemp(pattern));
         directory = pattern;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,7 @@ protected:
 
     void SetUp() override {
         ContextZeroRuns::SetUp();
-        char* here = getcwd(nullptr, 0);
-        home = here;
-        std::free(here);
+        home = std::filesystem::current_path();
     }
     void TearDown() override {
         dropall();
