@@ -13,6 +13,7 @@
 #include "core/operationtable.h"
 #include "frontend/compilation.h"
 #include "report/exception.h"
+#include "report/printer.h"
 #include "storage/references.h"
 #include "storage/values.h"
 
@@ -69,9 +70,10 @@ void openconstantlevel(pointer* cell) {
 }
 
 void opennested(compilation& c, char opener) {
-    // The level counter of a constant is eight bits wide: 255 nested levels at
-    // most, and the compiler's return stack is shared with open definitions.
-    if (c.levels.size() > 255 || c.levels.size() + c.definitions.size() + 1 >= MAXSTACK) {
+    // A constant nests as deep as the depth field of a value counts, which is
+    // as deep as any value the printer writes: every such text reads back.
+    // The levels are a list of their own, apart from the open definitions.
+    if (c.levels.size() >= DEEPESTNESTING) {
         exception(807, nullptr, nullptr);
         abandoncompilation();
     }

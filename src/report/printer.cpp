@@ -36,6 +36,7 @@ bool elementscut;
 // The entries.
 
 void disass(FILE* stream, const char* what, pointer point, int func, int structured) {
+    checkstackroom();
     if (what) std::fputs(what, stream);
     if (point.type_details & ISEMPTY) {
         printer::writeempty(stream, point, func, structured);

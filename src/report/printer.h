@@ -23,7 +23,11 @@
 //
 // The stream is flushed after a code cell, after the elements of a value and
 // after every 100th element; each flush is also a point where a pending user
-// interrupt is raised (pollinterrupt), so every call may jump. `PrintOut`,
+// interrupt is raised (pollinterrupt), so every call may jump. The printer
+// recurses once per nested value and per function body, and each level
+// first asks for room on the C stack (806 when there is none): a value
+// nested deeper than the stack can print is refused, never half-written
+// with the stack overrun. `PrintOut`,
 // the mark that a value is being printed, is set and cleared around a
 // printing by `printmark` (an empty value, or one without cells, clears it
 // as soon as it is written), and left as it was when a jump leaves the
@@ -36,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 #include "core/structures.h"
 #include "report/exception.h"
@@ -56,6 +61,12 @@ public:
 private:
     int unwinding = std::uncaught_exceptions();  // the jumps already under way when it was set
 };
+
+// The deepest nesting of the structured form: as deep as the depth field of
+// a value counts, and as deep as the compiler reads a constant back, so that
+// every value the printer writes whole reads back whole. A deeper value (one
+// whose maker recorded less than its nesting) is refused with 994.
+constexpr int32_t DEEPESTNESTING = std::numeric_limits<int16_t>::max();
 
 // what: a label written first; point: by value (the printer may change the
 // cells of its data block, not the caller's descriptor); func: nesting level,

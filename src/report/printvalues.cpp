@@ -244,6 +244,11 @@ void writeoctonioncell(ElementWriter& w, const data& cell) {
     writehypercomplex(w, cell, parts, 8);
 }
 
+// How many levels of nested values the structured form has open around the
+// value being written (0 for the outermost value, whose own constant is the
+// compiler's first level).
+int32_t structurednesting = 0;
+
 void writesubarray(ElementWriter& w, const data& cell) {
     if (const char* name = cellname(cell)) {
         std::fprintf(w.stream, " %s", name);
@@ -255,6 +260,17 @@ void writesubarray(ElementWriter& w, const data& cell) {
     }
     const pointer nested = descriptorin(cell.Subarray.pointer);
     if (w.structured) {
+        // The nested value opens one more level of constants than the value
+        // it is in; one the compiler would refuse to read back is not written.
+        const struct deeper {
+            deeper() {
+                if (++structurednesting >= DEEPESTNESTING) {
+                    --structurednesting;
+                    exceptionjump(994);
+                }
+            }
+            ~deeper() { --structurednesting; }
+        } level;
         disass(w.stream, (nested.type_details & HASASCII) ? " " : "", nested, w.func + 1, 1);
     } else {
         disass(w.stream, " ", nested, w.func + 1, 0);

@@ -1130,12 +1130,13 @@ TEST(FillConstants, LongVectorConstant) {
     EXPECT_EQ(element(program[0], 199999).Integer.number, 999);
 }
 
+// A constant nests as deep as a value's depth field counts, and no deeper.
 TEST(FillConstants, TooDeepNestingIsRefused) {
-    compiled deepest = compile(std::string(256, '(') + std::string(256, ')') + " .");
+    compiled deepest = compile(std::string(32767, '(') + std::string(32767, ')') + " .");
     EXPECT_EQ(deepest.count, 2);
-    EXPECT_EQ(deepest[0].element.depth, 256);
+    EXPECT_EQ(deepest[0].element.depth, 32767);
 
-    compiled deeper = compile(std::string(257, '(') + std::string(257, ')') + " .");
+    compiled deeper = compile(std::string(32768, '(') + std::string(32768, ')') + " .");
     EXPECT_EQ(deeper.count, 0);
     EXPECT_NE(deeper.err.find("807 - programme storage full."), std::string::npos);
     EXPECT_EQ(deeper[0].type_details, uint32_t{END});

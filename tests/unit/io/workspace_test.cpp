@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,11 @@ const savedvalue saved[] = {
     {"wscharacters", "'`0#01100001`b' 1 CAT"},
     {"wsbinaries", "(`0#00000000` `0#11111111` 'x' 0#101 `0#00100010`)"},
     {"wsnested", "(1 (d2p90 `0#01000001`) 'ab' (r1p2q3 (`0#00100111` 2)))"},
+    // Texts holding the bytes a string cannot, written as vectors of quoted
+    // characters; values nested deeper than 255 levels.
+    {"wsquotes", "'a' 34 ENASCII CAT 0 ENASCII CAT 'b' CAT"},
+    {"wsdeep256", "(1 2) 255 DYADIC DISCARD ENCLOSE ; LOOP"},
+    {"wsdeep300", "('a' 2.5) 299 DYADIC DISCARD ENCLOSE ; LOOP"},
 };
 
 // Values left on the stack, saved after the variables.
@@ -109,6 +116,35 @@ TEST_F(Workspace, PolarVectorsAndBinaryCharactersLoadBackWholeInAFreshRun) {
         EXPECT_EQ(withoutdepth(*sp), expected[k]) << saved[k].program;
         dropreference(sp--);
     }
+}
+
+// A value nested deeper than the C stack lets the printer go is refused with
+// 806 by SAVE and WRITE, which leave the files they would have replaced as
+// they were and no temporary file; its display is refused the same way, and
+// the session goes on. The stack here is 8 MB, where the interpreter cannot
+// print a value 32767 deep.
+TEST(WorkspaceStack, AValueTooDeepForTheStackIsRefusedAndNothingIsWritten) {
+    Folder folder;
+    folder.write("ws", "old workspace\n");
+    folder.write("f", "old value\n");
+    folder.write("in",
+                 "(1 2) 32766 DYADIC DISCARD ENCLOSE ; LOOP @d SET 'ws' SAVE .\n"
+                 "d 'f' WRITE .\n"
+                 "d .\n"
+                 "CLEAR 'ws' TEXTREAD 'f' TEXTREAD CATENATE .\n");
+    const std::string command = "cd " + folder.path + " && ulimit -s 8192 2>/dev/null; exec " +
+                                QUENTH_INTERPRETER + " -q <in >out 2>err";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto read = [&](const char* name) {
+        std::ifstream file(folder.path + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string out = read("out"), err = read("err");
+    EXPECT_EQ(err, "\n806 - stack full.\n\n\n806 - stack full.\n\n\n806 - stack full.\n\n");
+    EXPECT_TRUE(out.ends_with("\n\nold workspace\nold value\n\n")) << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path)) ++files;
+    EXPECT_EQ(files, 5u);  // in, out, err and the two old files
 }
 
 }  // namespace
