@@ -24,6 +24,14 @@ namespace scanner {
 // incomplete.
 void abandoncompilation() { errorjump(-1); }
 
+// The byte goes with the program it would have changed: what follows it is
+// passed over to the end mark as the rest of that program.
+void refusebyte(compilation& c) {
+    advance(c, 1);
+    exception(12, nullptr, nullptr);
+    abandoncompilation();
+}
+
 pointer* areastart(const compilation& c) {
     return c.definitions.empty() ? c.instructions : c.definitions.back().instructions;
 }

@@ -132,7 +132,6 @@ inline void advance(compilation& c, size_t count) {
         compact(c);
 }
 void consume(compilation& c, size_t count);     // advance, keeping the bytes as `word`
-void echo(compilation& c);                      // the default action: the byte goes to stdout
 inline bool blankbyte(int byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 inline bool digitbyte(int byte) { return byte >= '0' && byte <= '9'; }
 inline bool letterbyte(int byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
@@ -215,6 +214,10 @@ inline void settext(pointer* cell, char* text) { cell->shape_pointer = reinterpr
 inline char* celltext(const pointer* cell) { return reinterpret_cast<char*>(cell->shape_pointer); }
 data* growcells(data* block, uint32_t count, uint32_t capacity);
 [[noreturn]] void abandoncompilation();         // jumps to the compiler's recovery point
+// A byte that no rule of the scanner's state takes: the text would silently
+// compile to another program without it, so it is consumed, reported (12)
+// and the whole compilation abandoned; nothing of the program runs.
+[[noreturn]] void refusebyte(compilation& c);
 
 // Scalar and vector constants (numbers.cpp, constants.cpp). Makes cell a
 // scalar constant with a fresh zeroed element cell of the given

@@ -193,14 +193,6 @@ bool shapefollows(compilation& c, size_t& length) {
     return true;
 }
 
-// A byte that no form of the state at hand accepts: the constant would
-// silently be another one without it, so the whole compilation is abandoned
-// and nothing of the program runs.
-[[noreturn]] void invalidconstant() {
-    exception(12, nullptr, nullptr);
-    abandoncompilation();
-}
-
 // The closing quote or parenthesis at c's position ends the level, and a
 // shape after it (the level's axes in brackets) is read next.
 void closelevelat(compilation& c) {
@@ -255,7 +247,7 @@ bool vectorstep(compilation& c) {
     } else if (numeral.length) {
         compilenumber(c, numeral, current(c));
     } else {
-        invalidconstant();
+        refusebyte(c);
     }
     return true;
 }
@@ -279,10 +271,9 @@ bool stringstep(compilation& c) {
         compilenumber(c, binary, current(c));
         return true;
     }
-    if (byte == 0 || byte == '"') {
-        echo(c);
-        return true;
-    }
+    // A string holds no NUL and no double quote: a text that needs them is
+    // written as a vector of quoted characters, or with binary characters.
+    if (byte == 0 || byte == '"') refusebyte(c);
     advance(c, 1);
     appendascii(c, static_cast<unsigned char>(byte));
     return true;
@@ -302,7 +293,7 @@ bool shapestep(compilation& c) {
         return true;
     }
     size_t length = 0;
-    if (!matchinteger(c, 0, &length)) invalidconstant();
+    if (!matchinteger(c, 0, &length)) refusebyte(c);
     consume(c, length);
     fixsign(c.word);
     double value = std::strtod(c.word.c_str(), nullptr);

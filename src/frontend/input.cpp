@@ -196,11 +196,6 @@ void consume(compilation& c, size_t count) {
     advance(c, count);
 }
 
-void echo(compilation& c) {
-    std::fputc(peek(c, 0), stdout);
-    advance(c, 1);
-}
-
 size_t countdigitsfrom(compilation& c, size_t offset, size_t count) {
     for (;;) {
         const char* text = c.look.data();

@@ -189,8 +189,9 @@ void addresscell(compilation& c, char prefix, const std::string& name) {
 }
 
 // An unprefixed name runs from its first byte up to a terminator, which is
-// scanned again; the bytes '"', '(', ')' and '|' inside it are echoed and
-// left out. After '@' the '!' is no terminator.
+// scanned again. The bytes '"', '(', ')' and '|' end no name and belong to
+// none: one inside a name refuses the program. After '@' the '!' is no
+// terminator.
 std::string unprefixedname(compilation& c, bool address) {
     std::string name(1, static_cast<char>(peek(c, 0)));
     advance(c, 1);
@@ -199,10 +200,7 @@ std::string unprefixedname(compilation& c, bool address) {
         if (byte == ENDOFINPUT || byte == 0 || byte == 0x03 || byte == '\t' || byte == '\n' ||
             byte == '\r' || byte == ' ' || byte == '.' || byte == ';' || (byte == '!' && !address))
             break;
-        if (byte == '"' || byte == '(' || byte == ')' || byte == '|') {
-            echo(c);
-            continue;
-        }
+        if (byte == '"' || byte == '(' || byte == ')' || byte == '|') refusebyte(c);
         name += static_cast<char>(byte);
         advance(c, 1);
     }
@@ -257,10 +255,10 @@ void compilename(compilation& c) {
     finish(c, namecell(c, VARIABLE, ISVARIABLE | ISOPERATOR, sharedname(symbol, c.word), SGIG, symbol));
 }
 
-// After '@': one address form. A newline before it is echoed and skipped.
+// After '@': one address form. A newline before it is skipped.
 bool compileaddress(compilation& c) {
     int byte;
-    while ((byte = peek(c, 0)) == '\n') echo(c);
+    while ((byte = peek(c, 0)) == '\n') advance(c, 1);
     if (byte == ENDOFINPUT) return false;
     if (size_t length = matchprefixedname(c, 0)) {
         consume(c, length);

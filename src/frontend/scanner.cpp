@@ -301,20 +301,15 @@ void condition(compilation& c, uint16_t token) {
     previous->type_details |= token == IF_YES ? CONDITIONAL | YES : CONDITIONAL;
 }
 
-// WRAP and REFLECT wait for MASK, skipping blanks and newlines (which are
-// echoed); any other byte is error 982 and is dropped.
+// WRAP and REFLECT wait for MASK, skipping blanks and newlines; any other
+// byte is error 982 and is dropped.
 bool maskmodifier(compilation& c, uint16_t modifier) {
     std::string text = c.word;
     for (;;) {
         int byte = peek(c, 0);
         if (byte == ENDOFINPUT) return false;
-        if (byte == ' ') {
-            advance(c, 1);
-        } else if (byte == '\n') {
-            echo(c);
-        } else {
-            break;
-        }
+        if (byte != ' ' && byte != '\n') break;
+        advance(c, 1);
     }
     size_t at = 0;
     int delimiter = peek(c, 4);

@@ -859,7 +859,7 @@ TEST(FillCombining, ConditionModifiers) {
 TEST(FillCombining, MaskModifiers) {
     compiled reflect = compile("REFLECT\n MASK MASK .");
     ASSERT_EQ(reflect.count, 3);
-    EXPECT_EQ(reflect.out, "\n");
+    EXPECT_EQ(reflect.out, "");
     expectoperation(reflect[0], MASK, REFLECT, "REFLECT MASK");
     expectoperation(reflect[1], MASK, 0, "MASK");
 
@@ -1121,6 +1121,50 @@ TEST(FillConstants, AByteNoElementTakesRefusesTheProgram) {
     }
 }
 
+// Every byte inside a string, a name, an address, a comment and a vector, and
+// between REFLECT and MASK: the compiler writes nothing on standard output.
+// A byte that the state at hand takes no rule for refuses the program with
+// 12: NUL and '"' in a string, '"', '(', ')' and '|' in a name; the others
+// are held, end the form, or go on as their state says.
+TEST(FillRefusals, NoByteReachesStandardOutput) {
+    struct state {
+        const char* before;
+        const char* after;
+        bool known;             // whether the bytes that refuse are listed
+        std::string refused;
+    };
+    const state states[] = {
+        {"'x", "y' .", true, std::string("\"\0", 2)},
+        {"ab", "cd .", true, "\"()|"},
+        {"@ab", "cd .", true, "\"()|"},
+        {"\"x", "\" .", true, ""},
+        {"(1 ", " 2) .", false, ""},  // most bytes begin no element
+        {"REFLECT", "MASK .", false, ""},
+    };
+    for (const state& at : states) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string text = at.before + std::string(1, static_cast<char>(byte)) + at.after;
+            compiled program = compile(text);
+            EXPECT_EQ(program.out, "") << at.before << " byte " << byte;
+            if (!at.known) continue;
+            const bool refused = at.refused.find(static_cast<char>(byte)) != std::string::npos;
+            EXPECT_EQ(program.count == 0, refused) << at.before << " byte " << byte;
+            EXPECT_EQ(program.err.find("12 - invalid constant.") != std::string::npos, refused)
+                << at.before << " byte " << byte;
+        }
+    }
+    // Blanks and newlines wait for MASK; the string keeps every byte it takes.
+    for (const char* blank : {"REFLECT MASK .", "REFLECT\n\nMASK ."}) {
+        compiled mask = compile(blank);
+        ASSERT_EQ(mask.count, 2) << blank;
+        expectoperation(mask[0], MASK, REFLECT, "REFLECT MASK");
+    }
+    compiled string = compile("'\x01\xFF`' .");
+    ASSERT_EQ(string.count, 2);
+    EXPECT_EQ(string[0].elements, 3u);
+    EXPECT_EQ(element(string[0], 1).Ascii.character, 0xFF);
+}
+
 TEST(FillConstants, LongVectorConstant) {
     std::string text = "(";
     for (int i = 0; i < 200000; ++i) text += std::to_string(i % 1000) + " ";
@@ -1175,12 +1219,23 @@ TEST(FillConstants, ARefusedShapeLeavesThePlainVector) {
     EXPECT_EQ(negative[0].shape_pointer[0].Integer.number, 3);
 }
 
+// A stream that ends inside a constant ends the program there; a text ends
+// in its NUL, which no string holds: the program is refused.
 TEST(FillConstants, EndOfInputInsideAConstant) {
-    compiled program = compile("1 (2 (3 'ab");
+    FILE* stream = std::tmpfile();
+    std::fputs("1 (2 (3 'ab", stream);
+    std::rewind(stream);
+    compiled program = compilestream(stream);
+    std::fclose(stream);
     ASSERT_EQ(program.count, 2);
     EXPECT_EQ(verb(program[1]), ENDPROCESS);
     compiled next = compile("4 .");
     EXPECT_EQ(element(next[0]).Integer.number, 4);
+
+    compiled text = compile("1 (2 (3 'ab");
+    EXPECT_EQ(text.count, 0);
+    EXPECT_EQ(text.out, "");
+    EXPECT_NE(text.err.find("12 - invalid constant."), std::string::npos);
 }
 
 /*
@@ -1299,9 +1354,8 @@ TEST(FillNames, AssignmentMarksGlobalChange) {
 TEST(FillNames, UnprefixedNameEnds) {
     symtabs* chain = freshchain();
     if (!chain) GTEST_SKIP() << "symbol tables not built";
-    compiled program = compile("a(b)c! d e.f;g .", NORMAL, chain);
+    compiled program = compile("abc! d e.f;g .", NORMAL, chain);
     ASSERT_EQ(program.count, 7);
-    EXPECT_EQ(program.out, "()");
     EXPECT_EQ(text(program[0]), "abc");
     expectoperation(program[1], EXECUTE, 0, "!");
     EXPECT_EQ(text(program[2]), "d");

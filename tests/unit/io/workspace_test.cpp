@@ -57,7 +57,7 @@ const savedvalue saved[] = {
     {"wsnested", "(1 (d2p90 `0#01000001`) 'ab' (r1p2q3 (`0#00100111` 2)))"},
     // Texts holding the bytes a string cannot, written as vectors of quoted
     // characters; values nested deeper than 255 levels.
-    {"wsquotes", "'a' 34 ENASCII CAT 0 ENASCII CAT 'b' CAT"},
+    {"wsquotes", "(97 34 0 98) ENASCII"},
     {"wsdeep256", "(1 2) 255 DYADIC DISCARD ENCLOSE ; LOOP"},
     {"wsdeep300", "('a' 2.5) 299 DYADIC DISCARD ENCLOSE ; LOOP"},
 };
