@@ -27,7 +27,8 @@
 // and leaves only the current level (its error exit); the calling level goes on
 // with its next cell. An operation that fails throws ErrorJump, which abandons
 // every level up to the innermost level-0 run: each level-0 run (a top-level
-// program, a step-prompt line) is a recovery point.
+// program, a step-prompt line) is a recovery point, where the operands of the
+// instruction that ran the abandoned levels come back (holdoperands).
 //
 // References. Whatever the machine copies onto the stack takes its references
 // (`takereference`), whatever it drops gives them back (`dropreference`). The
