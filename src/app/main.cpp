@@ -5,7 +5,9 @@
 // dashed one. Then context 0 is set up (global table, scope chain, #IO and
 // #CT, the stack), and the loop compiles one program from standard input,
 // runs it at machine level 0 and releases it, until ENDPROCESS or the end of
-// the input. Values stay on the stack from program to program.
+// the input, or until storage is too short for a compilation even to begin
+// (27, and a failure status). Values stay on the stack from program to
+// program.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +33,11 @@
 namespace {
 
 double physmem;  // bytes of physical memory, 16 MiB when the system does not tell
+
+// Compilations in a row that storage refused before they read anything, after
+// which the interpreter stops: the input is never read again, and nothing
+// between them gives storage back.
+constexpr unsigned UNREADREFUSALS = 3;
 
 void usage(const char* program) {
     std::printf("Usage: %s", program);
@@ -284,6 +291,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         int32_t count = fill(program, variables[0], quads[0], stdin, nullptr, NORMAL);
+        if (count == 0 && unreadrefusals >= UNREADREFUSALS) {  // 27 reported each time
+            std::fflush(stdout);
+            return 1;
+        }
         setsignalsrunning();
         operators = 0;
         operations = 0;

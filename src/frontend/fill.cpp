@@ -165,6 +165,7 @@ passed passover(compilation& c) {
 
 bool endscaller;
 bool cutshort;
+unsigned unreadrefusals;
 
 namespace {
 
@@ -177,6 +178,7 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
     c.instructions = c.pc = instructions;
     c.placelimit = instructions + MAXINSTRUCTIONS - 1;  // room for the end cell
     c.variables = c.chain = variables;
+    unreadrefusals = 0;  // the record is made: from here on a refusal passes over what it read
     if (!c.string) takekept(c);
 
     const bool outerrunning = compilerrunning;
@@ -231,12 +233,14 @@ int32_t compile(pointer* instructions, symtabs* variables, FILE* file, unsigned 
 
 int32_t fill(pointer* instructions, symtabs* variables, pointer*, FILE* file, unsigned char** vector,
              int flags) {
-    // The compilation's own record takes storage too.
+    // The compilation's own record takes storage too; refused, the
+    // compilation has read nothing.
     try {
         return compile(instructions, variables, file, vector, flags);
     } catch (const std::bad_alloc&) {
         storagejump();
         endscaller = true;
+        ++unreadrefusals;
         return 0;
     }
 }

@@ -47,6 +47,13 @@ extern bool endscaller;
 // one cut short.
 extern bool cutshort;
 
+// How many compilations in a row were refused storage before they could
+// read anything (the record of a compilation takes storage of its own), 0
+// once one begins: nothing runs between them that could give storage back,
+// so a reader that compiles program after program stops after a few rather
+// than ask again for ever.
+extern unsigned unreadrefusals;
+
 // Whether the program fill wrote into area is the lone end cell, marked
 // ENDPROCESS, that it writes at the end of input.
 bool endofinputcell(const pointer* area);

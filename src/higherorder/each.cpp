@@ -7,7 +7,8 @@
 // argument's own cell E, run on there, and its result stored before the next
 // one is placed. The result is built in the argument's data block when no one
 // else holds it; otherwise in a new block, the argument's being released at
-// the end.
+// the end. At level 0 the instruction holds the argument (holdoperands), so
+// that its block is never built over and a failing run leaves it as it was.
 #include <cstring>
 
 #include "core/globals.h"
@@ -206,18 +207,21 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             placed = false;
         }
     } catch (const ErrorJump&) {
-        // The partial result goes, and with it what the runs left below E;
-        // the argument's cell is left an empty vector.
+        // The partial result goes, and with it what the runs left below E.
+        // Nothing here may fail: storage may still be refused. The argument
+        // is back in its cell when its cells were only read; built over, it
+        // goes, and its cell is an empty vector that needs no storage.
         abandonruns(sp, E, placed);
         if (result) {
             if (!reuse) plaincells(result, done, n - done);
             dropresults(result, n);
         }
-        if (reuse)
+        if (reuse) {
             releaseblock(argument.shape_pointer);
-        else
-            dereferencepoint(&argument);
-        emptyvector(sp);
+            permanentemptyvector(sp);
+        } else {
+            *sp = argument;
+        }
         throw;
     }
     if (!reuse) {
@@ -252,6 +256,8 @@ pointer* each(level_state* running, pointer* pc) {
         exception(994, &running->sp, pc);
         return nullptr;
     }
+    // At level 0 a jump out of a run puts the argument back as it was.
+    if (arguments == 1) holdoperands(running, top - 1, top - 1);
     pointer function = *top;
     running->sp = top - 1;
     if (arguments == 2) {  // no dyadic EACH: the two arguments stay as they are
@@ -266,5 +272,6 @@ pointer* each(level_state* running, pointer* pc) {
         throw;
     }
     dropreference(&function);
+    releaseoperands(running);
     return result;
 }

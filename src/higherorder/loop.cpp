@@ -8,6 +8,8 @@
 // after every pass is where it was before the first. A pass that leaves more
 // has its surplus dropped, and like one that leaves less it ends LOOP with 978
 // (980 for a niladic function). Each pass is a nested run one level deeper.
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
@@ -34,10 +36,12 @@ bool passcount(const pointer* count) {
 }
 
 // The report is a safe point, where an interrupt jumps: the handler around the
-// passes then gives the function back, so here it goes only after the report.
+// passes then gives the function back, and the operands held come back, so
+// here both go only after the report.
 cell_outcomes refuseloop(level_state* running, pointer* pc, pointer* function, int number) {
     exception(number, &running->sp, pc);
     dropreference(function);
+    releaseoperands(running);
     return FAILED;
 }
 
@@ -58,6 +62,13 @@ cell_outcomes loop(level_state* running, pointer* pc) {
         return FAILED;
     }
     int32_t n = top[-1].data_pointer->Integer.number;
+    int arguments = top->element.function.arguments;
+    if (n > 0 && arguments >= 0) {
+        // At level 0 a jump out of a pass puts back the count and the values
+        // the first pass takes, as they were.
+        const long state = std::min<long>(arguments > 0 ? arguments - 1 : 0, top - 1 - running->subframe);
+        holdoperands(running, top - 1 - state, top - 1);
+    }
     pointer function = *top;
     dropreference(top - 1);
     running->sp = top - 2;
@@ -65,7 +76,6 @@ cell_outcomes loop(level_state* running, pointer* pc) {
         dropreference(&function);
         return FINISHED;
     }
-    int arguments = function.element.function.arguments;
     pointer* expected = running->sp;
     try {
         if (arguments < 0) return refuseloop(running, pc, &function, 979);
@@ -95,6 +105,7 @@ cell_outcomes loop(level_state* running, pointer* pc) {
         throw;
     }
     dropreference(&function);
+    releaseoperands(running);
     running->ops = operations;
     operations += n;
     return FINISHED;

@@ -141,6 +141,9 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
         return FAILED;
     }
 
+    // At level 0 a jump out of the run puts the arguments back as they were,
+    // their ISPROBABLE marks with them.
+    holdoperands(running, first, top - 1);
     char* key = makekey(first, n, *top);  // the stack is as it was if this jumps
     bool probable = false;
     for (pointer* argument = first; argument < top; ++argument) {
@@ -165,6 +168,7 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
                 if (probable) first->type_details |= ISPROBABLE;
                 dropreference(&function);
                 releaseblock(key);
+                releaseoperands(running);
                 return FINISHED;
             }
         } else if (key) {
@@ -206,6 +210,7 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
     }
     dropreference(&function);
     releaseblock(key);
+    releaseoperands(running);
     return FINISHED;
 }
 

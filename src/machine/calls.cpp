@@ -51,13 +51,14 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
     long locals = function.element.function.locals;
     bool neadic = arguments < 0;
     // A neadic function with locals takes all its caller's operands, with the
-    // locals slotted in below them.
+    // locals slotted in below them; without, it runs on its caller's frame.
     if (neadic && locals > 0) arguments = available > 0 ? available : 0;
+    const bool shared = neadic && locals == 0;
 
     int refusal = 0;
     if (!code || function.elements < 1)
         refusal = 991;
-    else if (!(neadic && locals == 0) && arguments > available)
+    else if (!shared && arguments > available)
         refusal = 800;
     else if (locals > 0 && below + locals > stacktop + 1)
         refusal = 806;
@@ -79,19 +80,21 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
     }
 
     pointer* first = below - arguments + 1;
+    // A jump out of a call from level 0 puts back the arguments and DIP's
+    // value; of the operands a function on its caller's frame takes, none.
+    if (running->level == 0) [[unlikely]]
+        holdoperands(running, shared ? below + 1 : first, dipping ? below + 1 : below);
     pointer* frame;
     pointer* subframe;
     pointer* calleetop;
-    bool shared = false;
     if (locals > 0) {
         frame = first;
         subframe = first + locals;
         calleetop = subframe + arguments - 1;
-    } else if (neadic) {
+    } else if (shared) {
         frame = running->frame;
         subframe = running->subframe;
         calleetop = below;
-        shared = true;
     } else {
         frame = subframe = first;
         calleetop = below;
@@ -115,6 +118,7 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
 }
 
 cell_outcomes resumecaller(level_state* caller, level_state* callee) {
+    releaseoperands(caller);
     if (opstime) {
         caller->starttime += duration;
         caller->ops = operations;

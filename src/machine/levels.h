@@ -35,6 +35,12 @@ pointer* closelevel(level_state* running);
 // calls of `machine`.
 void takedownlevels(unsigned bottom, pointer* keep, unsigned leftdepth, unsigned leftnesting);
 
+// After a jump, once the abandoned levels are taken down: the operands the
+// level-0 level `running` held go back in place of what its own cells from
+// the first of them up to top hold now (or just above top, when the level
+// has fallen below them); returns the new top.
+pointer* restoreoperands(level_state* running, pointer* top);
+
 // toplevel.cpp: level-0 runs, tracing, stepping and timing.
 pointer* runlevelzero(level_state* running);
 void traceorstep(level_state* running, pointer* pc);

@@ -71,6 +71,7 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->shared = 0;
     running->keepsframe = 0;
     running->kind = kind;
+    running->keptcount = 0;
     if (opstime) tval = wallclock();
     running->durtime = tval;
     running->starttime = tval;
@@ -103,6 +104,36 @@ void takedownlevels(unsigned bottom, pointer* keep, unsigned leftdepth, unsigned
     for (; abandoned > keep; --abandoned) dropreference(abandoned);
     depth = leftdepth;
     nesting = leftnesting;
+}
+
+void holdoperands(level_state* running, pointer* first, pointer* last) {
+    if (running->level != 0 || last < first) return;
+    const unsigned count = static_cast<unsigned>(last - first) + 1;
+    if (count > running->keptroom) {
+        auto* room = static_cast<pointer*>(std::realloc(running->kept, size_t(count) * sizeof(pointer)));
+        if (!room) exceptionjump(27);
+        running->kept = room;
+        running->keptroom = count;
+    }
+    running->keptfrom = first;
+    for (unsigned k = 0; k < count; ++k) {
+        running->kept[k] = first[k];
+        takereference(&running->kept[k]);
+        running->keptcount = k + 1;
+    }
+}
+
+void dropheld(level_state* running) {
+    while (running->keptcount) dropreference(&running->kept[--running->keptcount]);
+}
+
+pointer* restoreoperands(level_state* running, pointer* top) {
+    const unsigned count = running->keptcount;
+    if (!count) return top;
+    for (; top >= running->keptfrom; --top) dropreference(top);
+    std::memcpy(static_cast<void*>(top + 1), running->kept, size_t(count) * sizeof(pointer));
+    running->keptcount = 0;
+    return top + count;
 }
 
 pointer* privatearea(level_state* level, unsigned which) {

@@ -27,7 +27,8 @@
 // and leaves only the current level (its error exit); the calling level goes on
 // with its next cell. An operation that fails throws ErrorJump, which abandons
 // every level up to the innermost level-0 run: each level-0 run (a top-level
-// program, a step-prompt line) is a recovery point.
+// program, a step-prompt line) is a recovery point, where the operands of the
+// instruction that ran the abandoned levels come back (holdoperands).
 //
 // References. Whatever the machine copies onto the stack takes its references
 // (`takereference`), whatever it drops gives them back (`dropreference`). The
@@ -94,6 +95,10 @@ struct level_state {
     pointer held;               // DIPPED: the value set aside, put back after the call
     pointer* areas;             // PRIVATEAREAS areas of MAXINSTRUCTIONS cells, made on first use
     pointer governed;           // the instruction a modifier cell runs, rewritten from a copy of it
+    pointer* keptfrom;          // level 0: the first cell of the operands held (holdoperands)
+    pointer* kept;              // their copies, keptroom cells made on first use and kept
+    unsigned keptcount;         // how many are held now
+    unsigned keptroom;
 };
 
 // The innermost level that is running, or null outside the machine.
@@ -120,6 +125,21 @@ bool cannest();
 // through the chain, else created where no lookup finds it: in the current
 // table for the local kinds (SAIL, SLIL), in the basic table otherwise.
 symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
+
+// The operands first ... last of a level-0 instruction that runs nested
+// levels (a call, LOOP, EACH, RESULT) are held while they run: a jump out of
+// them puts the operands back as they were when the instruction began, in
+// place of whatever the runs left there (the function value the instruction
+// consumed aside). The instruction lets them go (releaseoperands) on every
+// way its runs end that is not a jump. Each held copy takes its own
+// references, so that no run rewrites an operand in place. Above level 0
+// nothing is held: a jump abandons such a level with every cell it holds.
+// Room for the copies is made before anything is held (27 when refused).
+void holdoperands(level_state* running, pointer* first, pointer* last);
+void dropheld(level_state* running);
+inline void releaseoperands(level_state* running) {
+    if (running->keptcount) dropheld(running);
+}
 
 // The operands of a level.
 inline long operandsof(const level_state* running) { return static_cast<long>(running->sp - running->subframe) + 1; }

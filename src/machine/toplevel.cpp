@@ -75,12 +75,14 @@ static pointer* errorexitzero(level_state* running, pointer* top, const pointer*
 // that of the innermost level still running on a's own frame; the cells
 // above it, up to the top of the innermost level, were the abandoned levels'
 // own and are released, as a nested run releases those of the levels it
-// abandons.
+// abandons. The operands of a's instruction that ran those levels then go
+// back in place of what the runs left of them.
 static pointer* recover(level_state* running, unsigned base, unsigned nest) {
     if (!endprocess && !PrintOut) std::fputs("\nException processing:...", stdout);
     pointer* top = running->sp;
     for (unsigned i = base + 1; i < depth && levels[i]->shared; ++i) top = levels[i]->sp;
     takedownlevels(base, top, base + 1, nest);
+    top = restoreoperands(running, top);
     running->sp = top;
     return top;
 }

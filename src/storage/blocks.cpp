@@ -292,6 +292,7 @@ void* freshlarge(size_t size, size_t total, bool zero) {
 #ifdef QUENTH_FAULT_INJECTION
 long allocations;                       // requests for counted storage so far
 long failingallocation;                 // the request that is to fail, or 0
+bool failingonward;                     // and every request after it
 volatile std::sig_atomic_t refusing;    // the compiler's next request is to fail (refusecompilation)
 #endif
 
@@ -300,7 +301,8 @@ volatile std::sig_atomic_t refusing;    // the compiler's next request is to fai
 // the fuzzing harness has armed it. Every request counts, also one that fails.
 inline bool injectedfailure() {
 #ifdef QUENTH_FAULT_INJECTION
-    const bool counted = ++allocations == failingallocation;
+    const long made = ++allocations;
+    const bool counted = made == failingallocation || (failingonward && failingallocation && made > failingallocation);
     if (!refusing || !compiling()) return counted;
     refusing = 0;
     return true;
@@ -482,8 +484,9 @@ void trimblocks() {
 }
 
 #ifdef QUENTH_FAULT_INJECTION
-void failallocation(long n) {
+void failallocation(long n, bool onward) {
     failingallocation = n > 0 ? allocations + n : 0;
+    failingonward = onward;
 }
 
 long allocationsmade() { return allocations; }

@@ -56,13 +56,14 @@ long liveblocks();
 // Storage-fault injection, in test builds only (the CMake option
 // QUENTH_FAULTS): failallocation(n) makes the n-th request for counted
 // storage from now on (getblock, getblockraw, resizeblock) fail with error
-// 27, as exhausted storage does; 0 disarms it. allocationsmade counts the
+// 27, as exhausted storage does, and with onward every request after it as
+// well; 0 disarms it. allocationsmade counts the
 // requests since start-up. refusecompilation(true) makes the next request
 // that a compilation makes fail so, whatever its number, and false disarms
 // it; unlike failallocation it may be called from a signal handler (the
 // fuzzing harness refuses storage to a compilation that outruns its run
 // limit).
-void failallocation(long n);
+void failallocation(long n, bool onward = false);
 long allocationsmade();
 void refusecompilation(bool refuse);
 #endif

@@ -2,6 +2,8 @@
 // vectors and character values.
 #include "storage/values.h"
 
+#include <cstddef>
+
 #include "report/exception.h"
 #include "storage/blocks.h"
 
@@ -31,6 +33,34 @@ void emptyvector(pointer* cell, bool characters) {
     cell->rank = VECTOR;
     cell->type_details = (characters ? uint32_t(HASASCII) : 0u) | ISVECTOR | ISEMPTY;
     cell->shape_pointer = shape;
+}
+
+namespace {
+
+// The shape [0] of permanentemptyvector: a counted block, in static storage,
+// that no count reaches.
+struct permanentblock {
+    int32_t count;
+    int32_t mark;
+    data cell;
+};
+static_assert(offsetof(permanentblock, cell) == 8, "a block's payload follows its two header words");
+
+permanentblock zeroshape = [] {
+    permanentblock block{};
+    block.count = -1;
+    block.cell.Integer.type = INTEGER;
+    block.cell.Integer.subtype = _NUMBER_;
+    return block;
+}();
+
+}  // namespace
+
+void permanentemptyvector(pointer* cell) {
+    *cell = pointer{};
+    cell->rank = VECTOR;
+    cell->type_details = ISVECTOR | ISEMPTY;
+    cell->shape_pointer = &zeroshape.cell;
 }
 
 void charactervalue(pointer* cell, const char* bytes, size_t count) {

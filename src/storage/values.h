@@ -31,6 +31,11 @@ void integerscalar(pointer* cell, int32_t value, uint16_t subtype = _NUMBER_);
 // block, ISVECTOR | ISEMPTY, and HASASCII as well when characters.
 void emptyvector(pointer* cell, bool characters = false);
 
+// cell becomes the empty vector of emptyvector on a permanent shape block:
+// nothing is made, so that a clean-up can leave a cell that owns nothing
+// when storage is refused, and nothing is given back when it is released.
+void permanentemptyvector(pointer* cell);
+
 // cell becomes the characters of bytes[0 ... count - 1]: a scalar for one
 // byte, else a vector of depth 1 (the empty vector of characters for none,
 // with no data block).

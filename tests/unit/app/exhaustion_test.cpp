@@ -2,6 +2,7 @@
 // storage is 27, abandons its program, and the next program runs and gives
 // its right answer.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -88,6 +89,48 @@ TEST(Exhaustion, StartUpWithTooLittleStorageReports27AndFails) {
     }
     EXPECT_TRUE(refused) << "no limit made start-up fail";
     EXPECT_TRUE(ran) << "no limit let the program run";
+}
+
+// Storage that stays refused, as under the address sanitizer's limit of
+// resident storage once it is passed: a failing EACH cleans up without
+// asking for more (at level 0, and inside a function, where it built its
+// result over its argument), and a main loop whose compilations cannot even
+// begin ends with 27 and a failure status instead of asking again for ever.
+TEST(Exhaustion, StorageThatStaysRefusedEndsTheSessionWithoutACrashOrASpin) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a limit of resident storage needs the address sanitizer";
+#else
+    const std::string refused = "\n27 - out of main storage.\n";
+    const char* outer = std::getenv("ASAN_OPTIONS");
+    const std::string kept = outer ? outer : "";
+    for (const char* program : {
+             "300000 INTERVAL MONADIC 2 RESHAPE ; EACH SHAPE .\n",
+             "0 MONADIC DISCARD 300000 INTERVAL MONADIC 2 RESHAPE ; EACH SHAPE ; EXECUTE .\n",
+         }) {
+        SCOPED_TRACE(program);
+        setenv("ASAN_OPTIONS", "soft_rss_limit_mb=60:quarantine_size_mb=0:allocator_may_return_null=1", 1);
+        Child child;
+        if (outer)
+            setenv("ASAN_OPTIONS", kept.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+        child.write(std::string("CLEAR 77 'keep' .\n") + program + "CLEAR 6 7 MULTIPLY .\n");
+        // A loop that asks again for ever writes 27 without end.
+        const bool spinning = child.waitforerror(repeated(refused, 50));
+        EXPECT_FALSE(spinning) << "27 again and again";
+        if (spinning) child.signal(SIGKILL);
+        child.finish();
+        ASSERT_TRUE(WIFEXITED(child.status)) << child.status << child.err.substr(0, 2000);
+        EXPECT_NE(child.err.find(refused), std::string::npos);
+        EXPECT_EQ(child.err.find("ERROR: AddressSanitizer"), std::string::npos) << child.err.substr(0, 2000);
+        // Either storage came back and the last program ran, or the session
+        // stopped for want of it.
+        if (WEXITSTATUS(child.status) == 0)
+            EXPECT_EQ(child.out.substr(child.out.size() < 4 ? 0 : child.out.size() - 4), "\n 42\n");
+        else
+            EXPECT_EQ(WEXITSTATUS(child.status), 1);
+    }
+#endif
 }
 
 }  // namespace

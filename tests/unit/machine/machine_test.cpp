@@ -623,28 +623,31 @@ TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
     EXPECT_NE(errors, "");
     EXPECT_EQ(shown, "\nException processing:...");
     EXPECT_EQ(depth, 0u);
-    ASSERT_EQ(count(), 1);  // the arguments went with the abandoned level
-    EXPECT_EQ(number(*sp), 1);
-    // The abandoned level's cells were released: the program's constants are
-    // their only holders again.
-    EXPECT_EQ(blockcount(area[1].data_pointer), 1);
-    EXPECT_EQ(blockcount(area[2].data_pointer), 1);
+    ASSERT_EQ(count(), 3);  // the arguments are back, the function value consumed
+    EXPECT_EQ(number(sp[-2]), 1);
+    // The abandoned level's cells were released: the program's constants and
+    // the arguments back on the stack are their only holders.
+    EXPECT_EQ(sp[-1].data_pointer, area[1].data_pointer);
+    EXPECT_EQ(sp[0].data_pointer, area[2].data_pointer);
+    EXPECT_EQ(blockcount(area[1].data_pointer), 2);
+    EXPECT_EQ(blockcount(area[2].data_pointer), 2);
 }
 
 TEST_F(Machine, AJumpFromALevelOnTheRunsOwnFrameKeepsThatLevelsTop) {
     // The neadic function clears the run's operands and pushes four of its
     // own before ADD jumps: the run's top is the function's, not the one
-    // recorded before the call, whose cells are gone.
+    // recorded before the call, whose cells are gone. The 9 that DIP set
+    // aside goes back into its own cell, over what the function pushed there.
     pointer f = function(-1, 0, {op(CLEAR), integer(3), integer(4), vector({1, 2}), vector({1, 2, 3}), op(ADD)});
     program({integer(1), integer(2), integer(9), f, op(DIP)});
     std::string shown = runshown();
     EXPECT_EQ(shown, "\nException processing:...");
     EXPECT_EQ(depth, 0u);
-    ASSERT_EQ(count(), 4);
-    EXPECT_EQ(number(sp[-3]), 3);
-    EXPECT_EQ(number(sp[-2]), 4);
-    // The 9 that DIP set aside was released with the abandoned level.
-    EXPECT_EQ(blockcount(area[2].data_pointer), 1);
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(number(sp[-2]), 3);
+    EXPECT_EQ(number(sp[-1]), 4);
+    EXPECT_EQ(number(sp[0]), 9);
+    EXPECT_EQ(blockcount(area[2].data_pointer), 2);
 }
 
 TEST_F(Machine, ALevelZeroRunDisplaysTheTop) {

@@ -53,11 +53,12 @@ protected:
         ASSERT_EQ(sp - &stack[0][0], 2);
     }
 
-    // The stack holds the earlier values and at most one cell the failed
-    // program pushed (the empty vector that replaced its bad top).
+    // The stack holds the earlier values and at most the operands that the
+    // failed program pushed for its failing instruction (LOOP's two), which
+    // come back as they were, or its bad top replaced by an empty vector.
     void expectearliervalues(const std::string& program) {
         const long above = sp - &stack[0][0] - 2;
-        EXPECT_TRUE(above == 0 || above == 1) << program << ": " << above << " cells above the earlier values";
+        EXPECT_TRUE(above >= 0 && above <= 2) << program << ": " << above << " cells above the earlier values";
         while (sp > &stack[0][2]) dropreference(sp--);
         EXPECT_EQ(run(".").out, "\n\nkeep") << program;
         EXPECT_EQ(run("DISCARD .").out, "\n\n 77") << program;
