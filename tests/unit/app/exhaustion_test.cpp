@@ -103,12 +103,25 @@ TEST(Exhaustion, StorageThatStaysRefusedEndsTheSessionWithoutACrashOrASpin) {
     const std::string refused = "\n27 - out of main storage.\n";
     const char* outer = std::getenv("ASAN_OPTIONS");
     const std::string kept = outer ? outer : "";
+    // The limit lies a little above what the interpreter holds once started
+    // (the sanitizers' own tables are most of it): below that, storage would
+    // be refused already to the start-up, before the interpreter can report.
+    long started = 0;
+    {
+        Child probe;
+        probe.write("1 .\n");
+        if (probe.waitfor(" 1")) started = probe.residentkilobytes() / 1024;
+        probe.finish();
+    }
+    ASSERT_GT(started, 0);
+    const std::string options = "soft_rss_limit_mb=" + std::to_string(started + 40) +
+                                ":quarantine_size_mb=0:allocator_may_return_null=1";
     for (const char* program : {
              "300000 INTERVAL MONADIC 2 RESHAPE ; EACH SHAPE .\n",
              "0 MONADIC DISCARD 300000 INTERVAL MONADIC 2 RESHAPE ; EACH SHAPE ; EXECUTE .\n",
          }) {
         SCOPED_TRACE(program);
-        setenv("ASAN_OPTIONS", "soft_rss_limit_mb=60:quarantine_size_mb=0:allocator_may_return_null=1", 1);
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         Child child;
         if (outer)
             setenv("ASAN_OPTIONS", kept.c_str(), 1);
