@@ -23,10 +23,13 @@
 //
 // What must hold:
 //   - The operand slots stay as they came until the call completes; an error
-//     leaves both operands on the stack with valid references. An operand
-//     block reused in place keeps the results written before the error, and
-//     its descriptor learns their kinds; a new result block and the operands
-//     pushed for a nested pair are given back.
+//     leaves both operands on the stack with valid references and their
+//     values. A kernel writes over an operand's block only where nothing can
+//     fail once it has begun: homogeneous values, every selector it meets
+//     from -7 to 7, and octonion results only over octonion cells with blocks
+//     of their own (overwritable); else it builds the result aside in a new
+//     block, which is given back on an error with the operands pushed for a
+//     nested pair.
 //   - Each element's inputs are read before its result cell is written (the
 //     result cell may be the value's or the selector's own).
 //   - A data block is written in place only when its count is 1, an octonion
@@ -48,21 +51,35 @@ struct circularcall : pairframe {
     void scalars();
     void arrays();
 
-    // The selector of an INTEGER cell from -7 to 7; any other cell is 85.
+    // A selector is an INTEGER cell from -7 to 7; any other cell is 85.
+    static bool isselector(const data& cell) {
+        return cell.head.type == INTEGER && static_cast<uint32_t>(cell.Integer.number) + 7u <= 14u;
+    }
     int32_t selectorof(const data& cell) {
-        if (cell.head.type != INTEGER || static_cast<uint32_t>(cell.Integer.number) + 7u > 14u) [[unlikely]]
+        if (!isselector(cell)) [[unlikely]]
             reportandjump(85);
         return cell.Integer.number;
+    }
+
+    // Whether a kernel of homogeneous values of type valuetype may write
+    // over block: every selector it meets (n of them from selectors) must be
+    // one, so that none is refused after the first write, and an octonion
+    // result needs an octonion cell with its own block (overwritableby).
+    bool overwritable(uint32_t valuetype, const data* selectors, uint32_t n, const data* block) const {
+        if (!isnumbertype(valuetype) || !overwritableby(valuetype == OCTONION, block)) return false;
+        for (const data* end = selectors + n; selectors != end; ++selectors)
+            if (!isselector(*selectors)) return false;
+        return true;
     }
 
     // One element whose value type is known only here.
     template <int S>
     void anyvalue(const data& value, const data& selector, data& out) {
         if (value.head.type == SUBARRAY) {
-            nestedpair(circular, value, left.type_details, selector, right.type_details, out, !newalloc);
+            nestedpair(circular, value, left.type_details, selector, right.type_details, out);
             Has |= STRUCTURED;
         } else if (!withnumbertype(value.head.type,
-                                   [&](auto T) { circularstep<S, decltype(T)::value>(value, out, !newalloc, Has); }))
+                                   [&](auto T) { circularstep<S, decltype(T)::value>(value, out, asinplace, Has); }))
             [[unlikely]] {
             reportandjump(994);
         }
@@ -73,7 +90,7 @@ struct circularcall : pairframe {
     void nestedselectors(const data& value, const data& selector, data& out) {
         if (value.head.type != SUBARRAY && !isnumbertype(value.head.type)) [[unlikely]]
             reportandjump(994);
-        nestedpair(circular, value, left.type_details, selector, right.type_details, out, !newalloc);
+        nestedpair(circular, value, left.type_details, selector, right.type_details, out);
         Has |= STRUCTURED;
     }
 
@@ -156,7 +173,7 @@ struct circularcall : pairframe {
                 if constexpr (T == SUBARRAY) {
                     withselector(s, [&](auto S) { anyvalue<decltype(S)::value>(*value, *selector, *out); });
                 } else {
-                    withselector(s, [&](auto S) { circularstep<decltype(S)::value, T>(*value, *out, !newalloc, Has); });
+                    withselector(s, [&](auto S) { circularstep<decltype(S)::value, T>(*value, *out, asinplace, Has); });
                 }
             }
             if constexpr (ValueMoves) ++value;
@@ -194,12 +211,16 @@ struct circularcall : pairframe {
     }
 };
 
-// One selector for many values, or one value for many selectors.
+// One selector for many values, or one value for many selectors. Mixed or
+// nested values, or nested selectors, build the result aside.
 void circularcall::scalars() {
     extendscalar();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    scalarresultblock();
+    const uint32_t valuetype = addvp->head.type;
+    const uint32_t selectors = rightscalar ? 1 : elems;
+    const bool mixed = compatibility & (COMPLEXED | STRUCTURED);
+    scalarresultblock([&](const data* block) { return !mixed && overwritable(valuetype, addp, selectors, block); });
     if (!rightscalar) circular_LsRvs();
     else if (compatibility & (COMPLEXED | STRUCTURED)) circular_LvcRs();
     else circular_LvRs();
@@ -211,7 +232,9 @@ void circularcall::arrays() {
     conform();
     addvp = left.data_pointer;
     addp = right.data_pointer;
-    pairresultblock(false);
+    const uint32_t valuetype = addvp->head.type;
+    const bool mixed = left.type_details & (COMPLEXED | STRUCTURED);
+    pairresultblock(false, [&](const data* block) { return !mixed && overwritable(valuetype, addp, elems, block); });
     if (left.type_details & (COMPLEXED | STRUCTURED)) circular_LvcRvs();
     else circular_LvRvs();
     finisharrays();

@@ -30,7 +30,11 @@
 //   4. The refusals that the types decide: classify on the outer type, and on
 //      the pair of a homogeneous call, before any storage is touched.
 //   5. The result block: an operand's own block when its operand alone holds
-//      it, else a new one.
+//      it and nothing can fail once the walk has written over it (a walk
+//      over homogeneous operands, whose octonion results find blocks of
+//      their own there); where its operand alone holds it but something may
+//      fail, a new block, written as over the operand's cells and put in its
+//      place when whole (resultblock, pairframe.h); else a new one.
 //   6. The walk: a homogeneous call runs one loop of the pair's rule (the
 //      loop written for in place, a fresh block or a streamed one); a mixed
 //      call runs a walk that classifies each pair, applies its rule or
@@ -41,19 +45,22 @@
 //      operands' references given back (finishscalars, finisharrays).
 // An error in 6 (a rule's refusal, exhausted storage, an interrupt at a
 // nested pair) takes the frame's error path: it gives back the nested
-// operands pushed and a new result block, widens the descriptor of an
-// operand block reused in place to the kinds written, and the jump leaves
-// both operands on the stack. Errors before 6 change nothing.
+// operands pushed and a new result block, and the jump leaves both operands
+// on the stack as they came. Errors before 6 change nothing.
 //
 // What must hold, and why the engine is written as it is:
 //   - The operand slots stay as they came until the call completes: the result
 //     descriptor is built from copies and written over the left slot at the
 //     end, and every reference the result does not take over is released only
 //     then. An error therefore leaves both operands on the stack with valid
-//     references; an operand block reused in place may hold the results of the
-//     positions done, and its descriptor is then widened to the kinds written.
-//     A new result block and the operands pushed for a nested call are given
-//     back when an error passes through.
+//     references and their values: a walk writes over an operand's block only
+//     where no position can fail once it has begun (overwritableby,
+//     pairframe.h), and else builds its result aside. A new result block and
+//     the operands pushed for a nested call are given back when an error
+//     passes through. Should a position fail in place all the same (a rule
+//     refusing a value that no check foresaw), the operand's descriptor is
+//     widened to the kinds written and it is recorded as half-changed, for
+//     the level-0 error exit to discard (markhalfchanged).
 //   - A data block is written in place only when its count is 1; an octonion
 //     block only when its own count is 1 too (copies of single cells share
 //     octonion blocks with a count); otherwise the cell gets a new block.
@@ -64,9 +71,12 @@
 //   - #CT is read at entry through comparisontolerance (elements.h), which
 //     reads only a REAL or INTEGER cell that is there.
 //   - The type of a homogeneous operand is looked at once per call; its loop
-//     then runs the pair's rule on every cell with no type test. The walks
-//     over mixed operands are the plain, generic path: the same rules through
-//     a dispatch per cell (the unit tests hold the two to one answer).
+//     then runs the pair's rule on every cell with no type test, in place
+//     where it can. The walks over mixed operands are the plain, generic path:
+//     the same rules through a dispatch per cell, always into a new block
+//     whose cells carry the qualifiers of the operand's they replace, so that
+//     the answer is the one in place would give (the unit tests hold the two
+//     to one answer).
 //   - An empty operand (possible only inside nested values: the machine drops
 //     empty operands before the call) follows the one empty-operand rule of
 //     elements.h, as the machine does.
@@ -126,7 +136,7 @@ struct dyadiccall : pairframe {
         const bool done = withcellpair(leftcell.head.type, rightcell.head.type, [&](auto L, auto R) {
             constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
             if constexpr (Policy::template hasrule<l, r>()) {
-                apply<l, r>(leftcell, rightcell, out, !newalloc, Has);
+                apply<l, r>(leftcell, rightcell, out, asinplace, Has);
                 return true;
             } else {
                 return false;
@@ -275,7 +285,7 @@ struct dyadiccall : pairframe {
     // above the stack (nestedframe).
     void nested(const data& leftcell, const data& rightcell, data& out, uint32_t leftkinds, uint32_t rightkinds) {
         if (!smallpair(leftcell, leftkinds, rightcell, rightkinds, out))
-            nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out, !newalloc);
+            nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out);
         Has |= STRUCTURED;
     }
 
@@ -406,7 +416,7 @@ bool dyadiccall<Policy>::smallpair(const data& leftcell, uint32_t leftkinds, con
     sp = result;
     pushed = 1;
     lent = 0;
-    hangresult(out, !newalloc);
+    hangresult(out);
     return true;
 }
 
@@ -420,11 +430,13 @@ void dyadiccall<Policy>::scalars() {
     const uint32_t scalartype = addp->head.type, arraytype = addvp->head.type;
     const bool mixed = compatibility & (COMPLEXED | STRUCTURED);
 
-    // Every refusal that the types decide is settled before storage is touched.
+    // Every refusal that the types decide is settled before storage is touched;
+    // what only a mixed walk meets, cell by cell, it meets in a new block.
     if (mixed) check(Policy::classify(arrangement::scalar_mixed, scalartype, ANYTYPE));
     else check(homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, arraytype, scalartype));
 
-    scalarresultblock();
+    const bool octonions = Policy::octonionresults && (arraytype == OCTONION || scalartype == OCTONION);
+    scalarresultblock([&](const data* block) { return !mixed && overwritableby(octonions, block); });
     if (mixed) scalarmixed(scalar, array);
     else scalarhomogeneous(arraytype, scalartype);
     finishscalars();
@@ -452,7 +464,10 @@ void dyadiccall<Policy>::arrays() {
 
     // Of two blocks that may be reused, the right one when it holds octonions
     // or nested cells (their blocks then stay where they are).
-    pairresultblock(right.type_details & (HASOCTONION | STRUCTURED));
+    const bool octonions = Policy::octonionresults && (lefttype == OCTONION || righttype == OCTONION);
+    pairresultblock(right.type_details & (HASOCTONION | STRUCTURED), [&](const data* block) {
+        return where == arrangement::two_homogeneous && overwritableby(octonions, block);
+    });
     if (where == arrangement::two_homogeneous) twohomogeneous(lefttype, righttype);
     else arraysmixed(where);
     finisharrays();

@@ -69,15 +69,14 @@ bool conformable(const pointer& left, const pointer& right) {
 // Characters against integers on the homogeneous walks: every integer must be
 // a boolean. This is checked here, before the engine touches anything, so that
 // error 149 leaves both operands as they came. The rule refuses such a pair
-// too, but a homogeneous walk that writes over an operand's own block would
-// meet the refusal with the cells before it already overwritten: the frame's
-// error path then widens that operand's descriptor to the kinds written, which
-// keeps its flags true but not its values (the unit tests of MULTIPLY hold
-// both operands whole after 149). On the mixed walks the rule's
-// refusal is the only one, at the pair itself, after the pairs before it.
-// Nested calls need no check: the operands pushed for them are shared, never
-// rewritten in place. Operands the engine refuses for other reasons (17,
-// empty ones) are left to it.
+// too, but a homogeneous walk writes over an operand's own block once the
+// types of its pair are settled, and would meet the refusal with the cells
+// before it already overwritten, which cannot be put back (the unit tests of
+// MULTIPLY hold both operands whole after 149). On the mixed walks the rule's
+// refusal is the only one, at the pair itself: they build their result aside,
+// so that the operands are whole after it too. Nested calls need no check:
+// the operands pushed for them are shared, never rewritten in place. Operands
+// the engine refuses for other reasons (17, empty ones) are left to it.
 void checkbooleans(pointer** spp, pointer* pc) {
     const pointer& right = **spp;
     const pointer& left = *(*spp - 1);

@@ -96,14 +96,13 @@ struct nestedframe {
     }
 
     // A nested pair: function applied to the two cells pushed above the top,
-    // left first, its result hung on the result cell through a new
-    // nested-value block. inplace: out is an operand's cell, whose contents
-    // the result replaces; a nested value that it alone holds gives its
-    // nested-value block to the result. Every pair is a safe point for a pending interrupt:
-    // one instruction over nested values can be long, and the call leaves it
-    // as it leaves a pair that is refused.
+    // left first, its result hung on the result cell (a cell of a new block:
+    // a walk with nested pairs builds its result aside) through a new
+    // nested-value block. Every pair is a safe point for a pending
+    // interrupt: one instruction over nested values can be long, and the
+    // call leaves it as it leaves a pair that is refused.
     void nestedpair(dyadicfunction function, const data& leftcell, uint32_t leftkinds, const data& rightcell,
-                    uint32_t rightkinds, data& out, bool inplace) {
+                    uint32_t rightkinds, data& out) {
         pollinterrupt();
         const bool leftlent = pushoperand(leftcell, leftkinds);
         const bool rightlent = pushoperand(rightcell, rightkinds);
@@ -114,24 +113,15 @@ struct nestedframe {
         function(&sp, pc, quads);   // consumes both; the result is left at sp
         pushed = 1;
         lent = 0;
-        hangresult(out, inplace);
+        hangresult(out);
     }
 
     // The result of a nested pair, left at sp and counted as pushed (so that
     // the error path gives it back should its holder be refused), hung on
-    // the result cell: through the nested-value block that the cell alone
-    // holds when the result replaces an operand's cell in place, else
-    // through a new one.
-    void hangresult(data& out, bool inplace) {
-        pointer* holder = nullptr;
-        if (inplace && out.head.type == SUBARRAY && out.Subarray.pointer && blockcount(out.Subarray.pointer) == 1 &&
-            !(out.head.subdetail & NAMED)) {
-            holder = static_cast<pointer*>(out.Subarray.pointer);
-            dereferencepoint(holder);
-        } else {
-            holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
-            if (inplace && ownsanything(out)) dropcontents(out);
-        }
+    // the result cell, a cell of a new block, through a new nested-value
+    // block.
+    void hangresult(data& out) {
+        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
         *holder = *sp;
         pushed = 0;
         out.head.type = SUBARRAY;
@@ -213,13 +203,15 @@ inline bool sameshape(const pointer& left, const pointer& right) {
  * the stack, as far as it does not depend on the function. The frame takes
  * the operands and checks them, pairs them (a scalar-like operand extended
  * over the other, or two arrays of one shape), chooses the block that
- * receives the result (an operand's block that its operand alone holds, else
- * a new one), and at the end writes the result descriptor over the left slot
- * and gives back what the operands held; on an error it gives back what the
- * call made. The walks between are the function's own (dyadiccall,
- * circularcall): they write elems cells from dtp on, keep resultp at the
- * first cell not done whenever an error may leave them, and collect the
- * kinds written in Has. */
+ * receives the result (an operand's block that its operand alone holds,
+ * where the walk may write over it; where it may not, a new block written
+ * as over that operand's cells; else a new one: resultblock), and at the end
+ * writes the result descriptor over the left slot and gives back what the
+ * operands held; on an error it gives back what the call made, so that both
+ * operands are as they came. The walks between are the function's own (dyadiccall,
+ * circularcall): they write elems cells from dtp on, as over an operand's
+ * cells when asinplace, keep resultp at the first cell not done whenever an
+ * error may leave them, and collect the kinds written in Has. */
 struct pairframe : nestedframe {
     pointer* leftslot;
     pointer* rightslot;
@@ -227,6 +219,7 @@ struct pairframe : nestedframe {
     uint32_t compatibility = 0;     // the operands' type_details together, and SAMERANK
     bool rightscalar = false;       // a scalar and an array: the right operand is the scalar
     bool newalloc = false;          // the result has a new block
+    bool asinplace = false;         // the walk writes as over an operand's cells (resultblock)
     pointer* takenslot = nullptr;   // the slot whose block receives the result in place
     data* resultp = nullptr;        // result cursor; on the error path: the first cell not done
     data* dtp = nullptr;            // the first result cell
@@ -280,13 +273,14 @@ struct pairframe : nestedframe {
     const pointer& arrayoperand() const { return rightscalar ? left : right; }
 
     // The array's block receives the result when its operand alone holds it
-    // (a lent operand holds nothing).
+    // (a lent operand holds nothing), as resultblock says.
     bool scalarlent() const { return rightscalar ? rightlent : leftlent; }
     bool arraylent() const { return rightscalar ? leftlent : rightlent; }
-    void scalarresultblock() {
+    template <class Overwritable>
+    void scalarresultblock(Overwritable overwritable) {
         data* block = arrayoperand().data_pointer;
-        if (blockcount(block) == 1 && !arraylent()) takeover(block, rightscalar ? leftslot : rightslot);
-        else freshresult();
+        const bool free = blockcount(block) == 1 && !arraylent();
+        resultblock(free ? block : nullptr, rightscalar ? leftslot : rightslot, overwritable);
     }
 
     // The result descriptor is the array's. A true scalar on the left of a
@@ -323,15 +317,16 @@ struct pairframe : nestedframe {
     }
 
     // The left operand's block receives the result when its operand alone
-    // holds it, else the right one's; where both may, preferright takes the
-    // right one (a function whose in-place cells keep their own blocks
-    // prefers the operand that has such cells).
-    void pairresultblock(bool preferright) {
+    // holds it, else the right one's, as resultblock says; where both may,
+    // preferright takes the right one (a function whose in-place cells keep
+    // their own blocks prefers the operand that has such cells).
+    template <class Overwritable>
+    void pairresultblock(bool preferright, Overwritable overwritable) {
         const bool leftfree = blockcount(left.data_pointer) == 1 && !leftlent,
                    rightfree = blockcount(right.data_pointer) == 1 && !rightlent;
-        if (leftfree && !(rightfree && preferright)) takeover(left.data_pointer, leftslot);
-        else if (rightfree) takeover(right.data_pointer, rightslot);
-        else freshresult();
+        if (leftfree && !(rightfree && preferright)) resultblock(left.data_pointer, leftslot, overwritable);
+        else if (rightfree) resultblock(right.data_pointer, rightslot, overwritable);
+        else resultblock(nullptr, nullptr, overwritable);
     }
 
     // The result descriptor is the right operand's; the left one's shape
@@ -351,6 +346,24 @@ struct pairframe : nestedframe {
         if (takenslot != rightslot && !rightlent) releasedata(right);
     }
 
+    /* Whether a walk may write over an operand's block: only where no cell
+     * can fail once the first is written, since the cells written cannot be
+     * put back. A walk over a mixed or nested operand may meet a pair that
+     * is refused, a nested pair that fails or a block that is refused at any
+     * cell, so it never does. A walk over homogeneous operands has its pair
+     * settled before its first write and may, except where results need
+     * storage of their own part way: octonion results (octonions: the pair
+     * may give them) only over octonion cells each with its own block. An
+     * interrupt does not come inside such a walk. Where the walk may not,
+     * its result is built aside (resultblock). */
+    bool overwritableby(bool octonions, const data* block) const { return !octonions || octonionsown(block, elems); }
+    static bool octonionsown(const data* cells, uint32_t n) {
+        for (const data* end = cells + n; cells != end; ++cells)
+            if (cells->head.type != OCTONION || !cells->Subarray.pointer || blockcount(cells->Subarray.pointer) != 1)
+                return false;
+        return true;
+    }
+
     /* How a loop over a homogeneous operand writes its result: over the
      * operand's cells, into a fresh block, or streamed into a fresh block too
      * large for the caches (numbers only: the common case, and the cells that
@@ -366,7 +379,7 @@ struct pairframe : nestedframe {
     // constant; Streamable: the walk writes cells that may be streamed.
     template <bool Streamable, class Walk>
     void withwriting(Walk walk) {
-        if (!newalloc) return walk(std::integral_constant<writing, writing::inplace>{});
+        if (asinplace) return walk(std::integral_constant<writing, writing::inplace>{});
         if constexpr (Streamable)
             if (size_t(elems) * sizeof(data) >= STREAMBYTES)
                 return walk(std::integral_constant<writing, writing::streamed>{});
@@ -391,24 +404,54 @@ struct pairframe : nestedframe {
     }
 
     /* The error path: gives back the operands pushed for a nested pair and a
-     * new result block with what its finished cells own; an operand block
-     * reused in place keeps the results written so far, so its descriptor
-     * learns their kinds. */
+     * new result block with what its finished cells own, so that both
+     * operands are as they came. A walk writes over an operand's block only
+     * where no cell can fail once the first is written; should one fail
+     * there all the same, the operand's descriptor learns the kinds of the
+     * results written, and its slot is recorded as half-changed, for the
+     * level-0 error exit to discard (markhalfchanged). */
     void abandoncall() {
         releasepushed();
         if (newalloc) {
             for (data* cell = dtp; cell < resultp; ++cell)
                 if (ownsanything(*cell)) dropcontents(*cell);
             releaseblock(dtp);
-        } else if (takenslot && resultp > dtp) {
+        } else if (takenslot && resultp > dtp) [[unlikely]] {
             uint32_t kinds = 0;
             for (const data* cell = dtp; cell < resultp; ++cell)
                 kinds |= cell->head.type == SUBARRAY ? uint32_t(STRUCTURED | ISSTRUCTURE) : kindbit(cell->head.type);
             takenslot->type_details |= kinds | (takenslot->elements > 1 ? uint32_t(COMPLEXED) : 0u);
+            markhalfchanged(takenslot);
         }
     }
 
 private:
+    // The block that receives the result, given the block of the operand that
+    // alone holds it (null: none) and its slot. The walk writes over that
+    // block when it may (overwritable); otherwise it builds the result aside,
+    // in a new block whose cells first take the qualifiers of the operand's
+    // cells, so that the rules keep them as in place and the result is the
+    // one in place would give; the operand gives its block back only once
+    // the result is whole. Without such an operand: a new block.
+    template <class Overwritable>
+    void resultblock(data* block, pointer* slot, Overwritable overwritable) {
+        if (!block) {
+            freshresult();
+        } else if (overwritable(static_cast<const data*>(block))) {
+            takeover(block, slot);
+        } else {
+            freshresult();
+            asinplace = true;
+            for (uint32_t i = 0; i < elems; ++i) {
+                data& cell = dtp[i];
+                std::memset(static_cast<void*>(&cell), 0, sizeof cell);
+                cell.head.type = INTEGER;
+                cell.head.subtype = block[i].head.subtype;
+                cell.head.subdetail = static_cast<uint16_t>(block[i].head.subdetail & ~NAMED);
+            }
+        }
+    }
+
     // A new result block of elems cells, every cell of which the walk writes.
     void freshresult() {
         resultp = static_cast<data*>(getblockraw(size_t(elems) * sizeof(data)));
@@ -419,6 +462,7 @@ private:
         resultp = block;
         takenslot = slot;
         dtp = resultp;
+        asinplace = true;
     }
 
     // The result over the left slot, its kinds rebuilt from those written,

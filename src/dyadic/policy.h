@@ -45,6 +45,10 @@
 //   integers     optional, with widenedqualifiers: the exact combination of two INTEGER
 //                cells as a 64-bit integer, in place of rule<INTEGER, INTEGER>; the
 //                step to REAL beyond the integer bound is the engine's
+//   octonionresults  false where no rule gives an OCTONION (the comparisons, whose
+//                results are truth values): a homogeneous walk over octonion cells may
+//                then write over them in place whatever holds their blocks; by
+//                default true, and an octonion result needs a block of its own
 //   classify     optional: which pairs get the rule, which recurse and which are
 //                refused with which error, per walk (see `arrangement`); the default
 //                below is the grid of addition and subtraction, which also serves a
@@ -94,6 +98,7 @@ inline constexpr uint32_t NUMBERTYPES =
 template <class Policy>
 struct dyadicdefaults {
     static constexpr bool accepts(uint32_t type) { return typebit(type) & Policy::numbers; }
+    static constexpr bool octonionresults = true;
     static constexpr bool hascharacters() { return Policy::characters != characterrules::none; }
 
     static constexpr bool pairaccepted(uint32_t left, uint32_t right) {

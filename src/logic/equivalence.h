@@ -89,6 +89,7 @@ struct tolerantcomparison : Grid {
     static constexpr uint32_t reject = ISADDRESS;
     static constexpr bool commutative = true;
     static constexpr characterrules characters = characterrules::pairs;
+    static constexpr bool octonionresults = false;
 
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& first, const data& second, double QuadCT) {

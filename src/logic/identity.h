@@ -48,6 +48,7 @@ struct exactcomparison : dyadicdefaults<Policy> {
     static constexpr bool commutative = true;
     static constexpr uint32_t numbers = NUMBERTYPES;
     static constexpr characterrules characters = characterrules::pairs;
+    static constexpr bool octonionresults = false;
 
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& first, const data& second, double) {

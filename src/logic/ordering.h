@@ -40,6 +40,7 @@ struct ordering : restrictedgrid<ordering<Relation>> {
     static constexpr bool commutative = false;
     static constexpr uint32_t numbers = NUMBERTYPES;
     static constexpr characterrules characters = characterrules::pairs;
+    static constexpr bool octonionresults = false;
 
     static constexpr int classify(arrangement where, uint32_t outer, uint32_t inner) {
         if (where == arrangement::mixed_left && outer == SUBARRAY && (inner == ASCII || inner == UNI_CODE))

@@ -40,32 +40,48 @@ static void endofrun(level_state* running, pointer* top) {
         dump(stdout, "\n\n", *top);
 }
 
-// The error exit of a level-0 run: a top that an interrupt or exhausted
-// storage left bad is replaced by an empty vector, unless a display was
-// broken off or the interpreter is ending. Only a top the run itself pushed
-// can be bad: one at or below `began`, the top the run found, is a value an
-// earlier program left (the failure came inside READ, LOOP or a call, which
-// had taken their operands), and it stays as it is.
+// The error exit of a level-0 run. A value that an operation was rewriting
+// in place when it was broken off, half-changed (the engines record it:
+// markhalfchanged), is never kept: where it still lies on the run's stack it
+// is discarded for an empty vector, with the message. Otherwise a top that
+// an interrupt or exhausted storage left bad is discarded so, unless a
+// display was broken off or the interpreter is ending, and only when the run
+// pushed it itself: a top at or below `began`, the top the run found, is a
+// value an earlier program left, which no operation was rewriting, and it
+// stays as it is.
 static pointer* errorexitzero(level_state* running, pointer* top, const pointer* began) {
-    if (PrintOut) {
-        PrintOut = 0;
-        return top;
+    pointer* bad = takehalfchanged(running->subframe, top);
+    if (!bad) {
+        if (PrintOut) {
+            PrintOut = 0;
+            return top;
+        }
+        if (endprocess || A_Problem != 1 || top < running->subframe) return top;
+        if (top <= began) {
+            A_Problem = 0;
+            return top;
+        }
+        bad = top;
     }
-    if (endprocess || A_Problem != 1 || top < running->subframe) return top;
-    if (top <= began) {
-        A_Problem = 0;
-        return top;
-    }
-    std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
-    const bool characters = top->type_details & HASASCII;
-    dropreference(top);
+    PrintOut = 0;
     A_Problem = 0;
+    std::fputs("\n-- - Discarding the bad TOS value...\n", stdout);
+    pointer empty;
+    bool made = true;
     try {
-        emptyvector(top, characters);
+        emptyvector(&empty, bad->type_details & HASASCII);
     } catch (const ErrorJump&) {
-        return top - 1;  // not even room for an empty vector: the bad cell goes
+        made = false;
     }
-    return top;
+    dropreference(bad);
+    if (made) {
+        *bad = empty;
+        return top;
+    }
+    // Not even room for an empty vector: the bad cell goes, and the cells
+    // above it move down.
+    for (pointer* cell = bad; cell < top; ++cell) cell[0] = cell[1];
+    return top - 1;
 }
 
 // After a jump to the recovery point of the level-0 run a (levels[base]):

@@ -1,7 +1,7 @@
 // ascii.cpp: ENASCII and DEASCII, codes to characters and back, element by
 // element through nested values of any depth, on the monadic template: in
-// place when the top holds its block alone, else into a new block, with the
-// kind flags rebuilt from the cells.
+// place when the top holds its block alone and is not mixed or nested, else
+// into a new block, with the kind flags rebuilt from the cells.
 //
 // Both leave every cell they do not convert as it is, without a message, and
 // neither takes COMPLEXED off a value. ENASCII reads #CT as it stands: a REAL

@@ -2,11 +2,22 @@
 //
 // A monadic scalar function rewrites the descriptor on top of the stack element
 // by element; MONADICS<Policy> does everything around the element: #CT and #IO,
-// the choice between rewriting the data block in place (count exactly 1) and
-// filling a new one, the walk over a mixed array (one dispatch per cell, with
-// recursion into nested values) or over a homogeneous one (one dispatch, then a
-// tight loop of one rule), the refusals, the rebuilt element-kind flags and the
-// count of operations.
+// the choice between rewriting the data block in place and filling a new one,
+// the walk over a mixed array (one dispatch per cell, with recursion into
+// nested values) or over a homogeneous one (one dispatch, then a tight loop of
+// one rule), the refusals, the rebuilt element-kind flags and the count of
+// operations.
+//
+// In place or not: the block is rewritten in place only when the value alone
+// holds it (count exactly 1) and no cell can be refused once the first is
+// rewritten, since the cells rewritten cannot be put back: a homogeneous
+// value whose rule refuses no value of its type. A mixed or nested value, and
+// cells whose rule may refuse a value, are rewritten into a new block that
+// takes the old one's place only when whole, so that a refusal leaves the
+// value as it was. A walk in place may still be broken off part way by an
+// interrupt between two stretches of cells, or by storage refused for an
+// octonion's block: the value is then recorded as half-changed
+// (abandonresult), and the level-0 error exit discards it.
 //
 // A policy is a struct of static element rules, one per element type it
 // accepts:
@@ -25,7 +36,10 @@
 // `keeps_integers` leaves a value of integers alone untouched (FLOOR and the
 // other roundings) and `marks_probable` marks the result ISPROBABLE (PROBABLY,
 // ROLL, RANDOM), both for the instruction's own value only; `keeps_complexed`
-// never takes COMPLEXED off a value that had it (the converters).
+// never takes COMPLEXED off a value that had it (the converters);
+// `refuses_values`, a mask of cell types (1 << type), names those whose rule
+// may refuse an element by its value (FACTORIAL, NEGATIVE and NUMBER of a
+// character that is not binary).
 //
 // What a rule must respect:
 // - In place, the argument and the result are the same cell (and, for an
@@ -35,7 +49,8 @@
 //   and dropocto gives up the block of an OCTONION argument whose result is of
 //   another type.
 // - Raise an error (monadicrefuse) before writing anything, so that every cell
-//   of the block is whole whenever a jump leaves the walk.
+//   of the block is whole whenever a jump leaves the walk; a rule that may
+//   raise one for some values of its type says so in refuses_values.
 // - Leave names alone: the name of a NAMED cell is carried over or released by
 //   the template (applycellrule), according to the result's subdetail.
 #ifndef QUENTH_MONADIC_ENGINE_H
@@ -370,6 +385,15 @@ concept keeps_integers = requires { requires F::keeps_integers; };
 template <class F>
 concept marks_probable = requires { requires F::marks_probable; };
 
+// The cell types (bit 1 << type) whose rule may refuse an element by its
+// value (FACTORIAL at a pole, NEGATIVE of a character that is not binary):
+// the policy's refuses_values, or none.
+template <class F>
+constexpr uint32_t refusedvalues() {
+    if constexpr (requires { F::refuses_values; }) return F::refuses_values;
+    else return 0;
+}
+
 // The rule of the hypercomplex type of N components: oncomplex, onquaternion
 // or onoctonion when the policy has it, else its onhyper<N> when it has one
 // rule for all three; nullptr when the type is refused.
@@ -419,38 +443,31 @@ inline uint32_t applycellrule(monadic_context& c, data* addp, data* resultp) {
 }
 
 // A nested element: the nested value is pushed above the top, rewritten by the
-// same function and stored in a holder of the result cell. A new data block
-// leaves the argument's nested value to its other holders: the argument holds
-// it for as long as the recursion runs, so the pushed copy is lent, without
-// references of its own (which would walk the whole nested value at every
-// level of a deep one); the recursion fills a new block for it, and takes
-// only the hold on the shape block that its result keeps. In place the copy
-// carries the cell's reference, and the cell's holder is reused when nothing
-// else holds it. Every nested element is a safe point for a pending
-// interrupt, which leaves the call as a refusal of the element would.
+// same function and stored in a new holder of the result cell, a cell of a
+// new data block (a mixed walk builds its result aside). The argument's
+// nested value stays with its other holders: the argument holds it for as
+// long as the recursion runs, so the pushed copy is lent, without references
+// of its own (which would walk the whole nested value at every level of a
+// deep one); the recursion fills a new block for it, and takes only the hold
+// on the shape block that its result keeps. Every nested element is a safe
+// point for a pending interrupt, which leaves the call as a refusal of the
+// element would.
 template <class F>
 uint32_t nestedelement(monadic_context& c, data* addp, data* resultp) {
     pollinterrupt();
     pointer* sp = c.sp;
     if (sp > stacktop) monadicrefuse(c, 806);
-    pointer* oldholder = static_cast<pointer*>(addp->Subarray.pointer);
-    bool reuse = !c.newalloc && blockcount(oldholder) == 1;
-    pointer* holder = reuse ? oldholder : static_cast<pointer*>(getblockraw(sizeof(pointer)));  // written whole below
+    pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));  // written whole below
     pointer* copy = sp + 1;
-    *copy = *oldholder;
+    *copy = *static_cast<const pointer*>(addp->Subarray.pointer);
     try {
-        monadicvalue<F>(copy, c.pc, c.quads, c.newalloc);
+        monadicvalue<F>(copy, c.pc, c.quads, true);
     } catch (ErrorJump&) {
-        if (reuse) *oldholder = *copy;   // the same block and reference, flags that describe its cells
-        else freeblock(holder);          // a lent copy holds nothing
+        freeblock(holder);  // a lent copy holds nothing
         throw;
     }
     *holder = *copy;
-    // A new block: the argument gives back its share of the nested value with
-    // the rest of its old block, once the whole result stands.
-    if (!c.newalloc && !reuse) releaseblock(oldholder);
-    if (c.newalloc) putcell(resultp, SUBARRAY, 0, 0);   // in place the cell keeps its qualifiers
-    resultp->head.type = SUBARRAY;
+    putcell(resultp, SUBARRAY, 0, 0);
     resultp->Subarray.pointer = holder;
     return STRUCTURED;
 }
@@ -538,17 +555,22 @@ uint32_t homogeneouswalk(monadic_context& c, data* addp, data* resultp, uint32_t
 }
 
 // After an error: a new block is given up with what its finished cells hold,
-// and the argument stays as it was; a block rewritten in place keeps the cells
-// rewritten so far, and its flags are made to describe them.
+// and the argument stays as it was. A walk in place is refused nothing once
+// it has begun (monadicvalue), but it may be broken off part way, by an
+// interrupt or storage refused: the cells rewritten so far cannot be put
+// back, so the value's flags are made to describe them, and the value is
+// recorded as half-changed, for the level-0 error exit to discard.
 inline void abandonresult(monadic_context& c, data* dtp, uint32_t elements) {
     if (c.newalloc) {
         for (uint32_t i = 0; i < c.produced; ++i) releasecell(dtp + i);
         freeblock(dtp);
         return;
     }
+    if (c.produced == 0) return;
     uint32_t bits = 0;
     for (uint32_t i = 0; i < elements; ++i) bits |= kindbit(dtp[i].head.type);
     c.sp->type_details = rebuiltdetails(c.sp->type_details, bits, elements);
+    markhalfchanged(c.sp);
 }
 
 // One value, the top or a nested one, rewritten by the rules of F.
@@ -574,14 +596,18 @@ void monadicvalue(pointer* sp, pointer* pc, pointer* quads, bool lent) {
     // Cells that own nothing give results that own nothing: a name is only
     // ever carried over from the argument's cell.
     const bool plain = cellsownnothing(sp);
-    if (lent || blockcount(addp) != 1) {
+    const bool mixed = sp->type_details & (COMPLEXED | STRUCTURED);
+    // The block is rewritten in place only when the value alone holds it and
+    // no cell can be refused once the first is rewritten: a mixed or nested
+    // value, and cells whose rule may refuse a value, build the result aside.
+    if (lent || blockcount(addp) != 1 || mixed || (refusedvalues<F>() & (1u << (addp->head.type & 31)))) {
         c.newalloc = 1;
         // Every cell is written whole before anything reads it.
         dtp = static_cast<data*>(getblockraw(size_t(elements) * sizeof(data)));
     }
     uint32_t Has;
     try {
-        if (sp->type_details & (COMPLEXED | STRUCTURED))
+        if (mixed)
             Has = monadicwalk<&mixedelement<F>>(c, addp, dtp, elements);
         else
             Has = homogeneouswalk<F>(c, addp, dtp, elements);

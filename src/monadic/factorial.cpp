@@ -17,6 +17,7 @@ inline void checkkernel(monadic_context& c) {
 // Quaternions and octonions have no factorial.
 struct factorial_rules {
     static constexpr bool reads_ct = true;
+    static constexpr uint32_t refuses_values = 1u << INTEGER | 1u << REAL | 1u << COMPLEX;
 
     static uint32_t oninteger(monadic_context& c, data* a, data* r) {
         int32_t n = a->Integer.number;

@@ -8,6 +8,7 @@ namespace {
 // negated modulo 256); other characters are refused. A polar value is negated
 // in cartesian form and converted back.
 struct negative_rules {
+    static constexpr uint32_t refuses_values = 1u << ASCII;
     static uint32_t onascii(monadic_context& c, data* a, data* r) {
         if (a->head.subtype != _BINARY_) monadicrefuse(c, 164);
         unsigned char code = a->Ascii.character;

@@ -7,6 +7,7 @@ namespace {
 // Binary characters become their codes; every number becomes a plain number,
 // converted in nothing, with all its qualifiers cleared.
 struct number_rules {
+    static constexpr uint32_t refuses_values = 1u << ASCII;
     static uint32_t onascii(monadic_context& c, data* a, data* r) {
         if (a->head.subtype != _BINARY_) monadicrefuse(c, 811);
         return putinteger(r, a->Ascii.character, _BOOLEAN_, 0);

@@ -22,6 +22,24 @@ int16_t violations;
 sigjmp_buf* volatile fault_recovery;
 volatile sig_atomic_t interrupt_pending;
 
+/* The value left half-changed: its slot and the block being rewritten. */
+namespace {
+const pointer* halfchangedslot;
+const data* halfchangedblock;
+}  // namespace
+
+void markhalfchanged(const pointer* slot) {
+    halfchangedslot = slot;
+    halfchangedblock = slot->data_pointer;
+}
+
+pointer* takehalfchanged(pointer* from, pointer* to) {
+    const pointer* slot = halfchangedslot;
+    halfchangedslot = nullptr;
+    if (!slot || slot < from || slot > to || slot->data_pointer != halfchangedblock) return nullptr;
+    return from + (slot - from);
+}
+
 /* The reporter and the jumps.
  *
  * The reporter writes with stdio on the unbuffered standard error, or with

@@ -104,6 +104,19 @@ extern unsigned char PrintOut;      // a value is being printed
 extern unsigned char endprocess;    // the interpreter is to end
 extern int16_t violations;          // bus errors and segmentation faults so far
 
+/* A value left half-changed. The scalar engines write over an operand's own
+ * block only where nothing can refuse a cell once the first is written; what
+ * cannot be foreseen (an interrupt, or storage refused, part way through a
+ * long walk in place) leaves the operand half-changed, and it cannot be put
+ * back. The engine then records the operand's slot, with the block it was
+ * rewriting, as the jump passes (markhalfchanged); the level-0 error exit
+ * takes the record (takehalfchanged) and discards that value, with its
+ * message, where it still lies on the run's stack. */
+void markhalfchanged(const pointer* slot);
+// The slot recorded, when it lies from `from` to `to` and still holds the
+// block that was being rewritten, else null; the record is cleared.
+pointer* takehalfchanged(pointer* from, pointer* to);
+
 /* What is running. The compiler and the machine set these as they start and
  * end their work; storage, the reporter, the printer and the operations below
  * them only read them, so that none of those needs the compiler or the

@@ -574,11 +574,11 @@ TEST_F(Circular, RefusalsLeaveTheOperandsOnTheStack) {
     EXPECT_EQ(failure(circular, vec({H(), H()}), scalar(I(9))), E85);
     EXPECT_EQ(failure(circular, scalar(H()), integers({9, 1})), E994);
 
-    // An error at the third selector: the selectors' own block holds the
-    // first two results, and its descriptor says so.
+    // An error at the third selector, which a walk over the selectors' own
+    // block would meet after writing two results: the selectors are whole.
     EXPECT_EQ(failurekept(circular, scalar(R(0.5)), integers({1, 2, 9})), E85);
-    EXPECT_EQ(describe(stack[2]), "(R0.47942553860420301 R0.87758256189037276 I9)");
-    EXPECT_EQ(stack[2].type_details & (HASINTEGER | HASREAL | COMPLEXED), HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_EQ(describe(stack[2]), "(I1 I2 I9)");
+    EXPECT_EQ(stack[2].type_details & (HASINTEGER | HASREAL | COMPLEXED), HASINTEGER);
     dereferencepoint(&stack[1]);
     dereferencepoint(&stack[2]);
 

@@ -433,9 +433,10 @@ TEST_F(DyadicEngine, NamedCellsPassNoNameToTheResult) {
 }
 
 TEST_F(DyadicEngine, AnErrorLeavesBothOperandsWhole) {
-    // In place: the positions before the refusal hold results, and the
-    // descriptor names their kinds, so the later release finds every block.
+    // Unshared: a refusal after the first position leaves the array as it
+    // was, with nothing recorded as half-changed.
     pointer mixed = vec({I(1), R(2), H()});
+    const uint32_t details = mixed.type_details;
     stack[1] = mixed;
     stack[2] = scalar(O({0, 1}));
     pointer* sp = &stack[2];
@@ -443,9 +444,9 @@ TEST_F(DyadicEngine, AnErrorLeavesBothOperandsWhole) {
     EXPECT_THROW(add(&sp, nullptr, quadrow), ErrorJump);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(E162), std::string::npos);
     EXPECT_EQ(sp, &stack[2]);
-    EXPECT_EQ(stack[1].data_pointer[0].head.type, OCTONION);
-    EXPECT_TRUE(stack[1].type_details & HASOCTONION);
-    EXPECT_TRUE(stack[1].type_details & COMPLEXED);
+    EXPECT_EQ(describe(stack[1]), "(I1 R2 ?11)");
+    EXPECT_EQ(stack[1].type_details, details);
+    EXPECT_EQ(takehalfchanged(&stack[0], &stack[2]), nullptr);
     EXPECT_EQ(describe(stack[2]), "O(0,1,0,0,0,0,0,0)");
     drop(stack[1]);
     drop(stack[2]);
@@ -459,10 +460,14 @@ TEST_F(DyadicEngine, AnErrorLeavesBothOperandsWhole) {
     EXPECT_EQ(blockcount(held.data_pointer), 1);
     drop(held);
     drop(other);
-    // Unshared, the right block takes the results of the positions done.
-    EXPECT_EQ(failure(add, vec({N(integers({1, 2})), O({1}), N(integers({1, 2, 3}))}),
-                      vec({N(integers({1, 2})), O({1}), N(integers({1, 2}))})),
+    // Unshared, the same: both whole.
+    EXPECT_EQ(failurekept(add, vec({N(integers({1, 2})), O({1}), N(integers({1, 2, 3}))}),
+                          vec({N(integers({1, 2})), O({1}), N(integers({1, 2}))})),
               E17);
+    EXPECT_EQ(describe(stack[1]), "(<(I1 I2)> O(1,0,0,0,0,0,0,0) <(I1 I2 I3)>)");
+    EXPECT_EQ(describe(stack[2]), "(<(I1 I2)> O(1,0,0,0,0,0,0,0) <(I1 I2)>)");
+    drop(stack[1]);
+    drop(stack[2]);
 }
 
 // A pending interrupt is raised at the next nested pair, not only after the
@@ -515,12 +520,24 @@ TEST_F(DyadicEngine, ARuleRefusesItsPairThroughTheEngine) {
     drop(held);
     EXPECT_EQ(failure(unlucky, scalar(I(1)), vec({I(5), N(vec({R(0), R(13)}))})), E149);
     // Octonion results made before the refusal, on the fast loop: given back
-    // with a new block, named by the descriptor of a block reused in place.
+    // with a new block, which an unshared operand's gets too (an octonion
+    // result needs a block of its own), so that the operand is whole.
     held = vec({R(1), R(13)});
     EXPECT_EQ(failure(unlucky, scalar(O({1})), share(held)), E149);
     drop(held);
     EXPECT_EQ(failurekept(unlucky, scalar(O({1})), vec({R(1), R(13)})), E149);
-    EXPECT_EQ(stack[2].type_details & (HASOCTONION | COMPLEXED), HASOCTONION | COMPLEXED);
+    EXPECT_EQ(describe(stack[2]), "(R1 R13)");
+    EXPECT_EQ(stack[2].type_details & (HASOCTONION | COMPLEXED), 0u);
+    drop(stack[1]);
+    drop(stack[2]);
+    // A refusal that no check foresees, in place on the fast loop: the cells
+    // done stay, the descriptor names their kinds, and the operand is
+    // recorded as half-changed, for the level-0 exit to discard.
+    EXPECT_EQ(failurekept(unlucky, vec({R(1), R(13), R(2)}), scalar(I(1))), E149);
+    EXPECT_EQ(describe(stack[1]), "(R2 R13 R2)");
+    EXPECT_EQ(stack[1].type_details & (HASREAL | COMPLEXED), HASREAL | COMPLEXED);
+    EXPECT_EQ(takehalfchanged(&stack[0], &stack[2]), &stack[1]);
+    EXPECT_EQ(takehalfchanged(&stack[0], &stack[2]), nullptr);
     drop(stack[1]);
     drop(stack[2]);
 }

@@ -248,12 +248,12 @@ TEST_F(Ordering, NestedElementsRecurse) {
     EXPECT_EQ(failure(less, vec({N(vec({I(1), I(2)})), I(1)}), vec({N(vec({I(1), I(2), I(3)})), I(1)})), E17);
 }
 
-// A nested result over an argument's own cell: only its type and payload
-// mean anything, and the NAMED bit of the cell it replaces is gone.
+// A nested result in place of an argument's own cell (built aside, as every
+// walk over nested cells is): only its type and payload mean anything, and
+// the NAMED bit of the cell it replaces is gone.
 TEST_F(Ordering, NestedResultCellsAreNotNamed) {
     pointer left = vec({withsubtype(N(vec({I(1), I(3)})), _GENERIC_, NAMED), I(1)});
     pointer result = call(less, left, scalar(I(2)));
-    EXPECT_EQ(result.data_pointer, left.data_pointer);
     EXPECT_EQ(describe(result), "(<(I1 I0)> I1)");
     EXPECT_EQ(result.data_pointer[0].head.subdetail & NAMED, 0);
     drop(result);

@@ -2,24 +2,115 @@
 // the stack before it began as it was, whether its instruction failed
 // itself, had storage refused or was interrupted, or failed in a run it
 // started. The sentinels 77 and 'keep' lie below the operands of each case.
+#include <sys/time.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kept.h"
+#include "report/exception.h"
+#include "storage/blocks.h"
 
 namespace {
 
 using KeptOnFailure = KeptSession;
 
-// An element that the rule refuses, found after the walk has begun.
+// An element that the rule refuses, found after the walk has begun. In
+// each case the operand whose block the walk could write over is one an
+// earlier program left, which nothing else holds.
 TEST_F(KeptOnFailure, ARefusalPartWayThroughAnArray) {
     const std::vector<failing> cases = {
         {"77 'keep' (1 2 3) @named SET named .", "named (1 'a' 3) ADD ."},  // a value held by a name
         {"77 'keep' (1 (2 3) (4 'a')) .", "ADD REDUCE ."},             // a reduction keeps its argument
+        // The dyadic engine, walk by walk.
+        {"77 'keep' (1 (2 3) (4 'a')) .", "1 ADD ."},                  // a scalar and nested values: 17 inside
+        {"77 'keep' (1 2.5 'a') .", "1 GREATER ."},                    // a scalar and a mixed array
+        {"77 'keep' (1 2.5 'a') .", "(5 6 7) GREATER ."},              // mixed against homogeneous
+        {"77 'keep' (5 6 7) .", "(1 2.5 'a') GREATER ."},              // homogeneous against mixed
+        {"77 'keep' (1 2.5 'a') (1 2.5 3) .", "GREATER ."},            // two mixed arrays
+        {"77 'keep' ((1 2) (3 4)) ((1 2) (3 4 5)) .", "ADD ."},        // nested pairs, the second not conformable
+        {"77 'keep' (1i2j3k4l5m6n7o8 'a') .", "2 MULTIPLY ."},         // an octonion's own block, then 149
+        {"77 'keep' (1i2j3k4l5m6n7o8 2i2j3k4l5m6n7o8 'a') .", "1 GREATER ."},
+        {"77 'keep' (1 2 1i2j3k4l5m6n7o8) .", "5 MAXIMUM ."},          // 994 at the octonion
+        {"77 'keep' (9 8 1i2j3k4l5m6n7o8) .", "5 MINIMUM ."},
+        {"77 'keep' (2 'a' 'b') .", "(3 1 2) MULTIPLY ."},             // 149 at the third pair
+        // CIRCULAR: a selector out of range, or a nested value, after the first.
+        {"77 'keep' (0.5 0.25 0.75) .", "(1 2 9) CIRCULAR ."},
+        {"77 'keep' 0.5 (1 2 9) .", "CIRCULAR ."},                     // one value, the selectors' block
+        {"77 'keep' (0.5 (0.25 0.5)) (1 9) .", "CIRCULAR ."},
+        // The monadic engine: mixed, nested, and rules that refuse a value.
+        {"77 'keep' (1 2 'a') .", "NEGATIVE ."},
+        {"77 'keep' (1 (2 'a')) .", "NEGATIVE ."},
+        {"77 'keep' (3 4 -1) .", "FACTORIAL ."},
+        {"77 'keep' 'a' BINARY 'b' CATENATE .", "NEGATIVE ."},
+        {"77 'keep' 'a' BINARY 'b' CATENATE .", "NUMBER ."},
     };
     for (const failing& test : cases) expectkept(test);
+}
+
+namespace interrupting {
+// One interrupt, as the interpreter's handler notes it, from a timer that
+// ticks every 200 microseconds of the run until one lands.
+volatile sig_atomic_t landed;
+void tick(int) {
+    if (landed || compiling()) return;
+    landed = 1;
+    interrupt_pending = SIGINT;
+}
+struct sigaction previous;
+void start() {
+    struct sigaction action{};
+    action.sa_handler = tick;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous);
+    landed = 0;
+    const itimerval often{{0, 200}, {0, 200}};
+    setitimer(ITIMER_REAL, &often, nullptr);
+}
+void stop() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    interrupt_pending = 0;
+}
+}  // namespace interrupting
+
+// Storage refused, or an interrupt, while an operand an earlier program left
+// is being rewritten: the operand is whole (a nested result, or one that
+// needs blocks of its own, is built aside), or, where a long walk over it in
+// place is broken off, it is discarded with the message.
+TEST_F(KeptOnFailure, StorageRefusedOrAnInterruptDuringAnInPlaceRewrite) {
+#ifdef QUENTH_FAULT_INJECTION
+    const std::vector<failing> refused = {
+        {"77 'keep' ((1 2) (3 4) (5 6) (7 8)) ((10 20) (30 40) (50 60) (70 80)) .", "ADD ."},
+        {"77 'keep' (1 2) ENCLOSE 5 RESHAPE .", "NEGATIVE ."},
+        {"77 'keep' (1 (2 3) 4.5) .", "1 SUBTRACT ."},
+        {"77 'keep' (1 2 3) .", "1i2j3k4l5m6n7o8 ADD ."},          // a new octonion block a cell
+        {"77 'keep' 1i2j3k4l5m6n7o8 (1 2 3) .", "CIRCULAR ."},       // octonions over the selectors
+        {"77 'keep' 1i2j3k4l5m6n7o8 @o SET o o CATENATE .", "(1 2) CIRCULAR ."},  // shared octonion blocks
+    };
+    for (const failing& test : refused) {
+        // Each request for storage the run makes is refused in turn.
+        long start = 0, requests = 0;
+        dropstack();
+        run(test.before);
+        runarmed(test.program, [&] { start = allocationsmade(); }, [&] { requests = allocationsmade() - start; });
+        ASSERT_GT(requests, 0) << test.program;
+        // The first request that fails the case is enough.
+        const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int failed = result.total_part_count();
+        for (long n = 1; n <= requests && result.total_part_count() == failed; ++n)
+            expectkept(test, [n] { failallocation(n); }, [] { failallocation(0); },
+                       " with request " + std::to_string(n) + " refused");
+    }
+#endif
+    // A value of 10^5 reals, rewritten in place stretch by stretch.
+    const failing longwalk{"77 'keep' 100000 INTERVAL 0.5 ADD .", "EXPONENTIAL .", true};
+    const output shown = expectkept(longwalk, interrupting::start, interrupting::stop);
+    EXPECT_NE(shown.out.find("User interrupt"), std::string::npos) << shown.out;
 }
 
 // A failure inside a function, a loop or EACH that a level-0 instruction

@@ -195,9 +195,17 @@ protected:
     }
     double ct() { return quads[QUADCT].data_pointer->Real.number; }
 
+    // Whether a walk of f over cells of this type builds its result aside
+    // even when the value alone holds its block: a mixed walk always does,
+    // and so do cells whose rule may refuse a value.
+    static bool builtaside(monadic f, uint32_t type, bool generic) {
+        return generic || f == factorial || ((f == negative || f == number) && type == ASCII);
+    }
+
     // One element rule checked on every path on the same data: a scalar and
-    // a vector rewritten in place, the vector again through the mixed
-    // (generic) walk, and a shared vector, which must come back untouched.
+    // a vector rewritten in place (or built aside, builtaside), the vector
+    // again through the mixed (generic) walk, and a shared vector, which must
+    // come back untouched.
     void check(monadic f, const item& argument, const item& expected) {
         SCOPED_TRACE(::testing::Message() << "argument type " << argument.type << " [" << argument.integer << ", "
                                           << int(argument.character) << ", " << argument.part[0] << ", "
@@ -215,7 +223,7 @@ protected:
             if (generic) v.type_details |= COMPLEXED;
             data* block = v.data_pointer;
             run(f, v);
-            EXPECT_EQ(top().data_pointer, block) << "rewritten in place";
+            EXPECT_EQ(top().data_pointer != block, builtaside(f, argument.type, generic)) << "rewritten in place";
             for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(matches(top().data_pointer[i], expected)) << (generic ? "generic" : "homogeneous");
             EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), kind);
@@ -626,18 +634,38 @@ TEST_F(MonadicTemplate, CellTypesWithoutAnyRule) {
     EXPECT_EQ(refusal(negative, code), 994);
 }
 
-// A mixed array rewritten in place up to a refused cell keeps the cells done
-// so far, and its flags describe them.
-TEST_F(MonadicTemplate, AnErrorInPlaceLeavesAConsistentValue) {
+// A value that alone holds its block, refused at a cell after the first (a
+// mixed array, a rule that refuses a value): it is as it was, and nothing is
+// recorded as half-changed.
+TEST_F(MonadicTemplate, ARefusalPartWayLeavesTheValueAsItWas) {
     EXPECT_EQ(refusal(reciprocal, vectorof({Int(2), Char('a'), Int(4)})), 994);
-    EXPECT_TRUE(matches(top().data_pointer[0], Real(0.5)));
-    EXPECT_TRUE(matches(top().data_pointer[1], Char('a')));
-    EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), HASINTEGER | HASREAL | HASASCII | COMPLEXED);
+    EXPECT_TRUE(matches(top().data_pointer[0], Int(2)));
+    EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), HASINTEGER | HASASCII | COMPLEXED);
     drop();
 
     EXPECT_EQ(refusal(factorial, vectorof({Int(3), Int(13), Int(-1)})), 36);
-    EXPECT_TRUE(matches(top().data_pointer[1], Real(6227020800.0)));
-    EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_TRUE(matches(top().data_pointer[1], Int(13)));
+    EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), HASINTEGER);
+    drop();
+    EXPECT_EQ(takehalfchanged(&stack[0], &stack[2]), nullptr);
+}
+
+// An interrupt between two stretches of a walk in place: the cells done stay,
+// the flags describe them, and the value is recorded as half-changed, for the
+// level-0 exit to discard.
+TEST_F(MonadicTemplate, AnInterruptPartWayThroughAWalkInPlaceIsRecorded) {
+    pointer v = makevalue(std::vector<data>(40000, make(Real(2))));
+    data* block = v.data_pointer;
+    interrupt_pending = SIGINT;
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(run(negative, v), ErrorJump);
+    ::testing::internal::GetCapturedStdout();
+    A_Problem = 0;
+    EXPECT_EQ(top().data_pointer, block);
+    EXPECT_TRUE(matches(top().data_pointer[0], Real(-2)));
+    EXPECT_TRUE(matches(top().data_pointer[39999], Real(2)));
+    EXPECT_EQ(top().type_details & (KINDS | COMPLEXED), HASREAL);
+    EXPECT_EQ(takehalfchanged(&stack[0], &stack[2]), &top());
     drop();
 }
 
@@ -722,7 +750,9 @@ TEST_F(MonadicTemplate, EmptyValuesPassUnchanged) {
     drop();
 }
 
-TEST_F(MonadicTemplate, NestedValuesInPlace) {
+// A nested value is rewritten into a new block of its own, as the array that
+// holds it is, which the argument's block then gives up.
+TEST_F(MonadicTemplate, NestedValuesAreBuiltAside) {
     pointer inner = vectorof({Int(2), Int(4), Int(8)});
     pointer outer = makevalue({make(Int(4)), nested(inner)});
     run(reciprocal, outer);
@@ -733,7 +763,7 @@ TEST_F(MonadicTemplate, NestedValuesInPlace) {
     EXPECT_EQ(result.rank, 1);
     EXPECT_EQ(result.elements, 3u);
     EXPECT_EQ(result.shape_pointer, inner.shape_pointer);
-    EXPECT_EQ(result.data_pointer, inner.data_pointer);   // unshared: rewritten in place
+    EXPECT_NE(result.data_pointer, inner.data_pointer);
     EXPECT_EQ(result.type_details & (KINDS | COMPLEXED), HASREAL);
     EXPECT_TRUE(matches(result.data_pointer[2], Real(0.125)));
     drop();
