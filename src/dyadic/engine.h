@@ -110,6 +110,140 @@ constexpr int homogeneousoutcome(arrangement where, uint32_t outer, uint32_t inn
 }
 
 // One call of the engine: the pair frame (pairframe.h) and the walks.
+/* The short way of small pairs. A vector of short vectors (pairs, triples,
+ * the rows of a split matrix) makes one nested pair per element, and the
+ * call on a pair pushed above the stack costs many times the work of its few
+ * numbers. Where the operands of a pair are what a homogeneous call on them
+ * takes at once, a number cell without a name, or a nested array of two or
+ * more numbers of one type (whose names, if any, no new cell takes), paired
+ * with a number or with an array of its own shape, the pair is combined here
+ * with the rules of the same loops, into a new block as a call on the lent
+ * values would make it, and its result descriptor is the one that call
+ * leaves: the array's (the right one's of two), with a hold on its shape
+ * block, kinds rebuilt, the work counted. Anything else, and a pair that
+ * its kinds or the grid refuse, that has no room on the stack or whose rule
+ * refuses an element, goes the general way, which then reports what it
+ * always has: nothing is changed before the short way has its result.
+ * The pairs come in runs (a nested vector of pairs is one long run): the
+ * first pair of a run is checked in full, and each pair after it only for
+ * being like the first (its nested arrays of the same flags and cell type,
+ * its numbers of the same type), for which the same checks hold, and is
+ * combined by the rule compiled for the first. */
+struct smalloperand {
+    const pointer* array = nullptr;  // the nested array, or null for a number cell
+    uint32_t type = 0;               // the type of its cells
+    uint32_t flags = 0;              // its type_details, as a pushed operand has them
+};
+
+// Whether nested is an array a small pair takes: two or more numbers of one
+// type; operand then describes it.
+inline bool smallarrayof(const pointer* nested, smalloperand& operand) {
+    if (!nested || nested->rank < 1 || nested->elements < 2 || !nested->data_pointer || !nested->shape_pointer ||
+        (nested->type_details & (COMPLEXED | STRUCTURED | ISSCALAR | ISONEELEMENT | ISEMPTY | OWNINGKINDS)))
+        return false;
+    const uint32_t celltype = nested->data_pointer->head.type;
+    if (celltype != INTEGER && celltype != REAL) return false;
+    operand = {nested, celltype, nested->type_details};
+    return true;
+}
+
+// The operand of a small pair that cell is (kinds: the type_details of the
+// value it belongs to, of which a pushed number keeps the element kinds), or
+// false.
+inline bool smalloperandof(const data& cell, uint32_t kinds, smalloperand& operand) {
+    const uint32_t type = cell.head.type;
+    if (type == INTEGER || type == REAL) {
+        if (cell.head.subdetail & NAMED) return false;
+        operand = {nullptr, type, ISSCALAR | (kinds & HAS)};
+        return true;
+    }
+    if (type != SUBARRAY) return false;
+    return smallarrayof(static_cast<const pointer*>(cell.Subarray.pointer), operand);
+}
+
+// The nested array in cell when it is like the small operand like (an
+// array): the same flags and cell type; else null.
+inline const pointer* likenested(const data& cell, const smalloperand& like) {
+    if (cell.head.type != SUBARRAY) return nullptr;
+    const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
+    if (!nested || nested->type_details != like.flags || nested->rank < 1 || nested->elements < 2 ||
+        !nested->data_pointer || !nested->shape_pointer || nested->data_pointer->head.type != like.type)
+        return nullptr;
+    return nested;
+}
+
+// Whether cell is a number like the small operand like (a number).
+inline bool likenumber(const data& cell, const smalloperand& like) {
+    return cell.head.type == like.type && !(cell.head.subdetail & NAMED);
+}
+
+// visit(L, R) for two cell types that are each INTEGER or REAL; false for any other.
+template <class Visit>
+[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Visit visit) {
+    using I = std::integral_constant<uint32_t, INTEGER>;
+    using F = std::integral_constant<uint32_t, REAL>;
+    if (left == INTEGER) {
+        if (right == INTEGER) return visit(I{}, I{});
+        if (right == REAL) return visit(I{}, F{});
+    } else if (left == REAL) {
+        if (right == INTEGER) return visit(F{}, I{});
+        if (right == REAL) return visit(F{}, F{});
+    }
+    return false;
+}
+
+// The order in which the walks of a homogeneous call apply the rule to a
+// small pair of cell types left and right, of which leftarray and rightarray
+// say which sides are arrays: the cells of an array move, a number cell
+// stays put, and a commutative rule gets a number on the right first
+// (Swapped). Calls visit.template operator()<First, Second, FirstMoves,
+// SecondMoves, Swapped>() with the rule's types in its order; false when the
+// policy has no such rule.
+template <class Policy, class Visit>
+[[gnu::always_inline]] inline bool withsmallorder(uint32_t lefttype, uint32_t righttype, bool leftarray,
+                                                  bool rightarray, Visit&& visit) {
+    return withnumberpair(lefttype, righttype, [&](auto L, auto R) {
+        constexpr uint32_t lt = decltype(L)::value, rt = decltype(R)::value;
+        if (!rightarray && Policy::commutative) {
+            if constexpr (Policy::template hasrule<rt, lt>())
+                return visit.template operator()<rt, lt, false, true, true>();
+        } else if (!rightarray) {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return visit.template operator()<lt, rt, true, false, false>();
+        } else if (!leftarray) {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return visit.template operator()<lt, rt, false, true, false>();
+        } else {
+            if constexpr (Policy::template hasrule<lt, rt>())
+                return visit.template operator()<lt, rt, true, true, false>();
+        }
+        return false;
+    });
+}
+
+// The cells of one small pair, the rule of <First, Second> on n positions
+// into a new block, as the homogeneous loop writes a fresh one; has gains
+// the kinds written. Null when the rule refuses an element (the block is
+// given back). Each pair is a safe point for a pending interrupt.
+template <class Policy, uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves>
+data* smallblock(const data* first, const data* second, uint32_t n, double ct, uint32_t& has) {
+    pollinterrupt();
+    data* block = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
+    has = 0;
+    try {
+        for (data *out = block, *end = block + n; out != end; ++out) {
+            applyrule<Policy, First, Second>(*first, *second, *out, false, has, ct);
+            if constexpr (FirstMoves) ++first;
+            if constexpr (SecondMoves) ++second;
+        }
+    } catch (const elementrefusal&) {
+        freeblock(block);
+        return nullptr;
+    }
+    return block;
+}
+
+// One call of the engine: the pair frame (pairframe.h) and the walks.
 template <class Policy>
 struct dyadiccall : pairframe {
     data* addp = nullptr;           // the scalar's cell, or the left cursor
@@ -254,11 +388,23 @@ struct dyadiccall : pairframe {
         uint32_t n = elems;
         do {
             const int outcome = Policy::classify(arrangement::scalar_mixed, addp->head.type, cell->head.type);
+            if (outcome == NESTED) {
+                const uint32_t done = ordered ? smallrun<true, false>(cell, arraykinds, addp, scalarkinds, out, n)
+                                              : smallrun<false, true>(addp, scalarkinds, cell, arraykinds, out, n);
+                if (done) {
+                    cell += done;
+                    out += done;
+                    n -= done;
+                    continue;
+                }
+            }
+            givingback = false;  // the cells from here on keep what they hold until the end
             if (ordered) visit(*cell, *addp, *out, outcome, arraykinds, scalarkinds);
             else visit(*addp, *cell, *out, outcome, scalarkinds, arraykinds);
             ++cell;
             ++out;
-        } while (--n);
+            --n;
+        } while (n);
         resultp = out;
     }
 
@@ -272,152 +418,157 @@ struct dyadiccall : pairframe {
             const int outcome = where == arrangement::mixed_left
                                     ? Policy::classify(where, rightcell->head.type, leftcell->head.type)
                                     : Policy::classify(where, leftcell->head.type, rightcell->head.type);
+            if (outcome == NESTED) {
+                const uint32_t done =
+                    smallrun<true, true>(leftcell, left.type_details, rightcell, right.type_details, out, n);
+                if (done) {
+                    leftcell += done;
+                    rightcell += done;
+                    out += done;
+                    n -= done;
+                    continue;
+                }
+            }
             visit(*leftcell, *rightcell, *out, outcome, left.type_details, right.type_details);
             ++leftcell;
             ++rightcell;
             ++out;
-        } while (--n);
+            --n;
+        } while (n);
         resultp = out;
     }
 
-    // A nested pair: the function applied to the two values, by the short
-    // way of small pairs where it can, else by a call on the pair pushed
-    // above the stack (nestedframe).
+    // A nested pair that is no small pair (smallrun): the function applied
+    // to the two values by a call on the pair pushed above the stack
+    // (nestedframe).
     void nested(const data& leftcell, const data& rightcell, data& out, uint32_t leftkinds, uint32_t rightkinds) {
-        if (!smallpair(leftcell, leftkinds, rightcell, rightkinds, out))
-            nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out);
+        nestedpair(DYADICS<Policy>, leftcell, leftkinds, rightcell, rightkinds, out);
         Has |= STRUCTURED;
     }
 
-    bool smallpair(const data& leftcell, uint32_t leftkinds, const data& rightcell, uint32_t rightkinds, data& out);
-
-    // The loop of a small pair: the rule of <L, R> on n positions into a new
-    // block, as the homogeneous loop writes a fresh one.
-    template <uint32_t L, uint32_t R, bool LeftMoves, bool RightMoves>
-    uint32_t smallloop(const data* leftcell, const data* rightcell, data* out, uint32_t n) const {
-        uint32_t has = 0;
-        for (data* end = out + n; out != end; ++out) {
-            applyrule<Policy, L, R>(*leftcell, *rightcell, *out, false, has, QuadCT);
-            if constexpr (LeftMoves) ++leftcell;
-            if constexpr (RightMoves) ++rightcell;
-        }
-        return has;
-    }
+    template <bool LeftWalks, bool RightWalks>
+    uint32_t smallrun(const data* leftcell, uint32_t leftkinds, const data* rightcell, uint32_t rightkinds, data* out,
+                      uint32_t n);
+    template <uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped, bool LeftWalks,
+              bool RightWalks>
+    uint32_t smallpairs(const data* leftcell, const data* rightcell, data* out, uint32_t n, const smalloperand& l,
+                        const smalloperand& r, uint32_t operandflags);
 };
 
-/* The short way of small pairs. A vector of short vectors (pairs, triples,
- * the rows of a split matrix) makes one nested pair per element, and the
- * call on a pair pushed above the stack costs many times the work of its few
- * numbers. Where the operands of a pair are what a homogeneous call on them
- * takes at once, a number cell without a name, or a nested array of two or
- * more numbers of one type (whose names, if any, no new cell takes), paired with a number or
- * with an array of its own shape, the pair is combined here with the rules
- * of the same loops, into a new block as a call on the lent values would
- * make it, and its result descriptor is the one that call leaves: the
- * array's (the right one's of two), with a hold on its shape block, kinds
- * rebuilt, the work counted. Anything else, and a pair that its kinds or the
- * grid refuse, that has no room on the stack or whose rule refuses an
- * element, goes the general way, which then reports what it always has:
- * nothing is changed before the short way has its result. */
-struct smalloperand {
-    const pointer* array = nullptr;  // the nested array, or null for a number cell
-    uint32_t type = 0;               // the type of its cells
-    uint32_t flags = 0;              // its type_details, as a pushed operand has them
-};
-
-// The operand of a small pair that cell is (kinds: the type_details of the
-// value it belongs to, of which a pushed number keeps the element kinds), or
-// false.
-inline bool smalloperandof(const data& cell, uint32_t kinds, smalloperand& operand) {
-    const uint32_t type = cell.head.type;
-    if (type == INTEGER || type == REAL) {
-        if (cell.head.subdetail & NAMED) return false;
-        operand = {nullptr, type, ISSCALAR | (kinds & HAS)};
-        return true;
-    }
-    if (type != SUBARRAY) return false;
-    const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
-    if (!nested || nested->rank < 1 || nested->elements < 2 || !nested->data_pointer || !nested->shape_pointer ||
-        (nested->type_details & (COMPLEXED | STRUCTURED | ISSCALAR | ISONEELEMENT | ISEMPTY | OWNINGKINDS)))
-        return false;
-    const uint32_t celltype = nested->data_pointer->head.type;
-    if (celltype != INTEGER && celltype != REAL) return false;
-    operand = {nested, celltype, nested->type_details};
-    return true;
-}
-
+// A run of small pairs from the cursors' first position, up to n
+// positions: the first pair is checked in full and must be a small pair
+// that the kinds, the grid and the policy take, with room on the stack for
+// the general way's pushes; the pairs after it must be like it. LeftWalks,
+// RightWalks: whether a side's cursor moves with the positions (a scalar
+// operand's stays). Returns how many positions it combined: 0 when the first
+// is no small pair; it stops before a pair unlike the first or one whose
+// rule refuses an element, which the walk then visits.
 template <class Policy>
-bool dyadiccall<Policy>::smallpair(const data& leftcell, uint32_t leftkinds, const data& rightcell,
-                                   uint32_t rightkinds, data& out) {
+template <bool LeftWalks, bool RightWalks>
+uint32_t dyadiccall<Policy>::smallrun(const data* leftcell, uint32_t leftkinds, const data* rightcell,
+                                      uint32_t rightkinds, data* out, uint32_t n) {
     smalloperand l, r;
-    if (!smalloperandof(leftcell, leftkinds, l) || !smalloperandof(rightcell, rightkinds, r) || (!l.array && !r.array))
-        return false;
-    if (sp >= stacktop) return false;  // the two pushes of the general way would not fit
+    if (!smalloperandof(*leftcell, leftkinds, l) || !smalloperandof(*rightcell, rightkinds, r) || (!l.array && !r.array))
+        return 0;
+    if (sp >= stacktop) return 0;  // the two pushes of the general way would not fit
     uint32_t operandflags = l.flags | r.flags;
-    const pointer* shaped;              // the array whose descriptor the result takes
     if (l.array && r.array) {
-        if (l.array->rank != r.array->rank || !sameshape(*l.array, *r.array)) return false;
+        if (l.array->rank != r.array->rank || !sameshape(*l.array, *r.array)) return 0;
         operandflags |= SAMERANK;
-        if (homogeneousoutcome<Policy>(arrangement::two_homogeneous, r.type, l.type) != APPLY) return false;
-        shaped = r.array;
+        if (homogeneousoutcome<Policy>(arrangement::two_homogeneous, r.type, l.type) != APPLY) return 0;
     } else {
         const smalloperand& array = l.array ? l : r;
         const smalloperand& scalar = l.array ? r : l;
-        if (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, array.type, scalar.type) != APPLY)
-            return false;
-        shaped = array.array;
+        if (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, array.type, scalar.type) != APPLY) return 0;
     }
-    if (operandflags & Policy::reject) return false;
+    if (operandflags & Policy::reject) return 0;
+    uint32_t done = 0;
+    withsmallorder<Policy>(l.type, r.type, l.array, r.array,
+                           [&]<uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped>() {
+                               done = smallpairs<First, Second, FirstMoves, SecondMoves, Swapped, LeftWalks, RightWalks>(
+                                   leftcell, rightcell, out, n, l, r, operandflags);
+                               return true;
+                           });
+    return done;
+}
 
-    const uint32_t n = shaped->elements;
-    data* block = nullptr;
-    uint32_t has = 0;
-    // The rule the walks of a homogeneous call would run: the scalar's cell
-    // stays put, and a commutative rule gets it first.
-    const bool ran = withnumberpair(l.type, r.type, [&](auto L, auto R) {
-        constexpr uint32_t lt = decltype(L)::value, rt = decltype(R)::value;
-        auto run = [&](auto loop) {
-            pollinterrupt();
-            block = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
-            try {
-                has = loop();
-            } catch (const elementrefusal&) {
-                freeblock(block);
-                return false;
+// The pairs of a run (smallrun), the first one checked already, each
+// combined by the rule of <First, Second> in the order the homogeneous walks
+// apply it, its result hung on its result cell as the general way hangs it.
+template <class Policy>
+template <uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped, bool LeftWalks,
+          bool RightWalks>
+uint32_t dyadiccall<Policy>::smallpairs(const data* leftcell, const data* rightcell, data* out, uint32_t n,
+                                        const smalloperand& l, const smalloperand& r, uint32_t operandflags) {
+    // Which sides are arrays, in the left-right order of the pair.
+    constexpr bool LeftArray = Swapped ? SecondMoves : FirstMoves;
+    constexpr bool RightArray = Swapped ? FirstMoves : SecondMoves;
+    const pointer* leftarray = l.array;
+    const pointer* rightarray = r.array;
+    uint32_t done = 0;
+    try {
+        for (; done < n; ++done) {
+            if (done > 0) {
+                if constexpr (LeftWalks) {
+                    if constexpr (LeftArray) {
+                        if (!(leftarray = likenested(*leftcell, l))) break;
+                    } else if (!likenumber(*leftcell, l)) {
+                        break;
+                    }
+                }
+                if constexpr (RightWalks) {
+                    if constexpr (RightArray) {
+                        if (!(rightarray = likenested(*rightcell, r))) break;
+                    } else if (!likenumber(*rightcell, r)) {
+                        break;
+                    }
+                }
+                if constexpr (LeftArray && RightArray)
+                    if (leftarray->rank != rightarray->rank || !sameshape(*leftarray, *rightarray)) break;
             }
-            return true;
-        };
-        if (!r.array && Policy::commutative) {
-            if constexpr (Policy::template hasrule<rt, lt>())
-                return run([&] { return smallloop<rt, lt, false, true>(&rightcell, l.array->data_pointer, block, n); });
-        } else if (!r.array) {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return run([&] { return smallloop<lt, rt, true, false>(l.array->data_pointer, &rightcell, block, n); });
-        } else if (!l.array) {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return run([&] { return smallloop<lt, rt, false, true>(&leftcell, r.array->data_pointer, block, n); });
-        } else {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return run([&] {
-                    return smallloop<lt, rt, true, true>(l.array->data_pointer, r.array->data_pointer, block, n);
-                });
+            const pointer* shaped = RightArray ? rightarray : leftarray;
+            const uint32_t count = shaped->elements;
+            const data* leftcells = LeftArray ? leftarray->data_pointer : leftcell;
+            const data* rightcells = RightArray ? rightarray->data_pointer : rightcell;
+            uint32_t has;
+            data* block = smallblock<Policy, First, Second, FirstMoves, SecondMoves>(
+                Swapped ? rightcells : leftcells, Swapped ? leftcells : rightcells, count, QuadCT, has);
+            if (!block) break;  // the general way reports the refusal
+            pointer* holder = afterblocks([] { return static_cast<pointer*>(getblockraw(sizeof(pointer))); }, block);
+            *holder = *shaped;
+            setresultkinds(*holder, has, operandflags);
+            markplain(block, !(has & OWNINGKINDS));
+            holder->data_pointer = block;
+            operations += static_cast<double>(count);
+            // The walking side's own nested array, in a scalar walk.
+            if constexpr ((LeftWalks && !RightWalks && LeftArray) || (RightWalks && !LeftWalks && RightArray)) {
+                if (givingback) {
+                    // The array's copy gives back what it holds on the pair,
+                    // and its hold on the shape block passes to the result.
+                    const data* cell = LeftWalks ? leftcell : rightcell;
+                    pointer* pairholder = static_cast<pointer*>(cell->Subarray.pointer);
+                    data* pairdata = shaped->data_pointer;
+                    releaseblock(pairdata);
+                    releaseblock(pairholder);
+                    ++givenback;
+                } else {
+                    holdblock(holder->shape_pointer);
+                }
+            } else {
+                givingback = false;  // only the leading cells give back
+                holdblock(holder->shape_pointer);
+            }
+            hangholder(*out, holder);
+            ++out;
+            if constexpr (LeftWalks) ++leftcell;
+            if constexpr (RightWalks) ++rightcell;
         }
-        return false;
-    });
-    if (!ran) return false;
-
-    pointer* result = sp + 1;
-    *result = *shaped;
-    holdblock(result->shape_pointer);
-    setresultkinds(*result, has, operandflags);
-    markplain(block, !(has & OWNINGKINDS));
-    result->data_pointer = block;
-    operations += static_cast<double>(n);
-    sp = result;
-    pushed = 1;
-    lent = 0;
-    hangresult(out);
-    return true;
+    } catch (...) {
+        resultp = out;  // the error path gives back the cells done
+        throw;
+    }
+    if (done) Has |= STRUCTURED;
+    return done;
 }
 
 template <class Policy>
@@ -437,6 +588,7 @@ void dyadiccall<Policy>::scalars() {
 
     const bool octonions = Policy::octonionresults && (arraytype == OCTONION || scalartype == OCTONION);
     scalarresultblock([&](const data* block) { return !mixed && overwritableby(octonions, block); });
+    givingback = mixed && maygiveback();
     if (mixed) scalarmixed(scalar, array);
     else scalarhomogeneous(arraytype, scalartype);
     finishscalars();
@@ -483,21 +635,6 @@ constexpr bool pairapplies() {
     if constexpr (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
     if constexpr (Policy::commutative) return Policy::template hasrule<R, L>();
     else return Policy::template hasrule<L, R>();
-}
-
-// visit(L, R) for two cell types that are each INTEGER or REAL; false for any other.
-template <class Visit>
-[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Visit visit) {
-    using I = std::integral_constant<uint32_t, INTEGER>;
-    using F = std::integral_constant<uint32_t, REAL>;
-    if (left == INTEGER) {
-        if (right == INTEGER) return visit(I{}, I{});
-        if (right == REAL) return visit(I{}, F{});
-    } else if (left == REAL) {
-        if (right == INTEGER) return visit(F{}, I{});
-        if (right == REAL) return visit(F{}, F{});
-    }
-    return false;
 }
 
 // Two scalars of integers or reals without names, which an interpreted loop
@@ -570,11 +707,73 @@ template <class Policy, bool IntegersOnly = false>
     });
 }
 
+/* The short way of a number and a short vector that others hold too: a
+ * function run on each element of a nested value (EACH over a vector of
+ * pairs) meets such pairs on the stack, each still held by the nested value,
+ * and the frame of the general way costs many times the work of their few
+ * numbers. Where the general way builds a new block by one homogeneous loop
+ * (a scalar number without a name, and an array of two to SHORTVECTOR
+ * numbers of one type, without names, whose block others hold too, that the
+ * grid and the policy take), the pair is combined here by the rule of that
+ * loop in its order, and the result descriptor and the releases are the
+ * general way's (finishscalars). A pair whose rule refuses an element goes
+ * the general way, which reports it: nothing is changed before the short way
+ * has its result. */
+constexpr uint32_t SHORTVECTOR = 16;
+
+template <class Policy>
+bool shortvector(pointer** spp, double ct) {
+    pointer* rightslot = *spp;
+    pointer* leftslot = rightslot - 1;
+    const bool rightscalar = rightslot->rank == SCALAR;
+    const pointer& scalar = rightscalar ? *rightslot : *leftslot;
+    const pointer& array = rightscalar ? *leftslot : *rightslot;
+    smalloperand vector;
+    if (scalar.rank != SCALAR || !scalar.data_pointer || !smallarrayof(&array, vector) ||
+        array.elements > SHORTVECTOR || blockcount(array.data_pointer) == 1 || nestedloan.rightslot == rightslot)
+        return false;
+    const uint32_t flags = scalar.type_details | array.type_details;
+    const data& number = *scalar.data_pointer;
+    const uint32_t numbertype = number.head.type;
+    if ((flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY)) || scalar.elements == 0 ||
+        (numbertype != INTEGER && numbertype != REAL) || (number.head.subdetail & NAMED) ||
+        homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, vector.type, numbertype) != APPLY)
+        return false;
+
+    const data* leftcells = rightscalar ? array.data_pointer : &number;
+    const data* rightcells = rightscalar ? &number : array.data_pointer;
+    data* block = nullptr;
+    uint32_t has = 0;
+    const bool ran = withsmallorder<Policy>(
+        rightscalar ? vector.type : numbertype, rightscalar ? numbertype : vector.type, rightscalar, !rightscalar,
+        [&]<uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped>() {
+            block = smallblock<Policy, First, Second, FirstMoves, SecondMoves>(
+                Swapped ? rightcells : leftcells, Swapped ? leftcells : rightcells, array.elements, ct, has);
+            return block != nullptr;
+        });
+    if (!ran) return false;
+
+    const pointer scalarcopy = scalar, arraycopy = array;
+    pointer result = array;
+    setresultkinds(result, has, flags);
+    markplain(block, !(has & OWNINGKINDS));
+    result.data_pointer = block;
+    *leftslot = result;
+    *spp = leftslot;
+    operations += static_cast<double>(result.elements);
+    pointer shape = scalarcopy;
+    releaseblock(shape.shape_pointer);
+    releasedata(scalarcopy);
+    releasedata(arraycopy);
+    return true;
+}
+
 // The engine: one call of a dyadic scalar function. The frame of the
 // general way is set up out of line, so that the short way pays nothing for it.
 template <class Policy>
 [[gnu::noinline]] void dyadicpair(pointer** spp, pointer* pc, pointer* quads) {
     const double ct = comparisontolerance(quads);
+    if (shortvector<Policy>(spp, ct)) return;
     dyadiccall<Policy> call{};
     call.spp = spp;
     call.pc = pc;

@@ -124,12 +124,18 @@ struct nestedframe {
         pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
         *holder = *sp;
         pushed = 0;
+        hangholder(out, holder);
+        --sp;
+    }
+
+    // The result cell of a nested pair, for the nested-value block that
+    // holds the pair's result.
+    static void hangholder(data& out, pointer* holder) {
         out.head.type = SUBARRAY;
         out.head.subtype = _GENERIC_;
         out.head.subdetail = MUTABLE;
         out.Subarray.pointer = holder;
         out.Subarray.name_pointer = nullptr;
-        --sp;
     }
 
     // The error path: gives back what the pushed operands hold.
@@ -226,6 +232,12 @@ struct pairframe : nestedframe {
     uint32_t elems = 0;             // the result's cells
     uint32_t Has = 0;               // kinds of the result cells written, and STRUCTURED
     bool leftlent = false, rightlent = false;  // an operand lent by a nested pair (nestedloan)
+    // A scalar and a shared array of nested values: the walk over it may let
+    // the array's copy give back, pair by pair, the references it holds on
+    // its leading nested cells (givingback), and givenback counts them; the
+    // end gives back the rest, and an error takes them again.
+    bool givingback = false;
+    uint32_t givenback = 0;
 
     // Takes the two operands from the top of the stack and checks them
     // before anything is touched: cells that are not values (functions,
@@ -304,7 +316,37 @@ struct pairframe : nestedframe {
             releaseblock(scalarcopy.shape_pointer);
         }
         if (!scalarlent()) releasedata(scalaroperand());
-        if (newalloc && !arraylent()) releasedata(arrayoperand());
+        if (newalloc && !arraylent()) {
+            pointer arraycopy = arrayoperand();
+            if (givenback == elems) {
+                releaseblock(arraycopy.data_pointer);  // what its cells hold is given back already
+            } else {
+                takeback();
+                releasedata(arraycopy);
+            }
+        }
+    }
+
+    // Whether the array of a scalar walk may give back the references its
+    // copy holds on its nested cells as the walk goes: others hold its block
+    // too (so that what the cells hold stays alive, and can be taken again),
+    // and the result is built aside.
+    bool maygiveback() const {
+        const pointer& array = arrayoperand();
+        return newalloc && !arraylent() && array.rank > SCALAR && blockcount(array.data_pointer) > 1;
+    }
+
+    // The array's copy takes again the references it gave back (the nested
+    // values are small arrays, whose copies hold their holder, shape and
+    // data blocks).
+    void takeback() {
+        const data* cell = arrayoperand().data_pointer;
+        for (const data* end = cell + givenback; cell != end; ++cell) {
+            pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
+            holdblock(holder);
+            referencepoint(holder);
+        }
+        givenback = 0;
     }
 
     /* Two arrays. */
@@ -412,6 +454,7 @@ struct pairframe : nestedframe {
      * level-0 error exit to discard (markhalfchanged). */
     void abandoncall() {
         releasepushed();
+        if (givenback) takeback();
         if (newalloc) {
             for (data* cell = dtp; cell < resultp; ++cell)
                 if (ownsanything(*cell)) dropcontents(*cell);

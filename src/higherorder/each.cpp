@@ -6,9 +6,10 @@
 // element, an array result a nested element. Each element is placed in the
 // argument's own cell E, run on there, and its result stored before the next
 // one is placed. The result is built in the argument's data block when no one
-// else holds it; otherwise in a new block, the argument's being released at
-// the end. At level 0 the instruction holds the argument (holdoperands), so
-// that its block is never built over and a failing run leaves it as it was.
+// else holds it and a failing run would abandon the argument's cell anyway;
+// otherwise in a new block, the argument's being released at the end, and a
+// failing run puts the argument back as it was (reading, below).
+#include <cassert>
 #include <cstring>
 
 #include "core/globals.h"
@@ -85,7 +86,7 @@ bool storable(const pointer* result) { return result->rank > 0 || (result->rank 
 
 uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
     if (value->rank > 0) {
-        pointer* holder = static_cast<pointer*>(getblock(sizeof(pointer)));
+        pointer* holder = static_cast<pointer*>(getblockraw(sizeof(pointer)));
         *holder = *value;
         *cell = data{};
         cell->Subarray.type = SUBARRAY;
@@ -141,30 +142,97 @@ void dropresults(data* block, uint32_t n) {
 
 namespace {
 
-// The element in cell from, placed in E as a value of its own. A cell that is
-// moved (the block is the result's) gives up what it points to; otherwise E
-// takes references of its own.
-void placeelement(pointer* E, data* from, uint32_t kinds, bool moving, pointer* pc) {
+// How EACH reads the argument's cells while it builds its result. What an
+// element holds passes to the run in E; the argument gives up as much of it
+// as it can, as long as a failing run can still be undone.
+enum class reading : unsigned char {
+    // The argument's block becomes the result's: each cell's contents pass
+    // to E, and the cell is a plain one from then on. Only where a failing
+    // run abandons the argument's cell anyway.
+    moving,
+    // Others hold the block too, and the runs cannot let them go
+    // (keepsoutsidevalues): a nested element passes to E the references the
+    // argument's copy holds on it (all holders of a block hold what its
+    // nested cells hold), and the copy lets its hold on the element's holder
+    // block go; at the end the copy lets go of the block alone, without a
+    // walk. A failure takes those references again.
+    lending,
+    // E takes references of its own, and the argument keeps all of its own.
+    copying,
+};
+
+// The element in cell from, placed in E as a value of its own (kinds: the
+// argument's element kinds; plain: its cells own nothing). Refused (994, or
+// 27 for a scalar's cell) before anything is changed.
+void placeelement(pointer* E, data* from, uint32_t kinds, bool plain, reading how, pointer* pc) {
     uint32_t type = from->head.type;
     if (type == SUBARRAY) {
         pointer* holder = static_cast<pointer*>(from->Subarray.pointer);
         *E = *holder;
-        if (moving)
-            releaseblock(holder);
-        else
+        if (how == reading::copying)
             referencepoint(E);
+        else
+            releaseblock(holder);  // moving: freed; lending: others still hold it
         return;
     }
     if (type < ASCII || type > OCTONION) [[unlikely]]
         exceptionthrow(994, nullptr, pc);
-    data* cell = static_cast<data*>(getblock(sizeof(data)));
+    data* cell = static_cast<data*>(getblockraw(sizeof(data)));
     *cell = *from;
-    if (!moving) sharereferences(cell, 1);
+    if (how != reading::moving && !plain) sharereferences(cell, 1);
     *E = pointer{};
     E->rank = SCALAR;
     E->type_details = kinds | ISSCALAR;
     E->elements = 1;
     E->data_pointer = cell;
+}
+
+// Whether no run of the function can let go of a value that something
+// outside the run holds: its body holds only values, operations and the
+// words that move values on the run's own stack. A name it could store,
+// forget or wipe, or code it could run (a name may hold an operator, which
+// runs when pushed), might let go of the last other hold on what a lending
+// walk lends, and the walk could then not be undone.
+bool keepsoutsidevalues(const pointer* function) {
+    const pointer* code = reinterpret_cast<const pointer*>(function->data_pointer);
+    for (uint32_t i = 1; i < function->elements; ++i) {
+        const pointer& cell = code[i];
+        if (cell.rank >= 0) continue;  // a value
+        if (cell.rank != OPERATOR) return false;
+        const uint16_t verb = cell.element.operator_.verb;
+        if (verb >= NUMBER_OF_TOKENS) return false;
+        switch (operationtable[verb].form) {
+        case callingform::inplace:
+        case callingform::byaddress:
+        case callingform::twodescriptors:
+        case callingform::refusing:
+        case callingform::unbuilt:
+            continue;
+        case callingform::machine:
+            switch (verb) {
+            case DISCARD: case DUPLICATE: case SWAP: case RIGHT: case CLEAR: case NOOP: case FUNCTIONEND: case RETURN:
+                continue;
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a failure part way through a lending walk: the argument's copy takes
+// again what its cells below lent hold, so that it is whole as it came. The
+// others that hold the block hold all of it still.
+void takebacklent(data* cells, uint32_t lent) {
+    assert(blockcount(cells) > 1);
+    for (data* cell = cells, *end = cells + lent; cell != end; ++cell)
+        if (cell->head.type == SUBARRAY) {
+            pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
+            holdblock(holder);
+            referencepoint(holder);
+        }
 }
 
 }  // namespace
@@ -173,26 +241,36 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
                      pointer* pc, pointer* quads, unsigned level) {
     (void)frame;
     (void)subframe;
+    (void)level;
     pointer argument = *sp;
     uint32_t n = argument.data_pointer ? argument.elements : 0;
     if (n == 0) return sp;  // no element: no run, the argument stays
 
     pointer* E = sp;
     data* cells = argument.data_pointer;
-    bool reuse = blockcount(cells) == 1;
-    uint32_t kinds = argument.type_details & HAS;
+    const int32_t holders = blockcount(cells);
+    // The argument is built over only where a failing run leaves nothing of
+    // its cell; a shared array lends its nested elements.
+    reading how = reading::copying;
+    if (holders == 1 && !survivesjump(currentlevel())) how = reading::moving;
+    else if (holders > 1 && argument.rank > SCALAR && keepsoutsidevalues(function)) how = reading::lending;
+    const bool reuse = how == reading::moving;
+    const uint32_t kinds = argument.type_details & HAS;
+    const bool plain = cellsownnothing(&argument);
     uint32_t Has = 0;
     int16_t depth = argument.element.depth;
     data* result = nullptr;
     uint32_t done = 0;
+    uint32_t lent = 0;    // lending: the cells below have lent what they hold to the runs
     bool placed = false;  // E holds this element's value or its run's result, ours to release
     try {
         result = reuse ? cells : static_cast<data*>(getblock(size_t(n) * sizeof(data)));
         if (reuse) markplain(cells, false);  // a run's result may own what no element did (a name)
         functionrun runs(function, variables, quads, level, pc);
         for (; done < n; ++done) {
-            placeelement(E, cells + done, kinds, reuse, pc);
+            placeelement(E, cells + done, kinds, plain, how, pc);
             placed = true;
+            lent = done + 1;
             if (reuse) plaincells(cells, done, 1);  // its contents now belong to E
             placed = false;                          // the run owns E's value now
             pointer* top = runs.runon(E);
@@ -209,13 +287,14 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
     } catch (const ErrorJump&) {
         // The partial result goes, and with it what the runs left below E.
         // Nothing here may fail: storage may still be refused. The argument
-        // is back in its cell when its cells were only read; built over, it
-        // goes, and its cell is an empty vector that needs no storage.
+        // is back in its cell when its cells were only read or lent; built
+        // over, it goes, and its cell is an empty vector that needs no storage.
         abandonruns(sp, E, placed);
         if (result) {
             if (!reuse) plaincells(result, done, n - done);
             dropresults(result, n);
         }
+        if (how == reading::lending) takebacklent(cells, lent);
         if (reuse) {
             releaseblock(argument.shape_pointer);
             permanentemptyvector(sp);
@@ -224,7 +303,10 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
         }
         throw;
     }
-    if (!reuse) {
+    if (how == reading::lending) {
+        assert(blockcount(cells) > 1);
+        releaseblock(cells);  // the copy's hold; what its cells hold was lent to the runs
+    } else if (!reuse) {
         // The hold on the argument's cells goes; its shape block is the result's.
         pointer original = argument;
         original.shape_pointer = nullptr;
@@ -256,8 +338,6 @@ pointer* each(level_state* running, pointer* pc) {
         exception(994, &running->sp, pc);
         return nullptr;
     }
-    // At level 0 a jump out of a run puts the argument back as it was.
-    if (arguments == 1) holdoperands(running, top - 1, top - 1);
     pointer function = *top;
     running->sp = top - 1;
     if (arguments == 2) {  // no dyadic EACH: the two arguments stay as they are
@@ -272,6 +352,5 @@ pointer* each(level_state* running, pointer* pc) {
         throw;
     }
     dropreference(&function);
-    releaseoperands(running);
     return result;
 }

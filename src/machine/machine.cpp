@@ -123,6 +123,17 @@ void holdoperands(level_state* running, pointer* first, pointer* last) {
     }
 }
 
+bool survivesjump(const level_state* running) {
+    unsigned i = depth;
+    while (i > 0 && levels[i - 1] != running) --i;
+    for (; i > 0; --i) {  // running, then the levels whose frames it runs on
+        const level_state* level = levels[i - 1];
+        if (level->level == 0) return true;
+        if (!level->shared) return false;
+    }
+    return true;
+}
+
 void dropheld(level_state* running) {
     while (running->keptcount) dropreference(&running->kept[--running->keptcount]);
 }

@@ -136,6 +136,13 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 // nothing is held: a jump abandons such a level with every cell it holds.
 // Room for the copies is made before anything is held (27 when refused).
 void holdoperands(level_state* running, pointer* first, pointer* last);
+
+// Whether the cells of a level's operands stay on the stack when a jump
+// leaves the runs its instruction starts: those of a level-0 run, and of a
+// level that runs on its caller's frame (a text it executes) down to one.
+// An instruction that changes an operand while its runs go on must then be
+// able to put it back as it was.
+bool survivesjump(const level_state* running);
 void dropheld(level_state* running);
 inline void releaseoperands(level_state* running) {
     if (running->keptcount) dropheld(running);
