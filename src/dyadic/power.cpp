@@ -19,9 +19,12 @@
 //   1 to the exponent 0 and 0 to an exponent with a positive real part. A
 //   zero imaginary part (a NaN is not zero) makes the result REAL; either
 //   way it is _NUMBER_ with subdetail 0.
-// - No numeric condition is an error: IEEE arithmetic decides zero bases,
-//   overflow and NaN. Quaternions and octonions are refused (994, or 162 as
-//   the grid says); characters and addresses at the entry (17).
+// - No numeric condition is an error: IEEE arithmetic decides zero bases
+//   and NaN. A modulus beyond the range of finite operands gives each part
+//   its own exponent: a part that overflows is the infinity of its sign, a
+//   part within the range keeps its value, a zero part stays 0.
+//   Quaternions and octonions are refused (994, or 162 as the grid says);
+//   characters and addresses at the entry (17).
 // Not commutative: the rule always gets (left cell, right cell).
 
 #include <cmath>
@@ -36,16 +39,27 @@ inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
 
 struct exponentiation : complexgrid<exponentiation> {
 
-    // The value of modulus and angle, REAL when its imaginary part is 0. A
-    // sine or cosine of a multiple of pi / 2, taken as 0, gives a 0 part also
-    // beside an infinite modulus (the angle 0 itself keeps IEEE's inf * 0).
-    static elementresult polarvalue(double modulus, double angle) {
+    // The parts of the value of modulus e^L and angle t. A sine or cosine
+    // of a multiple of pi / 2, taken as 0, gives a 0 part also beside an
+    // infinite modulus (the angle 0 itself keeps IEEE's inf * 0 for
+    // infinite operands). Where e^L overflows from finite operands (finite:
+    // a nonzero finite base and a finite exponent), each part takes the
+    // exponent on its own (exponentialparts), so that a part within the
+    // range keeps its value: 0.5i0 to the -1e300 is inf + 0i, not inf + NaN i.
+    static complex_number polarparts(double logmodulus, double angle, bool finite) {
+        const double modulus = std::exp(logmodulus);
         const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
+        if (std::isinf(modulus) && finite && !std::isnan(logmodulus)) [[unlikely]]
+            return exponentialparts(logmodulus, cosine, sine);
         const bool turned = angle != 0.0;
-        const double re = cosine == 0.0 && turned ? 0.0 : cosine * modulus;
-        const double im = sine == 0.0 && turned ? 0.0 : sine * modulus;
-        if (im == 0.0) return realresult(re, numberqualifiers);
-        return hypercomplexresult(complex_number{re, im}, numberqualifiers);
+        return {cosine == 0.0 && turned ? 0.0 : cosine * modulus, sine == 0.0 && turned ? 0.0 : sine * modulus};
+    }
+
+    // The value of modulus e^L and angle t, REAL when its imaginary part is 0.
+    static elementresult polarvalue(double logmodulus, double angle, bool finite) {
+        const complex_number z = polarparts(logmodulus, angle, finite);
+        if (z.imaginary == 0.0) return realresult(z.real, numberqualifiers);
+        return hypercomplexresult(z, numberqualifiers);
     }
 
     // The angle is a product of the exponent and a logarithm or an angle of
@@ -111,8 +125,9 @@ struct exponentiation : complexgrid<exponentiation> {
     // v theta), angle v log|z| + u theta.
     static elementresult complexpower(double x, double y, double u, double v) {
         const complex_number base = complexlog(x, y);
-        const double modulus = std::exp(exponentof(base.real, u, base.imaginary, v));
-        return polarvalue(modulus, lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u));
+        return polarvalue(exponentof(base.real, u, base.imaginary, v),
+                          lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u),
+                          reducible(x, y, u, v));
     }
 
     // The real base a to the exponent u + vi: log |a| + pi i for a negative
@@ -124,8 +139,9 @@ struct exponentiation : complexgrid<exponentiation> {
             if (huge(angle)) angle = reducedangle({angleterm::kind::logarithm, v, std::fabs(a), 0.0}, {});
             else angle = reduced(std::log(std::fabs(static_cast<long double>(a))) * v);
         }
-        if (!(a < 0.0)) return polarvalue(std::exp(logarithm * u), angle);
-        return polarvalue(std::exp(exponentof(logarithm, u, PI, v)), angle + std::fmod(u, 2.0) * PI);
+        const bool finite = reducible(a, 0.0, u, v);
+        if (!(a < 0.0)) return polarvalue(logarithm * u, angle, finite);
+        return polarvalue(exponentof(logarithm, u, PI, v), angle + std::fmod(u, 2.0) * PI, finite);
     }
 
     // A zero base: 1 to the exponent 0, as with real operands, and 0 to an
@@ -143,11 +159,9 @@ struct exponentiation : complexgrid<exponentiation> {
     static elementresult realpower(double base, double exponent) {
         if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
-            const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
-            const double angle = std::fmod(exponent, 2.0) * PI;
-            const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
-            return hypercomplexresult(complex_number{cosine == 0.0 ? 0.0 : cosine * modulus,
-                                                     sine == 0.0 ? 0.0 : sine * modulus},
+            const double angle = std::fmod(exponent, 2.0) * PI;  // not 0: the exponent is not whole
+            return hypercomplexresult(polarparts(std::log(std::fabs(base)) * exponent, angle,
+                                                 reducible(base, 0.0, exponent, 0.0)),
                                       keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));

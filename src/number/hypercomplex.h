@@ -16,7 +16,8 @@
 // place, where the same real as a complex number 2 + 0i would also spread NaNs
 // through its i terms. Every component that is a sum of several products is
 // summed from left to right in the order written here, each product rounded
-// on its own; a leading term written with a minus is the negated product.
+// on its own; a leading term written with a minus is the negated product
+// (but where the plain form leaves the range, below).
 //
 // Two forms of the quaternion product and quotient exist. `product` and
 // `quotient` leave out every term holding a k component that compares equal
@@ -25,6 +26,16 @@
 // `fullquotient` always form all terms (the form of the reductions' inline
 // folds).
 // For finite operands the two agree up to the sign of a zero.
+//
+// A product whose plain form leaves the range although its parts do not
+// (a term or a partial sum overflows: 1e20i1e20 times 1.7e308i1.7e308 has
+// the real part 0, which the plain form makes inf - inf) is formed again:
+// where a part of the plain product is not finite and the operands are
+// finite, every part is the exact sum of its terms, taken at the exponent of
+// its largest term, rounded once and given that exponent back
+// (`rescuedproduct`). So a part that overflows is the infinity of its sign
+// and every other part keeps its value. The plain form costs one test of
+// its parts.
 //
 // Every function reads all of its operands before it returns its result, so
 // the caller may store the result over either operand.
@@ -40,6 +51,92 @@
 
 #include "core/structures.h"
 #include "number/arithmetics.h"
+#include "number/math.h"
+
+/* Records as their parts, real part first (a real is a record of one). */
+
+template <class T>
+constexpr int partcount = sizeof(T) / sizeof(double);
+
+template <class T>
+inline void readparts(const T& value, double* parts) {
+    if constexpr (std::is_same_v<T, double>) parts[0] = value;
+    else std::memcpy(parts, &value, sizeof value);
+}
+
+template <class T>
+inline T recordof(const double* parts) {
+    T value;
+    if constexpr (std::is_same_v<T, double>) value = parts[0];
+    else std::memcpy(&value, parts, sizeof value);
+    return value;
+}
+
+template <class T>
+inline T scaledby(const T& value, int exponent) {
+    double parts[partcount<T>];
+    readparts(value, parts);
+    for (double& part : parts) part = std::ldexp(part, exponent);
+    return recordof<T>(parts);
+}
+
+template <class T>
+inline bool finiterecord(const T& value) {
+    double parts[partcount<T>];
+    readparts(value, parts);
+    bool finite = true;
+    for (double part : parts) finite &= std::isfinite(part);
+    return finite;
+}
+
+// The exponent of the largest part, or INT_MIN when every part is zero;
+// finite tells whether every part is finite (an infinite or NaN part leaves
+// the exponent of the largest finite one, which nothing should scale by).
+template <class T>
+inline int largestexponent(const T& value, bool& finite) {
+    double parts[partcount<T>];
+    readparts(value, parts);
+    double largest = 0.0;
+    finite = true;
+    for (double part : parts) {
+        if (!std::isfinite(part)) finite = false;
+        largest = std::fmax(largest, std::fabs(part));
+    }
+    return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : INT_MIN;
+}
+
+// The parts of a * b (conjugated: of a * conj(b)) for na and nb finite parts
+// of a and b, into the larger count of parts: part c is mantissa[c] times
+// 2^exponent[c], the exact sum of its terms (the products of the full
+// octonion product that both operands have) taken at the exponent of its
+// largest term and rounded once, so that neither a term beyond the range
+// nor one far below it changes a digit (hypercomplex.cpp).
+void exactcombination(const double* a, int na, const double* b, int nb, bool conjugated, double* mantissa,
+                      int* exponent);
+
+// The product again, for a plain one with a part that is not finite: for
+// finite operands every part exactly, each with its own exponent, so that a
+// part beyond the range is the infinity of its sign and every other keeps
+// its value; otherwise the plain product (IEEE arithmetic decides infinite
+// and NaN operands).
+template <class X, class A, class B>
+[[gnu::cold, gnu::noinline]] X rescuedproduct(const X& plain, const A& a, const B& b) {
+    if (!finiterecord(a) || !finiterecord(b)) return plain;
+    double pa[partcount<A>], pb[partcount<B>], px[partcount<X>];
+    int exponent[partcount<X>];
+    readparts(a, pa);
+    readparts(b, pb);
+    exactcombination(pa, partcount<A>, pb, partcount<B>, false, px, exponent);
+    for (int c = 0; c < partcount<X>; ++c) px[c] = std::ldexp(px[c], exponent[c]);
+    return recordof<X>(px);
+}
+
+template <class X, class A, class B>
+inline X inrange(const X& plain, const A& a, const B& b) {
+    if (finiterecord(plain)) [[likely]]
+        return plain;
+    return rescuedproduct(plain, a, b);
+}
 
 /* Complex numbers and quaternions. */
 
@@ -54,18 +151,24 @@ inline quaternion_number product(const quaternion_number& z, double s) {
 }
 
 inline complex_number product(const complex_number& a, const complex_number& b) {
-    return {a.real * b.real - a.imaginary * b.imaginary, a.real * b.imaginary + a.imaginary * b.real};
+    return inrange(complex_number{a.real * b.real - a.imaginary * b.imaginary,
+                                  a.real * b.imaginary + a.imaginary * b.real},
+                   a, b);
 }
 
 // The complex factor has no j or k, so no term of them is formed.
 inline quaternion_number product(const complex_number& a, const quaternion_number& b) {
     const double ar = a.real, ai = a.imaginary;
-    return {ar * b.real - ai * b.i, ar * b.i + ai * b.real, ar * b.j - ai * b.k, ar * b.k + ai * b.j};
+    return inrange(quaternion_number{ar * b.real - ai * b.i, ar * b.i + ai * b.real, ar * b.j - ai * b.k,
+                                     ar * b.k + ai * b.j},
+                   a, b);
 }
 
 inline quaternion_number product(const quaternion_number& a, const complex_number& b) {
     const double br = b.real, bi = b.imaginary;
-    return {a.real * br - a.i * bi, a.real * bi + a.i * br, a.j * br + a.k * bi, a.k * br - a.j * bi};
+    return inrange(quaternion_number{a.real * br - a.i * bi, a.real * bi + a.i * br, a.j * br + a.k * bi,
+                                     a.k * br - a.j * bi},
+                   a, b);
 }
 
 // Hamilton's product (i j = k, j k = i, k i = j, i i = j j = k k = -1), all
@@ -73,8 +176,11 @@ inline quaternion_number product(const quaternion_number& a, const complex_numbe
 inline quaternion_number fullproduct(const quaternion_number& a, const quaternion_number& b) {
     const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
     const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
-    return {((ar * br - ai * bi) - aj * bj) - ak * bk, ((ar * bi + ai * br) + aj * bk) - ak * bj,
-            ((ar * bj + aj * br) + ak * bi) - ai * bk, ((ar * bk + ak * br) + ai * bj) - aj * bi};
+    return inrange(quaternion_number{((ar * br - ai * bi) - aj * bj) - ak * bk,
+                                     ((ar * bi + ai * br) + aj * bk) - ak * bj,
+                                     ((ar * bj + aj * br) + ak * bi) - ai * bk,
+                                     ((ar * bk + ak * br) + ai * bj) - aj * bi},
+                   a, b);
 }
 
 // Hamilton's product without the terms of a k that is 0.0 (-0.0 included; a
@@ -83,15 +189,18 @@ inline quaternion_number product(const quaternion_number& a, const quaternion_nu
     const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
     const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
     const bool leftzero = ak == 0.0, rightzero = bk == 0.0;
+    quaternion_number x;
     if (leftzero && rightzero)
-        return {(ar * br - ai * bi) - aj * bj, ar * bi + ai * br, ar * bj + aj * br, ai * bj - aj * bi};
-    if (leftzero)
-        return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) + aj * bk, (ar * bj + aj * br) - ai * bk,
-                (ar * bk + ai * bj) - aj * bi};
-    if (rightzero)
-        return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) - ak * bj, (ar * bj + aj * br) + ak * bi,
-                (ak * br + ai * bj) - aj * bi};
-    return fullproduct(a, b);
+        x = {(ar * br - ai * bi) - aj * bj, ar * bi + ai * br, ar * bj + aj * br, ai * bj - aj * bi};
+    else if (leftzero)
+        x = {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) + aj * bk, (ar * bj + aj * br) - ai * bk,
+             (ar * bk + ai * bj) - aj * bi};
+    else if (rightzero)
+        x = {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) - ak * bj, (ar * bj + aj * br) + ak * bi,
+             (ak * br + ai * bj) - aj * bi};
+    else
+        return fullproduct(a, b);
+    return inrange(x, a, b);
 }
 
 // A real divisor divides every component directly.
@@ -218,48 +327,33 @@ inline auto numberof(const data& cell) {
  * the range of normal doubles (1i1 / 1e200i1e200 would be 0, 1i1 / 1e-200i0
  * infinite, 0 / 1e-300i0 NaN), a numerator that overflows, or numerators
  * whose products fall below the normal range (1e-300i0 / 1e-20i0 would keep
- * only the digits of the subnormal 1e-320). The operands are then scaled by
- * powers of two to magnitudes near 1, which changes no digit, divided, and
- * the quotient scaled back once. Every other quotient is the plain one. */
-
-template <class T>
-constexpr int partcount = sizeof(T) / sizeof(double);
-
-template <class T>
-inline void readparts(const T& value, double* parts) {
-    if constexpr (std::is_same_v<T, double>) parts[0] = value;
-    else std::memcpy(parts, &value, sizeof value);
-}
-
-template <class T>
-inline T scaledby(const T& value, int exponent) {
-    double parts[partcount<T>];
-    readparts(value, parts);
-    for (double& part : parts) part = std::ldexp(part, exponent);
-    T scaled;
-    if constexpr (std::is_same_v<T, double>) scaled = parts[0];
-    else std::memcpy(&scaled, parts, sizeof scaled);
-    return scaled;
-}
-
-// The exponent of the largest part, or INT_MIN when a part is zero-only,
-// infinite or NaN (such operands are left to the plain form).
-template <class T>
-inline int largestexponent(const T& value, bool& finite) {
-    double parts[partcount<T>];
-    readparts(value, parts);
-    double largest = 0.0;
-    finite = true;
-    for (double part : parts) {
-        if (!std::isfinite(part)) finite = false;
-        largest = std::fmax(largest, std::fabs(part));
-    }
-    return largest > 0.0 ? std::ilogb(largest) : INT_MIN;
-}
+ * only the digits of the subnormal 1e-320). Each numerator and the sum of
+ * squares are then summed exactly at their own exponents (exactcombination)
+ * and rounded once, divided, and the exponents restored part by part: a
+ * numerator whose terms cancel far below the others keeps its value rather
+ * than noise beyond the range. A zero dividend gives the signed zeros of
+ * the plain form on the divisor scaled to magnitudes near 1. Every other
+ * quotient is the plain one. */
 
 // Below this the products of a numerator may have lost digits to underflow:
 // a product that underflowed is then no longer below 2^-53 of it.
 inline constexpr double SMALLESTNUMERATOR = 0x1p-969;
+
+template <class X, class A, class B>
+[[gnu::cold, gnu::noinline]] X rescuedquotient(const X& plain, const A& a, const B& b) {
+    bool afinite, bfinite;
+    const int ea = largestexponent(a, afinite), eb = largestexponent(b, bfinite);
+    if (!afinite || !bfinite || eb == INT_MIN) return plain;  // IEEE decides
+    if (ea == INT_MIN) return quotient(a, scaledby(b, -eb));  // a zero dividend: signed zeros
+    double pa[partcount<A>], pb[partcount<B>], px[partcount<X>], norm[partcount<B>];
+    int exponent[partcount<X>], normexponent[partcount<B>];
+    readparts(a, pa);
+    readparts(b, pb);
+    exactcombination(pa, partcount<A>, pb, partcount<B>, true, px, exponent);
+    exactcombination(pb, partcount<B>, pb, partcount<B>, true, norm, normexponent);  // b conj(b) = |b|^2
+    for (int c = 0; c < partcount<X>; ++c) px[c] = std::ldexp(px[c] / norm[0], exponent[c] - normexponent[0]);
+    return recordof<X>(px);
+}
 
 template <class A, class B>
 inline auto scaledquotient(const A& a, const B& b) {
@@ -282,13 +376,7 @@ inline auto scaledquotient(const A& a, const B& b) {
         if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed && !(largest * norm < SMALLESTNUMERATOR))
             [[likely]]
             return plain;
-        bool afinite, bfinite;
-        int ea = largestexponent(a, afinite);
-        const int eb = largestexponent(b, bfinite);
-        if (!afinite || !bfinite || eb == INT_MIN) return plain;  // IEEE decides
-        if (ea == INT_MIN) ea = 0;                                 // a zero dividend: signed zeros
-        auto scaled = quotient(scaledby(a, -ea), scaledby(b, -eb));
-        return scaledby(scaled, ea - eb);
+        return rescuedquotient(plain, a, b);
     }
 }
 

@@ -176,12 +176,14 @@ TEST_F(MonadicEdges, ComplexAndHypercomplexCeilingOfTinyParts) {
     });
 }
 
-// Down to the smallest normal number: -171.5 has the factorial
+// Down to the smallest normal number and below: -171.5 has the factorial
 // -3.3127e-308 (not 0), though the product of its steps lies below the
-// normal range.
-TEST_F(MonadicEdges, FactorialDownToTheNormalRange) {
+// normal range, and -177.5 the subnormal -1.194e-321.
+TEST_F(MonadicEdges, FactorialDownToTheNormalRangeAndBelow) {
     table(factorial, "FACTORIAL", {
         {R(-171.5), {-3.31273952153860731481e-308L}},
+        {R(-175.5), {-3.69861523921835773615e-317L}},
+        {R(-177.5), {-1.19403573415279944348e-321L}},
         {R(-171.25), {-1.693838749651419141e-307L}},
         {R(-171.0000001), {-1.37790034152841602124e-300L}},
         {R(-170.5), {5.64822088422332547175e-306L}},
