@@ -8,7 +8,9 @@
 // a / b = a * conj(b) / |b|^2, the numerators divided one by one by the plain
 // sum of squares of the divisor's components, with no reciprocal and no test
 // of the norm. Only where that plain form overflows or underflows although
-// the quotient is representable does `scaledquotient` scale the operands.
+// the operands are finite does `scaledquotient` form it again: the exact
+// numerators over the exact norm, each part rounded at its own exponent
+// (`rescuedquotient`).
 //
 // An operand of a lower type takes part with the components it has: a term
 // that would need a missing component is never formed. So a real times an
@@ -33,7 +35,7 @@
 // where a part of the plain product is not finite and the operands are
 // finite, every part is the exact sum of its terms, taken at the exponent of
 // its largest term, rounded once and given that exponent back
-// (`rescuedproduct`). So a part that overflows is the infinity of its sign
+// (`exactproduct`). So a part that overflows is the infinity of its sign
 // and every other part keeps its value. The plain form costs one test of
 // its parts.
 //
@@ -80,13 +82,26 @@ inline T scaledby(const T& value, int exponent) {
     return recordof<T>(parts);
 }
 
+// Whether every part is finite, by one test: x - x is 0 for a finite x and
+// NaN for an infinite or NaN one. The parts of complex numbers and
+// quaternions are taken in pairs, as the vector unit holds them, so that the
+// test of a product in a loop stays beside its arithmetic.
 template <class T>
 inline bool finiterecord(const T& value) {
     double parts[partcount<T>];
     readparts(value, parts);
-    bool finite = true;
-    for (double part : parts) finite &= std::isfinite(part);
-    return finite;
+    double zero = 0.0;
+    for (double part : parts) zero += part - part;
+    return zero == 0.0;
+}
+using doublepair = double __attribute__((vector_size(16)));
+// A pair of differences x - x, each 0 or NaN: both 0 (a NaN equals nothing).
+inline bool bothzero(doublepair zero) { return zero[0] == zero[1]; }
+inline bool finitepair(doublepair parts) { return bothzero(parts - parts); }
+inline bool finiterecord(const complex_number& z) { return finitepair(doublepair{z.real, z.imaginary}); }
+inline bool finiterecord(const quaternion_number& q) {
+    const doublepair low{q.real, q.i}, high{q.j, q.k};
+    return bothzero((low - low) + (high - high));
 }
 
 // The exponent of the largest part, or INT_MIN when every part is zero;
@@ -114,14 +129,12 @@ inline int largestexponent(const T& value, bool& finite) {
 void exactcombination(const double* a, int na, const double* b, int nb, bool conjugated, double* mantissa,
                       int* exponent);
 
-// The product again, for a plain one with a part that is not finite: for
-// finite operands every part exactly, each with its own exponent, so that a
+// The product of finite operands again, for a plain one with a part that
+// is not finite: every part exactly, each with its own exponent, so that a
 // part beyond the range is the infinity of its sign and every other keeps
-// its value; otherwise the plain product (IEEE arithmetic decides infinite
-// and NaN operands).
+// its value.
 template <class X, class A, class B>
-[[gnu::cold, gnu::noinline]] X rescuedproduct(const X& plain, const A& a, const B& b) {
-    if (!finiterecord(a) || !finiterecord(b)) return plain;
+[[gnu::cold, gnu::noinline]] X exactproduct(A a, B b) {
     double pa[partcount<A>], pb[partcount<B>], px[partcount<X>];
     int exponent[partcount<X>];
     readparts(a, pa);
@@ -131,11 +144,14 @@ template <class X, class A, class B>
     return recordof<X>(px);
 }
 
+// The plain product where its parts are finite or an operand is not (IEEE
+// arithmetic decides infinite and NaN operands), else the exact one.
 template <class X, class A, class B>
 inline X inrange(const X& plain, const A& a, const B& b) {
     if (finiterecord(plain)) [[likely]]
         return plain;
-    return rescuedproduct(plain, a, b);
+    if (!finiterecord(a) || !finiterecord(b)) return plain;
+    return exactproduct<X>(a, b);
 }
 
 /* Complex numbers and quaternions. */
@@ -150,57 +166,128 @@ inline quaternion_number product(const quaternion_number& z, double s) {
     return {z.real * s, z.i * s, z.j * s, z.k * s};
 }
 
-inline complex_number product(const complex_number& a, const complex_number& b) {
-    return inrange(complex_number{a.real * b.real - a.imaginary * b.imaginary,
-                                  a.real * b.imaginary + a.imaginary * b.real},
-                   a, b);
+// The plain forms of the products of two complex or quaternion factors.
+struct plainproducts {
+    static complex_number of(const complex_number& a, const complex_number& b) {
+        return {a.real * b.real - a.imaginary * b.imaginary, a.real * b.imaginary + a.imaginary * b.real};
+    }
+
+    // The complex factor has no j or k, so no term of them is formed.
+    static quaternion_number of(const complex_number& a, const quaternion_number& b) {
+        const double ar = a.real, ai = a.imaginary;
+        return {ar * b.real - ai * b.i, ar * b.i + ai * b.real, ar * b.j - ai * b.k, ar * b.k + ai * b.j};
+    }
+
+    static quaternion_number of(const quaternion_number& a, const complex_number& b) {
+        const double br = b.real, bi = b.imaginary;
+        return {a.real * br - a.i * bi, a.real * bi + a.i * br, a.j * br + a.k * bi, a.k * br - a.j * bi};
+    }
+
+    // Hamilton's product (i j = k, j k = i, k i = j, i i = j j = k k = -1),
+    // all sixteen terms.
+    static quaternion_number full(const quaternion_number& a, const quaternion_number& b) {
+        const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+        const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+        return {((ar * br - ai * bi) - aj * bj) - ak * bk, ((ar * bi + ai * br) + aj * bk) - ak * bj,
+                ((ar * bj + aj * br) + ak * bi) - ai * bk, ((ar * bk + ak * br) + ai * bj) - aj * bi};
+    }
+
+    // Hamilton's product without the terms of a k that is 0.0 (-0.0
+    // included; a NaN is not zero). The remaining terms keep the order of
+    // the full form.
+    static quaternion_number of(const quaternion_number& a, const quaternion_number& b) {
+        const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
+        const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
+        const bool leftzero = ak == 0.0, rightzero = bk == 0.0;
+        if (leftzero && rightzero)
+            return {(ar * br - ai * bi) - aj * bj, ar * bi + ai * br, ar * bj + aj * br, ai * bj - aj * bi};
+        if (leftzero)
+            return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) + aj * bk, (ar * bj + aj * br) - ai * bk,
+                    (ar * bk + ai * bj) - aj * bi};
+        if (rightzero)
+            return {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) - ak * bj, (ar * bj + aj * br) + ak * bi,
+                    (ak * br + ai * bj) - aj * bi};
+        return full(a, b);
+    }
+
+    template <bool Full, class A, class B>
+    static auto form(const A& a, const B& b) {
+        if constexpr (Full) return full(a, b);
+        else return of(a, b);
+    }
+};
+
+// The four parts of a complex number (the last two 0) or a quaternion, and
+// the record again from them, named one by one: registers, not memory.
+inline void fourparts(const complex_number& z, double& p0, double& p1, double& p2, double& p3) {
+    p0 = z.real, p1 = z.imaginary, p2 = 0.0, p3 = 0.0;
+}
+inline void fourparts(const quaternion_number& q, double& p0, double& p1, double& p2, double& p3) {
+    p0 = q.real, p1 = q.i, p2 = q.j, p3 = q.k;
+}
+template <class T>
+inline T fromfourparts(double p0, double p1, double p2, double p3) {
+    if constexpr (std::is_same_v<T, complex_number>) return {p0, p1};
+    else return {p0, p1, p2, p3};
 }
 
-// The complex factor has no j or k, so no term of them is formed.
-inline quaternion_number product(const complex_number& a, const quaternion_number& b) {
-    const double ar = a.real, ai = a.imaginary;
-    return inrange(quaternion_number{ar * b.real - ai * b.i, ar * b.i + ai * b.real, ar * b.j - ai * b.k,
-                                     ar * b.k + ai * b.j},
-                   a, b);
+// Where the plain product has a part that is not finite: the plain one
+// again for operands that are not finite, else the exact one, into parts.
+// The operands come as eight doubles, which the calling convention passes
+// in registers, and the result into an array of the caller's: the caller's
+// loop around the plain form keeps its registers and holds the plain
+// product in them, not in memory.
+template <bool Full, class A, class B>
+[[gnu::cold, gnu::noinline]] void rescuedproduct(double a0, double a1, double a2, double a3, double b0, double b1,
+                                                 double b2, double b3, double* parts) {
+    const A a = fromfourparts<A>(a0, a1, a2, a3);
+    const B b = fromfourparts<B>(b0, b1, b2, b3);
+    using X = decltype(plainproducts::form<Full>(a, b));
+    const X x = !finiterecord(a) || !finiterecord(b) ? plainproducts::form<Full>(a, b) : exactproduct<X>(a, b);
+    readparts(x, parts);
 }
 
-inline quaternion_number product(const quaternion_number& a, const complex_number& b) {
-    const double br = b.real, bi = b.imaginary;
-    return inrange(quaternion_number{a.real * br - a.i * bi, a.real * bi + a.i * br, a.j * br + a.k * bi,
-                                     a.k * br - a.j * bi},
-                   a, b);
+// The plain product, checked by one test of its parts; only the rare one
+// that leaves the range goes to the cold path, which forms it again.
+template <bool Full = false, class A, class B>
+inline auto checkedproduct(const A& a, const B& b) {
+    if constexpr (std::is_same_v<A, complex_number> && std::is_same_v<B, complex_number>) {
+        // The products in pairs, as the vector unit forms them (the same
+        // roundings as one by one), tested and stored as one pair.
+        doublepair left, right;
+        std::memcpy(&left, &a, sizeof left);
+        std::memcpy(&right, &b, sizeof right);
+        const doublepair first = __builtin_shufflevector(left, left, 0, 0) * right;
+        const doublepair second =
+            __builtin_shufflevector(left, left, 1, 1) * __builtin_shufflevector(right, right, 1, 0);
+        const doublepair difference = first - second, sum = first + second;
+        doublepair x = {difference[0], sum[1]};
+        if (!finitepair(x)) [[unlikely]] {
+            double parts[2];
+            rescuedproduct<false, A, B>(a.real, a.imaginary, 0.0, 0.0, b.real, b.imaginary, 0.0, 0.0, parts);
+            x = doublepair{parts[0], parts[1]};
+        }
+        return complex_number{x[0], x[1]};
+    } else {
+        const auto plain = plainproducts::form<Full>(a, b);
+        if (finiterecord(plain)) [[likely]]
+            return plain;
+        double a0, a1, a2, a3, b0, b1, b2, b3, parts[4];
+        fourparts(a, a0, a1, a2, a3);
+        fourparts(b, b0, b1, b2, b3);
+        rescuedproduct<Full, A, B>(a0, a1, a2, a3, b0, b1, b2, b3, parts);
+        return recordof<std::remove_const_t<decltype(plain)>>(parts);
+    }
 }
 
-// Hamilton's product (i j = k, j k = i, k i = j, i i = j j = k k = -1), all
-// sixteen terms.
+inline complex_number product(const complex_number& a, const complex_number& b) { return checkedproduct(a, b); }
+inline quaternion_number product(const complex_number& a, const quaternion_number& b) { return checkedproduct(a, b); }
+inline quaternion_number product(const quaternion_number& a, const complex_number& b) { return checkedproduct(a, b); }
 inline quaternion_number fullproduct(const quaternion_number& a, const quaternion_number& b) {
-    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
-    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
-    return inrange(quaternion_number{((ar * br - ai * bi) - aj * bj) - ak * bk,
-                                     ((ar * bi + ai * br) + aj * bk) - ak * bj,
-                                     ((ar * bj + aj * br) + ak * bi) - ai * bk,
-                                     ((ar * bk + ak * br) + ai * bj) - aj * bi},
-                   a, b);
+    return checkedproduct<true>(a, b);
 }
-
-// Hamilton's product without the terms of a k that is 0.0 (-0.0 included; a
-// NaN is not zero). The remaining terms keep the order of the full form.
 inline quaternion_number product(const quaternion_number& a, const quaternion_number& b) {
-    const double ar = a.real, ai = a.i, aj = a.j, ak = a.k;
-    const double br = b.real, bi = b.i, bj = b.j, bk = b.k;
-    const bool leftzero = ak == 0.0, rightzero = bk == 0.0;
-    quaternion_number x;
-    if (leftzero && rightzero)
-        x = {(ar * br - ai * bi) - aj * bj, ar * bi + ai * br, ar * bj + aj * br, ai * bj - aj * bi};
-    else if (leftzero)
-        x = {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) + aj * bk, (ar * bj + aj * br) - ai * bk,
-             (ar * bk + ai * bj) - aj * bi};
-    else if (rightzero)
-        x = {(ar * br - ai * bi) - aj * bj, (ar * bi + ai * br) - ak * bj, (ar * bj + aj * br) + ak * bi,
-             (ak * br + ai * bj) - aj * bi};
-    else
-        return fullproduct(a, b);
-    return inrange(x, a, b);
+    return checkedproduct(a, b);
 }
 
 // A real divisor divides every component directly.

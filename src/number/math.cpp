@@ -324,19 +324,20 @@ double exactdot(const double* left, const double* right, int n) {
     return sum.approximate();
 }
 
-complex_number exponentialparts(double logmodulus, double cosine, double sine) {
+complex_number exponentialparts(long double logmodulus, double cosine, double sine, int cosinescale, int sinescale) {
     // ln 2 in two parts, the first with 21 low zero bits, so that k times
-    // it is exact for every k below; past 2200 ln 2 the scale alone puts
-    // every nonzero part beyond the range.
-    constexpr double LN2HIGH = 6.93147180369123816490e-01, LN2LOW = 1.90821492927058770002e-10;
-    constexpr double MOSTSCALE = 2200.0;
-    double k = MOSTSCALE, m = 1.0;
+    // it is exact for every k below; past 3400 ln 2 the scale alone puts
+    // every nonzero part beyond the range, a mantissa at the exponent -2300
+    // too. In long double, so that e^(L - k ln 2) keeps the digits L has.
+    constexpr long double LN2HIGH = 6.93147180369123816490e-01, LN2LOW = 1.90821492927058770002e-10;
+    constexpr long double MOSTSCALE = 3400.0L;
+    long double k = MOSTSCALE, m = 1.0L;
     if (logmodulus < MOSTSCALE * LN2) {
         k = std::floor(logmodulus / LN2);
         m = std::exp((logmodulus - k * LN2HIGH) - k * LN2LOW);
     }
     const int scale = static_cast<int>(k);
-    return {std::ldexp(cosine * m, scale), std::ldexp(sine * m, scale)};
+    return {std::ldexp(double(cosine * m), scale + cosinescale), std::ldexp(double(sine * m), scale + sinescale)};
 }
 
 namespace {

@@ -71,8 +71,11 @@ double exactdot(const double* left, const double* right, int n);
 // but beyond the range): each part is its cosine or sine times e^(L - k ln
 // 2), scaled by 2^k afterwards, so that a part whose value lies within the
 // range keeps it beside one that overflows (e^800 times the sine 1e-300 is
-// 2.7e47) and a zero cosine or sine gives a zero part, not inf * 0.
-complex_number exponentialparts(double logmodulus, double cosine, double sine);
+// 2.7e47) and a zero cosine or sine gives a zero part, not inf * 0. The
+// cosine and the sine may come as mantissas of the exponents cosinescale
+// and sinescale (a sine of 1e-400 is 0.586 at the exponent -1328).
+complex_number exponentialparts(long double logmodulus, double cosine, double sine, int cosinescale = 0,
+                                int sinescale = 0);
 
 // The Euclidean norm of n components, their squares summed in order. Where
 // that sum overflows or underflows although the norm itself is representable,

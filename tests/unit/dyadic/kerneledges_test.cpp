@@ -190,12 +190,27 @@ TEST_F(DyadicEdges, QuotientsWhoseNumeratorsCancelBesideAnOverflow) {
 
 // A modulus beyond the range beside an angle whose cosine or sine is small
 // or 0: each part takes the exponent on its own (SQUARE and CUBE are the
-// exponents 2 and 3); the last row of the complex bases is still finite.
+// exponents 2.0 and 3.0); the part within the range keeps its digits, also
+// where the angle lies within 1e-299 of a multiple of pi / 2 (the first two
+// rows of complex exponents) or within 1e-600 of 0 (1e300i1e-300 squared
+// is inf + 2i); where no part that is not 0 can be finite, each is the
+// infinity of its sign (1e300i1e300 to the 1e300 + 1e-300i); 1e154i1e100
+// squared is still finite.
 TEST_F(DyadicEdges, PowersBesideAnOverflowingPart) {
     table(power, "POWER", {
         {C(1e+160, 0.0), I(2), {INF, 0.0L}},
         {C(1e+160, 0.0), I(3), {INF, 0.0L}},
+        {C(1e+160, 0.0), R(2.0), {INF, 0.0L}},
         {C(1.5e+154, 1e+100), I(2), {INF, 3.00000000000000030741e+254L}},
+        {C(1e+160, 1e-200), R(2.0), {INF, 1.99999999999999997726e-40L}},
+        {C(1e+300, 1e-300), R(2.0), {INF, 2.00000000000000015513L}},
+        {C(1e+300, 1e-300), R(3.0), {INF, 3.00000000000000039021e+300L}},
+        {C(0.0, 1e+160), R(5.0), {0.0L, INF}},
+        {R(-1e+300), R(2.5), {0.0L, INF}},
+        {C(1e-320, -1e-20), C(-30.0, -1e-300), {-INF, -1.60520358444004494935e+301L}},
+        {C(-1e+20, -1e-300), C(30.0, -1e-300), {INF, -4.60517018598809148341e+301L}},
+        {R(-1e+20), C(30.0, -1e-300), {INF, -4.60517018598809148344e+301L}},
+        {C(1e+300, 1e+300), C(1e+300, 1e-300), {INF, INF}},
         {C(1e+154, 1e+100), I(2), {1.0000000000000000739e+308L, 2.0000000000000001057e+254L}},
         {R(1e+20), C(1e+160, 0.0), {INF, 0.0L}},
         {C(0.5, 0.0), R(-1e+300), {INF, 0.0L}},

@@ -4,7 +4,9 @@
 // the two sides of the cuts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/operationtable.h"
@@ -192,6 +194,45 @@ TEST_F(MonadicEdges, FactorialDownToTheNormalRangeAndBelow) {
         {R(-0.5), {1.7724538509055160273L}},
         {R(-1e-20), {1.00000000000000000001L}},
     });
+}
+
+// A NaN in the vector part beside zeros (the largest of the other parts 0,
+// or no other part), beside 1 and beside an infinity: the functions that
+// scale a value by its largest part give NaN in every part, never a number
+// made with a scale taken from 0 (nor undefined behaviour, which the
+// sanitizer build would report); on scalars and on a vector. (A complex NaN
+// on the real axis keeps its angle 0, as angleof gives it.)
+TEST_F(MonadicEdges, ScaledFunctionsOfValuesWithANaNPart) {
+    const double nan = std::nan("");
+    const std::vector<testitems::item> values = {
+        C(0, nan), C(1, nan), Q(1, 0, nan, 0), Q(0, 0, nan, 0), Q(0, nan, 0, 0), Q(1, INFINITY, nan, 0),
+        O({0, 0, 0, 0, 0, 0, nan, 0}), O({1, 0, 0, 0, 0, 0, 0, nan}),
+    };
+    const std::pair<testedges::monadicfunction, const char*> functions[] = {
+        {naturallog, "NATURALLOG"}, {exponential, "EXPONENTIAL"}, {direction, "DIRECTION"}, {reciprocal, "RECIPROCAL"}};
+    auto allnan = [](const data& cell) {
+        for (double part : testedges::partsof(cell))
+            if (!std::isnan(part)) return false;
+        return true;
+    };
+    for (const auto& [function, name] : functions) {
+        for (const testitems::item& value : values) {
+            pointer v = testitems::scalar(value);
+            const std::string where = testitems::describe(v);
+            pointer result = run(function, v);
+            EXPECT_TRUE(allnan(result.data_pointer[0])) << name << " of " << where;
+            testitems::drop(result);
+        }
+        for (uint32_t type : {COMPLEX, QUATERNION, OCTONION}) {
+            std::vector<testitems::item> kind;
+            for (const testitems::item& value : values)
+                if (value.type == type) kind.push_back(value);
+            pointer result = run(function, testitems::vec(kind));
+            for (size_t k = 0; k < kind.size(); ++k)
+                EXPECT_TRUE(allnan(result.data_pointer[k])) << name << " of element " << k << " of a vector";
+            testitems::drop(result);
+        }
+    }
 }
 
 // RECIPROCAL z is 1 z DIVIDE to the last bit.
