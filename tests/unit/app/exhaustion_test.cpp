@@ -74,8 +74,11 @@ TEST(Exhaustion, StartUpWithTooLittleStorageReports27AndFails) {
         child.write("1 2 ADD .\n");
         child.finish();
         // Below some limit the system cannot even load the program: it then
-        // ends by a signal before writing anything.
+        // ends by a signal before writing anything, or the C library's
+        // start-up, before main, finds no room for the thread's storage and
+        // ends it with a message of its own.
         if (WIFSIGNALED(child.status) && child.out.empty() && child.err.empty()) continue;
+        if (child.out.empty() && child.err.rfind("Fatal glibc error", 0) == 0) continue;
         SCOPED_TRACE(std::to_string(kilobytes) + " KB: " + child.err.substr(0, 300));
         ASSERT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
         if (WEXITSTATUS(child.status) == 0) {
