@@ -62,6 +62,18 @@ TEST(Exhaustion, AnAbandonedConstantLeavesNothingOnTheStack) {
     EXPECT_EQ(child.out, "\n\n 77\n\n 82\n");
 }
 
+// The small blocks of many short vectors, once dropped, leave their storage
+// to a value larger than any of them: the slabs they were carved from go
+// back to the system whole.
+TEST(Exhaustion, DroppedSmallBlocksLeaveRoomForALargeValue) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    Child child({}, rlim_t(153600) << 10);
+    child.write("250000 INTERVAL MONADIC 2 RESHAPE ; EACH DISCARD 2500000 INTERVAL SHAPE .\n");
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.err, "");
+    EXPECT_EQ(child.out, "\n\n 2500000\n");
+}
+
 // Start-up itself may find too little storage: from the smallest limit at
 // which the process starts at all up to one that lets it run, every start
 // either runs the program or reports 27 and ends with a failure status,
