@@ -119,31 +119,28 @@ constexpr bool MEDIUMREGION = !SANITIZED;
  * space mapped apart from everything else and aligned to their size, a
  * header (`slab`) and then the blocks. The header counts the slab's live
  * blocks and lists its free ones; the class lists its slabs that have a free
- * block (`open`) and takes the next block from the first. A slab whose
+ * block (`openslabs`) and takes the next block from the first. A slab whose
  * blocks are all free again stays for the next blocks of its class, as long
  * as the empty slabs hold no more than EMPTYKEPT bytes in all: beyond that
  * those past half of it go back to the system whole, and all of them once
  * storage runs out. So the storage of the small blocks a program has dropped
  * does not lie scattered among live ones, where a larger request could
- * never have it. A map by
- * address (`slabmap`, a byte for each slab's place) tells a block of a slab
- * from any other, and its class; a block whose slab could not be mapped
- * comes from malloc.
+ * never have it. A map by address (`slabmap`, a byte for each slab's place)
+ * tells a block of a slab from any other, and its class; a block whose slab
+ * could not be mapped comes from malloc. A free block's link to the next
+ * lies behind its header, which keeps what a debug build writes into a
+ * freed block's header, so that a second release of it is caught.
  *
  * The sanitizer builds give every small block a malloc of its own instead:
  * the leak checker knows only malloc's blocks, and the blocks it scans for
  * pointers. A freed one waits on a list of its class, up to a bound in all,
- * cleared and poisoned for the address sanitizer, so that a use after free
- * through the list is reported as one.
- *
- * A free block's link to the next lies behind its header, which keeps what a
- * debug build writes into a freed block's header, so that a second release
- * of it is caught. */
+ * poisoned for the address sanitizer, so that a use after free through the
+ * list, a second release included, is reported as one. */
 constexpr size_t SMALLBLOCK = 64;               // header included: the step of the classes
 constexpr int SMALLCLASSES = 4;                 // blocks of 64, 128, 192 and 256 bytes
-constexpr size_t SMALLEST = SMALLCLASSES * SMALLBLOCK;  // the largest small class
+constexpr size_t SMALLBYTES = SMALLCLASSES * SMALLBLOCK;  // the size of the largest class
 
-// The class of a request of total bytes (header included, at most SMALLEST).
+// The class of a request of total bytes (header included, at most SMALLBYTES).
 inline int smallclass(size_t total) { return static_cast<int>((total - 1) / SMALLBLOCK); }
 inline size_t classbytes(int k) { return size_t(k + 1) * SMALLBLOCK; }
 
@@ -160,15 +157,17 @@ static_assert(SLAB == size_t(1) << SLABSHIFT);
 constexpr size_t SLABHEAD = SMALLBLOCK;         // the header's room: blocks start a class step in
 constexpr size_t EMPTYKEPT = size_t(64) << 20;  // bytes of empty slabs kept at most
 
+// A slab is open (on its class's list) exactly while `free` is not null.
 struct slab {
     char* free;         // the first free block, or null when every block is live
+    char* fresh;        // the first block never listed: blocks are listed a page at a time
     slab* next;         // the class's open slabs
     slab* prev;
     uint32_t live;      // blocks handed out and not given back
 };
 static_assert(sizeof(slab) <= SLABHEAD);
 
-slab* open[SMALLCLASSES];
+slab* openslabs[SMALLCLASSES];
 // The slabs that have lost their last live block since the last count: so
 // many may be empty now (some may have live blocks again), and once there
 // could be more than the bound, they are counted (sweepslabs).
@@ -228,19 +227,37 @@ char* mapslab() {
 
 void openslab(int k, slab* s) {
     s->prev = nullptr;
-    s->next = open[k];
+    s->next = openslabs[k];
     if (s->next) s->next->prev = s;
-    open[k] = s;
+    openslabs[k] = s;
 }
 
 void closeslab(int k, slab* s) {
     if (s->prev) s->prev->next = s->next;
-    else open[k] = s->next;
+    else openslabs[k] = s->next;
     if (s->next) s->next->prev = s->prev;
 }
 
-// A new slab of class k, open and empty, its blocks listed in order; null
-// when no storage can be mapped for it.
+// Lists the slab's fresh blocks that start within its next page, when its
+// list is empty: the pages of a slab are touched as its blocks are first
+// needed. A slab with no fresh block left is full, and leaves its class's list.
+[[gnu::noinline]] void listfresh(int k, slab* s) {
+    const size_t bytes = classbytes(k);
+    char* const end = reinterpret_cast<char*>(s) + SLAB;
+    char* block = s->fresh;
+    if (block + bytes > end) {
+        closeslab(k, s);
+        return;
+    }
+    char* const page = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block) | (PAGE - 1)) + 1);
+    s->free = block;
+    for (; block + bytes < page && block + 2 * bytes <= end; block += bytes) setnextfree(block, block + bytes);
+    setnextfree(block, nullptr);
+    s->fresh = block + bytes;
+}
+
+// A new slab of class k, open and empty; null when no storage can be mapped
+// for it.
 [[gnu::noinline, gnu::cold]] slab* newslab(int k) {
     char* memory = mapslab();
     if (!memory) return nullptr;
@@ -251,13 +268,10 @@ void closeslab(int k, slab* s) {
     }
     *entry = static_cast<uint8_t>(k + 1);
     slab* s = reinterpret_cast<slab*>(memory);
-    const size_t bytes = classbytes(k);
-    char* last = memory + SLABHEAD + ((SLAB - SLABHEAD) / bytes - 1) * bytes;
-    for (char* block = memory + SLABHEAD; block < last; block += bytes) setnextfree(block, block + bytes);
-    setnextfree(last, nullptr);
-    s->free = memory + SLABHEAD;
+    s->fresh = memory + SLABHEAD;
     s->live = 0;
     openslab(k, s);
+    listfresh(k, s);
     return s;
 }
 
@@ -271,7 +285,7 @@ void releaseslab(int k, slab* s) {
 void sweepslabs(size_t keep) {
     size_t kept = 0;
     for (int k = 0; k < SMALLCLASSES; ++k) {
-        for (slab* s = open[k]; s;) {
+        for (slab* s = openslabs[k]; s;) {
             slab* next = s->next;
             if (s->live == 0) {
                 if (kept < keep) ++kept;
@@ -288,7 +302,7 @@ void sweepslabs(size_t keep) {
     char* base = s->free;
     s->free = nextfree(base);
     ++s->live;
-    if (!s->free) closeslab(k, s);  // full
+    if (!s->free) [[unlikely]] listfresh(k, s);
     return base;
 }
 
@@ -302,7 +316,7 @@ void sweepslabs(size_t keep) {
 
 // A block of class k, or null.
 [[gnu::always_inline]] inline char* smallblock(int k) {
-    slab* s = open[k];
+    slab* s = openslabs[k];
     if (!s) [[unlikely]] return unslabbedblock(k);
     return takeblock(k, s);
 }
@@ -324,42 +338,55 @@ inline void giveslabblock(char* base, int k) {
 }
 
 // The sanitizer builds' lists of freed small blocks, each block a malloc of
-// its class size (which is then its usable size).
+// its class size (which is then its usable size), poisoned whole while it is
+// listed. The lists are arrays of their own: the leak checker reads no
+// pointer from poisoned storage, and a link inside a block would hide the
+// blocks after it.
+struct smalllist {
+    char** blocks;
+    size_t count, room;
+};
 constexpr size_t SMALLKEPT = size_t(64) << 20;  // bytes on the lists at most
-char* smallfree[SMALLCLASSES];
+smalllist listed[SMALLCLASSES];
 size_t smallkept;
 
 inline char* listedblock(int k) {
-    char* base = smallfree[k];
-    if (!base) return static_cast<char*>(std::malloc(classbytes(k)));
+    smalllist& list = listed[k];
+    if (list.count == 0) return static_cast<char*>(std::malloc(classbytes(k)));
+    char* base = list.blocks[--list.count];
     QUENTH_UNPOISON(base, classbytes(k));
-    smallfree[k] = nextfree(base);
     smallkept -= classbytes(k);
     return base;
 }
 
 // Keeps a freed malloc of a small class's size on its list; false when the
-// lists are full. What the block held is cleared, so that the leak checker
-// finds no stale pointer in it.
+// lists are full, or cannot grow.
 inline bool listblock(char* base, size_t usable) {
-    if (!SANITIZED || usable % SMALLBLOCK != 0 || usable > SMALLEST || smallkept >= SMALLKEPT) return false;
-    const int k = smallclass(usable);
-    std::memset(base + HEADER, 0, usable - HEADER);
-    setnextfree(base, smallfree[k]);
-    smallfree[k] = base;
+    if (!SANITIZED || usable % SMALLBLOCK != 0 || usable > SMALLBYTES || smallkept >= SMALLKEPT) return false;
+    smalllist& list = listed[smallclass(usable)];
+    if (list.count == list.room) {
+        const size_t room = list.room ? 2 * list.room : 256;
+        void* grown = std::realloc(list.blocks, room * sizeof(char*));
+        if (!grown) return false;
+        list.blocks = static_cast<char**>(grown);
+        list.room = room;
+    }
+    list.blocks[list.count++] = base;
     smallkept += usable;
     QUENTH_POISON(base, usable);
     return true;
 }
 
 void releaselisted() {
-    for (char*& list : smallfree) {
-        while (list) {
-            char* base = list;
-            QUENTH_UNPOISON(base, SMALLBLOCK);
-            list = nextfree(base);
+    for (int k = 0; k < SMALLCLASSES; ++k) {
+        smalllist& list = listed[k];
+        while (list.count > 0) {
+            char* base = list.blocks[--list.count];
+            QUENTH_UNPOISON(base, classbytes(k));
             std::free(base);
         }
+        std::free(list.blocks);
+        list = {};
     }
     smallkept = 0;
 }
@@ -587,7 +614,7 @@ bool givebackkept() {
     char* base;
     if (total >= LARGEBLOCK) {
         base = largebase(total, zero);
-    } else if (total <= SMALLEST) {
+    } else if (total <= SMALLBYTES) {
         const int k = smallclass(total);
         base = SANITIZED ? listedblock(k) : smallblock(k);
         if (base && zero) std::memset(base + HEADER, 0, bytes);
@@ -670,7 +697,7 @@ void* resizeblock(void* block, size_t bytes) {
     // block must have the size of its class: these move to a block of their
     // size's own kind, with the header and the leading bytes. A block that is
     // already that large grows in place, or is remapped, by realloc.
-    if (carved || (total >= HUGEPAGE && held < HUGEPAGE) || total <= SMALLEST) {
+    if (carved || (total >= HUGEPAGE && held < HUGEPAGE) || total <= SMALLBYTES) {
         char* base = allocatebase(bytes, false);
         if (!base) [[unlikely]] base = allocateagain(bytes, false);
         if (!base) exceptionjump(27);
