@@ -115,8 +115,7 @@ inline double orderingkey(const data& cell) {
     } else if constexpr (Type == COMPLEX) {
         const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
         const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
-        const double parts[2] = {re, im};
-        return sign * magnitudeof(parts, 2);
+        return sign * magnitudeof(re, im);
     } else if constexpr (Type == QUATERNION) {
         const quaternion_number& q = cell.Quaternion.number;
         const double parts[4] = {q.real, q.i, q.j, q.k};
