@@ -1,8 +1,10 @@
 # The whole set-up: `make run` builds and starts the interpreter, `make test`
-# builds it and runs every test, once normally and once under the sanitizers.
+# builds it and runs every test three times: in the optimised build, in a
+# plain debug build (assertions on, and the count of live blocks that holds
+# every counted block to one release) and under the sanitizers.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-normal test-sanitize bench fuzz clean
+.PHONY: run build test test-normal test-debug test-sanitize bench fuzz clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -16,12 +18,17 @@ run: build
 test-normal: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+test-debug:
+	cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build-debug -j $(JOBS)
+	cd build-debug && ctest --output-on-failure -j $(JOBS)
+
 test-sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENTH_SANITIZE=ON -DQUENTH_FAULTS=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-test: test-normal test-sanitize
+test: test-normal test-debug test-sanitize
 
 bench: build
 	$(MAKE) -C bench QUENTH=$(CURDIR)/build/quenth
@@ -63,4 +70,4 @@ fuzz:
 	  status=$$?; [ $$status -eq 0 ] || [ $$status -eq 124 ] || [ $$status -eq 137 ]
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-debug build-sanitize build-fuzz

@@ -107,6 +107,7 @@ def quenth_programs():
     real = f"{million} 0.5 + @r SET\n"
     small = "10000 INTERVAL @c SET 10000 INTERVAL @d SET\n"
     ints7 = "10000000 INTERVAL @a SET 10000000 INTERVAL @b SET\n"
+    pairs = "100000 INTERVAL MONADIC DUP CATENATE ; EACH @p SET\n"
     return {
         "B1": (ints, repeat("a b + DISCARD", 10), 10, 1000000),
         "B2": (real, repeat("r 1.5 * DISCARD", 10), 10, 1000000),
@@ -125,16 +126,24 @@ def quenth_programs():
         "B9": ("", "0 100000 DYADIC ADD ; LOOP DISCARD\n", 100000, 1),
         # EACH: a small function run on each of 10^5 elements.
         "EACH": ("100000 INTERVAL @e SET\n", repeat("e MONADIC 1 ADD ; EACH DISCARD", 10), 10, 100000),
+        # The same on each of 10^5 pairs, and the making of those pairs.
+        "EACHPAIRS": (pairs, repeat("p MONADIC 1 ADD ; EACH DISCARD", 10), 10, 100000),
+        "PAIRS": ("100000 INTERVAL @e SET\n", repeat("e MONADIC DUP CATENATE ; EACH DISCARD", 10), 10, 100000),
+        # LARGEST of 10^6 complex numbers, ordered by their signed magnitudes,
+        # and of 10^6 integers and reals in turn.
+        "LARGESTC": (f"{million} 0i1 MULTIPLY 1 ADD @z SET\n", repeat("z LARGEST DISCARD", 10), 10, 1000000),
+        "MIXED": (f"{million} (1 1.5) 1000000 RESHAPE MULTIPLY @m SET\n", repeat("m LARGEST DISCARD", 10), 10,
+                  1000000),
     }
 
 
 # The rows that the reference loop has no counterpart for.
-UNREFERENCED = {"B9", "EACH"}
+UNREFERENCED = {"B9", "EACH", "EACHPAIRS", "PAIRS", "LARGESTC", "MIXED"}
 
 # The rows whose A+ work takes long enough to be timed at Quenth's count:
 # an each of 10^5 elements runs A+'s interpreter once per element, and its
 # operations at 10^7 take a good part of a second each.
-APLUS_FACTORS = {"EACH": 1, "CAT7": 1, "COMPRESS7": 1}
+APLUS_FACTORS = {"EACH": 1, "EACHPAIRS": 1, "PAIRS": 1, "CAT7": 1, "COMPRESS7": 1}
 
 # The rows at 10^7 take seconds a round: fewer rounds.
 ROUNDS = {"CAT7": 9, "COMPRESS7": 9}
@@ -165,6 +174,11 @@ def aplus_programs():
         "SIN": (real, repeat("e := 1 pi r", 10)),
         "B9": ("s := 0\n", "i := 0\nwhile (i < 100000) { s := s + i; i := i + 1 }\n"),
         "EACH": ("e := iota 100000\nf{x}: x + 1\n", repeat("r := f each e", 10)),
+        "EACHPAIRS": ("g{x}: x, x\nf{x}: x + 1\np := g each iota 100000\n", repeat("r := f each p", 10)),
+        "PAIRS": ("e := iota 100000\ng{x}: x, x\n", repeat("r := g each e", 10)),
+        # A+ has no complex numbers (no LARGESTC row), and holds integers
+        # and reals together as reals: the same numbers, the same answer.
+        "MIXED": ("m := (iota 1000000) * 1000000 rho 1 1.5\n", repeat("e := max/ m", 10)),
     }
 
 
@@ -177,6 +191,7 @@ def main():
 
     rows = []
     programs = quenth_programs()
+    peers = aplus_programs()
     for number, (name, (build, work, operations, elements)) in enumerate(programs.items(), 1):
         progress("benchmark %d of %d: %s" % (number, len(programs) + 2, name))
         measured = checked([quenth, "-q"], build + work + ".\n", "quenth")
@@ -192,8 +207,9 @@ def main():
                     lambda: timed([quenth, "-q"], thrice)[0],
                     lambda: referenced("first")]
         factor = APLUS_FACTORS.get(name, APLUS_FACTOR)
-        if have_aplus:
-            a_build, a_work = aplus_programs()[name]
+        paired = have_aplus and name in peers
+        if paired:
+            a_build, a_work = peers[name]
             head = "$mode ascii\n"
             a_program = head + a_build + a_work * factor + "$off\n"
             peaks.append(checked([aplus], a_program, "aplus"))
@@ -213,7 +229,7 @@ def main():
         per_op = max(full - base, 0.0) / operations
         steady_per_op = max(steady - full, 0.0) / (2 * operations)
         aplus_per_op = None
-        if have_aplus:
+        if paired:
             a_base, a_full = results[5:]
             aplus_per_op = max(a_full - a_base, 0.0) / (operations * factor)
         # A row without a reference loop (or with none measured) has no ratio to it.

@@ -370,14 +370,16 @@ inline complex_number circularcomplex(const complex_number& z) {
         if (b == 0.0) return {std::atan(a), -0.0};
         if (a == 0.0) {
             if (std::fabs(b) < 1.0) return {0.0, std::atanh(b)};
+            // The poles +-i: 0 and the infinity of b's sign (the quotient
+            // below is 0 / 0 at -i).
+            if (std::fabs(b) == 1.0) return {0.0, std::copysign(HUGE_VAL, b)};
             // -i log sqrt((1 + i z) / (1 - i z)): pi/2 + atanh(1/b) i on
             // both sides of the cut. The real part is the angle of that
             // root; the imaginary part, the logarithm of its magnitude
             // 1 - 2/(b + 1) and less, is atanh(1/b) itself, which keeps
             // the 1e-160 of 0i1e160.
             const complex_number t = root(scaledquotient(complex_number{1.0 - b, a}, complex_number{b + 1.0, -a}));
-            const complex_number w = timesminusi(complexlog(t));
-            return {w.real, std::fabs(b) == 1.0 ? w.imaginary : std::atanh(1.0 / b)};
+            return {timesminusi(complexlog(t)).real, std::atanh(1.0 / b)};
         }
         const complex_number r = hyperbolicarctangent(-b, a);
         return {r.imaginary, -r.real};

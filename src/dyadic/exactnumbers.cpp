@@ -515,33 +515,58 @@ struct fixedpoint {
     }
 };
 
-}  // namespace
+// The fraction bits of the sums at most: a product of two fixed numbers of
+// these bits (the terms of the series, below 1) stays within a bignum, and
+// so do the quotients of parts as far apart as 2^-1074 and 2^1023.
+constexpr int MOSTBITS = 2200;
 
-double reducedangle(const angleterm& first, const angleterm& second) {
-    // The precision: the integer bits of the largest product, and 80 more.
+// The integer bits of the largest product, each value below 2^12.
+int largestbits(const angleterm& first, const angleterm& second) {
     int largest = 0;
     for (const angleterm* term : {&first, &second})
         if (term->what != angleterm::kind::none && term->factor != 0.0)
             largest = std::max(largest, std::ilogb(term->factor) + 12);
-    const fixedpoint fixed{largest + 80};
-    // pi and log 2 to the most bits any product needs (a factor below 2^1024
-    // times a value below 2^12, and 80 more), made once, cut to the call's.
-    constexpr int MOSTBITS = 1024 + 12 + 80;
-    static const bignum mostpi = fixedpoint{MOSTBITS}.pi(), mostln2 = fixedpoint{MOSTBITS}.log2();
-    const bignum pi = shifted(mostpi, fixed.bits - MOSTBITS), ln2 = shifted(mostln2, fixed.bits - MOSTBITS);
+    return largest;
+}
+
+// pi / 2 and log 2 at `bits` fraction bits, cut from the most bits any sum
+// takes, made once. Every multiple of pi a sum holds is twice the one pi / 2,
+// so that a sum that is a whole multiple of pi / 2 reduces to 0 exactly.
+void constantsat(int bits, bignum& halfpi, bignum& ln2) {
+    static const bignum mosthalfpi = shifted(fixedpoint{MOSTBITS}.pi(), -1), mostln2 = fixedpoint{MOSTBITS}.log2();
+    halfpi = shifted(mosthalfpi, bits - MOSTBITS);
+    ln2 = shifted(mostln2, bits - MOSTBITS);
+}
+
+// a b + c d at fixed.bits fraction bits, within 2^(largest - bits), largest
+// as largestbits gives it. A logarithm whose factor lies far below the
+// largest is taken to fewer bits, as many as keep its product within that
+// error (its series costs in proportion to the bits); an angle, which may
+// be a multiple of the one pi / 2 that the reduction divides by, always to
+// all of them.
+bignum angletotal(const angleterm& first, const angleterm& second, const fixedpoint& fixed, int largest) {
+    bignum halfpi, ln2;
+    constantsat(fixed.bits, halfpi, ln2);
+    const bignum pi = shifted(halfpi, 1);
     bignum total;
     for (const angleterm* term : {&first, &second}) {
         if (term->what == angleterm::kind::none || term->factor == 0.0) continue;
+        fixedpoint own = fixed;
         bignum value;
-        if (term->what == angleterm::kind::logarithm) {
-            const int scale = lowestbit(term->x);
-            value = fixed.logof(bigof(term->x, scale), scale, ln2);
-        } else if (term->what == angleterm::kind::halflogsquares) {
-            int scale = 1 << 20;
-            for (double part : {term->x, term->y})
-                if (part != 0.0) scale = std::min(scale, lowestbit(part));
-            const bignum x = bigof(term->x, scale), y = bigof(term->y, scale);
-            value = shifted(fixed.logof(x * x + y * y, 2 * scale, ln2), -1);
+        if (term->what != angleterm::kind::angle) {
+            own.bits = std::clamp(fixed.bits - largest + std::ilogb(term->factor) + 16, 64, fixed.bits);
+            bignum ownhalfpi, ownln2;
+            constantsat(own.bits, ownhalfpi, ownln2);
+            if (term->what == angleterm::kind::logarithm) {
+                const int scale = lowestbit(term->x);
+                value = own.logof(bigof(term->x, scale), scale, ownln2);
+            } else {
+                int scale = 1 << 20;
+                for (double part : {term->x, term->y})
+                    if (part != 0.0) scale = std::min(scale, lowestbit(part));
+                const bignum x = bigof(term->x, scale), y = bigof(term->y, scale);
+                value = shifted(own.logof(x * x + y * y, 2 * scale, ownln2), -1);
+            }
         } else {
             // atan2(y, x), with +pi on the negative real axis.
             int scale = 1 << 20;
@@ -551,20 +576,62 @@ double reducedangle(const angleterm& first, const angleterm& second) {
             const bool left = x.negative, below = y.negative;
             x.negative = y.negative = false;
             const bool steep = compare(y, x) > 0;
-            const bignum quarterpi = shifted(pi, -2);
-            value = fixed.arctangent(steep ? fixed.over(x, y) : fixed.over(y, x), quarterpi);
-            if (steep) value = shifted(pi, -1) - value;
+            value = fixed.arctangent(steep ? fixed.over(x, y) : fixed.over(y, x), shifted(halfpi, -1));
+            if (steep) value = halfpi - value;
             if (left) value = pi - value;
             if (below) value = negated(value);
         }
         const int factorscale = lowestbit(term->factor);
-        bignum product = bigof(term->factor, factorscale) * value;  // at 2^(factorscale - bits)
-        product = shifted(product, factorscale);                   // at 2^-bits (a right shift truncates)
+        bignum product = bigof(term->factor, factorscale) * value;   // at 2^(factorscale - own.bits)
+        product = shifted(product, factorscale + fixed.bits - own.bits);  // at 2^-bits (a right shift truncates)
         total = total + product;
     }
+    return total;
+}
+
+}  // namespace
+
+double reducedangle(const angleterm& first, const angleterm& second) {
+    // The precision: the integer bits of the largest product, and 80 more.
+    const int largest = largestbits(first, second);
+    const fixedpoint fixed{largest + 80};
+    bignum halfpi, ln2;
+    constantsat(fixed.bits, halfpi, ln2);
     // total - 2 pi round(total / 2 pi), in [-pi, pi).
-    const bignum turn = shifted(pi, 1);
+    const bignum pi = shifted(halfpi, 1), turn = shifted(halfpi, 2);
     bignum turns, remainder;
-    floordivision(total + pi, turn, turns, remainder);
+    floordivision(angletotal(first, second, fixed, largest) + pi, turn, turns, remainder);
     return doubleof(remainder - pi, -fixed.bits);
+}
+
+quarterangle reducedquarter(const angleterm& first, const angleterm& second, int digits) {
+    const int largest = largestbits(first, second);
+    for (int bits = largest + 80;; bits = std::min(MOSTBITS, 2 * bits)) {
+        const fixedpoint fixed{bits};
+        bignum halfpi, ln2;
+        constantsat(bits, halfpi, ln2);
+        // total - (pi / 2) round(total / (pi / 2)), in [-pi / 4, pi / 4).
+        const bignum quarterpi = shifted(halfpi, -1);
+        bignum turns, remainder;
+        floordivision(angletotal(first, second, fixed, largest) + quarterpi, halfpi, turns, remainder);
+        remainder = remainder - quarterpi;
+        // The digits asked for above the error of the sum, or as far as the
+        // bits go.
+        if (remainder.bitlength() < largest + 4 + digits && bits < MOSTBITS) continue;
+        quarterangle result;
+        const int turn = turns.size ? int(turns.limb[0] & 3) : 0;
+        result.quadrant = turns.negative ? (4 - turn) & 3 : turn;
+        if (remainder.iszero()) return result;
+        int exponent = 0;
+        bignum magnitude = remainder;
+        magnitude.negative = false;
+        const double mantissa = splitof(magnitude, -bits, exponent);
+        if (exponent < -1000) {
+            result.remainder = remainder.negative ? -mantissa : mantissa;
+            result.scale = exponent;
+        } else {
+            result.remainder = doubleof(remainder, -bits);
+        }
+        return result;
+    }
 }

@@ -9,11 +9,14 @@
 //     must be those of the exact quotient (`exactcomplexresidue`);
 //   - the difference of two magnitudes beside each other or beyond the range
 //     of doubles (`magnitudedifference`);
-//   - the angle of a power with a huge exponent: the exponent times a
-//     logarithm or an angle, reduced modulo 2 pi to the precision it needs
-//     (`reducedangle`).
+//   - the angle of a power, the exponent times a logarithm or an angle: for
+//     a huge exponent reduced modulo 2 pi to the precision it needs
+//     (`reducedangle`), and beside a modulus beyond the range modulo pi / 2
+//     to the digits of its distance from the nearest multiple
+//     (`reducedquarter`).
 // None of them allocates; each costs in proportion to the spread of the
-// exponents of its operands.
+// exponents of its operands, `reducedquarter` also to the nearness of its
+// sum to a multiple of pi / 2.
 #ifndef QUENTH_DYADIC_EXACTNUMBERS_H
 #define QUENTH_DYADIC_EXACTNUMBERS_H
 
@@ -69,11 +72,12 @@ void floordivision(const bignum& a, const bignum& b, bignum& q, bignum& r);
 // (realx, xi == 0), whose result is minus the product's, and +0.0 otherwise.
 complex_number exactcomplexresidue(double xr, double xi, double mr, double mi, bool realx);
 
-// |y| - |x| for the vectors x and y of n and m finite parts, to a relative
-// precision far below that of a double: the exact difference of the squared
-// magnitudes over their sum. Finite when it fits, also where the magnitudes
-// themselves are beyond the range of doubles; a nonzero difference below the
-// range keeps its sign as the least subnormal.
+// |y| - |x| for the vectors x and y of n and m finite parts: the exact
+// difference of the squared magnitudes over the sum of the two rounded
+// roots, so within a few units in the last place even where the magnitudes
+// cancel, its sign and its zero exact. Finite when it fits, also where the
+// magnitudes themselves are beyond the range of doubles; a nonzero difference
+// below the range keeps its sign as the least subnormal.
 double magnitudedifference(const double* x, int n, const double* y, int m);
 
 // (a * b + c * d) reduced modulo 2 pi into [-pi, pi], where a and c are
@@ -85,5 +89,19 @@ struct angleterm {
     double x = 0.0, y = 0.0;  // logarithm: of x; halflogsquares: log |x + yi|; angle: atan2(y, x)
 };
 double reducedangle(const angleterm& first, const angleterm& second);
+
+// The same sum as whole quarter turns and the rest: a b + c d = quadrant
+// pi / 2 + remainder 2^scale, the quadrant 0 to 3 and the remainder within
+// pi / 4 of 0, to `digits` bits or more however near the sum lies to a
+// multiple of pi / 2 (the precision raised until it holds, as far as 2200
+// fraction bits); a sum that is such a multiple, as u times the angle of a
+// base on an axis for a whole u, has the remainder 0. scale is 0 but for a
+// remainder below 2^-1000, then a mantissa in [0.5, 1) and its exponent.
+struct quarterangle {
+    int quadrant = 0;
+    double remainder = 0.0;
+    int scale = 0;
+};
+quarterangle reducedquarter(const angleterm& first, const angleterm& second, int digits = 60);
 
 #endif

@@ -11,6 +11,7 @@
 // the difference is taken from the exact squared magnitudes
 // (magnitudedifference, exactnumbers.h). A NaN part still gives NaN, and an
 // infinite part an infinite key, two of which of one sign differ by NaN.
+// Minimum and maximum pick by the keys through keypicksfirst.
 #ifndef QUENTH_DYADIC_KEYS_H
 #define QUENTH_DYADIC_KEYS_H
 
@@ -30,10 +31,9 @@ inline bool finiteparts(const data& cell, double* parts) {
     return finite;
 }
 
-// key(first) - key(second).
+// key(first) - key(second), from the keys kl and kr of the two cells.
 template <uint32_t L, uint32_t R>
-inline double keydifference(const data& first, const data& second) {
-    const double kl = orderingkey<L>(first), kr = orderingkey<R>(second);
+inline double keydifference(const data& first, const data& second, double kl, double kr) {
     const double difference = kl - kr;
     if constexpr (componentcount<L> == 1 && componentcount<R> == 1) {
         return difference;
@@ -51,6 +51,44 @@ inline double keydifference(const data& first, const data& second) {
         const double magnitudes = magnitudedifference(rparts, componentcount<R>, lparts, componentcount<L>);
         return kl > 0.0 ? magnitudes : -magnitudes;
     }
+}
+
+template <uint32_t L, uint32_t R>
+inline double keydifference(const data& first, const data& second) {
+    return keydifference<L, R>(first, second, orderingkey<L>(first), orderingkey<R>(second));
+}
+
+/* The pick of minimum and maximum by the keys: the cell of the smaller or
+ * the larger key, and of equal keys the second cell (two infinite keys of
+ * one sign are equal here). A value with a NaN part (a NaN key) wins over
+ * one without, as a NaN real does (largerof, arithmetics.h), and of two
+ * such values the one later (larger) or earlier (smaller) in a fixed order
+ * of values, by type and then part by part in IEEE 754's total order: the
+ * pick of a NaN does not depend on which cell comes first. */
+
+// Whether the first of two values comes later in that fixed order.
+template <uint32_t L, uint32_t R>
+inline bool laterthan(const data& first, const data& second) {
+    if constexpr (L != R) {
+        return L > R;
+    } else {
+        for (int k = 0; k < componentcount<L>; ++k) {
+            const int64_t a = totalrank(component<L>(first, k)), b = totalrank(component<R>(second, k));
+            if (a != b) return a > b;
+        }
+        return false;
+    }
+}
+
+template <uint32_t L, uint32_t R, bool Larger>
+inline bool keypicksfirst(const data& first, const data& second) {
+    const double kl = orderingkey<L>(first), kr = orderingkey<R>(second);
+    if (std::isnan(kl) || std::isnan(kr)) [[unlikely]] {
+        if (std::isnan(kl) != std::isnan(kr)) return std::isnan(kl);
+        return laterthan<L, R>(first, second) == Larger;
+    }
+    const double d = keydifference<L, R>(first, second, kl, kr);
+    return Larger ? d > 0.0 : d < 0.0;
 }
 
 #endif

@@ -3,12 +3,13 @@
 // The element rules of maximum, the policy of `maximum` on the dyadic engine.
 //
 // - Characters compare by code as unsigned bytes, integers as signed 32-bit
-//   numbers; two reals, or an integer and a real, give the REAL that is not
-//   smaller (a NaN on either side keeps the first operand).
+//   numbers; two reals, or an integer and a real, give the larger REAL
+//   (largerof: +0 above -0, and a NaN wins), the same in either order.
 // - A pair holding a COMPLEX value is ordered by its signed magnitude
 //   (orderingkey, arithmetics.h): the first operand wins when key(first) -
-//   key(second) is positive or NaN, else the second, a tie included (the
-//   difference exact where rounding or the range would decide it). The
+//   key(second) is positive, else the second, a tie included (the
+//   difference exact where rounding or the range would decide it); a value
+//   with a NaN part wins in either order (keypicksfirst, keys.h). The
 //   winner keeps its own type and value; two COMPLEX values give a _NUMBER_
 //   cell, every other result keeps the qualifiers of the cell it overwrites.
 // - QUATERNION and OCTONION values are refused (994, or 162 as the grid says);
@@ -35,11 +36,10 @@ struct maximization : restrictedgrid<maximization> {
         } else if constexpr (First == INTEGER && Second == INTEGER) {
             return copyof<INTEGER>(second.Integer.number > first.Integer.number ? second : first);
         } else if constexpr (First <= REAL && Second <= REAL) {
-            const double a = realof<First>(first), b = realof<Second>(second);
-            return realresult(a < b ? b : a);
+            return realresult(largerof(realof<First>(first), realof<Second>(second)));
         } else {
-            const double d = keydifference<First, Second>(first, second);
-            elementresult v = d <= 0.0 ? copyof<Second>(second) : copyof<First>(first);
+            elementresult v = keypicksfirst<First, Second, true>(first, second) ? copyof<First>(first)
+                                                                               : copyof<Second>(second);
             if constexpr (First == COMPLEX && Second == COMPLEX) v.qualified = numberqualifiers;
             return v;
         }

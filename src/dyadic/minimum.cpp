@@ -3,20 +3,21 @@
 // The element rules of minimum, the policy of `minimum` on the dyadic engine.
 //
 // - Characters compare by code as unsigned bytes, integers as signed 32-bit
-//   numbers; two reals, or an integer and a real, give the REAL that is not
-//   greater (a NaN on either side keeps the first operand).
+//   numbers; two reals, or an integer and a real, give the smaller REAL
+//   (smallerof: -0 below +0, and a NaN wins), the same in either order.
 // - A pair holding a COMPLEX or QUATERNION value is ordered by its signed
 //   magnitude (orderingkey): the first operand wins when key(first) -
-//   key(second) is negative or NaN, else the second, a tie included; the
+//   key(second) is negative, else the second, a tie included; the
 //   difference is exact where the keys round alike or leave the range
-//   (keydifference, keys.h). The
-//   winner keeps its own type and value, unconverted.
+//   (keydifference, keys.h), and a value with a NaN part wins in either
+//   order (keypicksfirst). The winner keeps its own type and value,
+//   unconverted.
 // - OCTONION values are refused (994, or 162 as the grid says); characters
 //   against numbers are 162; only addresses are refused at the entry (17).
 // - Result cells keep the qualifiers of the cell they overwrite: minimum never
 //   gives a subtype. No comparison tolerance: every comparison is exact.
 // Commutative for the engine: against a scalar, the rule gets the scalar's
-// cell first; ties are decided by that order, not by left and right.
+// cell first; ties of keys are decided by that order, not by left and right.
 
 #include <cstdint>
 
@@ -39,11 +40,9 @@ struct minimization : restrictedgrid<minimization> {
         } else if constexpr (First == INTEGER && Second == INTEGER) {
             return copyof<INTEGER>(second.Integer.number < first.Integer.number ? second : first);
         } else if constexpr (First <= REAL && Second <= REAL) {
-            const double a = realof<First>(first), b = realof<Second>(second);
-            return realresult(a > b ? b : a);
+            return realresult(smallerof(realof<First>(first), realof<Second>(second)));
         } else {
-            const double d = keydifference<First, Second>(first, second);
-            return d >= 0.0 ? copyof<Second>(second) : copyof<First>(first);
+            return keypicksfirst<First, Second, false>(first, second) ? copyof<First>(first) : copyof<Second>(second);
         }
     }
 };

@@ -19,9 +19,12 @@
 //   1 to the exponent 0 and 0 to an exponent with a positive real part. A
 //   zero imaginary part (a NaN is not zero) makes the result REAL; either
 //   way it is _NUMBER_ with subdetail 0.
-// - No numeric condition is an error: IEEE arithmetic decides zero bases,
-//   overflow and NaN. Quaternions and octonions are refused (994, or 162 as
-//   the grid says); characters and addresses at the entry (17).
+// - No numeric condition is an error: IEEE arithmetic decides zero bases
+//   and NaN. A modulus beyond the range of finite operands gives each part
+//   its own exponent: a part that overflows is the infinity of its sign, a
+//   part within the range keeps its value, a zero part stays 0.
+//   Quaternions and octonions are refused (994, or 162 as the grid says);
+//   characters and addresses at the entry (17).
 // Not commutative: the rule always gets (left cell, right cell).
 
 #include <cmath>
@@ -33,19 +36,98 @@
 #include "number/math.h"
 
 inline constexpr double CUBEROOTEXPONENT = 1.0 / 3.0;  // 0x3FD5555555555555
+inline constexpr long double PILONG = 3.14159265358979323846264338327950288L;
 
 struct exponentiation : complexgrid<exponentiation> {
 
-    // The value of modulus and angle, REAL when its imaginary part is 0. A
-    // sine or cosine of a multiple of pi / 2, taken as 0, gives a 0 part also
-    // beside an infinite modulus (the angle 0 itself keeps IEEE's inf * 0).
-    static elementresult polarvalue(double modulus, double angle) {
+    // The parts of the value of modulus e^L and angle t, the power of the
+    // base x + yi to the exponent u + vi. A sine or cosine of a multiple of
+    // pi / 2, taken as 0, gives a 0 part also beside an infinite modulus
+    // (the angle 0 itself keeps IEEE's inf * 0 for infinite operands).
+    // Where e^L overflows from finite operands (a nonzero finite base and a
+    // finite exponent), each part takes the exponent on its own
+    // (overflowingparts), so that a part within the range keeps its value:
+    // 0.5i0 to the -1e300 is inf + 0i, not inf + NaN i.
+    static complex_number polarparts(double logmodulus, double angle, double x, double y, double u, double v) {
+        const double modulus = std::exp(logmodulus);
         const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
+        if (std::isinf(modulus) && !std::isnan(logmodulus) && reducible(x, y, u, v)) [[unlikely]]
+            return overflowingparts(cosine, sine, x, y, u, v);
         const bool turned = angle != 0.0;
-        const double re = cosine == 0.0 && turned ? 0.0 : cosine * modulus;
-        const double im = sine == 0.0 && turned ? 0.0 : sine * modulus;
-        if (im == 0.0) return realresult(re, numberqualifiers);
-        return hypercomplexresult(complex_number{re, im}, numberqualifiers);
+        return {cosine == 0.0 && turned ? 0.0 : cosine * modulus, sine == 0.0 && turned ? 0.0 : sine * modulus};
+    }
+
+    // e^L cos t + i e^L sin t for an e^L beyond the range (exponentialparts),
+    // L = u log |z| - v theta taken again in long double, so that the digits
+    // of a part within the range are not those of L's rounding. A cosine or
+    // sine near 0 is the distance of t = v log |z| + u theta from a multiple
+    // of pi / 2, which the modulus shows and the double t may not hold: on
+    // an axis the multiple is exact (axisturns); near 0, with no
+    // cancellation of the two terms, t in long double holds it (1e300i1e-300
+    // squared is inf + 2i, its angle 2e-600); elsewhere t is reduced again
+    // from the exact operands (reducedquarter), a rest of 1.6e-299 beside a
+    // modulus of 1e600 giving the part 1.6e301 — to its sign alone where the
+    // modulus puts every part that is not 0 beyond the range.
+    [[gnu::cold, gnu::noinline]] static complex_number overflowingparts(double cosine, double sine, double x, double y,
+                                                                        double u, double v) {
+        const long double theta = y == 0.0 ? (x < 0.0 ? PILONG : 0.0L) : std::atan2(static_cast<long double>(y), x);
+        const long double length = std::log(std::hypot(static_cast<long double>(x), static_cast<long double>(y)));
+        const long double logmodulus = u * length - v * theta;
+        constexpr double NEARZERO = 0x1p-26;
+        if (!(std::fabs(cosine) < NEARZERO || std::fabs(sine) < NEARZERO))
+            return exponentialparts(logmodulus, cosine, sine);
+        quarterangle t;
+        const long double first = v * length, second = u * theta, sum = first + second;
+        if (axisturns(x, y, u, v, t.quadrant)) {
+            // remainder 0
+        } else if (std::fabs(sum) < 0.5L && std::fabs(sum) >= 0x1p-20L * (std::fabs(first) + std::fabs(second))) {
+            int exponent = 0;
+            const long double mantissa = std::frexp(sum, &exponent);
+            if (exponent < -1000) t.remainder = double(mantissa), t.scale = exponent;
+            else t.remainder = double(sum);
+        } else {
+            constexpr long double EVERYPARTBEYOND = 3400.0L * 0.693147180559945309417L;  // as exponentialparts
+            t = reducedquarter({angleterm::kind::halflogsquares, v, x, y}, {angleterm::kind::angle, u, x, y},
+                               logmodulus > EVERYPARTBEYOND ? 1 : 60);
+        }
+        // A rest at an exponent of its own is below 2^-1000: its sine is
+        // itself and its cosine 1.
+        const double s = t.scale ? t.remainder : std::sin(t.remainder), c = t.scale ? 1.0 : std::cos(t.remainder);
+        switch (t.quadrant) {
+        case 0: return exponentialparts(logmodulus, c, s, 0, t.scale);
+        case 1: return exponentialparts(logmodulus, 0.0 - s, c, t.scale, 0);
+        case 2: return exponentialparts(logmodulus, -c, 0.0 - s, 0, t.scale);
+        default: return exponentialparts(logmodulus, s, -c, t.scale, 0);
+        }
+    }
+
+    // The whole quarter turns of u theta for a base on an axis and a real
+    // exponent u, where they are whole: u times 0, u pi for a u whose double
+    // is whole (2 u quarter turns), u (+-pi / 2) for a whole u. (The angle
+    // is then exactly that, and the exact reduction has nothing to add.)
+    static bool axisturns(double x, double y, double u, double v, int& quadrant) {
+        if (v != 0.0) return false;
+        if (y == 0.0 && x > 0.0) {
+            quadrant = 0;
+            return true;
+        }
+        if (y == 0.0) {
+            const double twice = 2.0 * std::fmod(u, 2.0);  // exact, in (-4, 4)
+            if (twice != std::floor(twice)) return false;
+            quadrant = (int(twice) + 4) % 4;
+            return true;
+        }
+        if (x != 0.0 || u != std::floor(u)) return false;
+        const int turns = int(std::fmod(u, 4.0));  // exact, in (-4, 4)
+        quadrant = ((y > 0.0 ? turns : -turns) + 4) % 4;
+        return true;
+    }
+
+    // The value of modulus e^L and angle t, REAL when its imaginary part is 0.
+    static elementresult polarvalue(double logmodulus, double angle, double x, double y, double u, double v) {
+        const complex_number z = polarparts(logmodulus, angle, x, y, u, v);
+        if (z.imaginary == 0.0) return realresult(z.real, numberqualifiers);
+        return hypercomplexresult(z, numberqualifiers);
     }
 
     // The angle is a product of the exponent and a logarithm or an angle of
@@ -111,8 +193,9 @@ struct exponentiation : complexgrid<exponentiation> {
     // v theta), angle v log|z| + u theta.
     static elementresult complexpower(double x, double y, double u, double v) {
         const complex_number base = complexlog(x, y);
-        const double modulus = std::exp(exponentof(base.real, u, base.imaginary, v));
-        return polarvalue(modulus, lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u));
+        return polarvalue(exponentof(base.real, u, base.imaginary, v),
+                          lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u),
+                          x, y, u, v);
     }
 
     // The real base a to the exponent u + vi: log |a| + pi i for a negative
@@ -124,8 +207,8 @@ struct exponentiation : complexgrid<exponentiation> {
             if (huge(angle)) angle = reducedangle({angleterm::kind::logarithm, v, std::fabs(a), 0.0}, {});
             else angle = reduced(std::log(std::fabs(static_cast<long double>(a))) * v);
         }
-        if (!(a < 0.0)) return polarvalue(std::exp(logarithm * u), angle);
-        return polarvalue(std::exp(exponentof(logarithm, u, PI, v)), angle + std::fmod(u, 2.0) * PI);
+        if (!(a < 0.0)) return polarvalue(logarithm * u, angle, a, 0.0, u, v);
+        return polarvalue(exponentof(logarithm, u, PI, v), angle + std::fmod(u, 2.0) * PI, a, 0.0, u, v);
     }
 
     // A zero base: 1 to the exponent 0, as with real operands, and 0 to an
@@ -143,11 +226,8 @@ struct exponentiation : complexgrid<exponentiation> {
     static elementresult realpower(double base, double exponent) {
         if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
-            const double modulus = std::exp(std::log(std::fabs(base)) * exponent);
-            const double angle = std::fmod(exponent, 2.0) * PI;
-            const double cosine = zeroed(std::cos(angle)), sine = sineof(angle);
-            return hypercomplexresult(complex_number{cosine == 0.0 ? 0.0 : cosine * modulus,
-                                                     sine == 0.0 ? 0.0 : sine * modulus},
+            const double angle = std::fmod(exponent, 2.0) * PI;  // not 0: the exponent is not whole
+            return hypercomplexresult(polarparts(std::log(std::fabs(base)) * exponent, angle, base, 0.0, exponent, 0.0),
                                       keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));

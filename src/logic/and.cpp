@@ -10,7 +10,7 @@
 struct conjunction : truthdegrees<conjunction> {
     static constexpr characterrules characters = characterrules::pairs;
     static constexpr uint16_t hypercomplexsubtype = _NUMBER_;
-    static double combine(double a, double b) { return smallerdegree(a, b); }
+    static double combine(double a, double b) { return smallerof(a, b); }
 };
 
 QUENTH_DYADIC_SCALAR(And, conjunction)

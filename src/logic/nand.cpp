@@ -10,7 +10,7 @@
 struct negatedconjunction : truthdegrees<negatedconjunction> {
     static constexpr characterrules characters = characterrules::pairs;
     static constexpr uint16_t hypercomplexsubtype = _LOGICAL_;
-    static double combine(double a, double b) { return 1.0 - smallerdegree(a, b); }
+    static double combine(double a, double b) { return 1.0 - smallerof(a, b); }
 };
 
 QUENTH_DYADIC_SCALAR(nand, negatedconjunction)

@@ -10,7 +10,7 @@
 struct negateddisjunction : truthdegrees<negateddisjunction> {
     static constexpr characterrules characters = characterrules::pairs;
     static constexpr uint16_t hypercomplexsubtype = _LOGICAL_;
-    static double combine(double a, double b) { return 1.0 - largerdegree(a, b); }
+    static double combine(double a, double b) { return 1.0 - largerof(a, b); }
 };
 
 QUENTH_DYADIC_SCALAR(nor, negateddisjunction)

@@ -18,7 +18,7 @@
 struct disjunction : truthdegrees<disjunction> {
     static constexpr characterrules characters = characterrules::pairs;
     static constexpr uint16_t hypercomplexsubtype = _NUMBER_;
-    static double combine(double a, double b) { return largerdegree(a, b); }
+    static double combine(double a, double b) { return largerof(a, b); }
 
     template <uint32_t L, uint32_t R>
     static elementresult rule(const data& first, const data& second, double QuadCT) {

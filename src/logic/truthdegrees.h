@@ -44,12 +44,9 @@ inline double degreeof(const data& cell, int k) {
 }
 
 /* The combiners, on two degrees: a of the first element, b of the second.
- * The NaN rules follow from the comparisons as written. */
-
-// The smaller: a NaN a gives NaN, a NaN b gives a; a tie gives a.
-inline double smallerdegree(double a, double b) { return a > b ? b : a; }
-// The larger: a NaN on either side gives b; a tie gives b.
-inline double largerdegree(double a, double b) { return a > b ? a : b; }
+ * AND, OR, NAND and NOR take the smaller or the larger, smallerof and
+ * largerof (arithmetics.h), which are the same in either order (a NaN wins,
+ * -0 lies below +0): the engine may hand a pair in either order. */
 // max(0, a + b - 1); a NaN gives NaN.
 inline double boundedconjunction(double a, double b) {
     const double s = (a + b) - 1.0;

@@ -31,13 +31,19 @@ struct naturallog_rules {
     // beyond the range of the squares nor a subnormal one loses digits. Where
     // the vector part is small beside a positive real part, a is its norm v
     // over the real part c0, and a u is c / c0 times atan(v / c0) / (v / c0).
+    // A NaN or infinite part is not scaled (fmax passes over a NaN, and the
+    // largest of the others may be 0): IEEE arithmetic decides it.
     template <int N>
     static void vectorpart(const hyper<N>& h, hyper<N>& result) {
         constexpr int n = N - 1;
         const double c0 = h.x[0];
         double largest = 0.0;
-        for (int i = 1; i < N; ++i) largest = std::fmax(largest, std::fabs(h.x[i]));
-        const int exponent = std::isfinite(largest) && std::isfinite(c0) ? std::ilogb(largest) : 0;
+        bool finite = std::isfinite(c0);
+        for (int i = 1; i < N; ++i) {
+            largest = std::fmax(largest, std::fabs(h.x[i]));
+            finite &= std::isfinite(h.x[i]);
+        }
+        const int exponent = finite && largest > 0.0 ? std::ilogb(largest) : 0;
         double scaled[n], sum = 0.0;
         for (int i = 0; i < n; ++i) {
             scaled[i] = std::ldexp(h.x[i + 1], -exponent);

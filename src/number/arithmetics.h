@@ -15,6 +15,8 @@
 #ifndef QUENTH_NUMBER_ARITHMETICS_H
 #define QUENTH_NUMBER_ARITHMETICS_H
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "core/structures.h"
@@ -113,8 +115,7 @@ inline double orderingkey(const data& cell) {
     } else if constexpr (Type == COMPLEX) {
         const double re = cell.Complex.number.real, im = cell.Complex.number.imaginary;
         const double sign = re > 0.0 || (re == 0.0 && im > 0.0) ? 1.0 : re == 0.0 && im == 0.0 ? 0.0 : -1.0;
-        const double parts[2] = {re, im};
-        return sign * magnitudeof(parts, 2);
+        return sign * magnitudeof(re, im);
     } else if constexpr (Type == QUATERNION) {
         const quaternion_number& q = cell.Quaternion.number;
         const double parts[4] = {q.real, q.i, q.j, q.k};
@@ -169,6 +170,38 @@ inline elementresult integerresult(int32_t x, qualifiers qualified = keepqualifi
     v.qualified = qualified;
     v.integer = x;
     return v;
+}
+
+/* The larger and the smaller of two reals, the same whichever comes first
+ * (the engine may hand a commutative rule its cells in either order): of
+ * two ordered reals the larger or the smaller, +0 above -0; a NaN wins over
+ * a number, as IEEE 754's maximum and minimum have it, so that no choice of
+ * order or container hides the result of an invalid operation; of two NaNs
+ * the one IEEE 754's total order puts higher (larger) or lower (smaller). */
+
+// The place of x in the total order, as an integer: the bits of a negative
+// x reversed, so that -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
+inline int64_t totalrank(double x) {
+    const int64_t bits = std::bit_cast<int64_t>(x);
+    return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+
+// Of two reals that are equal or unordered, the larger or the smaller.
+inline double tieof(double a, double b, bool larger) {
+    if (std::isnan(a) != std::isnan(b)) return std::isnan(a) ? a : b;
+    return (totalrank(a) > totalrank(b)) == larger ? a : b;
+}
+
+inline double largerof(double a, double b) {
+    if (a > b) return a;
+    if (b > a) return b;
+    return tieof(a, b, true);
+}
+
+inline double smallerof(double a, double b) {
+    if (a < b) return a;
+    if (b < a) return b;
+    return tieof(a, b, false);
 }
 
 // A number cell as a 64-bit real: an INTEGER converted exactly.

@@ -9,6 +9,8 @@
 // divisor's own components.
 #include "number/hypercomplex.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -89,13 +91,50 @@ octonion divided(const Left& left, const Right& right) {
 
 }  // namespace
 
+// The terms of each component whose factors both operands have and are not
+// zero, in the order of the table; each term a b becomes (a 2^(eb - E)) (b
+// 2^-eb), eb the exponent of b and E that of the component's largest term,
+// so that the products lie within [2^-1074, 4] and are exact (but for
+// terms below 2^-1021 of the largest, whose low bits fall below the
+// subnormals and move no rounded digit of a sum that the largest term
+// bounds).
+void exactcombination(const double* a, int na, const double* b, int nb, bool conjugated, double* mantissa,
+                      int* exponent) {
+    const int count = na > nb ? na : nb;
+    for (int c = 0; c < count; ++c) {
+        double left[8], right[8];
+        int rightexponent[8], terms = 0, largest = INT_MIN;
+        for (const term& t : octoniontable[c]) {
+            if (t.left >= na || t.right >= nb || a[t.left] == 0.0 || b[t.right] == 0.0) continue;
+            const bool minus = conjugated && t.right != r ? t.sign > 0 : t.sign < 0;
+            left[terms] = minus ? -a[t.left] : a[t.left];
+            right[terms] = b[t.right];
+            rightexponent[terms] = std::ilogb(b[t.right]);
+            largest = std::max(largest, std::ilogb(a[t.left]) + rightexponent[terms]);
+            ++terms;
+        }
+        if (terms == 0) {
+            mantissa[c] = 0.0;
+            exponent[c] = 0;
+            continue;
+        }
+        for (int k = 0; k < terms; ++k) {
+            left[k] = std::ldexp(left[k], rightexponent[k] - largest);
+            right[k] = std::ldexp(right[k], -rightexponent[k]);
+        }
+        mantissa[c] = exactdot(left, right, terms);
+        exponent[c] = largest;
+    }
+}
+
+// A real factor meets each component once: no sum to leave the range.
 octonion product(double s, const octonion& b) { return combine<false>(s, b); }
 octonion product(const octonion& a, double s) { return combine<false>(a, s); }
-octonion product(const complex_number& a, const octonion& b) { return combine<false>(a, b); }
-octonion product(const octonion& a, const complex_number& b) { return combine<false>(a, b); }
-octonion product(const quaternion_number& a, const octonion& b) { return combine<false>(a, b); }
-octonion product(const octonion& a, const quaternion_number& b) { return combine<false>(a, b); }
-octonion product(const octonion& a, const octonion& b) { return combine<false>(a, b); }
+octonion product(const complex_number& a, const octonion& b) { return inrange(combine<false>(a, b), a, b); }
+octonion product(const octonion& a, const complex_number& b) { return inrange(combine<false>(a, b), a, b); }
+octonion product(const quaternion_number& a, const octonion& b) { return inrange(combine<false>(a, b), a, b); }
+octonion product(const octonion& a, const quaternion_number& b) { return inrange(combine<false>(a, b), a, b); }
+octonion product(const octonion& a, const octonion& b) { return inrange(combine<false>(a, b), a, b); }
 
 octonion quotient(const octonion& a, double s) {
     double q[8];

@@ -315,6 +315,33 @@ private:
     int size = 0;
 };
 
+}  // namespace
+
+double exactdot(const double* left, const double* right, int n) {
+    expansion sum;
+    for (int k = 0; k < n; ++k) sum.addproduct(left[k], right[k]);
+    sum.compress();
+    return sum.approximate();
+}
+
+complex_number exponentialparts(long double logmodulus, double cosine, double sine, int cosinescale, int sinescale) {
+    // ln 2 in two parts, the first with 21 low zero bits, so that k times
+    // it is exact for every k below; past 3400 ln 2 the scale alone puts
+    // every nonzero part beyond the range, a mantissa at the exponent -2300
+    // too. In long double, so that e^(L - k ln 2) keeps the digits L has.
+    constexpr long double LN2HIGH = 6.93147180369123816490e-01, LN2LOW = 1.90821492927058770002e-10;
+    constexpr long double MOSTSCALE = 3400.0L;
+    long double k = MOSTSCALE, m = 1.0L;
+    if (logmodulus < MOSTSCALE * LN2) {
+        k = std::floor(logmodulus / LN2);
+        m = std::exp((logmodulus - k * LN2HIGH) - k * LN2LOW);
+    }
+    const int scale = static_cast<int>(k);
+    return {std::ldexp(double(cosine * m), scale + cosinescale), std::ldexp(double(sine * m), scale + sinescale)};
+}
+
+namespace {
+
 // The sine and cosine of the norm of n finite parts to all their digits
 // whatever its size, beyond the largest double too: the norm v as a sum of
 // doubles c0 + c1 + ..., each the next 52 bits or so, down to 2^-64, then
@@ -435,16 +462,17 @@ void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, doub
 // A larger argument is stepped down by one into (0, 1], a negative one up,
 // and the steps are multiplied back as a scale; an argument in (0, 1) is
 // taken as it is (stepping it down would put it next to the pole at -1,
-// where the approximation loses every digit). 170! is the largest finite
-// factorial: beyond 171 the result is +inf. Below -171 the product of the
-// steps leaves the range of doubles while the factorial itself is still
-// representable (-171.5! is -3.3e-308), so the product is kept scaled by
-// powers of two. A result below the normal range is a signed 0: the
-// binomial coefficients take their factorials from the logarithms when
-// one of them is 0 (binom), and a subnormal one would keep only a few of
-// its digits there. Below -180 the result is that 0 given without stepping,
-// so that no loop runs more than 180 steps (past 2^53 a step of one would
-// no longer change n).
+// where the approximation loses every digit). The steps are multiplied in
+// long double, whose range holds the product of every step below and whose
+// precision keeps the rounding of 180 of them below a unit of a double:
+// the result is rounded once, to the last bit of a subnormal too (-177.5!
+// is -1.194e-321, -171.5! -3.3e-308, though the product of the steps
+// passes the largest double). 170! is the largest finite factorial: beyond
+// 171 the result is +inf. Below -180 the result is the signed 0 given
+// without stepping, so that no loop runs more than 180 steps (past 2^53 a
+// step of one would no longer change n). The binomial coefficients take
+// their factorials from the logarithms where one of them lies below the
+// normal range (binom), whose digits a quotient of them would lose.
 
 namespace {
 constexpr double gamaaa = -0.7567002385928;
@@ -462,8 +490,9 @@ double factor(double n) {
     aplerr = 0;
     if (n == 0.0 || n == 1.0) return 1.0;
     if (std::isnan(n) || std::isinf(n)) return n;
-    double x, scale;
-    int scaledown = 0;  // the result is 2^-scaledown times what the formula gives
+    double x;
+    long double steps;  // the product of the steps, which multiplies x! or divides it
+    bool below = false;
     if (n < 0.0) {
         if (std::floor(n) == n) {
             aplerr = 36;
@@ -475,30 +504,25 @@ double factor(double n) {
             return std::fmod(std::floor(-n), 2.0) == 0.0 ? 0.0 : -0.0;
         }
         x = n;
-        double p = 1.0;
+        steps = 1.0L;
         while (x < 0.0) {
             x = x + 1.0;
-            p = p * x;
-            if (std::fabs(p) > 0x1p960) [[unlikely]] {
-                p = std::ldexp(p, -960);
-                scaledown += 960;
-            }
+            steps = steps * x;
         }
-        scale = 1.0 / p;
+        below = true;
     } else if (n < 1.0) {
         x = n;
-        scale = 1.0;
+        steps = 1.0L;
     } else {
         if (n > factorlimit) return HUGE_VAL;
-        double p = n;
+        steps = n;
         x = n;
         for (;;) {
             x = x - 1.0;
             if (!(x > 1.0)) break;
-            p = p * x;
+            steps = steps * x;
         }
-        if (x == 1.0) return p;
-        scale = p;
+        if (x == 1.0) return double(steps);
     }
     double z = x - 0.5;
     double num = z * gamaaa;
@@ -507,11 +531,8 @@ double factor(double n) {
         num = (num + gambbb[i]) * z;
         den = den * z + gamddd[i];
     }
-    const double value = (num / den + gameee) * scale;
-    if (scaledown == 0) [[likely]]
-        return value;
-    const double scaled = std::ldexp(value, -scaledown);
-    return std::fabs(scaled) < DBL_MIN ? std::copysign(0.0, scaled) : scaled;
+    const long double approximation = num / den + gameee;
+    return double(below ? approximation / steps : approximation * steps);
 }
 
 // ---------------------------------------------------------------------------
@@ -630,8 +651,7 @@ double binom(double a, double b) {
     const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
     if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
     const double numerator = factor(b), denominator = factor(a) * factor(d);
-    if (std::isfinite(numerator) && numerator != 0.0 && std::isfinite(denominator) && denominator != 0.0)
-        [[likely]]
+    if (std::isnormal(numerator) && std::isnormal(denominator)) [[likely]]
         return numerator / denominator;
     // A factorial beyond the range of doubles (an index beyond about +-171):
     // the coefficient from the logarithms of the factorials, for indices
@@ -875,6 +895,19 @@ bool logfactorialof(const double* z, const double* low, double* result, double Q
     return besidepole(z) ? reflectedlogfactorial(z, low, result, QuadCT) : complexlogfactorial(z, result, QuadCT);
 }
 
+// e^L (cos t + i sin t) into *result, each part with its own exponent
+// where e^L overflows (exponentialparts), so that a coefficient beside a
+// pole keeps the part that lies within the range.
+void polarfromlogarithm(double L, double angle, complex_number* result) {
+    const double magnitude = std::exp(L);
+    if (std::isinf(magnitude) && !std::isnan(L)) [[unlikely]] {
+        *result = exponentialparts(L, std::cos(angle), std::sin(angle));
+        return;
+    }
+    result->real = magnitude * std::cos(angle);
+    result->imaginary = magnitude * std::sin(angle);
+}
+
 // The rounding error of x - y.
 inline double differenceerror(double x, double y, double difference) {
     const double back = difference - x;
@@ -909,9 +942,7 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
                 result->imaginary = 0.0;
                 return;
             }
-            const double magnitude = std::exp(Lb[0] - La[0] - Lc[0]), angle = Lb[1] - La[1] - Lc[1];
-            result->real = magnitude * std::cos(angle);
-            result->imaginary = magnitude * std::sin(angle);
+            polarfromlogarithm(Lb[0] - La[0] - Lc[0], Lb[1] - La[1] - Lc[1], result);
             return;
         }
     }
@@ -926,11 +957,13 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
     double q = D[0] * D[0] + D[1] * D[1];
     const bool finite = std::isfinite(G1[0]) && std::isfinite(G1[1]) && std::isfinite(G2[0]) &&
                         std::isfinite(G2[1]) && std::isfinite(G3[0]) && std::isfinite(G3[1]);
-    // A factorial or the denominator beyond the range of doubles (the
-    // factorial of a real beyond 171 overflows, below -171 it underflows to
-    // 0): the coefficient from the logarithms of the factorials. A pole
-    // (nearpole) keeps its zero.
-    const bool outofrange = !finite || q == 0.0 || !std::isfinite(q);
+    // A factorial or the denominator beyond the range of normal doubles (the
+    // factorial of a real beyond 171 overflows, below -171 it keeps only the
+    // digits of a subnormal, or is 0): the coefficient from the logarithms
+    // of the factorials. A pole (nearpole) keeps its zero.
+    auto belownormal = [](const double* g) { return std::fabs(g[0]) < DBL_MIN && std::fabs(g[1]) < DBL_MIN; };
+    const bool outofrange = !finite || !(q >= DBL_MIN) || !std::isfinite(q) || belownormal(G1) ||
+                            belownormal(G2) || belownormal(G3);
     if (outofrange && !nearpole && std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) &&
         std::isfinite(b[1])) [[unlikely]] {
         double L1[2], L2[2], L3[2];
@@ -944,9 +977,7 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
                 result->real = 0.0;  // a pole below
                 result->imaginary = 0.0;
             } else {
-                const double m = std::exp(magnitude);
-                result->real = m * std::cos(angle);
-                result->imaginary = m * std::sin(angle);
+                polarfromlogarithm(magnitude, angle, result);
             }
             return;
         }

@@ -57,6 +57,26 @@ inline void exactsum(double a, double b, double& sum, double& error) {
     error = (a - (sum - b1)) + (b - b1);
 }
 
+// left[0] right[0] + ... + left[n-1] right[n-1] for finite factors, every
+// product and every sum exact and the total rounded once (to within a unit
+// in its last place): a sum whose terms cancel keeps the digits below their
+// rounding, so that rescaling it by a large power of two does not make
+// noise out of the lost ones. A product that falls below the normal range
+// keeps only the digits the subnormals hold. Slow: for the rare values the
+// plain sum would lose.
+double exactdot(const double* left, const double* right, int n);
+
+// e^L cos t + i e^L sin t, from L and the cosine and sine of t, for an L
+// whose e^L overflows (L finite, or +inf where e^L is known to be finite
+// but beyond the range): each part is its cosine or sine times e^(L - k ln
+// 2), scaled by 2^k afterwards, so that a part whose value lies within the
+// range keeps it beside one that overflows (e^800 times the sine 1e-300 is
+// 2.7e47) and a zero cosine or sine gives a zero part, not inf * 0. The
+// cosine and the sine may come as mantissas of the exponents cosinescale
+// and sinescale (a sine of 1e-400 is 0.586 at the exponent -1328).
+complex_number exponentialparts(long double logmodulus, double cosine, double sine, int cosinescale = 0,
+                                int sinescale = 0);
+
 // The Euclidean norm of n components, their squares summed in order. Where
 // that sum overflows or underflows although the norm itself is representable,
 // the components are first scaled by a power of two, so that 1e200i1e200 has

@@ -5,10 +5,10 @@
 // instantiates it along shape cell 0 and along the last shape cell. It
 // checks the argument and the function, folds (inline for addition,
 // subtraction, multiplication and division of plain numbers; for the other
-// functions, runs of one cell as they are, runs of homogeneous characters,
-// integers and reals by the functions' own element rules,
-// dyadic/scalarfunction.h, and otherwise through the dyadic function pair by
-// pair, runs.h) and only then rewrites the top of the stack into the result,
+// functions, runs of one cell as they are, runs of characters and of numbers
+// other than octonions, of one type or mixed, by the functions' own element
+// rules, dyadic/scalarfunction.h, and otherwise through the dyadic function
+// pair by pair, runs.h) and only then rewrites the top of the stack into the result,
 // one rank lower. Until that last step the argument
 // stays on the stack exactly as it was, so a failure anywhere leaves it intact.
 //
@@ -500,7 +500,7 @@ void reduction(pointer** spp, pointer* pc, pointer* quads) {
             }
         } else if (work.iterations == 1) {
             keepsinglecells(work);
-        } else if (!mixed && entry->runs &&
+        } else if (!nested && entry->runs &&
                    entry->runs(work, Axis::runstep(work.iterations), Axis::stride(work.cycles),
                                role.fold == Fold::LeftToRight)) {
             // folded by the function's own rules

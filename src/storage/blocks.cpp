@@ -1,5 +1,5 @@
 // blocks.cpp: the allocator of counted blocks: the size classes, the recycling
-// of large blocks, the medium region, the list of small blocks, and the
+// of large blocks, the medium region, the slabs of small blocks, and the
 // storage-fault injection of test builds.
 #include "storage/references.h"
 
@@ -15,7 +15,16 @@
 
 #include "report/exception.h"
 
+// The address sanitizer is on: g++ says so by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUENTH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENTH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(QUENTH_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define QUENTH_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define QUENTH_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
@@ -29,8 +38,8 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 /* The allocator of counted blocks.
  *
- * Blocks of up to 256 bytes come from malloc at the size of their small
- * class and wait on that class's list when freed (below). A large block
+ * Blocks of up to 256 bytes are carved from slabs of their small class
+ * (below). A large block
  * (LARGEBLOCK bytes or more, header included) is allocated at the size of
  * its class, four classes to a doubling, so that a freed one can serve any
  * later request of its class; freed large blocks wait in `recycled`, a few
@@ -90,29 +99,297 @@ size_t sparesize;
 long live;                              // blocks made and not yet freed
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MEDIUMREGION = false;
+#if defined(QUENTH_ADDRESS_SANITIZER)
+constexpr bool SANITIZED = true;
 #else
-constexpr bool MEDIUMREGION = true;
+constexpr bool SANITIZED = false;
 #endif
-// Small blocks (a scalar's element cell, a short name, the cells and shape
-// of a short vector) are made and dropped by the hundred in every program,
-// and a vector of short vectors makes three of them per element; those freed
-// are kept on a list of their class and handed out again, which costs far
-// less than the allocator's own bins. The classes are SMALLBLOCK bytes apart:
-// every small block is allocated at the size of its class, so that any block
-// on a class's list serves any request of that class. (The sanitizer build
-// keeps plain malloc, so that its guard zones stay on every block.)
-constexpr bool SMALLLIST = MEDIUMREGION;
+constexpr bool MEDIUMREGION = !SANITIZED;
+
+/* Small blocks.
+ *
+ * Small blocks (a scalar's element cell, a short name, the cells and shape of
+ * a short vector) are made and dropped by the hundred in every program, and a
+ * vector of short vectors makes three of them per element. They come in
+ * classes SMALLBLOCK bytes apart, each block the size of its class, and a
+ * freed block serves the next request of its class, which costs far less
+ * than the allocator's own bins.
+ *
+ * Each class carves its blocks from slabs of its own: SLAB bytes of address
+ * space mapped apart from everything else and aligned to their size, a
+ * header (`slab`) and then the blocks. The header counts the slab's live
+ * blocks and lists its free ones; the class lists its slabs that have a free
+ * block (`openslabs`) and takes the next block from the first. A slab whose
+ * blocks are all free again stays for the next blocks of its class, as long
+ * as the empty slabs hold no more than EMPTYKEPT bytes in all: beyond that
+ * those past half of it go back to the system whole, and all of them once
+ * storage runs out. So the storage of the small blocks a program has dropped
+ * does not lie scattered among live ones, where a larger request could
+ * never have it. A map by address (`slabmap`, a byte for each slab's place)
+ * tells a block of a slab from any other, and its class; a block whose slab
+ * could not be mapped comes from malloc. A free block's link to the next
+ * lies behind its header, which keeps what a debug build writes into a
+ * freed block's header, so that a second release of it is caught.
+ *
+ * The sanitizer builds give every small block a malloc of its own instead:
+ * the leak checker knows only malloc's blocks, and the blocks it scans for
+ * pointers. A freed one waits on a list of its class, up to a bound in all,
+ * poisoned for the address sanitizer, so that a use after free through the
+ * list, a second release included, is reported as one. */
 constexpr size_t SMALLBLOCK = 64;               // header included: the step of the classes
 constexpr int SMALLCLASSES = 4;                 // blocks of 64, 128, 192 and 256 bytes
-constexpr size_t SMALLKEPT = size_t(64) << 20;  // bytes kept at most, in all classes
-struct smallblock { smallblock* next; };
-smallblock* smallfree[SMALLCLASSES];
-size_t smallkept = 0;                           // bytes on the lists
+constexpr size_t SMALLBYTES = SMALLCLASSES * SMALLBLOCK;  // the size of the largest class
 
-// The class of a request of total bytes (header included, at most the largest class).
+// The class of a request of total bytes (header included, at most SMALLBYTES).
 inline int smallclass(size_t total) { return static_cast<int>((total - 1) / SMALLBLOCK); }
+inline size_t classbytes(int k) { return size_t(k + 1) * SMALLBLOCK; }
+
+inline char* nextfree(const char* base) {
+    char* next;
+    std::memcpy(&next, base + HEADER, sizeof next);
+    return next;
+}
+inline void setnextfree(char* base, char* next) { std::memcpy(base + HEADER, &next, sizeof next); }
+
+constexpr size_t SLAB = size_t(64) << 10;
+constexpr int SLABSHIFT = 16;
+static_assert(SLAB == size_t(1) << SLABSHIFT);
+constexpr size_t SLABHEAD = SMALLBLOCK;         // the header's room: blocks start a class step in
+constexpr size_t EMPTYKEPT = size_t(64) << 20;  // bytes of empty slabs kept at most
+
+// A slab is open (on its class's list) exactly while `free` is not null.
+struct slab {
+    char* free;         // the first free block, or null when every block is live
+    char* fresh;        // the first block never listed: blocks are listed a page at a time
+    slab* next;         // the class's open slabs
+    slab* prev;
+    uint32_t live;      // blocks handed out and not given back
+};
+static_assert(sizeof(slab) <= SLABHEAD);
+
+slab* openslabs[SMALLCLASSES];
+// The slabs that have lost their last live block since the last count: so
+// many may be empty now (some may have live blocks again), and once there
+// could be more than the bound, they are counted (sweepslabs).
+size_t emptied;
+constexpr size_t EMPTYSLABS = EMPTYKEPT / SLAB;
+
+// The map of slabs: for each SLAB of address space below 2^ADDRESSBITS, its
+// class + 1 when a slab lies there, else 0; a leaf of the map covers
+// 2^LEAFSHIFT slabs and is made with the first slab in its range.
+constexpr int ADDRESSBITS = 48;
+constexpr int LEAFSHIFT = 16;
+uint8_t* slabmap[size_t(1) << (ADDRESSBITS - SLABSHIFT - LEAFSHIFT)];
+
+inline uint8_t* slabentry(const void* base, bool make) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    if (address >> ADDRESSBITS) return nullptr;
+    uint8_t*& leaf = slabmap[address >> (SLABSHIFT + LEAFSHIFT)];
+    if (!leaf) {
+        if (!make) return nullptr;
+        void* made = mmap(nullptr, size_t(1) << LEAFSHIFT, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (made == MAP_FAILED) return nullptr;
+        leaf = static_cast<uint8_t*>(made);
+    }
+    return leaf + ((address >> SLABSHIFT) & ((size_t(1) << LEAFSHIFT) - 1));
+}
+
+// The class + 1 of a block of a slab; 0 for any other block.
+inline int slabclass(const void* base) {
+    const uint8_t* entry = slabentry(base, false);
+    return entry ? *entry : 0;
+}
+
+// SLAB bytes of fresh storage aligned to SLAB, or null. Tried first just
+// below the last slab mapped, where the kernel puts the next mapping when it
+// has the room, so that the slabs lie side by side as one mapping; otherwise
+// twice the room is mapped and cut to the aligned part.
+char* mapslab() {
+    static char* below;
+    constexpr int access = PROT_READ | PROT_WRITE, kind = MAP_PRIVATE | MAP_ANONYMOUS;
+    if (below) {
+        void* made = mmap(below, SLAB, access, kind, -1, 0);
+        if (made == below) {
+            below -= SLAB;
+            return static_cast<char*>(made);
+        }
+        if (made != MAP_FAILED) munmap(made, SLAB);
+    }
+    void* made = mmap(nullptr, 2 * SLAB, access, kind, -1, 0);
+    if (made == MAP_FAILED) return nullptr;
+    char* start = static_cast<char*>(made);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + SLAB - 1) & ~(SLAB - 1));
+    if (aligned > start) munmap(start, size_t(aligned - start));
+    if (aligned + SLAB < start + 2 * SLAB) munmap(aligned + SLAB, size_t(start + 2 * SLAB - (aligned + SLAB)));
+    below = aligned - SLAB;
+    return aligned;
+}
+
+void openslab(int k, slab* s) {
+    s->prev = nullptr;
+    s->next = openslabs[k];
+    if (s->next) s->next->prev = s;
+    openslabs[k] = s;
+}
+
+void closeslab(int k, slab* s) {
+    if (s->prev) s->prev->next = s->next;
+    else openslabs[k] = s->next;
+    if (s->next) s->next->prev = s->prev;
+}
+
+// Lists the slab's fresh blocks that start within its next page, when its
+// list is empty: the pages of a slab are touched as its blocks are first
+// needed. A slab with no fresh block left is full, and leaves its class's list.
+[[gnu::noinline]] void listfresh(int k, slab* s) {
+    const size_t bytes = classbytes(k);
+    char* const end = reinterpret_cast<char*>(s) + SLAB;
+    char* block = s->fresh;
+    if (block + bytes > end) {
+        closeslab(k, s);
+        return;
+    }
+    char* const page = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block) | (PAGE - 1)) + 1);
+    s->free = block;
+    for (; block + bytes < page && block + 2 * bytes <= end; block += bytes) setnextfree(block, block + bytes);
+    setnextfree(block, nullptr);
+    s->fresh = block + bytes;
+}
+
+// A new slab of class k, open and empty; null when no storage can be mapped
+// for it.
+[[gnu::noinline, gnu::cold]] slab* newslab(int k) {
+    char* memory = mapslab();
+    if (!memory) return nullptr;
+    uint8_t* entry = slabentry(memory, true);
+    if (!entry) {
+        munmap(memory, SLAB);
+        return nullptr;
+    }
+    *entry = static_cast<uint8_t>(k + 1);
+    slab* s = reinterpret_cast<slab*>(memory);
+    s->fresh = memory + SLABHEAD;
+    s->live = 0;
+    openslab(k, s);
+    listfresh(k, s);
+    return s;
+}
+
+void releaseslab(int k, slab* s) {
+    closeslab(k, s);
+    *slabentry(s, false) = 0;
+    munmap(s, SLAB);
+}
+
+// Gives back the empty slabs beyond the first `keep`, and counts those kept.
+void sweepslabs(size_t keep) {
+    size_t kept = 0;
+    for (int k = 0; k < SMALLCLASSES; ++k) {
+        for (slab* s = openslabs[k]; s;) {
+            slab* next = s->next;
+            if (s->live == 0) {
+                if (kept < keep) ++kept;
+                else releaseslab(k, s);
+            }
+            s = next;
+        }
+    }
+    emptied = kept;
+}
+
+// The next free block of an open slab of class k.
+[[gnu::always_inline]] inline char* takeblock(int k, slab* s) {
+    char* base = s->free;
+    s->free = nextfree(base);
+    ++s->live;
+    if (!s->free) [[unlikely]] listfresh(k, s);
+    return base;
+}
+
+// A block of class k when the class has no open slab: from a new slab, or
+// from malloc when none can be had (null when neither can). Out of line, so
+// that the path taken nearly always saves no registers.
+[[gnu::noinline, gnu::cold]] char* unslabbedblock(int k) {
+    if (slab* s = newslab(k)) return takeblock(k, s);
+    return static_cast<char*>(std::malloc(classbytes(k)));
+}
+
+// A block of class k, or null.
+[[gnu::always_inline]] inline char* smallblock(int k) {
+    slab* s = openslabs[k];
+    if (!s) [[unlikely]] return unslabbedblock(k);
+    return takeblock(k, s);
+}
+
+// A slab has lost its last live block. Once the slabs so emptied since the
+// last count could hold more than the bound, the empty ones are counted and
+// those beyond half the bound go back, so that a count is made only after
+// as many more slabs have emptied as the bound's other half holds.
+[[gnu::noinline]] void slabemptied() {
+    if (++emptied > EMPTYSLABS) sweepslabs(EMPTYSLABS / 2);
+}
+
+inline void giveslabblock(char* base, int k) {
+    slab* s = reinterpret_cast<slab*>(reinterpret_cast<uintptr_t>(base) & ~(SLAB - 1));
+    if (!s->free) openslab(k, s);  // it was full
+    setnextfree(base, s->free);
+    s->free = base;
+    if (--s->live == 0) slabemptied();
+}
+
+// The sanitizer builds' lists of freed small blocks, each block a malloc of
+// its class size (which is then its usable size), poisoned whole while it is
+// listed. The lists are arrays of their own: the leak checker reads no
+// pointer from poisoned storage, and a link inside a block would hide the
+// blocks after it.
+struct smalllist {
+    char** blocks;
+    size_t count, room;
+};
+constexpr size_t SMALLKEPT = size_t(64) << 20;  // bytes on the lists at most
+smalllist listed[SMALLCLASSES];
+size_t smallkept;
+
+inline char* listedblock(int k) {
+    smalllist& list = listed[k];
+    if (list.count == 0) return static_cast<char*>(std::malloc(classbytes(k)));
+    char* base = list.blocks[--list.count];
+    QUENTH_UNPOISON(base, classbytes(k));
+    smallkept -= classbytes(k);
+    return base;
+}
+
+// Keeps a freed malloc of a small class's size on its list; false when the
+// lists are full, or cannot grow.
+inline bool listblock(char* base, size_t usable) {
+    if (!SANITIZED || usable % SMALLBLOCK != 0 || usable > SMALLBYTES || smallkept >= SMALLKEPT) return false;
+    smalllist& list = listed[smallclass(usable)];
+    if (list.count == list.room) {
+        const size_t room = list.room ? 2 * list.room : 256;
+        void* grown = std::realloc(list.blocks, room * sizeof(char*));
+        if (!grown) return false;
+        list.blocks = static_cast<char**>(grown);
+        list.room = room;
+    }
+    list.blocks[list.count++] = base;
+    smallkept += usable;
+    QUENTH_POISON(base, usable);
+    return true;
+}
+
+void releaselisted() {
+    for (int k = 0; k < SMALLCLASSES; ++k) {
+        smalllist& list = listed[k];
+        while (list.count > 0) {
+            char* base = list.blocks[--list.count];
+            QUENTH_UNPOISON(base, classbytes(k));
+            std::free(base);
+        }
+        std::free(list.blocks);
+        list = {};
+    }
+    smallkept = 0;
+}
 
 constexpr size_t REGION = size_t(256) << 20;    // address space reserved
 constexpr size_t SLOT = size_t(64) << 10;       // the step of the smallest classes
@@ -328,7 +605,7 @@ char* largebase(size_t total, bool zero) {
 // so that a request of another size, or of the C++ library, may still be
 // served. False when none were kept.
 bool givebackkept() {
-    bool any = recycledbytes > 0 || smallkept > 0;
+    bool any = recycledbytes > 0 || smallkept > 0 || emptied > 0;
     trimblocks();
     return any;
 }
@@ -339,15 +616,9 @@ bool givebackkept() {
     char* base;
     if (total >= LARGEBLOCK) {
         base = largebase(total, zero);
-    } else if (SMALLLIST && total <= SMALLCLASSES * SMALLBLOCK) {
+    } else if (total <= SMALLBYTES) {
         const int k = smallclass(total);
-        if (smallfree[k]) {
-            base = reinterpret_cast<char*>(smallfree[k]);
-            smallfree[k] = smallfree[k]->next;
-            smallkept -= (k + 1) * SMALLBLOCK;
-        } else {
-            base = static_cast<char*>(std::malloc((k + 1) * SMALLBLOCK));
-        }
+        base = SANITIZED ? listedblock(k) : smallblock(k);
         if (base && zero) std::memset(base + HEADER, 0, bytes);
     } else {
         base = static_cast<char*>(zero ? std::calloc(1, total) : std::malloc(total));
@@ -379,23 +650,16 @@ void* makeblock(size_t bytes, bool zero) {
 // recycled blocks or the system. Out of line, so that freeblock, which every
 // last release calls, is a jump to it and saves no registers of its own.
 [[gnu::noinline]] void givebase(char* base) {
+    if (const int k = slabclass(base)) [[likely]] {
+        giveslabblock(base, k - 1);
+        return;
+    }
     if (inregion(base)) {
         givemedium(base);
         return;
     }
     size_t usable = malloc_usable_size(base);
-    // Only blocks made for a class come back to the lists (malloc gives a
-    // few bytes more than a class asks, never 16), so that the lists hold no
-    // more than the small blocks a program had live at once; each serves
-    // the largest class it has room for.
-    if (SMALLLIST && usable >= SMALLBLOCK && usable < SMALLCLASSES * SMALLBLOCK + 16 && smallkept < SMALLKEPT) {
-        const int k = std::min(static_cast<int>(usable / SMALLBLOCK), SMALLCLASSES) - 1;
-        smallblock* kept = reinterpret_cast<smallblock*>(base);
-        kept->next = smallfree[k];
-        smallfree[k] = kept;
-        smallkept += (k + 1) * SMALLBLOCK;
-        return;
-    }
+    if (listblock(base, usable)) return;
     if (usable >= LARGEBLOCK && keeprecycled(base, usable)) return;
     std::free(base);
 }
@@ -427,14 +691,15 @@ void* resizeblock(void* block, size_t bytes) {
     if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
     char* old = static_cast<char*>(block) - HEADER;
     const size_t total = bytes + HEADER;
-    const bool region = inregion(old);
-    const size_t held = region ? mediumsize(old) : malloc_usable_size(old);
-    // The region's blocks do not grow, a block that grows to a huge page or
-    // more would keep realloc's small pages, and a small block must have the
-    // size of its class: these move to a block of their size's own kind, with
-    // the header and the leading bytes. A block that is already that large
-    // grows in place, or is remapped, by realloc.
-    if (region || (total >= HUGEPAGE && held < HUGEPAGE) || (SMALLLIST && total <= SMALLCLASSES * SMALLBLOCK)) {
+    const int k = slabclass(old);
+    const bool carved = k != 0 || inregion(old);  // not malloc's
+    const size_t held = k ? classbytes(k - 1) : inregion(old) ? mediumsize(old) : malloc_usable_size(old);
+    // The blocks of slabs and of the region do not grow, a block that grows
+    // to a huge page or more would keep realloc's small pages, and a small
+    // block must have the size of its class: these move to a block of their
+    // size's own kind, with the header and the leading bytes. A block that is
+    // already that large grows in place, or is remapped, by realloc.
+    if (carved || (total >= HUGEPAGE && held < HUGEPAGE) || total <= SMALLBYTES) {
         char* base = allocatebase(bytes, false);
         if (!base) [[unlikely]] base = allocateagain(bytes, false);
         if (!base) exceptionjump(27);
@@ -473,14 +738,8 @@ void trimblocks() {
         }
     }
     recycledbytes = 0;
-    for (smallblock*& list : smallfree) {
-        while (list) {
-            smallblock* next = list->next;
-            std::free(list);
-            list = next;
-        }
-    }
-    smallkept = 0;
+    sweepslabs(0);
+    releaselisted();
 }
 
 #ifdef QUENTH_FAULT_INJECTION

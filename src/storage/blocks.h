@@ -26,7 +26,9 @@
 // and is handed out again, which spares a fresh mapping and its page faults.
 // A caller that writes every payload byte takes getblockraw, which does not
 // clear a recycled block, and places a fresh one of 2 MB or more on huge pages
-// (its first touch is then a few faults instead of thousands).
+// (its first touch is then a few faults instead of thousands). Small blocks
+// (up to 256 bytes) are carved from slabs of their size class; empty slabs
+// beyond a bound go back to the system whole (blocks.cpp).
 #ifndef QUENTH_STORAGE_BLOCKS_H
 #define QUENTH_STORAGE_BLOCKS_H
 
@@ -43,7 +45,7 @@ void* getblockraw(size_t bytes);                // count 1, payload NOT zeroed
 void* resizeblock(void* block, size_t bytes);   // keeps the count and the leading bytes;
                                                 // the bytes added are not zero-filled
 void freeblock(void* block);                    // frees regardless of the count
-void trimblocks();                              // frees the recycled large blocks
+void trimblocks();                              // frees the recycled large blocks and the empty slabs
 
 // Blocks of this many bytes (header included) or more are recycled.
 constexpr size_t LARGEBLOCK = size_t(256) << 10;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "core/bits.h"
 #include "core/tokens.h"
 #include "report/exception.h"
 #include "storage/resultrecords.h"
@@ -221,7 +222,7 @@ public:
         }
         used |= 1u << index;
         slots[index] = {nested, times};
-        if (__builtin_popcount(used) == INPLACE * 3 / 4) spill(2 * INPLACE);
+        if (bitcount(used) == INPLACE * 3 / 4) spill(2 * INPLACE);
     }
 
     void flush() {

@@ -7,10 +7,10 @@
 // nothing. Every check (the ranks, the kinds of the cells that will be
 // copied) is made before either operand changes, so a refusal leaves both
 // as they were.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/bits.h"
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "structural/selections.h"
@@ -58,7 +58,7 @@ data* joinedshape(pointer* left, pointer* right) {
 uint32_t joinedflags(uint32_t left, uint32_t right) {
     uint32_t details = (left | (right & (uint32_t(HAS) | STRUCTURED | COMPLEXED))) & ~uint32_t(IS);
     if (details & STRUCTURED) details |= ISSTRUCTURE;
-    else if (std::popcount(details & 0x7F00u) > 1) details |= COMPLEXED;
+    else if (severalbits(details & 0x7F00u)) details |= COMPLEXED;
     return details | ISVECTOR;
 }
 

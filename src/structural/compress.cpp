@@ -8,10 +8,10 @@
 // is a new value of the data's rank, holding copies of the kept cells; the
 // kept cells are found as runs, so that homogeneous data is copied a run of
 // cells at a time.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/bits.h"
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "structural/selections.h"
@@ -165,7 +165,7 @@ refusal compression(pointer** spp, pointer* pc, bool lastaxis) {
             for (uint32_t k = 0; k < kept; ++k) kinds |= kindbit(block[k].head.type);
             details = (details & ~uint32_t(COMPLEXED | STRUCTURED | ISSTRUCTURE | HAS)) | kinds;
             if (kinds & STRUCTURED) details |= ISSTRUCTURE;
-            if (std::popcount(kinds & (0x7F00u | STRUCTURED)) > 1) details |= COMPLEXED;
+            if (severalbits(kinds & (0x7F00u | STRUCTURED))) details |= COMPLEXED;
         }
     }
     if (kept == 0) details |= ISEMPTY;

@@ -63,6 +63,18 @@ TEST(Exhaustion, AnAbandonedConstantLeavesNothingOnTheStack) {
     EXPECT_EQ(child.out, "\n\n 77\n\n 82\n");
 }
 
+// The small blocks of many short vectors, once dropped, leave their storage
+// to a value larger than any of them: the slabs they were carved from go
+// back to the system whole.
+TEST(Exhaustion, DroppedSmallBlocksLeaveRoomForALargeValue) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    Child child({}, rlim_t(153600) << 10);
+    child.write("250000 INTERVAL MONADIC 2 RESHAPE ; EACH DISCARD 2500000 INTERVAL SHAPE .\n");
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.err, "");
+    EXPECT_EQ(child.out, "\n\n 2500000\n");
+}
+
 // Start-up itself may find too little storage: from the smallest limit at
 // which the process starts at all up to one that lets it run, every start
 // either runs the program or reports 27 and ends with a failure status,
@@ -75,8 +87,11 @@ TEST(Exhaustion, StartUpWithTooLittleStorageReports27AndFails) {
         child.write("1 2 ADD .\n");
         child.finish();
         // Below some limit the system cannot even load the program: it then
-        // ends by a signal before writing anything.
+        // ends by a signal before writing anything, or the C library's
+        // start-up, before main, finds no room for the thread's storage and
+        // ends it with a message of its own.
         if (WIFSIGNALED(child.status) && child.out.empty() && child.err.empty()) continue;
+        if (child.out.empty() && child.err.rfind("Fatal glibc error", 0) == 0) continue;
         SCOPED_TRACE(std::to_string(kilobytes) + " KB: " + child.err.substr(0, 300));
         ASSERT_TRUE(WIFEXITED(child.status)) << "status " << child.status;
         if (WEXITSTATUS(child.status) == 0) {

@@ -118,6 +118,40 @@ TEST_F(Edges, BinomialBesideThePoles) {
     });
 }
 
+// Beside the pole -1 of b's factorial the coefficient lies beyond the range
+// while its imaginary part does not: that part is a number, within 1e-13 of
+// the coefficient's magnitude of its exact value (an angle of the order of
+// 1e-320 decides it, which no double form keeps), not NaN or inf; on
+// scalars and on vectors.
+TEST_F(Edges, BinomialBesideAPoleKeepsANumberBesideTheInfinity) {
+    constexpr long double magnitude = 3.67611883593441374132e320L;
+    const struct {
+        item left, right;
+        long double imaginary;
+    } table[] = {
+        {C(1, -1), C(-1, -1e-320), 4.30787066330461597586L},
+        {C(1, 1), C(-1, 1e-320), -4.30787066330461597586L},
+        {C(1e-320, 1), C(-1, -1e-320), -9.12212156740439351224L},
+        {C(-1e-160, 1), C(-1, -1e-320), 1.15920823280564023093e161L},
+    };
+    auto check = [&](const data& cell, long double imaginary, const std::string& where) {
+        EXPECT_EQ(cell.Complex.number.real, INFINITY) << where;
+        EXPECT_TRUE(std::isfinite(cell.Complex.number.imaginary)) << where;
+        EXPECT_LE(std::fabs(cell.Complex.number.imaginary - imaginary), 1e-13L * magnitude) << where;
+    };
+    std::vector<item> lefts, rights;
+    for (const auto& r : table) {
+        pointer result = call(binomial, scalar(r.left), scalar(r.right));
+        check(result.data_pointer[0], r.imaginary, "scalars, imaginary part " + testitems::number(double(r.imaginary)));
+        testitems::drop(result);
+        lefts.push_back(r.left);
+        rights.push_back(r.right);
+    }
+    pointer result = call(binomial, testitems::vec(lefts), testitems::vec(rights));
+    for (size_t k = 0; k < lefts.size(); ++k) check(result.data_pointer[k], table[k].imaginary, "vectors, element " + std::to_string(k));
+    testitems::drop(result);
+}
+
 // A huge exponent's angle is reduced from the exact operands, so that a base
 // on an axis, or one whose logarithm the exponent multiplies, lands where
 // exact arithmetic puts it.

@@ -104,4 +104,33 @@ TEST(ExactNumbers, AnglesReducedModuloTwoPi) {
     for (const row& r : rows) EXPECT_NEAR(reducedangle(r.first, r.second), r.expected, 1e-15);
 }
 
+// Quarter turns and the rest to its own digits, from 5000-bit arithmetic:
+// 15 pi and 1.6e-299 (-30 times an angle of -pi / 2 + 1e-300, with a
+// logarithm times -1e-300); whole multiples of pi / 2 with no rest at all;
+// a rest far below the doubles, as its mantissa and exponent.
+TEST(ExactNumbers, AnglesAsQuarterTurnsAndTheirRest) {
+    const angleterm none;
+    struct row {
+        angleterm first, second;
+        int quadrant;
+        double remainder;
+        int scale;
+    } rows[] = {
+        {{angleterm::kind::angle, -30, 1e-320, -1e-20}, {angleterm::kind::halflogsquares, -1e-300, 1e-320, -1e-20}, 2,
+         1.6052035844400423081e-299, 0},
+        {{angleterm::kind::angle, 3, -1, 0}, none, 2, 0.0, 0},
+        {{angleterm::kind::angle, 1e20, 0, 1}, none, 0, 0.0, 0},
+        {{angleterm::kind::angle, -7, 0, 1}, none, 1, 0.0, 0},
+        {{angleterm::kind::angle, 2, 1e300, 1e-300}, none, 0, 0.89697710568301132244, -1992},
+        {{angleterm::kind::halflogsquares, 1.0, 3, 4}, {angleterm::kind::angle, 1.0, -1, 0}, 3, 0.038641585639203755369,
+         0},
+    };
+    for (const row& r : rows) {
+        const quarterangle t = reducedquarter(r.first, r.second);
+        EXPECT_EQ(t.quadrant, r.quadrant) << r.remainder;
+        EXPECT_EQ(t.scale, r.scale) << r.remainder;
+        EXPECT_NEAR(t.remainder, r.remainder, std::fabs(r.remainder) * 1e-15) << r.remainder;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 
 using testedges::INF;
 using testitems::C;
+using testitems::I;
 using testitems::O;
 using testitems::Q;
 using testitems::R;
@@ -143,6 +144,89 @@ TEST_F(DyadicEdges, CircularWithoutOverflowAndOnBothSidesOfTheCuts) {
         {R(-0.9999999999), 0, {1.41421362084401590649e-5L}},
         {R(1.0000000001), -4, {1.41421362091472659339e-5L}},
         {C(1.0000000001, 0.0), -4, {1.41421362091472659339e-5L, 0.0L}},
+    });
+}
+
+// A product whose terms or partial sums overflow beside parts within the
+// range: the parts that overflow are the infinities of their signs and the
+// others keep their values (1e20i1e20 times 1.7e308 in every part has the
+// parts 0, inf, 0, inf, where the plain form gives NaN beside inf), on every
+// pair of kinds; the last row of each kind is still within the plain form.
+TEST_F(DyadicEdges, ProductsBesideAnOverflowingPart) {
+    table(multiply, "MULTIPLY", {
+        {C(1e+20, 1e+20), Q(1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308), {0.0L, INF, 0.0L, INF}},
+        {Q(1.0, 1.0, 1.0, 1e-20), Q(1e-20, 1.7e+308, 1.7e+308, 1.7e+308),
+         {-INF, INF, 1.69999999999999984559e+288L, 1.69999999999999993883e+308L}},
+        {C(1e+300, 1e+300), C(1e+10, -1e+10), {INF, 0.0L}},
+        {C(1e+300, 1e+300), C(-1e+160, 1e+160), {-INF, 0.0L}},
+        {C(9e+153, 9e+153), C(9e+153, -9e+153), {1.62000000000000006612e+308L, 0.0L}},
+        {O({1e-20, 1, 1, 1, 1, 1, 1, 1}), O({1e-20, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308}),
+         {-INF, 1.69999999999999984559e+288L, 1.69999999999999984559e+288L, 1.69999999999999984559e+288L,
+          1.69999999999999984559e+288L, 1.69999999999999984559e+288L, 1.69999999999999984559e+288L,
+          1.69999999999999984559e+288L}},
+        {O({0.0, 1e-320, 1e+20, 1e+160, -1e-160, -1e+20, 1e-20, 0.0}), C(1e+300, -1e+160),
+         {9.99988867182683011942e-161L, 9.99988867182683057918e-21L, 3.94479447650679670924e+303L, INF,
+          1.00000000000000000653e+180L, -INF, 9.99999999999999997658e+279L, -9.99999999999999951682e+139L}},
+        {Q(-1e+20, -1e+20, 0.0, 0.0), O({-1.7e+308, 1e-160, -1e+300, 1e+300, -1e+20, 1e+160, -1e+20, 1.0}),
+         {INF, INF, INF, 0.0L, 1.00000000000000000653e+180L, -1.00000000000000000653e+180L,
+          9.9999999999999999999e+39L, -1.00000000000000000001e+40L}},
+        {O({1, 1, 1, 1, 1, 1, 1, 1e-20}), Q(1e+20, 1.7e+308, 1.7e+308, 1.7e+308),
+         {-INF, 1.69999999999999993883e+308L, 1.69999999999999993883e+308L, 1.69999999999999993883e+308L, INF,
+          -INF, -1.69999999999999984559e+288L, -1.69999999999999993883e+308L}},
+    });
+}
+
+// A quotient whose numerator cancels far below its terms, beside numerators
+// that overflow: the small one keeps its value, not noise carried beyond
+// the range by the divisor's tiny norm.
+TEST_F(DyadicEdges, QuotientsWhoseNumeratorsCancelBesideAnOverflow) {
+    table(divide, "DIVIDE", {
+        {O({1e-20, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308, 1.7e+308}),
+         O({1e-20, 1e-20, 1e-20, 1e-20, 1e-20, 1e-20, 1e-20, 1e-160}),
+         {INF, 2.42857142857142872285e+187L, INF, INF, 2.42857142857142872285e+187L, 2.42857142857142872285e+187L,
+          INF, INF}},
+    });
+}
+
+// A modulus beyond the range beside an angle whose cosine or sine is small
+// or 0: each part takes the exponent on its own (SQUARE and CUBE are the
+// exponents 2.0 and 3.0); the part within the range keeps its digits, also
+// where the angle lies within 1e-299 of a multiple of pi / 2 (the first two
+// rows of complex exponents) or within 1e-600 of 0 (1e300i1e-300 squared
+// is inf + 2i); where no part that is not 0 can be finite, each is the
+// infinity of its sign (1e300i1e300 to the 1e300 + 1e-300i); 1e154i1e100
+// squared is still finite.
+TEST_F(DyadicEdges, PowersBesideAnOverflowingPart) {
+    table(power, "POWER", {
+        {C(1e+160, 0.0), I(2), {INF, 0.0L}},
+        {C(1e+160, 0.0), I(3), {INF, 0.0L}},
+        {C(1e+160, 0.0), R(2.0), {INF, 0.0L}},
+        {C(1.5e+154, 1e+100), I(2), {INF, 3.00000000000000030741e+254L}},
+        {C(1e+160, 1e-200), R(2.0), {INF, 1.99999999999999997726e-40L}},
+        {C(1e+300, 1e-300), R(2.0), {INF, 2.00000000000000015513L}},
+        {C(1e+300, 1e-300), R(3.0), {INF, 3.00000000000000039021e+300L}},
+        {C(0.0, 1e+160), R(5.0), {0.0L, INF}},
+        {R(-1e+300), R(2.5), {0.0L, INF}},
+        {C(1e-320, -1e-20), C(-30.0, -1e-300), {-INF, -1.60520358444004494935e+301L}},
+        {C(-1e+20, -1e-300), C(30.0, -1e-300), {INF, -4.60517018598809148341e+301L}},
+        {R(-1e+20), C(30.0, -1e-300), {INF, -4.60517018598809148344e+301L}},
+        {C(1e+300, 1e+300), C(1e+300, 1e-300), {INF, INF}},
+        {C(1e+154, 1e+100), I(2), {1.0000000000000000739e+308L, 2.0000000000000001057e+254L}},
+        {R(1e+20), C(1e+160, 0.0), {INF, 0.0L}},
+        {C(0.5, 0.0), R(-1e+300), {INF, 0.0L}},
+        {R(-1.7e+308), R(1.001), {-INF, -1.0859967576043757208e+306L}},
+        {R(1e+300), C(1.03, 1e-300), {INF, 6.9077552789822647431e+11L}},
+    });
+}
+
+// The poles +-i of the inverse tangent, and sqrt(z z - 1) of a z whose
+// squares overflow though the root does not.
+TEST_F(DyadicEdges, CircularAtThePolesAndBesideAnOverflow) {
+    table(circular, {
+        {C(0.0, -1.0), -3, {0.0L, -INF}},
+        {C(0.0, 1.0), -3, {0.0L, INF}},
+        {C(1.7e+308, 1.7e+308), -4, {1.69999999999999993883e+308L, 1.69999999999999993883e+308L}},
+        {C(1e+200, 1e+200), -4, {9.99999999999999969733e+199L, 9.99999999999999969733e+199L}},
     });
 }
 

@@ -86,10 +86,11 @@ TEST_F(MinMax, MinimumOfRealNumbersIsExact) {
                      {I(2), R(3.5), "R2"},
                      {R(3.5), I(2), "R2"},
                      {I(3), R(3.0), "R3"},
-                     {R(-0.0), R(0.0), "R0"},       // equal: the first, the right one
+                     {R(-0.0), R(0.0), "R-0"},      // -0 below +0, in either order
                      {R(0.0), R(-0.0), "R-0"},
+                     {I(0), R(-0.0), "R-0"},
                      {I(1), R(0.9999999999999999), "R0.99999999999999989"},
-                     {R(NAN_), I(1), "R1"},          // the first operand when unordered
+                     {R(NAN_), I(1), "Rnan"},        // a NaN wins, in either order
                      {I(1), R(NAN_), "Rnan"},
                      {R(-INF), R(INF), "R-inf"},
                  });
@@ -102,8 +103,10 @@ TEST_F(MinMax, MaximumOfRealNumbersIsExact) {
                      {I(4), R(3.5), "R4"},
                      {R(3.0), I(3), "R3"},
                      {R(-0.0), R(0.0), "R0"},
+                     {R(0.0), R(-0.0), "R0"},
+                     {R(-0.0), I(0), "R0"},
                      {I(1), R(1.0000000000000002), "R1.0000000000000002"},
-                     {R(NAN_), I(1), "R1"},
+                     {R(NAN_), I(1), "Rnan"},
                      {I(1), R(NAN_), "Rnan"},
                  });
 }
@@ -140,8 +143,12 @@ TEST_F(MinMax, HypercomplexValuesAreOrderedBySignedMagnitude) {
                      {R(-2.5), Q(-1, 1, 1, 1), "R-2.5"},
                      {C(3, 4), Q(1, 1, 1, 1), "Q(1,1,1,1)"},
                      {Q(1, 1, 1, 1), C(3, 4), "Q(1,1,1,1)"},
-                     {R(INF), C(1e200, 0), "C(9.9999999999999997e+199,0)"},  // inf - inf: the first
-                     {C(NAN_, 1), I(5), "I5"},
+                     {R(INF), C(1e200, 0), "C(9.9999999999999997e+199,0)"},
+                     {C(NAN_, 1), I(5), "C(nan,1)"},  // a NaN part wins, in either order
+                     {I(5), C(NAN_, 1), "C(nan,1)"},
+                     {C(NAN_, 1), C(1, NAN_), "C(1,nan)"},  // of two, the earlier by their parts
+                     {C(1, NAN_), C(NAN_, 1), "C(1,nan)"},
+                     {R(NAN_), C(NAN_, 1), "Rnan"},         // by type first
                  });
     checkscalars(*this, maximum, "maximum",
                  {
@@ -155,6 +162,11 @@ TEST_F(MinMax, HypercomplexValuesAreOrderedBySignedMagnitude) {
                      {C(0, 0), R(-0.5), "C(0,0)"},
                      {R(-0.5), C(0, 0), "C(0,0)"},
                      {C(1e200, 0), R(INF), "Rinf"},
+                     {C(NAN_, 1), I(5), "C(nan,1)"},
+                     {I(5), C(NAN_, 1), "C(nan,1)"},
+                     {C(NAN_, 1), C(1, NAN_), "C(nan,1)"},
+                     {C(1, NAN_), C(NAN_, 1), "C(nan,1)"},
+                     {C(NAN_, 1), R(NAN_), "C(nan,1)"},
                  });
 }
 
@@ -356,6 +368,90 @@ TEST_F(MinMax, NestedValuesRecurse) {
     operations = 0;
     EXPECT_EQ(text(maximum, vec({I(1), N(vec({I(1), I(3)}))}), scalar(I(2))), "(I2 <(I2 I3)>)");
     EXPECT_EQ(operations, 4);
+}
+
+/* The same pick on every path. The engine hands a commutative rule its two
+ * cells in an order that depends on the walk (against a scalar, the scalar
+ * first; a one-element nested pair is taken as a scalar, so its call gets
+ * the two nested values swapped), so a pick of NaN or of a signed zero
+ * must not depend on the order. Each pair runs, in both orders, as two
+ * scalars (their short way), a scalar against a vector on either side, two
+ * homogeneous vectors and the same flagged mixed, a nested pair of short
+ * vectors (the short way of small pairs), a one-element nested pair, and a
+ * nested pair whose inner values are mixed (the call on the pushed pair);
+ * AND and OR take the smaller and the larger degree by the same rules. */
+
+// The type and every bit of the value of a REAL or INTEGER cell.
+std::string bitsof(uint32_t type, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%016llx", type, static_cast<unsigned long long>(std::bit_cast<uint64_t>(value)));
+    return text;
+}
+
+std::string bitsof(const data& cell) {
+    return cell.head.type == INTEGER ? bitsof(INTEGER, cell.Integer.number) : bitsof(cell.head.type, cell.Real.number);
+}
+
+// The first cell of a result, or of its first nested value.
+std::string firstpick(const pointer& result) {
+    const data& cell = result.data_pointer[0];
+    if (cell.head.type == SUBARRAY) return bitsof(static_cast<const pointer*>(cell.Subarray.pointer)->data_pointer[0]);
+    return bitsof(cell);
+}
+
+TEST_F(MinMax, PicksAreTheSameInEitherOrderOnEveryPath) {
+    const struct {
+        item a, b;
+        double smaller, larger;           // MINIMUM and MAXIMUM
+        double conjunction, disjunction;  // AND and OR, of the degrees clamped to [0, 1]
+    } rows[] = {
+        {R(NAN_), R(-1.0), NAN_, NAN_, NAN_, NAN_},
+        {R(NAN_), I(5), NAN_, NAN_, NAN_, NAN_},
+        {R(NAN_), R(-NAN_), -NAN_, NAN_, -NAN_, NAN_},  // of two NaNs, the total order's
+        {R(-0.0), R(0.0), -0.0, 0.0, -0.0, 0.0},
+        {R(-0.0), I(0), -0.0, 0.0, -0.0, 0.0},
+        {R(0.25), R(0.25), 0.25, 0.25, 0.25, 0.25},
+        {R(-INF), R(0.5), -INF, 0.5, 0.0, 0.5},
+    };
+    for (const auto& r : rows) {
+        const struct {
+            dyadicfunction op;
+            const char* name;
+            double expected;
+        } functions[] = {{minimum, "minimum", r.smaller}, {maximum, "maximum", r.larger},
+                         {And, "and", r.conjunction}, {Or, "or", r.disjunction}};
+        const std::string operands = testitems::describecell([&] {
+            data cell{};
+            testitems::writecell(cell, r.a);
+            return cell;
+        }());
+        for (const auto& f : functions) {
+            const std::string expected = bitsof(REAL, f.expected);
+            for (int order = 0; order < 2; ++order) {
+                const item& x = order ? r.b : r.a;
+                const item& y = order ? r.a : r.b;
+                const item other = I(1);
+                pointer paths[][2] = {
+                    {scalar(x), scalar(y)},
+                    {scalar(x), vec({y, y})},
+                    {vec({x, x}), scalar(y)},
+                    {vec({x, other}), vec({y, other})},
+                    {vec({x, other}, true), vec({y, other}, true)},
+                    {vec({N(vec({x, x})), N(vec({other, other}))}), vec({N(vec({y, y})), N(vec({other, other}))})},
+                    {vec({N(vec({x, x}))}), vec({N(vec({y, y}))})},
+                    {vec({N(vec({x, other}, true)), I(2)}), vec({N(vec({y, other}, true)), I(2)})},
+                };
+                int path = 0;
+                for (auto& pair : paths) {
+                    pointer result = call(f.op, pair[0], pair[1]);
+                    EXPECT_EQ(firstpick(result), expected)
+                        << f.name << " of " << operands << (order ? " second" : " first") << ", path " << path;
+                    drop(result);
+                    ++path;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -224,9 +224,11 @@ TEST_F(Logic, LogicOfTruthValuesAndDegrees) {
                      {R(-1.5), R(0.7), {"R0l", "R0.69999999999999996l", "R1l", "R0.30000000000000004l"}},
                      {R(0.25), R(0.25), {"R0.25l", "R0.25l", "R0.75l", "R0.75l"}},
                      {R(INF), R(-INF), {"R0l", "R1l", "R1l", "R0l"}},
-                     // NaN: first (right) NaN, then second (left) NaN
-                     {R(0.25), R(NAN_), {"Rnanl", "R0.25l", "Rnanl", "R0.75l"}},
-                     {R(NAN_), R(0.25), {"R0.25l", "Rnanl", "R0.75l", "Rnanl"}},
+                     // NaN wins in either order; -0 lies below +0
+                     {R(0.25), R(NAN_), {"Rnanl", "Rnanl", "Rnanl", "Rnanl"}},
+                     {R(NAN_), R(0.25), {"Rnanl", "Rnanl", "Rnanl", "Rnanl"}},
+                     {R(-0.0), I(0), {"R-0l", "R0l", "R1l", "R1l"}},
+                     {I(0), R(-0.0), {"R-0l", "R0l", "R1l", "R1l"}},
                      {A('a'), A('b'), {"I1b", "I1b", "I0b", "I0b"}},
                      {A(' '), A('b'), {"I0b", "I1b", "I1b", "I0b"}},
                      {A(' '), A('\t'), {"I0b", "I0b", "I1b", "I1b"}},

@@ -4,7 +4,9 @@
 // the two sides of the cuts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/operationtable.h"
@@ -176,12 +178,14 @@ TEST_F(MonadicEdges, ComplexAndHypercomplexCeilingOfTinyParts) {
     });
 }
 
-// Down to the smallest normal number: -171.5 has the factorial
+// Down to the smallest normal number and below: -171.5 has the factorial
 // -3.3127e-308 (not 0), though the product of its steps lies below the
-// normal range.
-TEST_F(MonadicEdges, FactorialDownToTheNormalRange) {
+// normal range, and -177.5 the subnormal -1.194e-321.
+TEST_F(MonadicEdges, FactorialDownToTheNormalRangeAndBelow) {
     table(factorial, "FACTORIAL", {
         {R(-171.5), {-3.31273952153860731481e-308L}},
+        {R(-175.5), {-3.69861523921835773615e-317L}},
+        {R(-177.5), {-1.19403573415279944348e-321L}},
         {R(-171.25), {-1.693838749651419141e-307L}},
         {R(-171.0000001), {-1.37790034152841602124e-300L}},
         {R(-170.5), {5.64822088422332547175e-306L}},
@@ -190,6 +194,45 @@ TEST_F(MonadicEdges, FactorialDownToTheNormalRange) {
         {R(-0.5), {1.7724538509055160273L}},
         {R(-1e-20), {1.00000000000000000001L}},
     });
+}
+
+// A NaN in the vector part beside zeros (the largest of the other parts 0,
+// or no other part), beside 1 and beside an infinity: the functions that
+// scale a value by its largest part give NaN in every part, never a number
+// made with a scale taken from 0 (nor undefined behaviour, which the
+// sanitizer build would report); on scalars and on a vector. (A complex NaN
+// on the real axis keeps its angle 0, as angleof gives it.)
+TEST_F(MonadicEdges, ScaledFunctionsOfValuesWithANaNPart) {
+    const double nan = std::nan("");
+    const std::vector<testitems::item> values = {
+        C(0, nan), C(1, nan), Q(1, 0, nan, 0), Q(0, 0, nan, 0), Q(0, nan, 0, 0), Q(1, INFINITY, nan, 0),
+        O({0, 0, 0, 0, 0, 0, nan, 0}), O({1, 0, 0, 0, 0, 0, 0, nan}),
+    };
+    const std::pair<testedges::monadicfunction, const char*> functions[] = {
+        {naturallog, "NATURALLOG"}, {exponential, "EXPONENTIAL"}, {direction, "DIRECTION"}, {reciprocal, "RECIPROCAL"}};
+    auto allnan = [](const data& cell) {
+        for (double part : testedges::partsof(cell))
+            if (!std::isnan(part)) return false;
+        return true;
+    };
+    for (const auto& [function, name] : functions) {
+        for (const testitems::item& value : values) {
+            pointer v = testitems::scalar(value);
+            const std::string where = testitems::describe(v);
+            pointer result = run(function, v);
+            EXPECT_TRUE(allnan(result.data_pointer[0])) << name << " of " << where;
+            testitems::drop(result);
+        }
+        for (uint32_t type : {COMPLEX, QUATERNION, OCTONION}) {
+            std::vector<testitems::item> kind;
+            for (const testitems::item& value : values)
+                if (value.type == type) kind.push_back(value);
+            pointer result = run(function, testitems::vec(kind));
+            for (size_t k = 0; k < kind.size(); ++k)
+                EXPECT_TRUE(allnan(result.data_pointer[k])) << name << " of element " << k << " of a vector";
+            testitems::drop(result);
+        }
+    }
 }
 
 // RECIPROCAL z is 1 z DIVIDE to the last bit.

@@ -215,13 +215,13 @@ TEST(KernelFactor, NegativeIntegersAreRefused) {
 // Beyond the range where stepping by one can matter, and for the IEEE
 // specials, factor answers at once with the IEEE value. Between -171 and
 // -172 the factorial is still a normal number, though the product of the
-// steps is not; below the normal range it is a signed 0.
+// steps is not; far below the normal range it is a signed 0.
 TEST(KernelFactor, ReturnsForEveryArgument) {
     struct {
         double n, expected;
     } cases[] = {
         {171, inf}, {171.5, inf}, {1e20, inf}, {1e300, inf}, {inf, inf}, {-inf, -inf},
-        {-172.5, 0.0}, {-173.5, -0.0}, {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
+        {-179.5, -0.0}, {-180.5, 0.0}, {-2000.5, 0.0}, {-2001.5, -0.0}, {5e15 + 0.5, inf},
         {9007199254740992.0, inf},
     };
     for (auto& c : cases) {
@@ -235,6 +235,25 @@ TEST(KernelFactor, ReturnsForEveryArgument) {
     // -171.5! = pi / (sin(-170.5 pi) 170.5!), the smallest normal factorial of its sign.
     EXPECT_NEAR(factor(-171.5) / -3.3127395215386074e-308, 1.0, 1e-13);
     EXPECT_NEAR(factor(-171.25) / factor(-170.25), 1.0 / -170.25, 1e-13);
+}
+
+// Below the normal range a factorial keeps every digit its subnormal holds:
+// within one unit of the smallest subnormal of the exact value.
+TEST(KernelFactor, SubnormalFactorialsToTheLastUnit) {
+    const struct {
+        double n;
+        long double exact;
+    } cases[] = {
+        {-171.75, -1.29531017388359842804e-308L}, {-172.5, 1.93162654317119960047e-310L},
+        {-173.5, -1.1197835032876519423e-312L},   {-175.5, -3.69861523921835773615e-317L},
+        {-177.5, -1.19403573415279944348e-321L},  {-177.9, -4.87134938639172731187e-322L},
+        {-178.2, 5.41522615332239488337e-323L},
+    };
+    for (auto& c : cases) {
+        const double result = factor(c.n);
+        EXPECT_EQ(aplerr, 0) << c.n;
+        EXPECT_LE(std::fabs(result - c.exact), 4.9406564584124654e-324L) << c.n << ": " << result;
+    }
 }
 
 TEST(KernelBinom, WholeNumbers) {

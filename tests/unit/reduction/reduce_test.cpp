@@ -222,6 +222,13 @@ protected:
     foldoutcome foldboth(const operationentry& entry, const std::vector<data>& cells, const std::vector<int32_t>& shape,
                          bool fast) {
         stack[0] = value(cells, shape);
+        for (uint32_t k = 0; k < stack[0].elements; ++k) {
+            data& octonioncell = stack[0].data_pointer[k];  // the value's own octonion blocks
+            if (octonioncell.head.type != OCTONION) continue;
+            octonion* own = static_cast<octonion*>(getblock(sizeof(octonion)));
+            *own = octonionof(octonioncell);
+            octonioncell.Subarray.pointer = own;
+        }
         cell.element.operator_.adverb = entry.token;
         reductionwork work{};
         work.sp = stack;
@@ -841,9 +848,12 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
         }
         return cells;
     };
+    auto c = [](double re, double im) { return complexcell(re, im); };
+    auto q = [](double r, double i, double j, double k) { return quaternioncell(r, i, j, k); };
+    recordedblocks blocks;  // the octonions' blocks
     const double inf = INFINITY;
     const int32_t bound = MAXLONG;
-    const std::vector<std::vector<data>> arguments = {
+    std::vector<std::vector<data>> arguments = {
         ints({3, 1, 4, 1, 5, 9, 2, 6}), ints({2147483647, 1, 1, -2}), ints({-2147483647, -1, -1, 0}),
         ints({0, 1, 1, 0}), ints({1, 1, 1, 1}), ints({0, 0}), ints({-2, 3, 0, 5}), ints({7}),
         ints({1, 0, 1, 1, 0, 0}, _BOOLEAN_), ints({2, 3, -1, 2, 2, 0}),
@@ -856,7 +866,29 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
         reals({2.5}), reals({1, NAN, -inf, 2, NAN, 0.5}), reals({1e-300, 1e300, -1e-300, 2}),
         reals({1, 1 + 1e-11, 1 + 2e-11, 1}), qualified(reals({0.5, 1.5, -2.5, 1.5, 0.25, 3})),
         chars("hello, w"), chars("ba"), chars("z"), qualified(chars("quenth")),
+        // complex numbers and quaternions, ordered by signed magnitude: ties
+        // (3i4 and 4i3 and 5), keys that round alike (the exact comparison),
+        // NaN, infinite and signed zero parts
+        {c(3, 4), c(1, -1), c(4, 3), c(0, 0), c(-2, 5), c(0.5, 0), c(-0.0, 0.0), c(5, 0)},
+        {c(1e300, 0), c(1e160, 1e300), c(1e300, 1e-300), c(-1e300, 0)},
+        {c(NAN, 1), c(2, 2), c(1, inf), c(-inf, 0), c(0, -0.0), c(2, NAN)},
+        qualified({c(1, 2), c(2, 1), c(-1, 2), c(1, 2), c(0, 3), c(3, 0)}), {c(2, -3)},
+        {q(1, 2, 3, 4), q(0, 0, 1, 0), q(4, 3, 2, 1), q(-1, 0, 0, 0), q(NAN, 0, 0, 1), q(0, -0.0, 0, 0)},
+        qualified({q(1, 1, 1, 1), q(2, 0, 0, 0), q(0, 0, 0, -2), q(1, 1, 1, 1)}),
+        // mixed: integers and reals, with a sum past the integer bound and a
+        // NaN; numbers of every kind but octonions; characters with numbers
+        {integer(3), realcell(2.5), integer(-1), realcell(-0.0), integer(7), realcell(7), integer(0), realcell(0.25)},
+        {integer(bound), realcell(1.5), integer(bound), integer(2), realcell(NAN), integer(1)},
+        qualified({realcell(1.5), integer(1), integer(0), realcell(1), integer(1), realcell(0.5)}),
+        {integer(1), c(0, 1), realcell(-2.5), q(0, 1, 0, 0), c(3, 4), integer(5), q(2, 0, 0, 0), realcell(1)},
+        {c(0, 1), integer(1), c(1, 0), integer(-1), c(NAN, 0), realcell(1)},
+        {character('a'), integer(1), character('b'), integer(0)},
     };
+    // Octonions are left to the fold through the function.
+    const data o1 = blocks.octonioncell({1, 2, 3, 4, 5, 6, 7, 8}), o2 = blocks.octonioncell({0, 0, 0, 0, 1}),
+               o3 = blocks.octonioncell({2});
+    arguments.push_back({o1, o2, o3, o1});
+    arguments.push_back({o1, integer(2), o2, c(1, 1)});
     // #CT as the default, and a tolerance that ties the reals 1e-11 apart.
     for (double tolerance : {-1.0, 1e-10}) {
         if (tolerance >= 0) quadcells[QUADCT] = scalar(realcell(tolerance));
@@ -864,6 +896,8 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
         for (const operationentry& entry : operationtable) {
             if (!entry.runs || !entry.role.folds) continue;
             for (const std::vector<data>& cells : arguments) {
+                if (entry.role.refusescharacters && (kindsof(cells) & HASASCII)) continue;  // 75 before any fold
+                const bool octonion = kindsof(cells) & HASOCTONION;
                 std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
                 if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
                 for (const std::vector<int32_t>& shape : shapes) {
@@ -874,7 +908,8 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
                                                 : foldboth<FirstAxis>(entry, cells, shape, true);
                         foldoutcome slow = axis ? foldboth<LastAxis>(entry, cells, shape, false)
                                                 : foldboth<FirstAxis>(entry, cells, shape, false);
-                        EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
+                        if (octonion) EXPECT_FALSE(fast.folded) << "axis " << axis;
+                        else EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
                         if (!fast.folded || !slow.folded) continue;
                         ++folded;
                         EXPECT_EQ(fast.cells, slow.cells) << "axis " << axis;

@@ -284,8 +284,7 @@ TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
 
 // Small blocks of every class, made, resized from one class to another and
 // beyond the classes, keep their bytes and counts; a freed one serves the next
-// request of its class, not a larger one (the sanitizer build keeps plain
-// malloc, whose addresses say nothing).
+// request of its class, not a larger one.
 TEST(CountedBlocks, SmallBlocksOfEachClassKeepTheirBytesAndAreReused) {
     const size_t sizes[] = {8, 40, 56, 57, 120, 184, 200, 248, 249, 400};
     for (size_t bytes : sizes) {
@@ -304,7 +303,6 @@ TEST(CountedBlocks, SmallBlocksOfEachClassKeepTheirBytesAndAreReused) {
         releaseblock(block);
         EXPECT_EQ(block, nullptr);
     }
-#if !defined(__SANITIZE_ADDRESS__)
     for (size_t bytes : {size_t(40), size_t(100), size_t(150), size_t(240)}) {
         void* block = getblockraw(bytes);
         void* freed = block;
@@ -316,7 +314,6 @@ TEST(CountedBlocks, SmallBlocksOfEachClassKeepTheirBytesAndAreReused) {
         freeblock(again);
         freeblock(larger);
     }
-#endif
 }
 
 TEST(CountedBlocks, ResizingKeepsTheCountAndTheLeadingBytes) {
