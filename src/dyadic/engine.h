@@ -753,7 +753,12 @@ bool shortvector(pointer** spp, double ct) {
         });
     if (!ran) return false;
 
-    const pointer scalarcopy = scalar, arraycopy = array;
+    // The operands' holds on their cells go: the number's owns nothing, and
+    // the vector's block stays with its other holders (a shared release of
+    // an array without nested cells lets go of the block alone).
+    data* scalarshape = scalar.shape_pointer;
+    data* scalarcell = scalar.data_pointer;
+    data* arraycells = array.data_pointer;
     pointer result = array;
     setresultkinds(result, has, flags);
     markplain(block, !(has & OWNINGKINDS));
@@ -761,10 +766,9 @@ bool shortvector(pointer** spp, double ct) {
     *leftslot = result;
     *spp = leftslot;
     operations += static_cast<double>(result.elements);
-    pointer shape = scalarcopy;
-    releaseblock(shape.shape_pointer);
-    releasedata(scalarcopy);
-    releasedata(arraycopy);
+    releaseblock(scalarshape);
+    releaseblock(scalarcell);
+    releaseblock(arraycells);
     return true;
 }
 

@@ -63,7 +63,7 @@ pointer* functionrun::run(pointer* first, unsigned arguments, bool* failed) {
             local->rank = VARIABLE;  // unset: nothing to release
         }
     }
-    return nestedrun(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level, failed);
+    return runs.run(code + 1, chain, first, subframe, subframe + arguments - 1, quads, level, failed);
 }
 
 pointer* functionrun::runon(pointer* E) {
@@ -264,7 +264,9 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
     uint32_t lent = 0;    // lending: the cells below have lent what they hold to the runs
     bool placed = false;  // E holds this element's value or its run's result, ours to release
     try {
-        result = reuse ? cells : static_cast<data*>(getblock(size_t(n) * sizeof(data)));
+        // Every cell of a new block is written: a stored result, or a plain
+        // cell where a failure leaves none.
+        result = reuse ? cells : static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
         if (reuse) markplain(cells, false);  // a run's result may own what no element did (a name)
         functionrun runs(function, variables, quads, level, pc);
         for (; done < n; ++done) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "core/structures.h"
+#include "machine/nested.h"
 
 class functionrun {
 public:
@@ -42,6 +43,7 @@ public:
     pointer* runon(pointer* E);
 
 private:
+    bodyruns runs;  // the level of the runs, opened by the first
     pointer* code;
     symtabs* chain;
     pointer* quads;

@@ -19,6 +19,10 @@ extern unsigned nesting;                // calls of `machine` alive
 // Pushes a fresh level; null (nothing changed) when MAXLEVELS are alive.
 level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
                        pointer* top, pointer* quads, unsigned level, unsigned char kind);
+// Sets up a level's record as a fresh level begins, for openlevel and for a
+// level opened once and run again (bodyruns, machine/nested.h).
+void startlevel(level_state* running, pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
+                pointer* top, pointer* quads, unsigned level, unsigned char kind);
 // Runs levels from `base` (the one just opened) until base ends; returns its
 // top; *failed tells whether base ended through its error exit.
 pointer* execute(level_state* base, bool* failed);

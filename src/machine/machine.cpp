@@ -54,6 +54,12 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     }
     level_state* running = slot;
     ++depth;
+    startlevel(running, code, chain, frame, subframe, top, quads, level, kind);
+    return running;
+}
+
+void startlevel(level_state* running, pointer* code, symtabs* chain, pointer* frame, pointer* subframe,
+                pointer* top, pointer* quads, unsigned level, unsigned char kind) {
     running->pc = code - 1;
     running->sp = top;
     running->frame = frame;
@@ -76,7 +82,6 @@ level_state* openlevel(pointer* code, symtabs* chain, pointer* frame, pointer* s
     running->durtime = tval;
     running->starttime = tval;
     running->ops = operations;
-    return running;
 }
 
 // A level abandoned by a jump: the cell its modifier rewrote is put back, the

@@ -21,17 +21,51 @@
 
 /* The run of a function body. */
 
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
-                   pointer* quads, unsigned level, bool* failed) {
-    unsigned base = depth;
-    unsigned nest = nesting;
+// A function body has a frame of its own (it never shares its caller's, so
+// its end collapses its frame whatever lies below it), and runs above level
+// 0: a run executes its level as `machine` would, without machine's
+// questions about its caller. The level stays open between the runs of a
+// series: nothing but the instruction that runs them works between two, and
+// it opens no level.
+pointer* bodyruns::run(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                       pointer* quads, unsigned level, bool* failed) {
+    if (running) {
+        startlevel(running, code, chain, frame, subframe, top, quads, level + 1, NESTEDRUN);
+    } else {
+        base = depth;
+        nest = nesting;
+        running = cannest() ? openlevel(code, chain, frame, subframe, top, quads, level + 1, NESTEDRUN) : nullptr;
+        if (!running) [[unlikely]] {
+            exception(806, &top, nullptr);
+            if (failed) *failed = true;
+            return top;
+        }
+        ++nesting;
+    }
+    bool errorexit;
     try {
-        return machine(code, chain, frame, subframe, top, quads, level + 1, failed);
+        top = execute(running, &errorexit);
     } catch (const ErrorJump&) {
         // The run's own level and those it opened go, and every cell from frame up.
         takedownlevels(base, frame - 1, base, nest);
+        running = nullptr;
         throw;
     }
+    if (failed) *failed = errorexit;
+    return top;
+}
+
+bodyruns::~bodyruns() {
+    if (running) {
+        depth = base;
+        nesting = nest;
+    }
+}
+
+pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
+                   pointer* quads, unsigned level, bool* failed) {
+    bodyruns once;
+    return once.run(code, chain, frame, subframe, top, quads, level, failed);
 }
 
 /* The compile bracket and the nested run of a compiled area. */

@@ -36,6 +36,27 @@
 pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
                    pointer* quads, unsigned level, bool* failed = nullptr);
 
+// A series of such runs of one body, each on a frame of its own (the
+// elements of EACH, the neighbourhoods of MASK, the passes of LOOP): the
+// level the first run opens is kept for the others, each of which only sets
+// it up anew, and closed when the series goes; between two runs only the
+// instruction that makes them works, and it starts no run of its own. Each
+// run is as nestedrun's; a jump out of one closes the level at once.
+class bodyruns {
+public:
+    bodyruns() = default;
+    ~bodyruns();
+    bodyruns(const bodyruns&) = delete;
+    bodyruns& operator=(const bodyruns&) = delete;
+    pointer* run(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top, pointer* quads,
+                 unsigned level, bool* failed = nullptr);
+
+private:
+    level_state* running = nullptr;  // the level, once the first run has opened it
+    unsigned base = 0;               // the depth of levels and the count of nested runs before it
+    unsigned nest = 0;
+};
+
 // Compiles one program into area from *text (when text is given) or from
 // stream, under the signals of the run: an interrupt while it waits for the
 // stream ends the reading and the program that asked for it. Returns fill's
