@@ -23,6 +23,7 @@
 #include "storage/references.h"
 #include "storage/symtab.h"
 #include "storage/values.h"
+#include "structural/structural.h"
 
 /* The run of a function on one value. */
 
@@ -82,7 +83,12 @@ void abandonruns(pointer* base, pointer* E, bool held) {
     for (pointer* left = base; left < E; ++left) dropreference(left);
 }
 
-bool storable(const pointer* result) { return result->rank > 0 || (result->rank == 0 && result->data_pointer); }
+void checkstorable(const pointer* result, pointer* pc) {
+    if (result->rank < 0 || (result->rank == 0 && !result->data_pointer)) [[unlikely]]
+        exceptionthrow(994, nullptr, pc);
+    if (deepest(*result)) [[unlikely]]
+        exceptionthrow(806, nullptr, pc);
+}
 
 uint32_t storevalue(data* cell, pointer* value, int16_t& depth) {
     if (value->rank > 0) {
@@ -279,10 +285,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             placed = true;
             // Values under the topmost stay on the stack below the result.
             E = top;
-            if (!storable(E)) [[unlikely]] {
-                // A function value or an address cannot be an element.
-                exceptionthrow(994, nullptr, pc);
-            }
+            checkstorable(E, pc);
             storerunresult(result + done, E, Has, depth);
             placed = false;
         }

@@ -60,8 +60,10 @@ private:
 // the top its level keeps.
 void abandonruns(pointer* base, pointer* E, bool held);
 
-// Whether a run result can be stored as a cell: a data value with its cells.
-bool storable(const pointer* result);
+// Refuses, through a jump from cell pc, a run result that cannot be stored
+// as a cell: a function value or an address (994), or a value as deep as a
+// depth can tell, which no array may hold (806, as ENCLOSE refuses it).
+void checkstorable(const pointer* result, pointer* pc);
 
 // Stores the storable value into cell and gives up the value's own hold on
 // what passes to the cell: an array becomes a SUBARRAY cell with a new

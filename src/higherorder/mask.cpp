@@ -430,8 +430,7 @@ pointer* mask(pointer* function, symtabs* variables, pointer* frame, pointer* su
             E = runs.runon(E);
             placed = true;
             // Values a run leaves under its topmost stay on the stack below the result.
-            if (!storable(E)) [[unlikely]]
-                exceptionthrow(994, nullptr, pc);
+            checkstorable(E, pc);
             storerunresult(result + done, E, Has, depth);
             placed = false;
             hoods.advance();
