@@ -150,8 +150,9 @@ bool fallingcoefficient(double a, const Number& b, Number& result) {
 double besidepolecoefficient(double a, double b, double d, double offset) {
     int sb, sa;
     const long double logb = logfactorial(b, sb), loga = logfactorial(a, sa);
-    const long double logsine = std::fabs(offset) < 1e-8 ? std::log(PI) + std::log(std::fabs(static_cast<long double>(offset)))
-                                                         : std::log(std::fabs(std::sin(PI * offset)));
+    const long double logsine = std::fabs(offset) < 1e-8
+                                    ? std::log(PI) + std::log(std::fabs(static_cast<long double>(offset)))
+                                    : std::log(std::fabs(std::sin(PI * offset)));
     const long double x = static_cast<long double>(d) + offset;
     const long double logarithm = logb - loga + logsine + std::lgamma(-x) - std::log(PI);
     const bool negativesine = (offset < 0.0) != odd(d);  // the sign of sin(pi x)
@@ -476,7 +477,8 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
     double a[2] = {addp->real, addp->imaginary};
     double b[2] = {addvp->real, addvp->imaginary};
     double c[2] = {b[0] - a[0], b[1] - a[1]};
-    const bool finiteoperands = std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]);
+    const bool finiteoperands =
+        std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) && std::isfinite(b[1]);
     // A whole a >= 0: the polynomial in b, with no factorial at all.
     std::complex<double> coefficient;
     if (finiteoperands && a[1] == 0.0 && whole(a[0]) && a[0] >= 0.0 && a[0] <= 170.0 &&

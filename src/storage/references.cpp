@@ -86,7 +86,8 @@ inline bool releasesnothing(const pointer* cell) {
     if (cell->rank == SCALAR)
         return !cell->shape_pointer && cell->data_pointer && blockcount(cell->data_pointer) < 0;
     if (cell->rank == OPERATOR)
-        return cell->shape_pointer && blockcount(cell->shape_pointer) < 0 && cell->element.operator_.verb != FUNCTIONEND;
+        return cell->shape_pointer && blockcount(cell->shape_pointer) < 0 &&
+               cell->element.operator_.verb != FUNCTIONEND;
     return false;
 }
 
@@ -224,7 +225,8 @@ void sharereferences(data* cells, uint32_t n) {
         const int32_t kind = static_cast<int32_t>(cell->head.type);
         if (kind == OCTONION) holdblock(cell->Subarray.pointer);
         else if (kind == SUBARRAY || kind < 0) referencebelow(cell);  // nested values, code and name cells
-        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell)) holdblock(cell->Integer.name_pointer);
+        if (kind >= int32_t(ASCII) && kind <= int32_t(OCTONION) && ownsname(cell))
+            holdblock(cell->Integer.name_pointer);
     }
 }
 

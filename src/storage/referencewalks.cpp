@@ -482,7 +482,8 @@ pointer* dropone(pointer* pp, int32_t& times) {
             next = dropblock(pp->data_pointer, 1, true, times, blockcount(pp->data_pointer));  // the name included
         break;
     default:
-        if (lastreleasevisitscells(pp)) next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
+        if (lastreleasevisitscells(pp))
+            next = dropblock(pp->data_pointer, pp->elements, true, times, blockcount(pp->data_pointer));
         break;
     }
     releaseblock(pp->shape_pointer);
