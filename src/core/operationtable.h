@@ -436,6 +436,7 @@ struct operationentry {
     uint16_t token;
     callingform form;
     bool emptyshortcut;     // a dyadic scalar function: an empty operand is the other's result
+    bool namesruns;         // the row names a fold of runs (form dyadicscalar), which `runs` holds
     inplaceoperation* inplace;
     byaddressoperation* byaddress;
     runsoperation* runs;    // a dyadic scalar function's fold of plain runs, or null
@@ -466,6 +467,7 @@ struct operationbuilder {
     }
     constexpr operationbuilder& called(dyadicscalarpair f) {
         entry.runs = f.runs;
+        entry.namesruns = true;
         return called(f.function);
     }
     constexpr operationbuilder& called(descriptorsoperation* f) {
@@ -526,7 +528,7 @@ constexpr int firstbadrow() {
         if (operands != Monadic_scalar && row.form == callingform::inplace) return token;
         if (operands == Dyadic_scalar && built && row.form != callingform::byaddress) return token;
         if (row.role.folds && operands != Dyadic_scalar) return token;
-        if (row.runs && !foldsbyruns(row.role)) return token;
+        if (row.namesruns && !foldsbyruns(row.role)) return token;
         if (row.hookclass && row.hookclass != operands) return token;
     }
     return NUMBER_OF_TOKENS;
