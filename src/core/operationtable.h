@@ -13,7 +13,11 @@
 //              `dyadicscalar` is a dyadic scalar function on the dyadic engine:
 //              called by address, with the fold of its reductions over plain
 //              runs beside it (the function's name followed by `runs`, which
-//              QUENTH_DYADIC_SCALAR in dyadic/scalarfunction.h defines with the function)
+//              QUENTH_DYADIC_SCALAR in dyadic/scalarfunction.h defines with the
+//              function); `dyadicalone` one whose reductions never ask for
+//              such a fold (foldsbyruns: it does not fold, or its inline fold
+//              takes every argument that a fold of runs could), without it
+//              (QUENTH_DYADIC_SCALAR_ALONE)
 //   operation  the function; for `unbuilt` and `machine` rows only a name for
 //              the reader, never compiled
 //   role       what the reductions do with the function (`reductionrole`)
@@ -122,6 +126,12 @@ struct reductionrole {
     bool refusescharacters = false; // error 75 for an argument with HASASCII or HASUNICODE
     Inline inlined = Inline::Never;
 };
+
+// Whether the reductions of a function of this role may ask for the fold of
+// its runs: not where it does not fold, nor for ADD, whose inline fold takes
+// every argument but a nested one (which no fold of runs takes either).
+// Inline::Uniform leaves it the mixed arguments.
+constexpr bool foldsbyruns(reductionrole role) { return role.folds && role.inlined != Inline::Add; }
 
 inline constexpr bool numbersonly = true;   // refusescharacters
 inline constexpr bool anycells = false;
@@ -253,7 +263,7 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(AT, withstate, addressof, nofold)                                                     \
     X(GET, withstate, getvalue, nofold)                                                     \
     X(DO, withstate, doname, nofold)                                                        \
-    X(ADD, dyadicscalar, add, leftfold(numbersonly, Inline::Add), vec_add)                  \
+    X(ADD, dyadicalone, add, leftfold(numbersonly, Inline::Add), vec_add)                   \
     X(SUBTRACT, dyadicscalar, subtract, rightfold(numbersonly, Inline::Uniform), vec_subtract) \
     X(MULTIPLY, dyadicscalar, multiply, rightfold(numbersonly, Inline::Uniform), vec_multiply) \
     X(DIVIDE, dyadicscalar, divide, rightfold(numbersonly, Inline::Uniform), vec_divide)    \
@@ -266,8 +276,8 @@ constexpr reductionrole rightfold(bool refusescharacters, Inline inlined = Inlin
     X(BINOMIAL, dyadicscalar, binomial, rightfold(numbersonly), vec_binomial)               \
     X(AND, dyadicscalar, And, leftfold(numbersonly), vec_and)                               \
     X(OR, dyadicscalar, Or, leftfold(numbersonly), vec_or)                                  \
-    X(NAND, dyadicscalar, nand, nofold, vec_nand)                                           \
-    X(NOR, dyadicscalar, nor, nofold, vec_nor)                                              \
+    X(NAND, dyadicalone, nand, nofold, vec_nand)                                            \
+    X(NOR, dyadicalone, nor, nofold, vec_nor)                                               \
     X(STRONGAND, dyadicscalar, strongand, leftfold(numbersonly), vec_strongand)             \
     X(STRONGOR, dyadicscalar, strongor, leftfold(numbersonly), vec_strongor)                \
     X(STRONGNAND, dyadicscalar, strongnand, leftfold(numbersonly), vec_strongnand)          \
@@ -405,6 +415,7 @@ using hookfor = std::conditional_t<operandclasses[Token] == Monadic_scalar, mona
 #define QUENTH_DECLARE_inplace(operation) inplaceoperation operation;
 #define QUENTH_DECLARE_byaddress(operation) byaddressoperation operation;
 #define QUENTH_DECLARE_dyadicscalar(operation) byaddressoperation operation; runsoperation operation##runs;
+#define QUENTH_DECLARE_dyadicalone(operation) byaddressoperation operation;
 #define QUENTH_DECLARE_twodescriptors(operation) descriptorsoperation operation;
 #define QUENTH_DECLARE_refusing(operation) refusingoperation operation;
 #define QUENTH_DECLARE_reentrant(operation) reentrantoperation operation;
@@ -425,6 +436,7 @@ struct operationentry {
     uint16_t token;
     callingform form;
     bool emptyshortcut;     // a dyadic scalar function: an empty operand is the other's result
+    bool namesruns;         // the row names a fold of runs (form dyadicscalar), which `runs` holds
     inplaceoperation* inplace;
     byaddressoperation* byaddress;
     runsoperation* runs;    // a dyadic scalar function's fold of plain runs, or null
@@ -449,9 +461,13 @@ struct operationbuilder {
     constexpr operationbuilder& called(notbuilt) { return with(callingform::unbuilt); }
     constexpr operationbuilder& called(bymachine) { return with(callingform::machine); }
     constexpr operationbuilder& called(inplaceoperation* f) { entry.inplace = f; return with(callingform::inplace); }
-    constexpr operationbuilder& called(byaddressoperation* f) { entry.byaddress = f; return with(callingform::byaddress); }
+    constexpr operationbuilder& called(byaddressoperation* f) {
+        entry.byaddress = f;
+        return with(callingform::byaddress);
+    }
     constexpr operationbuilder& called(dyadicscalarpair f) {
         entry.runs = f.runs;
+        entry.namesruns = true;
         return called(f.function);
     }
     constexpr operationbuilder& called(descriptorsoperation* f) {
@@ -459,7 +475,10 @@ struct operationbuilder {
         return with(callingform::twodescriptors);
     }
     constexpr operationbuilder& called(refusingoperation* f) { entry.refusing = f; return with(callingform::refusing); }
-    constexpr operationbuilder& called(reentrantoperation* f) { entry.reentrant = f; return with(callingform::reentrant); }
+    constexpr operationbuilder& called(reentrantoperation* f) {
+        entry.reentrant = f;
+        return with(callingform::reentrant);
+    }
     constexpr operationbuilder& called(stateoperation* f) { entry.withstate = f; return with(callingform::withstate); }
     constexpr operationbuilder& hook() { return *this; }
     constexpr operationbuilder& hook(monadichook* h) {
@@ -483,6 +502,7 @@ struct operationbuilder {
 #define QUENTH_CALLED_inplace(operation) operation
 #define QUENTH_CALLED_byaddress(operation) operation
 #define QUENTH_CALLED_dyadicscalar(operation) dyadicscalarpair{operation, operation##runs}
+#define QUENTH_CALLED_dyadicalone(operation) operation
 #define QUENTH_CALLED_twodescriptors(operation) operation
 #define QUENTH_CALLED_refusing(operation) operation
 #define QUENTH_CALLED_reentrant(operation) operation
@@ -495,8 +515,9 @@ inline constexpr operationentry operationtable[NUMBER_OF_TOKENS] = {QUENTH_OPERA
 
 // The first row that breaks a rule of the table, or NUMBER_OF_TOKENS: one row
 // per token in token order; monadic scalar tokens only in place, dyadic scalar
-// ones only by address; reduction roles only for dyadic scalar functions, and
-// hooks only for scalar functions.
+// ones only by address; reduction roles only for dyadic scalar functions, a
+// fold of runs only where the reductions may ask for it, and hooks only for
+// scalar functions.
 constexpr int firstbadrow() {
     for (int token = 0; token < NUMBER_OF_TOKENS; ++token) {
         const operationentry& row = operationtable[token];
@@ -507,6 +528,7 @@ constexpr int firstbadrow() {
         if (operands != Monadic_scalar && row.form == callingform::inplace) return token;
         if (operands == Dyadic_scalar && built && row.form != callingform::byaddress) return token;
         if (row.role.folds && operands != Dyadic_scalar) return token;
+        if (row.namesruns && !foldsbyruns(row.role)) return token;
         if (row.hookclass && row.hookclass != operands) return token;
     }
     return NUMBER_OF_TOKENS;

@@ -4,4 +4,4 @@
 #include "core/operationtable.h"
 #include "dyadic/scalarfunction.h"
 
-QUENTH_DYADIC_SCALAR(add, addition)
+QUENTH_DYADIC_SCALAR_ALONE(add, addition)

@@ -10,10 +10,10 @@
 // leftfold(numbersonly, Inline::Add), has the reduction driver fold every
 // argument that is not nested inline, with accumulators of its own
 // (reduction/driver.h: AddStep in folduniform, and foldmixedsum for a mixed
-// argument), and a nested one through `add` pair by pair; so `addruns`, the
-// fold that QUENTH_DYADIC_SCALAR makes beside `add`, is never asked by a
-// reduction (the reductions' unit tests still hold it to the pair-by-pair
-// answer). A change of the rules here is a change of those folds too.
+// argument), and a nested one through `add` pair by pair; so ADD has no fold
+// of runs (its row's form is `dyadicalone`), and the reductions' unit tests
+// hold the inline folds to the pair-by-pair answer. A change of the rules
+// here is a change of those folds too.
 #ifndef QUENTH_DYADIC_ADD_H
 #define QUENTH_DYADIC_ADD_H
 

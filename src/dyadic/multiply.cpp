@@ -99,7 +99,8 @@ void multiply(pointer** spp, pointer* pc, pointer* quads) {
     checkbooleans(spp, pc);
     DYADICS<multiplication>(spp, pc, quads);
 }
-// The runs reach the rule of two numbers only: a reduction refuses characters.
+// The runs reach the rule of two numbers only (a reduction refuses
+// characters), and so never the test of booleans above.
 bool multiplyruns(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright) {
-    return foldruns<multiplication>(work, runstep, cellstep, lefttoright);
+    return foldrunsof<multiplication, foldroleof(multiply)>(work, runstep, cellstep, lefttoright);
 }

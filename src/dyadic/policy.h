@@ -19,9 +19,13 @@
 //
 // The last line (scalarfunction.h) defines `subtract`, the function its row
 // of the table of operations names, and `subtractruns`, the fold of its
-// reductions by the same rules. A policy that other code uses too has a
-// header of its own: add.h (the engine's tests), logarithm.h (POWER), the
-// families of logic/.
+// reductions by the same rules (which SUBTRACT's reductions ask for on a
+// mixed argument: the driver folds one of a single type inline). A function
+// whose reductions never ask for such a fold (it does not fold, or, as ADD,
+// its inline fold takes every plain argument) has a row of the form
+// `dyadicalone` and the line QUENTH_DYADIC_SCALAR_ALONE(add, addition). A
+// policy that other code uses too has a header of its own: add.h (the
+// engine's tests), logarithm.h (POWER), the families of logic/.
 //
 // What the policy provides:
 //   reject       the type_details bits of which either operand having one is error 17

@@ -39,6 +39,11 @@
 //
 // which defines the function (`maximum`) and its fold (`maximumruns`), both
 // named by the function's row of the table of operations (form `dyadicscalar`).
+// Where the driver's inline fold takes every argument of one type (SUBTRACT,
+// MULTIPLY, DIVIDE), the fold takes only the mixed ones; a function whose
+// reductions never ask for the fold (ADD, whose inline fold takes every
+// plain argument, and those that do not fold) is the function alone,
+// QUENTH_DYADIC_SCALAR_ALONE, on a row of the form `dyadicalone`.
 #ifndef QUENTH_DYADIC_SCALARFUNCTION_H
 #define QUENTH_DYADIC_SCALARFUNCTION_H
 
@@ -86,8 +91,10 @@ template <uint32_t Types, class F>
 // test where that is one type.
 template <uint32_t Types, class F>
 [[gnu::always_inline]] inline bool withnexttype(const data& next, F&& f) {
-    if constexpr (std::has_single_bit(Types)) return f(std::integral_constant<uint32_t, uint32_t(std::countr_zero(Types))>{});
-    else return withfoldtype<Types>(next.head.type, f);
+    if constexpr (std::has_single_bit(Types))
+        return f(std::integral_constant<uint32_t, uint32_t(std::countr_zero(Types))>{});
+    else
+        return withfoldtype<Types>(next.head.type, f);
 }
 
 // The value of a cell of type T as the steady loop holds it.
@@ -348,9 +355,10 @@ bool foldall(reductionwork& work, size_t runstep, size_t cellstep) {
 namespace foldruns_detail {
 
 // The fold of plain runs in one direction, by cells of the given types: of
-// one type of cell, or (COMPLEXED) each cell by its own type. Nested values
-// and octonions are left to the fold through the function.
-template <class Policy, bool LeftToRight, uint32_t Types>
+// one type of cell (unless MixedOnly), or (COMPLEXED) each cell by its own
+// type. Nested values and octonions are left to the fold through the
+// function.
+template <class Policy, bool LeftToRight, uint32_t Types, bool MixedOnly>
 bool foldplainruns(reductionwork& work, size_t runstep, size_t cellstep) {
     const uint32_t kinds = work.sp->type_details;
     if (kinds & (STRUCTURED | HASOCTONION)) return false;
@@ -359,9 +367,13 @@ bool foldplainruns(reductionwork& work, size_t runstep, size_t cellstep) {
         if (kinds & ELEMENTKINDS & ~(HASINTEGER | HASREAL)) return fold(std::integral_constant<uint32_t, Types>{});
         return fold(std::integral_constant<uint32_t, MIXEDNUMBERS>{});
     }
-    return withfoldtype<Types>(work.first->head.type, [&](auto T) {
-        return fold(std::integral_constant<uint32_t, typebit(decltype(T)::value)>{});
-    });
+    if constexpr (MixedOnly) {
+        return false;
+    } else {
+        return withfoldtype<Types>(work.first->head.type, [&](auto T) {
+            return fold(std::integral_constant<uint32_t, typebit(decltype(T)::value)>{});
+        });
+    }
 }
 
 }  // namespace foldruns_detail
@@ -375,33 +387,31 @@ constexpr reductionrole foldroleof(byaddressoperation* function) {
 
 // The fold of plain runs by Policy (runsoperation) for a function of the
 // given role: in its direction (which lefttoright, from the same row, names),
-// and over characters only where the role lets them reach a fold.
+// over characters only where the role lets them reach a fold, and over mixed
+// arguments only where the role's inline fold takes every argument of one
+// type (Inline::Uniform). A role whose reductions never ask for a fold of
+// runs (no fold at all, or Inline::Add) has none.
 template <class Policy, reductionrole Role>
 bool foldrunsof(reductionwork& work, size_t runstep, size_t cellstep, [[maybe_unused]] bool lefttoright) {
     using namespace foldruns_detail;
-    if constexpr (!Role.folds) {
-        return false;
-    } else {
-        constexpr bool LeftToRight = Role.fold == Fold::LeftToRight;
-        assert(lefttoright == LeftToRight);
-        constexpr uint32_t types = Role.refusescharacters ? FOLDTYPES & ~typebit(ASCII) : FOLDTYPES;
-        return foldplainruns<Policy, LeftToRight, types>(work, runstep, cellstep);
-    }
+    static_assert(foldsbyruns(Role), "its reductions never ask for a fold of runs: QUENTH_DYADIC_SCALAR_ALONE");
+    constexpr bool LeftToRight = Role.fold == Fold::LeftToRight;
+    assert(lefttoright == LeftToRight);
+    constexpr uint32_t types = Role.refusescharacters ? FOLDTYPES & ~typebit(ASCII) : FOLDTYPES;
+    return foldplainruns<Policy, LeftToRight, types, Role.inlined == Inline::Uniform>(work, runstep, cellstep);
 }
 
-// The same in the direction the caller names, for a function whose file
-// writes its fold out.
-template <class Policy>
-bool foldruns(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright) {
-    using namespace foldruns_detail;
-    return lefttoright ? foldplainruns<Policy, true, FOLDTYPES>(work, runstep, cellstep)
-                       : foldplainruns<Policy, false, FOLDTYPES>(work, runstep, cellstep);
-}
+// A dyadic scalar function on the engine alone, for a row of the form
+// `dyadicalone`.
+#define QUENTH_DYADIC_SCALAR_ALONE(function, Policy) \
+    void function(pointer** spp, pointer* pc, pointer* quads) { DYADICS<Policy>(spp, pc, quads); }
 
-#define QUENTH_DYADIC_SCALAR(function, Policy)                                               \
-    void function(pointer** spp, pointer* pc, pointer* quads) { DYADICS<Policy>(spp, pc, quads); } \
-    bool function##runs(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright) {  \
-        return foldrunsof<Policy, foldroleof(function)>(work, runstep, cellstep, lefttoright);  \
+// The function and the fold of its reductions' runs, for a row of the form
+// `dyadicscalar`.
+#define QUENTH_DYADIC_SCALAR(function, Policy)                                                   \
+    QUENTH_DYADIC_SCALAR_ALONE(function, Policy)                                                 \
+    bool function##runs(reductionwork& work, size_t runstep, size_t cellstep, bool lefttoright) { \
+        return foldrunsof<Policy, foldroleof(function)>(work, runstep, cellstep, lefttoright);   \
     }
 
 #endif

@@ -1,7 +1,7 @@
 // vectorhooks.cpp: the idle vector-coprocessor hooks of the dyadic scalar
 // functions, stamped out of the table of operations: every `dyadicscalar`
-// row that names a hook defines it here, and so does CIRCULAR's
-// (`byaddress`), so that a new function's hook is its row.
+// and `dyadicalone` row that names a hook defines it here, and so does
+// CIRCULAR's (`byaddress`), so that a new function's hook is its row.
 //
 // A hook takes its function's arguments and the number of a coprocessor;
 // nothing calls one. The hook of a function on the dyadic engine reads #CT
@@ -15,6 +15,7 @@
     void hook(pointer**, pointer*, pointer* quads, uint32_t) {          \
         [[maybe_unused]] const double tolerance = comparisontolerance(quads); \
     }
+#define QUENTH_HOOK_dyadicalone(hook) QUENTH_HOOK_dyadicscalar(hook)
 #define QUENTH_HOOK_byaddress(hook) \
     void hook(pointer**, pointer*, pointer*, uint32_t) {}
 #define QUENTH_HOOK_inplace(hook)

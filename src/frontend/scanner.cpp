@@ -151,7 +151,8 @@ struct vocabularyindex {
         for (size_t i = 0; i < vocabularysize; ++i)
             rows[static_cast<unsigned char>(vocabulary[i].text[0])].push_back(static_cast<uint16_t>(i));
         for (int byte = 0; byte < 256; ++byte) {
-            forms[byte] = static_cast<uint8_t>((rows[byte].empty() ? 0 : ROWFORM) | (headerstart(byte) ? HEADERFORM : 0) |
+            forms[byte] = static_cast<uint8_t>((rows[byte].empty() ? 0 : ROWFORM) |
+                                               (headerstart(byte) ? HEADERFORM : 0) |
                                                (literalstart(byte) ? LITERALFORM : 0) |
                                                (namedconstantstart(byte) ? CONSTANTFORM : 0) |
                                                (prefixedstart(byte) ? PREFIXEDFORM : 0) |
@@ -568,7 +569,8 @@ pointer* scan(compilation& c) {
                 if (digitsword(c)) goto passblank;
             } else if (forms == ROWFORM && wordindex.symbolrow[byte] >= 0) {
                 const spelling& row = vocabulary[wordindex.symbolrow[byte]];
-                if (row.freestanding || (c.head + 1 < c.look.size() && isdelimiter(static_cast<unsigned char>(c.look[c.head + 1])))) {
+                if (row.freestanding ||
+                    (c.head + 1 < c.look.size() && isdelimiter(static_cast<unsigned char>(c.look[c.head + 1])))) {
                     symbolword(c, static_cast<unsigned char>(byte));
                     goto passblank;
                 }

@@ -185,7 +185,8 @@ cell_outcomes textread(level_state* running, pointer* pc) {
     std::vector<char> bytes;
     try {
         char buffer[65536];
-        for (size_t n; (n = readstream(stream, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        for (size_t n; (n = readstream(stream, buffer, sizeof buffer)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
     } catch (const StorageExhausted&) {
         std::fclose(stream);
         exceptionthrow(27, &running->sp, pc);

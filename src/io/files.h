@@ -14,11 +14,11 @@
 // Either way the name stays on the stack after an error.
 //
 // A HANDLE cell holds an open stream, or none once CLOSE closed it: the
-// stream field is cleared, so that the release of the cell (storage/blocks.cpp),
-// which closes a stream it still holds, never closes one twice, and a closed
-// handle is refused by CLOSE (727) and REWIND (728) like a value without
-// handles. Every copy of a handle value shares its one data block, so every
-// copy sees the handle closed.
+// stream field is cleared, so that the release of the cell
+// (storage/referencewalks.cpp), which closes a stream it still holds, never
+// closes one twice, and a closed handle is refused by CLOSE (727) and REWIND
+// (728) like a value without handles. Every copy of a handle value shares
+// its one data block, so every copy sees the handle closed.
 //
 // Writes are checked: a stream that failed while being written or closed is
 // reported with the writing instruction's own number, never as success; and a

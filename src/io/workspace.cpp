@@ -29,7 +29,8 @@ namespace {
 
 // SAVE, DUMPSTACK and REMEMBER: the name stays on the stack until the file is
 // complete, so that a failure leaves every operand in place.
-cell_outcomes writeworkspace(level_state* running, pointer* pc, const filenumbers& numbers, bool variables, bool values) {
+cell_outcomes writeworkspace(level_state* running, pointer* pc, const filenumbers& numbers, bool variables,
+                             bool values) {
     std::string name;
     if (filename(running, pc, running->sp, numbers, name) == refusal::reported) return FAILED;
     wholefile file;
@@ -51,9 +52,15 @@ cell_outcomes writeworkspace(level_state* running, pointer* pc, const filenumber
 
 }  // namespace
 
-cell_outcomes saveworkspace(level_state* running, pointer* pc) { return writeworkspace(running, pc, {708, 709, 713}, true, true); }
-cell_outcomes dumpstackfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {721, 722, 723}, false, true); }
-cell_outcomes rememberfile(level_state* running, pointer* pc) { return writeworkspace(running, pc, {724, 725, 726}, true, false); }
+cell_outcomes saveworkspace(level_state* running, pointer* pc) {
+    return writeworkspace(running, pc, {708, 709, 713}, true, true);
+}
+cell_outcomes dumpstackfile(level_state* running, pointer* pc) {
+    return writeworkspace(running, pc, {721, 722, 723}, false, true);
+}
+cell_outcomes rememberfile(level_state* running, pointer* pc) {
+    return writeworkspace(running, pc, {724, 725, 726}, true, false);
+}
 
 // Empties the level's operands, asks the current table to be wiped (which
 // keeps every name and value: the file assigns them anew) and runs the file

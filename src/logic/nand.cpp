@@ -13,4 +13,4 @@ struct negatedconjunction : truthdegrees<negatedconjunction> {
     static double combine(double a, double b) { return 1.0 - smallerof(a, b); }
 };
 
-QUENTH_DYADIC_SCALAR(nand, negatedconjunction)
+QUENTH_DYADIC_SCALAR_ALONE(nand, negatedconjunction)

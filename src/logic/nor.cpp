@@ -13,4 +13,4 @@ struct negateddisjunction : truthdegrees<negateddisjunction> {
     static double combine(double a, double b) { return 1.0 - largerof(a, b); }
 };
 
-QUENTH_DYADIC_SCALAR(nor, negateddisjunction)
+QUENTH_DYADIC_SCALAR_ALONE(nor, negateddisjunction)

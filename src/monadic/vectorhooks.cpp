@@ -10,6 +10,7 @@
 #define QUENTH_HOOK_inplace(hook) \
     void hook(pointer*, pointer*, pointer*, uint32_t) {}
 #define QUENTH_HOOK_dyadicscalar(hook)
+#define QUENTH_HOOK_dyadicalone(hook)
 #define QUENTH_HOOK_byaddress(hook)
 #define QUENTH_HOOK(token, form, operation, role, ...) __VA_OPT__(QUENTH_HOOK_##form(__VA_ARGS__))
 QUENTH_OPERATIONS(QUENTH_HOOK)

@@ -8,9 +8,9 @@
 // a / b = a * conj(b) / |b|^2, the numerators divided one by one by the plain
 // sum of squares of the divisor's components, with no reciprocal and no test
 // of the norm. Only where that plain form overflows or underflows although
-// the operands are finite does `scaledquotient` form it again: the exact
-// numerators over the exact norm, each part rounded at its own exponent
-// (`rescuedquotient`).
+// the operands are finite does `scaledquotient` (or `scaledfullquotient`)
+// form it again: the exact numerators over the exact norm, each part rounded
+// at its own exponent (`rescuedquotient`).
 //
 // An operand of a lower type takes part with the components it has: a term
 // that would need a missing component is never formed. So a real times an
@@ -442,29 +442,36 @@ template <class X, class A, class B>
     return recordof<X>(px);
 }
 
+// The plain quotient of a by a divisor that is not real, or the rescued one
+// where the plain form lost it.
+template <class X, class A, class B>
+inline X checkedquotient(const X& plain, const A& a, const B& b) {
+    double parts[partcount<B>];
+    readparts(b, parts);
+    double norm = 0.0;
+    for (double part : parts) norm += part * part;
+    double result[partcount<X>];
+    readparts(plain, result);
+    bool overflowed = false;
+    double largest = 0.0;
+    for (double part : result) {
+        overflowed |= !std::isfinite(part);
+        largest = std::fmax(largest, std::fabs(part));
+    }
+    if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed && !(largest * norm < SMALLESTNUMERATOR)) [[likely]]
+        return plain;
+    return rescuedquotient(plain, a, b);
+}
+
 template <class A, class B>
 inline auto scaledquotient(const A& a, const B& b) {
-    auto plain = quotient(a, b);
-    if constexpr (std::is_same_v<B, double>) {
-        return plain;  // a real divisor has no sum of squares
-    } else {
-        double parts[partcount<B>];
-        readparts(b, parts);
-        double norm = 0.0;
-        for (double part : parts) norm += part * part;
-        double result[partcount<decltype(plain)>];
-        readparts(plain, result);
-        bool overflowed = false;
-        double largest = 0.0;
-        for (double part : result) {
-            overflowed |= !std::isfinite(part);
-            largest = std::fmax(largest, std::fabs(part));
-        }
-        if ((norm >= DBL_MIN && norm <= DBL_MAX) && !overflowed && !(largest * norm < SMALLESTNUMERATOR))
-            [[likely]]
-            return plain;
-        return rescuedquotient(plain, a, b);
-    }
+    if constexpr (std::is_same_v<B, double>) return quotient(a, b);  // a real divisor has no sum of squares
+    else return checkedquotient(quotient(a, b), a, b);
+}
+
+// The same with every term of two quaternions formed (fullquotient).
+inline quaternion_number scaledfullquotient(const quaternion_number& a, const quaternion_number& b) {
+    return checkedquotient(fullquotient(a, b), a, b);
 }
 
 // A hypercomplex result as an element rule returns it, with the qualifiers

@@ -3,8 +3,9 @@
 // Conversions of complex numbers, quaternions and octonions between the
 // cartesian form (components) and the polar, hyperspherical form (magnitude,
 // then the angles in radians); the signs that order hypercomplex values; the
-// contradiction measures of truth-degree vectors; the real factorial, the
-// complex factorial and the binomial coefficients.
+// contradiction measures of truth-degree vectors (components.cpp); the real
+// factorial, the complex factorial and the binomial coefficients
+// (factorials.cpp).
 //
 // The kernels never report: `factor`, `gammax` and `binom` leave 0 or an error
 // number (36, 40, 130) in the global `aplerr`, and the caller decides. Every
@@ -13,7 +14,7 @@
 // Also here: the small pieces that the kernel's formulas and the element
 // rules of the scalar functions share (pi, the test of a rounded zero, the
 // angle, norm, direction and logarithm of a hypercomplex number, the sine
-// of a norm).
+// of a norm; components.cpp where they are not inline).
 #ifndef QUENTH_NUMBER_MATH_H
 #define QUENTH_NUMBER_MATH_H
 

@@ -3,14 +3,15 @@
 //
 // `reduction<Axis>` is the whole of both operations: reductions.cpp
 // instantiates it along shape cell 0 and along the last shape cell. It
-// checks the argument and the function, folds (inline for addition,
-// subtraction, multiplication and division of plain numbers; for the other
-// functions, runs of one cell as they are, runs of characters and of numbers
-// other than octonions, of one type or mixed, by the functions' own element
-// rules, dyadic/scalarfunction.h, and otherwise through the dyadic function
-// pair by pair, runs.h) and only then rewrites the top of the stack into the result,
-// one rank lower. Until that last step the argument
-// stays on the stack exactly as it was, so a failure anywhere leaves it intact.
+// checks the argument and the function, folds (inline for addition of any
+// argument but a nested one, and for subtraction, multiplication and
+// division of numbers of one type; otherwise runs of one cell as they are,
+// runs of characters and of numbers other than octonions, of one type or
+// mixed, by the functions' own element rules, dyadic/scalarfunction.h, and
+// failing that through the dyadic function pair by pair, runs.h) and only
+// then rewrites the top of the stack into the result, one rank lower. Until
+// that last step the argument stays on the stack exactly as it was, so a
+// failure anywhere leaves it intact.
 //
 // The inline folds keep their accumulators in doubles (in 64-bit integers for
 // integer sums and differences, which are exact and cannot overflow for a
@@ -76,12 +77,13 @@ inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
 }
 
 // Division on the right: a times the conjugate of b, over the sum of the
-// squares of b's components.
+// squares of b's components, formed again where the plain form leaves the
+// range although the operands do not (scaledquotient), as DIVIDE forms it.
 template <int W>
 inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) return {{a.x[0] / b.x[0]}};
-    else if constexpr (W == 4) return ashyper<4>(fullquotient(asrecord(a), asrecord(b)));
-    else return ashyper<W>(quotient(asrecord(a), asrecord(b)));
+    else if constexpr (W == 4) return ashyper<4>(scaledfullquotient(asrecord(a), asrecord(b)));
+    else return ashyper<W>(scaledquotient(asrecord(a), asrecord(b)));
 }
 
 /* The element types of the uniform folds: how a cell is read, and how a

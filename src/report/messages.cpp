@@ -179,7 +179,8 @@ constexpr message messages[] = {
     {162, "162 - Incompatible data types for the dyadic operator."},
     {163, "163 - ENASCII can turn only INTEGERs into CHARACTERs."},
     {164, "164 - Mathematical operations can not be executed on non-BINARY character data."},
-    {700, "700 - Warning: INPUT returned more than 1 result on stack.\n      Discarding all but the last (topmost) element."},
+    {700, "700 - Warning: INPUT returned more than 1 result on stack.\n"
+          "      Discarding all but the last (topmost) element."},
     {701, "701 - the file for READ can only be named by character data."},
     {702, "702 - the file name for READ must be a vector or scalar."},
     {703, "703 - the file for WRITE can only be named by character data."},
@@ -214,9 +215,12 @@ constexpr message messages[] = {
     {806, "806 - stack full."},
     {807, "807 - programme storage full."},
     {808, "808 - too many variables in a programme."},
-    {809, "809 - the binary number is too long for any internal representation. Using only the first (leftmost) 32 binary digits, after stripping leading zeros."},
-    {810, "810 - the binary number representing a character is too long for internal representation. Using only the first (leftmost) 8 binary digits."},
-    {811, "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion of ASCII data use DEASCII."},
+    {809, "809 - the binary number is too long for any internal representation. Using only the first (leftmost) "
+          "32 binary digits, after stripping leading zeros."},
+    {810, "810 - the binary number representing a character is too long for internal representation. Using only "
+          "the first (leftmost) 8 binary digits."},
+    {811, "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion "
+          "of ASCII data use DEASCII."},
     {949, "949 - Presently time can not be reversed. For a time machine, please address us before several billenia."},
     {950, "950 - the argument to YIELDTO must be a function."},
     {971, "971 - ENCAPSULATE can not work on structured spaces - implementation restriction."},

@@ -129,7 +129,8 @@ void writefunction(FILE* stream, const pointer& function, int func) {
     const int arguments = function.element.function.arguments;
     const unsigned locals = function.element.function.locals;
     if (arguments < 0) {
-        std::fprintf(stream, " %s", function.shape_pointer ? reinterpret_cast<const char*>(function.shape_pointer) : ":");
+        std::fprintf(stream, " %s",
+                     function.shape_pointer ? reinterpret_cast<const char*>(function.shape_pointer) : ":");
     } else {
         if (locals) std::fprintf(stream, " VARS %u", locals);
         switch (arguments) {

@@ -174,7 +174,8 @@ void writerealcell(ElementWriter& w, const data& cell) {
     const double x = cell.Real.number;
     if (const char* name = cellname(cell))
         std::fprintf(w.stream, " %s", name);
-    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) || (!w.structured && (w.scalar || w.mixed) && negativezero(x))) {
+    else if ((w.scalar && !std::isnan(x) && std::fabs(x) <= MAXLONG && wholenumber(x)) ||
+             (!w.structured && (w.scalar || w.mixed) && negativezero(x))) {
         if (cell.head.subtype == _BOOLEAN_)
             std::fputs(x != 0 ? " T" : " F", w.stream);
         else
@@ -207,7 +208,8 @@ void writehypercomplex(ElementWriter& w, const data& cell, const double* parts, 
     writerealtext(stream, format, parts[0], w.structured);
     for (int k = 1; k <= last; ++k) {
         std::fputc(letters[k - 1], stream);
-        const double part = !degrees ? parts[k] : w.structured ? degreesof(parts[k]) : parts[k] / 3.141592653589793 * 180.0;
+        const double part =
+            !degrees ? parts[k] : w.structured ? degreesof(parts[k]) : parts[k] / 3.141592653589793 * 180.0;
         writerealtext(stream, format, part, w.structured);
     }
 }

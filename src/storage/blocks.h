@@ -1,7 +1,7 @@
-// blocks.h: counted blocks: their layout, the allocator (blocks.cpp) and the
-// two rules of reference counting, applied inline at every copy and drop of a
-// single block. The walks that apply the rules to whole descriptors, cells and
-// code are references.h.
+// blocks.h: counted blocks: their layout, the allocator (blocks.cpp and
+// largeblocks.cpp) and the two rules of reference counting, applied inline
+// at every copy and drop of a single block. The walks that apply the rules
+// to whole descriptors, cells and code are references.h.
 //
 // A counted block of n payload bytes is one allocation of n + 8 bytes; the
 // first 32-bit word is the reference count, the second is a mark, and the holder
@@ -21,14 +21,23 @@
 // Who may jump: every allocation that fails raises error 27 through
 // exceptionjump (a thrown ErrorJump).
 //
-// Large blocks (results of a million cells are 40 MB) are recycled: a freed
-// block of LARGEBLOCK bytes or more waits in a small free list by size class
-// and is handed out again, which spares a fresh mapping and its page faults.
-// A caller that writes every payload byte takes getblockraw, which does not
-// clear a recycled block, and places a fresh one of 2 MB or more on huge pages
-// (its first touch is then a few faults instead of thousands). Small blocks
-// (up to 256 bytes) are carved from slabs of their size class; empty slabs
-// beyond a bound go back to the system whole (blocks.cpp).
+// The allocator serves a request by its size class, header included. Small
+// blocks (up to 256 bytes: an element cell, a short name, the cells of a
+// short vector) come in four classes 64 bytes apart; each block has the
+// size of its class and is carved from a slab of that class, and a freed
+// one serves the next request of its class. Empty slabs beyond a bound go
+// back to the system whole. (The sanitizer builds give each small block a
+// malloc of its class size instead, and keep freed ones on a list of their
+// class, poisoned.) Large blocks (LARGEBLOCK bytes or more; results of a
+// million cells are 40 MB) are made at the size of their class, four
+// classes to a doubling, and recycled: a freed one waits in a small list of
+// its class and is handed out again, which spares a fresh mapping and its
+// page faults. A caller that writes every payload byte takes getblockraw,
+// which does not clear a recycled block, and places a fresh one of 2 MB or
+// more on huge pages (its first touch is then a few faults instead of
+// thousands), one below that in a region of huge pages. The blocks in
+// between come from malloc at the size asked. (blocks.cpp: the entries and
+// the small blocks; largeblocks.cpp: the large blocks.)
 #ifndef QUENTH_STORAGE_BLOCKS_H
 #define QUENTH_STORAGE_BLOCKS_H
 
@@ -43,7 +52,8 @@
 void* getblock(size_t bytes);                   // count 1, zero-filled
 void* getblockraw(size_t bytes);                // count 1, payload NOT zeroed
 void* resizeblock(void* block, size_t bytes);   // keeps the count and the leading bytes;
-                                                // the bytes added are not zero-filled
+                                                // the bytes added are not zero-filled; a
+                                                // small block within its class may stay
 void freeblock(void* block);                    // frees regardless of the count
 void trimblocks();                              // frees the recycled large blocks and the empty slabs
 

@@ -1,7 +1,8 @@
 // references.h: the walks that apply the reference rules of blocks.h to whole
-// descriptors, cells and code (references.cpp), the stack-copy rule
-// (takereference, dropreference), copyfun, the counted strings and
-// sharecells.
+// descriptors and the cells of their blocks (referencewalks.cpp), and the
+// verbs built on them (references.cpp): the stack-copy rule (takereference,
+// dropreference), a name's value cell, the holds of code, copyfun, the
+// counted strings and sharecells.
 //
 // The walkers apply the rules to whole descriptors, cells and code. Taking a
 // reference is always deep (it walks nested values); releasing one whose data
@@ -72,6 +73,13 @@ void dropreference(pointer* pp);
 inline bool walksintocells(const pointer* pp) {
     return (pp->type_details & (STRUCTURED | HASOCTONION | HASFILE)) && pp->data_pointer &&
            blockcount(pp->data_pointer) >= 0;
+}
+
+// A cell that owns nothing whatever its holders: a character or a number
+// (an octonion but) without a name. A release passes such cells by (the
+// scalars of every program's constants, the commonest literals).
+inline bool ownsnothing(const data* cell) {
+    return uint32_t(cell->head.type - ASCII) <= uint32_t(QUATERNION - ASCII) && !ownsname(cell);
 }
 
 data* copyfun(pointer* fp);                     // a new code block, references taken

@@ -154,7 +154,8 @@ public:
     std::vector<pointer*> deadcells() const {
         std::vector<pointer*> dead;
         for (const auto& [address, entry] : blocks)
-            if (!entry.live && entry.what == kind::cell) dead.push_back(static_cast<pointer*>(const_cast<void*>(address)));
+            if (!entry.live && entry.what == kind::cell)
+                dead.push_back(static_cast<pointer*>(const_cast<void*>(address)));
         return dead;
     }
 
@@ -279,7 +280,8 @@ private:
                 visit(kind::code, cell->data_pointer, 1, nullptr);
                 break;
             case OPERATOR:
-                if (cell->element.operator_.verb == FUNCTIONEND) visit(kind::table, cell->Named_Union.ConText, 1, nullptr);
+                if (cell->element.operator_.verb == FUNCTIONEND)
+                    visit(kind::table, cell->Named_Union.ConText, 1, nullptr);
                 break;
             case ADDRESS: case VARIABLE: case LABEL:
                 visit(kind::cell, cell->data_pointer, 1, reinterpret_cast<const char*>(cell->shape_pointer));

@@ -101,7 +101,8 @@ refusal firstrow(pointer* top, pointer* pc) {
     const bool shared = blockcount(cells) != 1;
     const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
     // A copy is refused before anything changes.
-    if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1))) return refuse(994, top, pc);
+    if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1)))
+        return refuse(994, top, pc);
 
     data* shape = static_cast<data*>(getblockraw(size_t(rank - 1) * sizeof(data)));
     std::memcpy(static_cast<void*>(shape), top->shape_pointer, size_t(rank - 1) * sizeof(data));
@@ -135,7 +136,8 @@ refusal firstrow(pointer* top, pointer* pc) {
     int16_t depth = 1;
     // Homogeneous cells are all of the first one's kind.
     const uint32_t kinds = kindsof(kept, mixed || kept->head.type == SUBARRAY ? count : 1, depth);
-    top->type_details = withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, count, CELLKINDS | STRUCTURED);
+    top->type_details =
+        withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, count, CELLKINDS | STRUCTURED);
     top->element.depth = depth;
     top->data_pointer = kept;
     operations += count;

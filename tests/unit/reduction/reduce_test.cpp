@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,9 +117,65 @@ std::string seen(const data& cell) {
     return shown;
 }
 
+// A result cell as the number it holds, whatever its type and qualifiers:
+// its components up to the last that is not zero (an INTEGER 2, a REAL 2 and
+// a COMPLEX 2i0 read alike), a zero of either sign as 0.
+std::string numberin(const data& cell) {
+    double parts[8] = {};
+    int count = 1;
+    switch (cell.head.type) {
+    case INTEGER: parts[0] = cell.Integer.number; break;
+    case REAL: parts[0] = cell.Real.number; break;
+    case COMPLEX:
+        parts[0] = cell.Complex.number.real;
+        parts[1] = cell.Complex.number.imaginary;
+        count = 2;
+        break;
+    case QUATERNION: {
+        const quaternion_number& q = cell.Quaternion.number;
+        const double x[4] = {q.real, q.i, q.j, q.k};
+        std::copy(x, x + 4, parts);
+        count = 4;
+        break;
+    }
+    case OCTONION: {
+        const octonion& o = octonionof(cell);
+        const double x[8] = {o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o};
+        std::copy(x, x + 8, parts);
+        count = 8;
+        break;
+    }
+    default: return "type " + std::to_string(cell.head.type);
+    }
+    while (count > 1 && parts[count - 1] == 0.0) --count;
+    std::string shown;
+    for (int k = 0; k < count; ++k) {
+        char text[40];
+        if (std::isnan(parts[k])) std::snprintf(text, sizeof text, " nan");
+        else if (parts[k] == 0.0) std::snprintf(text, sizeof text, " 0");
+        else std::snprintf(text, sizeof text, " %a", parts[k]);
+        shown += text;
+    }
+    return shown;
+}
+
+// Whether every part of every number among the cells is finite.
+bool finiteparts(const std::vector<data>& cells) {
+    for (const data& cell : cells) {
+        const std::string number = numberin(cell);
+        if (number.find("nan") != std::string::npos || number.find("inf") != std::string::npos) return false;
+    }
+    return true;
+}
+
+// The ways a reduction can fold: the function's fold of plain runs, the
+// driver (inline where it folds inline), and the function pair by pair.
+enum class foldway { runs, driver, function };
+
 struct foldoutcome {
     bool folded = false;
-    std::vector<std::string> cells;
+    std::vector<std::string> cells;     // seen()
+    std::vector<std::string> numbers;   // numberin()
     uint32_t Has = 0;
     double operations = 0;
 };
@@ -215,12 +272,11 @@ protected:
         resultblock = work.result;
         return "";
     }
-    // Folds a fresh value of the cells and shape along Axis, by the function's
-    // fold of plain runs (fast) or through the function pair by pair; `folded`
-    // is false when the fast fold gave up or the function refused.
+    // Folds a fresh value of the cells and shape along Axis in the given way;
+    // `folded` is false when the fold of runs gave up or the function refused.
     template <class Axis>
-    foldoutcome foldboth(const operationentry& entry, const std::vector<data>& cells, const std::vector<int32_t>& shape,
-                         bool fast) {
+    foldoutcome foldby(foldway way, const operationentry& entry, const std::vector<data>& cells,
+                       const std::vector<int32_t>& shape) {
         stack[0] = value(cells, shape);
         for (uint32_t k = 0; k < stack[0].elements; ++k) {
             data& octonioncell = stack[0].data_pointer[k];  // the value's own octonion blocks
@@ -237,12 +293,33 @@ protected:
         work.first = stack[0].data_pointer;
         work.iterations = uint32_t(shape[Axis::axis(&stack[0])]);
         work.cycles = stack[0].elements / work.iterations;
-        work.result = static_cast<data*>(getblockraw(work.cycles * sizeof(data)));
         operations = 0;
         foldoutcome outcome;
+        if (way == foldway::driver) {
+            pointer* sp = stack;
+            constexpr bool first = std::is_same_v<Axis, FirstAxis>;
+            cell.element.operator_.verb = first ? REDUCE : REDUCELASTAXIS;
+            testing::internal::CaptureStderr();
+            try {
+                (first ? reduce : reducelastaxis)(&sp, &cell, quadcells);
+                outcome.folded = true;
+            } catch (const ErrorJump&) {
+            }
+            testing::internal::GetCapturedStderr();
+            for (uint32_t j = 0; outcome.folded && j < stack[0].elements; ++j) {
+                outcome.cells.push_back(seen(stack[0].data_pointer[j]));
+                outcome.numbers.push_back(numberin(stack[0].data_pointer[j]));
+            }
+            outcome.Has = stack[0].type_details & HAS;
+            outcome.operations = operations;
+            dereferencepoint(&stack[0]);
+            stack[0] = pointer{};
+            return outcome;
+        }
+        work.result = static_cast<data*>(getblockraw(work.cycles * sizeof(data)));
         testing::internal::CaptureStderr();
         try {
-            if (fast) {
+            if (way == foldway::runs) {
                 outcome.folded = entry.runs(work, Axis::runstep(work.iterations), Axis::stride(work.cycles),
                                             entry.role.fold == Fold::LeftToRight);
             } else {
@@ -259,7 +336,10 @@ protected:
         }
         testing::internal::GetCapturedStderr();
         if (outcome.folded) {
-            for (uint32_t j = 0; j < work.cycles; ++j) outcome.cells.push_back(seen(work.result[j]));
+            for (uint32_t j = 0; j < work.cycles; ++j) {
+                outcome.cells.push_back(seen(work.result[j]));
+                outcome.numbers.push_back(numberin(work.result[j]));
+            }
             outcome.Has = work.Has;
             outcome.operations = operations;
             work.writtenfrom = 0;
@@ -550,6 +630,19 @@ TEST_F(ReduceTest, HypercomplexProductsKeepTheirOrder) {
     EXPECT_EQ(top().Complex.number.real, 1.0);  // (1 + i) / i = 1 - i
     EXPECT_EQ(top().Complex.number.imaginary, -1.0);
     EXPECT_EQ(top().head.subtype, _GENERIC_);
+    drop();
+
+    // A quotient whose plain form leaves the range beside parts within it is
+    // formed again, as DIVIDE forms it: 1e300 / (1e160 + 1e300i) is
+    // 1e-140 - i, where the divisor's sum of squares overflows.
+    for (pointer argument : {vector({complexcell(1e300, 0), complexcell(1e160, 1e300)}),
+                             vector({quaternioncell(1e300, 0, 0, 0), quaternioncell(1e160, 1e300, 0, 0)})}) {
+        ASSERT_EQ(run(reduce, DIVIDE, argument), "");
+        const double* parts = &top().Complex.number.real;
+        EXPECT_NEAR(parts[0], 1e-140, 1e-152);
+        EXPECT_EQ(parts[1], -1.0);
+        drop();
+    }
 }
 
 TEST_F(ReduceTest, MixedSums) {
@@ -818,11 +911,15 @@ TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
 }
 
 // ---------------------------------------------------------------------------
-// The fold of plain runs by a function's own rules gives the fold through the
-// function: the same cells, kinds and operation count where the function
-// succeeds, and no answer of its own where the function refuses.
+// Every fold a reduction takes instead of the fold through the function gives
+// the function's answer. The fold of plain runs by a function's own rules:
+// the same cells, kinds and operation count where the function succeeds, and
+// no answer of its own where the function refuses. The inline folds (ADD,
+// and SUBTRACT, MULTIPLY and DIVIDE of one type of number), taken through the
+// driver: the same numbers, in the kinds of their own (the subtype _GENERIC_,
+// integers up to 2147483647, a mixed sum in the least kind that holds it).
 
-TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
+TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
     auto ints = [](std::initializer_list<int32_t> numbers, uint16_t subtype = _NUMBER_) {
         std::vector<data> cells;
         for (int32_t n : numbers) cells.push_back(integer(n, subtype));
@@ -892,26 +989,40 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
     // #CT as the default, and a tolerance that ties the reals 1e-11 apart.
     for (double tolerance : {-1.0, 1e-10}) {
         if (tolerance >= 0) quadcells[QUADCT] = scalar(realcell(tolerance));
-        int folded = 0;
+        int byruns = 0, inlined = 0;
         for (const operationentry& entry : operationtable) {
-            if (!entry.runs || !entry.role.folds) continue;
+            if (!entry.role.folds || !entry.byaddress) continue;
             for (const std::vector<data>& cells : arguments) {
-                if (entry.role.refusescharacters && (kindsof(cells) & HASASCII)) continue;  // 75 before any fold
-                const bool octonion = kindsof(cells) & HASOCTONION;
+                const uint32_t kinds = kindsof(cells);
+                if (entry.role.refusescharacters && (kinds & HASASCII)) continue;  // 75 before any fold
+                // The way the driver folds such an argument, as reduction<> chooses it.
+                const bool inline_ = (entry.role.inlined == Inline::Add && !(kinds & STRUCTURED)) ||
+                                     (entry.role.inlined == Inline::Uniform && !(kinds & (COMPLEXED | STRUCTURED)));
+                if (!inline_ && !entry.runs) continue;  // through the function alone
+                // The inline product of quaternions forms every term (fullproduct), the
+                // function's leaves out those of a zero k: the two agree on finite parts.
+                if (inline_ && entry.token == MULTIPLY && (kinds & HASQUATERNION) && !finiteparts(cells)) continue;
+                const bool octonion = kinds & HASOCTONION;
                 std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
                 if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
                 for (const std::vector<int32_t>& shape : shapes) {
                     SCOPED_TRACE(std::string(Instructions[entry.token]) + " of " + seen(cells[0]) + ", rank " +
                                  std::to_string(shape.size()) + ", #CT " + std::to_string(tolerance));
                     for (int axis = 0; axis < 2; ++axis) {
-                        foldoutcome fast = axis ? foldboth<LastAxis>(entry, cells, shape, true)
-                                                : foldboth<FirstAxis>(entry, cells, shape, true);
-                        foldoutcome slow = axis ? foldboth<LastAxis>(entry, cells, shape, false)
-                                                : foldboth<FirstAxis>(entry, cells, shape, false);
-                        if (octonion) EXPECT_FALSE(fast.folded) << "axis " << axis;
+                        const foldway way = inline_ ? foldway::driver : foldway::runs;
+                        foldoutcome fast = axis ? foldby<LastAxis>(way, entry, cells, shape)
+                                                : foldby<FirstAxis>(way, entry, cells, shape);
+                        foldoutcome slow = axis ? foldby<LastAxis>(foldway::function, entry, cells, shape)
+                                                : foldby<FirstAxis>(foldway::function, entry, cells, shape);
+                        if (octonion && !inline_) EXPECT_FALSE(fast.folded) << "axis " << axis;
                         else EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
                         if (!fast.folded || !slow.folded) continue;
-                        ++folded;
+                        if (inline_) {
+                            ++inlined;
+                            EXPECT_EQ(fast.numbers, slow.numbers) << "axis " << axis;
+                            continue;
+                        }
+                        ++byruns;
                         EXPECT_EQ(fast.cells, slow.cells) << "axis " << axis;
                         EXPECT_EQ(fast.Has, slow.Has) << "axis " << axis;
                         EXPECT_EQ(fast.operations, slow.operations) << "axis " << axis;
@@ -919,7 +1030,8 @@ TEST_F(ReduceTest, PlainRunsFoldAsThroughTheFunction) {
                 }
             }
         }
-        EXPECT_GT(folded, 0);
+        EXPECT_GT(byruns, 0);
+        EXPECT_GT(inlined, 0);
     }
     dereferencepoint(&quadcells[QUADCT]);
     quadcells[QUADCT] = pointer{};
