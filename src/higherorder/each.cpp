@@ -351,7 +351,8 @@ pointer* each(level_state* running, pointer* pc) {
     }
     pointer* result;
     try {
-        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
+        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc,
+                             running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         dropreference(&function);
         throw;
