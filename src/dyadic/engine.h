@@ -11,12 +11,14 @@
 // The members a policy gives and their defaults are described in policy.h;
 // the stores of result cells are resultcells.h, and the pair frame that
 // CIRCULAR shares (the operands, the result block, the result descriptor and
-// the nested pairs) is pairframe.h. This file holds the walks.
+// the nested pairs) is pairframe.h; the short ways are shortways.h. This file
+// holds the walks.
 //
 // One call, step by step (DYADICS, at the end of this file; MULTIPLY checks
 // its characters against integers before step 1, multiply.cpp):
-//   1. Two scalars of integers or reals without names take the short way
-//      (twoscalars): their rule straight into the left scalar's block or a
+//   1. Two scalars of integers or reals without names take a short way
+//      (twointegersinplace, twoscalars; the chain of entries is drawn over
+//      DYADICS): their rule straight into the left scalar's block or a
 //      new cell, and done; a pair the short way does not take, or that its
 //      rule refuses, goes on to 2 with nothing changed. #CT is read
 //      (comparisontolerance), by the short way only for a rule given it.
@@ -92,6 +94,7 @@
 #include "dyadic/pairframe.h"
 #include "dyadic/policy.h"
 #include "dyadic/resultcells.h"
+#include "dyadic/shortways.h"
 #include "number/arithmetics.h"
 #include "number/cellstores.h"
 #include "number/elements.h"
@@ -100,148 +103,6 @@
 
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads);
-
-// The grid's answer for a homogeneous call: on the outer type alone first,
-// then on the pair (APPLY, or the refusal the call reports).
-template <class Policy>
-constexpr int homogeneousoutcome(arrangement where, uint32_t outer, uint32_t inner) {
-    const int alone = Policy::classify(where, outer, ANYTYPE);
-    return alone != APPLY ? alone : Policy::classify(where, outer, inner);
-}
-
-// One call of the engine: the pair frame (pairframe.h) and the walks.
-/* The short way of small pairs. A vector of short vectors (pairs, triples,
- * the rows of a split matrix) makes one nested pair per element, and the
- * call on a pair pushed above the stack costs many times the work of its few
- * numbers. Where the operands of a pair are what a homogeneous call on them
- * takes at once, a number cell without a name, or a nested array of two or
- * more numbers of one type (whose names, if any, no new cell takes), paired
- * with a number or with an array of its own shape, the pair is combined here
- * with the rules of the same loops, into a new block as a call on the lent
- * values would make it, and its result descriptor is the one that call
- * leaves: the array's (the right one's of two), with a hold on its shape
- * block, kinds rebuilt, the work counted. Anything else, and a pair that
- * its kinds or the grid refuse, that has no room on the stack or whose rule
- * refuses an element, goes the general way, which then reports what it
- * always has: nothing is changed before the short way has its result.
- * The pairs come in runs (a nested vector of pairs is one long run): the
- * first pair of a run is checked in full, and each pair after it only for
- * being like the first (its nested arrays of the same flags and cell type,
- * its numbers of the same type), for which the same checks hold, and is
- * combined by the rule compiled for the first. */
-struct smalloperand {
-    const pointer* array = nullptr;  // the nested array, or null for a number cell
-    uint32_t type = 0;               // the type of its cells
-    uint32_t flags = 0;              // its type_details, as a pushed operand has them
-};
-
-// Whether nested is an array a small pair takes: two or more numbers of one
-// type; operand then describes it.
-inline bool smallarrayof(const pointer* nested, smalloperand& operand) {
-    if (!nested || nested->rank < 1 || nested->elements < 2 || !nested->data_pointer || !nested->shape_pointer ||
-        (nested->type_details & (COMPLEXED | STRUCTURED | ISSCALAR | ISONEELEMENT | ISEMPTY | OWNINGKINDS)))
-        return false;
-    const uint32_t celltype = nested->data_pointer->head.type;
-    if (celltype != INTEGER && celltype != REAL) return false;
-    operand = {nested, celltype, nested->type_details};
-    return true;
-}
-
-// The operand of a small pair that cell is (kinds: the type_details of the
-// value it belongs to, of which a pushed number keeps the element kinds), or
-// false.
-inline bool smalloperandof(const data& cell, uint32_t kinds, smalloperand& operand) {
-    const uint32_t type = cell.head.type;
-    if (type == INTEGER || type == REAL) {
-        if (cell.head.subdetail & NAMED) return false;
-        operand = {nullptr, type, ISSCALAR | (kinds & HAS)};
-        return true;
-    }
-    if (type != SUBARRAY) return false;
-    return smallarrayof(static_cast<const pointer*>(cell.Subarray.pointer), operand);
-}
-
-// The nested array in cell when it is like the small operand like (an
-// array): the same flags and cell type; else null.
-inline const pointer* likenested(const data& cell, const smalloperand& like) {
-    if (cell.head.type != SUBARRAY) return nullptr;
-    const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
-    if (!nested || nested->type_details != like.flags || nested->rank < 1 || nested->elements < 2 ||
-        !nested->data_pointer || !nested->shape_pointer || nested->data_pointer->head.type != like.type)
-        return nullptr;
-    return nested;
-}
-
-// Whether cell is a number like the small operand like (a number).
-inline bool likenumber(const data& cell, const smalloperand& like) {
-    return cell.head.type == like.type && !(cell.head.subdetail & NAMED);
-}
-
-// visit(L, R) for two cell types that are each INTEGER or REAL; false for any other.
-template <class Visit>
-[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Visit visit) {
-    using I = std::integral_constant<uint32_t, INTEGER>;
-    using F = std::integral_constant<uint32_t, REAL>;
-    if (left == INTEGER) {
-        if (right == INTEGER) return visit(I{}, I{});
-        if (right == REAL) return visit(I{}, F{});
-    } else if (left == REAL) {
-        if (right == INTEGER) return visit(F{}, I{});
-        if (right == REAL) return visit(F{}, F{});
-    }
-    return false;
-}
-
-// The order in which the walks of a homogeneous call apply the rule to a
-// small pair of cell types left and right, of which leftarray and rightarray
-// say which sides are arrays: the cells of an array move, a number cell
-// stays put, and a commutative rule gets a number on the right first
-// (Swapped). Calls visit.template operator()<First, Second, FirstMoves,
-// SecondMoves, Swapped>() with the rule's types in its order; false when the
-// policy has no such rule.
-template <class Policy, class Visit>
-[[gnu::always_inline]] inline bool withsmallorder(uint32_t lefttype, uint32_t righttype, bool leftarray,
-                                                  bool rightarray, Visit&& visit) {
-    return withnumberpair(lefttype, righttype, [&](auto L, auto R) {
-        constexpr uint32_t lt = decltype(L)::value, rt = decltype(R)::value;
-        if (!rightarray && Policy::commutative) {
-            if constexpr (Policy::template hasrule<rt, lt>())
-                return visit.template operator()<rt, lt, false, true, true>();
-        } else if (!rightarray) {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, true, false, false>();
-        } else if (!leftarray) {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, false, true, false>();
-        } else {
-            if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, true, true, false>();
-        }
-        return false;
-    });
-}
-
-// The cells of one small pair, the rule of <First, Second> on n positions
-// into a new block, as the homogeneous loop writes a fresh one; has gains
-// the kinds written. Null when the rule refuses an element (the block is
-// given back). Each pair is a safe point for a pending interrupt.
-template <class Policy, uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves>
-data* smallblock(const data* first, const data* second, uint32_t n, double ct, uint32_t& has) {
-    pollinterrupt();
-    data* block = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
-    has = 0;
-    try {
-        for (data *out = block, *end = block + n; out != end; ++out) {
-            applyrule<Policy, First, Second>(*first, *second, *out, false, has, ct);
-            if constexpr (FirstMoves) ++first;
-            if constexpr (SecondMoves) ++second;
-        }
-    } catch (const elementrefusal&) {
-        freeblock(block);
-        return nullptr;
-    }
-    return block;
-}
 
 // One call of the engine: the pair frame (pairframe.h) and the walks.
 template <class Policy>
@@ -467,8 +328,11 @@ template <class Policy>
 template <bool LeftWalks, bool RightWalks>
 uint32_t dyadiccall<Policy>::smallrun(const data* leftcell, uint32_t leftkinds, const data* rightcell,
                                       uint32_t rightkinds, data* out, uint32_t n) {
+    if (shortways.off) [[unlikely]]
+        return 0;
     smalloperand l, r;
-    if (!smalloperandof(*leftcell, leftkinds, l) || !smalloperandof(*rightcell, rightkinds, r) || (!l.array && !r.array))
+    if (!smalloperandof(*leftcell, leftkinds, l) || !smalloperandof(*rightcell, rightkinds, r) ||
+        (!l.array && !r.array))
         return 0;
     if (sp >= stacktop) return 0;  // the two pushes of the general way would not fit
     uint32_t operandflags = l.flags | r.flags;
@@ -483,12 +347,13 @@ uint32_t dyadiccall<Policy>::smallrun(const data* leftcell, uint32_t leftkinds, 
     }
     if (operandflags & Policy::reject) return 0;
     uint32_t done = 0;
-    withsmallorder<Policy>(l.type, r.type, l.array, r.array,
-                           [&]<uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped>() {
-                               done = smallpairs<First, Second, FirstMoves, SecondMoves, Swapped, LeftWalks, RightWalks>(
-                                   leftcell, rightcell, out, n, l, r, operandflags);
-                               return true;
-                           });
+    auto combine = [&]<uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped>() {
+        done = smallpairs<First, Second, FirstMoves, SecondMoves, Swapped, LeftWalks, RightWalks>(
+            leftcell, rightcell, out, n, l, r, operandflags);
+        return true;
+    };
+    withsmallorder<Policy>(l.type, r.type, l.array, r.array, combine);
+    shortways.smallpairs += done;
     return done;
 }
 
@@ -625,155 +490,22 @@ void dyadiccall<Policy>::arrays() {
     finisharrays();
 }
 
-// Whether the engine's call on two scalar cells of types L (left) and R
-// (right) applies the rule, as dyadiccall::scalars decides: the right scalar
-// is "the scalar", the left one "the array".
-template <class Policy, uint32_t L, uint32_t R>
-constexpr bool pairapplies() {
-    constexpr uint32_t kinds = ISSCALAR | ((kindbit(L) | kindbit(R)) & HAS);
-    if constexpr ((kinds & Policy::reject) != 0) return false;
-    if constexpr (homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, L, R) != APPLY) return false;
-    if constexpr (Policy::commutative) return Policy::template hasrule<R, L>();
-    else return Policy::template hasrule<L, R>();
-}
+/* The entry of every dyadic scalar function, in the order a call takes it:
+ *   DYADICS            the table's entry, inline at the instruction:
+ *     twointegersinplace   for a function exact on two integers (ADD,
+ *                          SUBTRACT, MULTIPLY), two INTEGER scalars, the
+ *                          left block written in place; else, out of line,
+ *   dyadicscalars      (exact functions only) twoscalars, then dyadicpair;
+ *     twoscalars           two scalars of integers or reals;
+ *   dyadicpair         out of line, reads #CT once:
+ *     shortvector          a number and a short vector others hold too;
+ *     runpair              the frame of the general way (pairframe.h), the
+ *                          walks of dyadiccall, with the short way of small
+ *                          nested pairs (smallrun) inside them.
+ * Each short way takes only what it can finish, and changes nothing before it
+ * has its result; what it leaves goes on down the chain. */
 
-// Two scalars of integers or reals without names, which an interpreted loop
-// makes by the million: the rule of their pair on their cells, into the
-// block and the result that dyadiccall::scalars would choose (the left
-// scalar's block when it alone holds it, else a new one), without the
-// set-up of its walks. Any other pair, and a pair that the rule refuses,
-// goes the general way, which reports the refusal as it always has: nothing
-// is changed before the rule has given its result. #CT is read only for a
-// rule that is given it (the exact sum of two integers is not).
-// IntegersOnly: only two INTEGER cells are taken, the left one's block in
-// place (the exact rule's commonest pair, whose short way needs few
-// registers and so comes first, before the frame of the others is set up).
-template <class Policy, bool IntegersOnly = false>
-[[gnu::always_inline]] inline bool twoscalars(pointer** spp, const pointer* quads) {
-    pointer* rightslot = *spp;
-    pointer* leftslot = rightslot - 1;
-    if (leftslot->rank != SCALAR || rightslot->rank != SCALAR) return false;
-    data* leftcell = leftslot->data_pointer;
-    data* rightcell = rightslot->data_pointer;
-    const uint32_t flags = leftslot->type_details | rightslot->type_details;
-    if (!leftcell || !rightcell || (flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY | ISONEELEMENT)) ||
-        (leftcell->head.subdetail & NAMED) || (rightcell->head.subdetail & NAMED))
-        return false;
-    auto pair = [&](uint32_t left, uint32_t right, auto visit) {
-        if constexpr (IntegersOnly) {
-            using I = std::integral_constant<uint32_t, INTEGER>;
-            return left == INTEGER && right == INTEGER && visit(I{}, I{});
-        } else {
-            return withnumberpair(left, right, visit);
-        }
-    };
-    return pair(leftcell->head.type, rightcell->head.type, [&](auto L, auto R) {
-        constexpr uint32_t l = decltype(L)::value, r = decltype(R)::value;
-        if constexpr (!pairapplies<Policy, l, r>()) {
-            return false;
-        } else {
-            constexpr bool exact = l == INTEGER && r == INTEGER && widensintegers<Policy>;
-            const double ct = exact ? DEFAULTCT : comparisontolerance(quads);
-            const bool inplace = blockcount(leftcell) == 1;
-            if constexpr (IntegersOnly)
-                if (!inplace) return false;  // a new block is the other way's
-            data* block = inplace ? leftcell : static_cast<data*>(getblockraw(sizeof(data)));
-            uint32_t has = 0;
-            auto apply = [&] {
-                if constexpr (Policy::commutative) applyrule<Policy, r, l>(*rightcell, *leftcell, *block, inplace, has, ct);
-                else applyrule<Policy, l, r>(*leftcell, *rightcell, *block, inplace, has, ct);
-            };
-            if constexpr (exact) {
-                apply();  // the exact combination refuses nothing
-            } else {
-                try {
-                    apply();
-                } catch (const elementrefusal&) {
-                    if (!inplace) freeblock(block);
-                    return false;
-                }
-            }
-            markplain(block, !(has & OWNINGKINDS));
-            data* rightshape = rightslot->shape_pointer;
-            setresultkinds(*leftslot, has, flags);
-            leftslot->data_pointer = block;
-            *spp = leftslot;
-            operations += 1;
-            releaseblock(rightshape);
-            releaseblock(rightcell);
-            if (!inplace) releaseblock(leftcell);
-            return true;
-        }
-    });
-}
-
-/* The short way of a number and a short vector that others hold too: a
- * function run on each element of a nested value (EACH over a vector of
- * pairs) meets such pairs on the stack, each still held by the nested value,
- * and the frame of the general way costs many times the work of their few
- * numbers. Where the general way builds a new block by one homogeneous loop
- * (a scalar number without a name, and an array of two to SHORTVECTOR
- * numbers of one type, without names, whose block others hold too, that the
- * grid and the policy take), the pair is combined here by the rule of that
- * loop in its order, and the result descriptor and the releases are the
- * general way's (finishscalars). A pair whose rule refuses an element goes
- * the general way, which reports it: nothing is changed before the short way
- * has its result. */
-constexpr uint32_t SHORTVECTOR = 16;
-
-template <class Policy>
-bool shortvector(pointer** spp, double ct) {
-    pointer* rightslot = *spp;
-    pointer* leftslot = rightslot - 1;
-    const bool rightscalar = rightslot->rank == SCALAR;
-    const pointer& scalar = rightscalar ? *rightslot : *leftslot;
-    const pointer& array = rightscalar ? *leftslot : *rightslot;
-    smalloperand vector;
-    if (scalar.rank != SCALAR || !scalar.data_pointer || !smallarrayof(&array, vector) ||
-        array.elements > SHORTVECTOR || blockcount(array.data_pointer) == 1 || nestedloan.rightslot == rightslot)
-        return false;
-    const uint32_t flags = scalar.type_details | array.type_details;
-    const data& number = *scalar.data_pointer;
-    const uint32_t numbertype = number.head.type;
-    if ((flags & (Policy::reject | COMPLEXED | STRUCTURED | ISEMPTY)) || scalar.elements == 0 ||
-        (numbertype != INTEGER && numbertype != REAL) || (number.head.subdetail & NAMED) ||
-        homogeneousoutcome<Policy>(arrangement::scalar_homogeneous, vector.type, numbertype) != APPLY)
-        return false;
-
-    const data* leftcells = rightscalar ? array.data_pointer : &number;
-    const data* rightcells = rightscalar ? &number : array.data_pointer;
-    data* block = nullptr;
-    uint32_t has = 0;
-    const bool ran = withsmallorder<Policy>(
-        rightscalar ? vector.type : numbertype, rightscalar ? numbertype : vector.type, rightscalar, !rightscalar,
-        [&]<uint32_t First, uint32_t Second, bool FirstMoves, bool SecondMoves, bool Swapped>() {
-            block = smallblock<Policy, First, Second, FirstMoves, SecondMoves>(
-                Swapped ? rightcells : leftcells, Swapped ? leftcells : rightcells, array.elements, ct, has);
-            return block != nullptr;
-        });
-    if (!ran) return false;
-
-    // The operands' holds on their cells go: the number's owns nothing, and
-    // the vector's block stays with its other holders (a shared release of
-    // an array without nested cells lets go of the block alone).
-    data* scalarshape = scalar.shape_pointer;
-    data* scalarcell = scalar.data_pointer;
-    data* arraycells = array.data_pointer;
-    pointer result = array;
-    setresultkinds(result, has, flags);
-    markplain(block, !(has & OWNINGKINDS));
-    result.data_pointer = block;
-    *leftslot = result;
-    *spp = leftslot;
-    operations += static_cast<double>(result.elements);
-    releaseblock(scalarshape);
-    releaseblock(scalarcell);
-    releaseblock(arraycells);
-    return true;
-}
-
-// The engine: one call of a dyadic scalar function. The frame of the
-// general way is set up out of line, so that the short way pays nothing for it.
+// The general way, out of line, so that the short ways pay nothing for its frame.
 template <class Policy>
 [[gnu::noinline]] void dyadicpair(pointer** spp, pointer* pc, pointer* quads) {
     const double ct = comparisontolerance(quads);
@@ -786,9 +518,8 @@ template <class Policy>
     runpair(call, Policy::reject);
 }
 
-// Two scalars of numbers, then the general way, out of line: the call of a
-// function whose rule is exact on two integers first tries that pair alone,
-// which then costs no saving of registers for the rest.
+// Two scalars of numbers, then the general way, for a function that has
+// tried two integers in place already.
 template <class Policy>
 [[gnu::noinline]] void dyadicscalars(pointer** spp, pointer* pc, pointer* quads) {
     if (twoscalars<Policy>(spp, quads)) return;
@@ -798,7 +529,7 @@ template <class Policy>
 template <class Policy>
 void DYADICS(pointer** spp, pointer* pc, pointer* quads) {
     if constexpr (widensintegers<Policy>) {
-        if (twoscalars<Policy, true>(spp, quads)) return;
+        if (twointegersinplace<Policy>(spp)) return;
         dyadicscalars<Policy>(spp, pc, quads);
     } else {
         if (twoscalars<Policy>(spp, quads)) return;

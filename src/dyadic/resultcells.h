@@ -35,8 +35,8 @@
 }
 
 // The subtype and subdetail a result cell gets.
-[[gnu::always_inline]] inline void resultqualifiers(const data& out, qualifiers qualified, bool inplace, uint16_t& subtype,
-                             uint16_t& subdetail) {
+[[gnu::always_inline]] inline void resultqualifiers(const data& out, qualifiers qualified, bool inplace,
+                                                    uint16_t& subtype, uint16_t& subdetail) {
     if (qualified.given) {
         subtype = qualified.subtype;
         subdetail = qualified.subdetail;

@@ -186,6 +186,7 @@ void placeelement(pointer* E, data* from, uint32_t kinds, bool plain, reading ho
     data* cell = static_cast<data*>(getblockraw(sizeof(data)));
     *cell = *from;
     if (how != reading::moving && !plain) sharereferences(cell, 1);
+    markplain(cell, plain);  // a cell of cells that own nothing owns nothing: its copies need no walk
     *E = pointer{};
     E->rank = SCALAR;
     E->type_details = kinds | ISSCALAR;
@@ -351,7 +352,8 @@ pointer* each(level_state* running, pointer* pc) {
     }
     pointer* result;
     try {
-        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
+        result = monadiceach(&function, running->variables, running->frame, running->subframe, running->sp, pc,
+                             running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         dropreference(&function);
         throw;

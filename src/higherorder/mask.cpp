@@ -164,7 +164,9 @@ bool masknumbers(data& out, const data& m, const data& d) {
             [[fallthrough]];
         case REAL: out = realcell(zero ? 0.0 : realnumber(d) * s); return true;
         case COMPLEX: out = complexcell(zero ? complex_number{} : product(d.Complex.number, s)); return true;
-        case QUATERNION: out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, s)); return true;
+        case QUATERNION:
+            out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, s));
+            return true;
         case OCTONION: out = octonioncell(zero ? octonion{} : product(octonionof(d), s)); return true;
         default: return false;
         }
@@ -176,7 +178,9 @@ bool masknumbers(data& out, const data& m, const data& d) {
         case INTEGER:
         case REAL: out = complexcell(zero ? complex_number{} : product(realnumber(d), z)); return true;
         case COMPLEX: out = complexcell(zero ? complex_number{} : product(d.Complex.number, z)); return true;
-        case QUATERNION: out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, z)); return true;
+        case QUATERNION:
+            out = quaternioncell(zero ? quaternion_number{} : product(d.Quaternion.number, z));
+            return true;
         default: return false;
         }
     }
@@ -488,7 +492,8 @@ pointer* masking(level_state* running, pointer* pc) {
     running->sp = top - 1;
     pointer* result;
     try {
-        result = mask(&function, running->variables, running->frame, running->subframe, running->sp, pc, running->quads, running->level + 1);
+        result = mask(&function, running->variables, running->frame, running->subframe, running->sp, pc,
+                      running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         dropreference(&function);
         throw;

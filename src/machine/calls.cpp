@@ -274,7 +274,8 @@ cell_outcomes assign(level_state* running, pointer* pc, bool keep) {
     return FINISHED;
 }
 
-void forget(level_state* running) {
+// FORGET: the name on top (an address or a string) loses its symbol.
+void forgetname(level_state* running) {
     pointer* top = running->sp;
     char* name;
     if (top->rank == ADDRESS)

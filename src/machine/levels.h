@@ -63,7 +63,7 @@ void swaptop(level_state* running);
 cell_outcomes duplicatetop(level_state* running, pointer* pc);
 cell_outcomes dip(level_state* running, pointer* pc);
 cell_outcomes assign(level_state* running, pointer* pc, bool keep);
-void forget(level_state* running);
+void forgetname(level_state* running);
 cell_outcomes context(level_state* running, pointer* pc);
 
 #endif

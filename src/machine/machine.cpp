@@ -325,7 +325,8 @@ static constexpr unsigned char tokenneeds[NUMBER_OF_TOKENS] = {
 
 // Whether the level holds needs operands: operandsof without its division.
 static inline bool hasoperands(const level_state* running, unsigned needs) {
-    const ptrdiff_t held = reinterpret_cast<const char*>(running->sp + 1) - reinterpret_cast<const char*>(running->subframe);
+    const ptrdiff_t held =
+        reinterpret_cast<const char*>(running->sp + 1) - reinterpret_cast<const char*>(running->subframe);
     return held >= static_cast<ptrdiff_t>(needs * sizeof(pointer));
 }
 
@@ -360,7 +361,7 @@ static cell_outcomes machineword(level_state* running, pointer* pc, uint16_t ver
     case SET:
         return assign(running, pc, false);
     case FORGET:
-        forget(running);
+        forgetname(running);
         return FINISHED;
     case WIPE:
         wipe(running);

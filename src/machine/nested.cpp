@@ -11,7 +11,6 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/tokens.h"
-#include "frontend/compilation.h"
 #include "frontend/fill.h"
 #include "machine/levels.h"
 #include "report/exception.h"
@@ -84,7 +83,8 @@ int32_t compilenested(level_state* running, pointer* area, FILE* stream, unsigne
 
 void runnested(level_state* running, pointer* area, pointer* frame, pointer* subframe) {
     try {
-        running->sp = machine(area, running->variables, frame, subframe, running->sp, running->quads, running->level + 1);
+        running->sp =
+            machine(area, running->variables, frame, subframe, running->sp, running->quads, running->level + 1);
     } catch (const ErrorJump&) {
         releaseprogram(area);
         throw;
@@ -149,7 +149,8 @@ bool runprograms(level_state* running, unsigned which, FILE* stream, unsigned ch
 // A value the compiler can read: characters only, of rank 0 or 1.
 static bool simplecharacters(const pointer* value) {
     uint32_t flags = value->type_details;
-    return (flags & HASASCII) && !(flags & (COMPLEXED | STRUCTURED)) && (value->rank == SCALAR || value->rank == VECTOR);
+    return (flags & HASASCII) && !(flags & (COMPLEXED | STRUCTURED)) &&
+           (value->rank == SCALAR || value->rank == VECTOR);
 }
 
 // The characters of a simple character value in storage order, then a blank,

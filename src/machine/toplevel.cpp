@@ -148,7 +148,8 @@ cell_outcomes endprocessing(level_state* running, pointer* pc) {
 /* Tracing and stepping. */
 
 static void traceline(level_state* running, pointer* pc) {
-    std::printf("\nTrace (%2d:%3d)", static_cast<int>(running->level), static_cast<int>(running->pc - running->instructions + 1));
+    std::printf("\nTrace (%2d:%3d)", static_cast<int>(running->level),
+                static_cast<int>(running->pc - running->instructions + 1));
     if (!running->step) std::printf(" [%2d]", static_cast<int>(operandsof(running)));
     if (pc->rank == SCALAR) {
         dump(stdout, ":\t . SCALAR:\t", *pc);
@@ -189,7 +190,8 @@ static void stepprompt(level_state* running) {
             break;
         }
         stepping = 0;
-        running->sp = machine(area, running->variables, running->frame, running->subframe, running->sp, running->quads, 0);
+        running->sp =
+            machine(area, running->variables, running->frame, running->subframe, running->sp, running->quads, 0);
         stepping = 1;
         releaseprogram(area);
     }

@@ -632,8 +632,10 @@ std::string expected(bool subtracting, const item& l, const item& r) {
 // pairs; it gives what the same operands give when they stand alone on the
 // stack: the cells, the kinds and flags, the shape, for numbers on either
 // side, two vectors or a matrix, sums that leave the integer bound, and
-// every order of a rule that is not commutative. Pairs the short way leaves
-// (a one-element vector, shapes that differ) keep their answers.
+// every order of a rule that is not commutative; each of them taken by the
+// short way (its count). Pairs the short way leaves (a one-element vector,
+// shapes that differ) keep their answers. Every function against the
+// general way itself: fastpaths_test.cpp.
 TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
     const std::vector<std::vector<item>> shortones = {
         {I(1), I(2)}, {R(0.5), R(-2.25)}, {I(1073741823), I(-1073741823)}, {I(7), I(8), I(9), I(10)}};
@@ -645,7 +647,11 @@ TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
         return s;
     };
     auto inside = [](const pointer& result) { return *static_cast<const pointer*>(result.data_pointer[0].Subarray.pointer); };
+    // Each nested result below is one pair the short way combined.
+    const uint64_t before = shortways.smallpairs;
+    uint64_t compared = 0;
     auto compare = [&](dyadicfunction op, pointer alone, pointer nestedresult, const std::string& trace) {
+        ++compared;
         const pointer inner = inside(nestedresult);
         EXPECT_EQ(describe(inner), describe(alone)) << trace;
         EXPECT_EQ(inner.type_details, alone.type_details) << trace;
@@ -680,8 +686,55 @@ TEST_F(DyadicEngine, SmallNestedPairsAgreeWithTheOperandsAlone) {
         pointer alone = call(op, value({I(1), I(2), I(3), I(4)}, {2, 2}), scalar(I(10)));
         compare(op, alone, call(op, nested(value({I(1), I(2), I(3), I(4)}, {2, 2})), scalar(I(10))), "matrix");
     }
+    EXPECT_EQ(shortways.smallpairs - before, compared);
+    // Pairs the short way leaves.
     EXPECT_EQ(text(subtract, vec({N(integers({5})), I(1)}), scalar(I(10))), "(<(I-5)> I-9)");
     EXPECT_EQ(failure(add, vec({N(integers({1, 2})), I(3)}), vec({N(value({I(1), I(2)}, {1, 2})), I(4)})), E17);
+    EXPECT_EQ(shortways.smallpairs - before, compared);
+}
+
+// A sum of numbers that refuses a right 13 (error 150), and whose grid
+// refuses a real with a real (162): no function has either today, and the
+// short ways must still step aside for both, so that the general way reports
+// them and leaves the operands.
+struct choosysum : numericdefaults<choosysum> {
+    static constexpr bool commutative = false;
+
+    static constexpr int classify(arrangement where, uint32_t outer, uint32_t inner) {
+        if (outer == REAL && inner == REAL) return 162;
+        return dyadicdefaults<choosysum>::classify(where, outer, inner);
+    }
+
+    template <uint32_t L, uint32_t R>
+    static elementresult rule(const data& left, const data& right, double) {
+        auto get = [](const data& cell) { return cell.head.type == INTEGER ? double(cell.Integer.number) : cell.Real.number; };
+        if (get(right) == 13) refuseelement(150);
+        return realresult(get(left) + get(right));
+    }
+};
+
+void choosyadd(pointer** spp, pointer* pc, pointer* quads) { DYADICS<choosysum>(spp, pc, quads); }
+
+TEST_F(DyadicEngine, TheShortWaysStepAsideForARefusal) {
+    const uint64_t pairsbefore = shortways.smallpairs, vectorsbefore = shortways.shortvectors;
+    auto refused = [&](pointer left, pointer right) { return failure(choosyadd, left, right).substr(0, 4); };
+    // A run of small pairs stops before the refused one, which the general
+    // way reports; the pair combined before it goes with the result.
+    EXPECT_EQ(refused(vec({N(integers({1, 2})), N(integers({3, 4}))}), vec({N(integers({5, 6})), N(integers({7, 13}))})),
+              "150 ");
+    EXPECT_EQ(shortways.smallpairs - pairsbefore, 1u);
+    // The grid refuses the pair before anything is combined.
+    EXPECT_EQ(refused(vec({N(vec({R(1), R(2)})), I(0)}), scalar(R(1))), "162 ");
+    EXPECT_EQ(shortways.smallpairs - pairsbefore, 1u);
+    // A short vector others hold, and two scalars.
+    pointer held = integers({1, 13});
+    pointer other = share(held);
+    EXPECT_EQ(refused(scalar(I(1)), held), "150 ");
+    EXPECT_EQ(describe(other), "(I1 I13)");
+    drop(other);
+    EXPECT_EQ(refused(scalar(I(1)), scalar(I(13))), "150 ");
+    EXPECT_EQ(shortways.shortvectors, vectorsbefore);
+    EXPECT_EQ(text(choosyadd, scalar(I(1)), scalar(I(2))), "R3");
 }
 
 TEST_F(DyadicEngine, FastLoopsAgreeWithTheGenericWalkOnEveryPair) {

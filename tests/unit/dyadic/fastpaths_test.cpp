@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/structures.h"
+#include "dyadic/engine.h"
 #include "items.h"
 #include "report/exception.h"
 #include "storage/references.h"
@@ -422,6 +424,116 @@ TYPED_TEST(MonadicFastLoops, GiveTheAnswersOfTheGenericWalk) {
 }
 
 /* Every scalar function of the table is in its list. */
+
+/* The short ways of nested pairs and of short vectors, held to the general
+ * way: the same operands with the short ways switched off. */
+
+using testitems::N;
+using testitems::value;
+
+// A nested vector of pairs (or of rows of a matrix) built from the samples
+// from `from` on, each nested array `length` numbers long.
+pointer pairsof(const std::vector<item>& numbers, size_t from, size_t count, size_t length,
+                const std::vector<uint32_t>& shape = {}) {
+    std::vector<item> outer;
+    for (size_t k = 0; k < count; ++k) {
+        std::vector<item> inner;
+        for (size_t j = 0; j < length; ++j) inner.push_back(numbers[(from + k * length + j) % numbers.size()]);
+        outer.push_back(N(shape.empty() ? vec(inner) : value(inner, shape)));
+    }
+    return vec(outer);
+}
+
+// Every function, on integers and reals at the edges of their rules: a
+// number against nested pairs on either side, two nested vectors of pairs, a
+// matrix, a run that changes type or shape part way, arrays too long for a
+// small pair, a vector others hold against a number. Each answer is the
+// general way's to the last bit, the count of operations and the error
+// included, and the short way has been taken wherever it applies.
+TYPED_TEST(DyadicFastLoops, TheShortWaysOfPairsGiveTheAnswersOfTheGeneralWay) {
+    const dyadicfunction op = TypeParam::function;
+    struct operands {
+        const char* what;
+        std::function<std::pair<pointer, pointer>()> make;
+        uint64_t shortway::*taken;  // the count the case must raise, or null where no short way applies
+    };
+    for (uint32_t lt : {INTEGER, REAL}) {
+        for (uint32_t rt : {INTEGER, REAL}) {
+            const std::vector<item> l = samples(lt), r = samples(rt);
+            std::vector<pointer> others;  // the other holders of an operand, dropped after each answer
+            auto dropothers = [&] {
+                for (pointer& other : others) drop(other);
+                others.clear();
+            };
+            for (size_t at = 0; at < r.size(); at += 3) {
+                const item number = r[at];
+                std::vector<operands> cases = {
+                    {"pairs, number", [&] { return std::pair{pairsof(l, at, 3, 2), scalar(number)}; },
+                     &shortway::smallpairs},
+                    {"number, pairs", [&] { return std::pair{scalar(number), pairsof(l, at, 3, 2)}; },
+                     &shortway::smallpairs},
+                    {"pairs, pairs", [&] { return std::pair{pairsof(l, at, 3, 2), pairsof(r, at, 3, 2)}; },
+                     &shortway::smallpairs},
+                    {"triples, numbers",
+                     [&] { return std::pair{pairsof(l, at, 2, 3), vec({r[at], r[(at + 1) % r.size()]})}; },
+                     &shortway::smallpairs},
+                    {"matrices, number",
+                     [&] { return std::pair{pairsof(l, at, 2, 4, {2, 2}), scalar(number)}; }, &shortway::smallpairs},
+                    {"a run that changes",
+                     [&] {
+                         pointer left = vec({N(vec({l[at % l.size()], l[(at + 1) % l.size()]})),
+                                             N(vec({r[at], r[(at + 2) % r.size()]})), l[(at + 2) % l.size()],
+                                             N(vec({l[0], l[1], l[2]}))});
+                         pointer right = vec({N(vec({r[at], r[(at + 1) % r.size()]})), number,
+                                              N(vec({r[0], r[1]})), N(vec({l[3], r[2], l[4]}))});
+                         return std::pair{left, right};
+                     },
+                     nullptr},
+                    {"too long", [&] { return std::pair{pairsof(l, at, 2, SMALLPAIR + 1), scalar(number)}; },
+                     nullptr},
+                    {"a vector others hold, number",
+                     [&] {
+                         pointer inner = vec({l[at % l.size()], l[(at + 1) % l.size()], l[(at + 2) % l.size()]});
+                         others.push_back(share(inner));
+                         return std::pair{inner, scalar(number)};
+                     },
+                     &shortway::shortvectors},
+                };
+                for (const operands& c : cases) {
+                    SCOPED_TRACE(std::string(c.what) + " types " + std::to_string(lt) + " " +
+                                 std::to_string(rt) + " sample " + std::to_string(at));
+                    const shortway before = shortways;
+                    auto [left, right] = c.make();
+                    const std::string taken = this->answer(op, left, right);
+                    dropothers();
+                    shortways.off = true;
+                    auto [generalleft, generalright] = c.make();
+                    const std::string general = this->answer(op, generalleft, generalright);
+                    dropothers();
+                    shortways.off = false;
+                    EXPECT_EQ(taken, general);
+                    // The way was taken where it applies, unless the general
+                    // way refuses the pair.
+                    const bool refused = general.rfind("refused", 0) == 0 || general.rfind("error", 0) == 0;
+                    if (c.taken && !refused) {
+                        EXPECT_NE(shortways.*c.taken, before.*c.taken);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Without room on the stack for the general way's pushes the short way
+// steps aside, and the general way reports the stack full as it always has.
+TEST_F(EngineStack, TheShortWayOfPairsStepsAsideWithoutRoomOnTheStack) {
+    const shortway before = shortways;
+    stacktop = &stack[2];
+    const std::string answer = this->answer(add, pairsof(samples(INTEGER), 0, 3, 2), scalar(I(1)));
+    stacktop = stack + 60;
+    EXPECT_EQ(answer, "error 806 - stack full.");
+    EXPECT_EQ(shortways.smallpairs, before.smallpairs);
+}
 
 template <class... Functions>
 std::vector<const void*> listed(::testing::Types<Functions...>*) {
