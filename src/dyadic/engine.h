@@ -150,9 +150,11 @@ struct dyadiccall : pairframe {
     }
 
     // One pair of types over a homogeneous array, one loop; the cursor of a
-    // scalar operand stays on it.
+    // scalar operand stays on it. Always inline: a function with many pairs
+    // (ADD over every numeric type) passes the compiler's growth limit, and
+    // a loop left out of line reloads the call's fields on every element.
     template <uint32_t L, uint32_t R, writing Writing, bool LeftMoves, bool RightMoves>
-    void homogeneousloop(const data* leftcell, const data* rightcell) {
+    [[gnu::always_inline]] void homogeneousloop(const data* leftcell, const data* rightcell) {
         data* out = resultp;
         uint32_t has = 0;
         uint32_t n = elems;
