@@ -36,7 +36,7 @@ public:
     // in below the arguments; no room for them: the arguments are released,
     // 806 and a jump. After any jump the cells from first up are released.
     // *failed, when asked for, tells whether the run took its error exit
-    // (nestedrun, machine/nested.h).
+    // (bodyruns, machine/nested.h).
     pointer* run(pointer* first, unsigned arguments, bool* failed = nullptr);
     // Runs the function on the value in E, the top; returns the top the run
     // left, never below E: a run that leaves nothing gets an empty vector in E.

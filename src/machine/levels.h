@@ -6,7 +6,7 @@
 // run, NESTEDRUN) or by a call of a user function (CALLED, DIPPED); `execute`
 // runs levels from the one `machine` opened until that one ends. A jump out
 // of a run leaves its levels behind: whoever catches it (the recovery point
-// of a level-0 run, `nestedrun`) takes them down with `takedownlevels`.
+// of a level-0 run, a series of `bodyruns`) takes them down with `takedownlevels`.
 #ifndef QUENTH_MACHINE_LEVELS_H
 #define QUENTH_MACHINE_LEVELS_H
 

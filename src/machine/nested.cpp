@@ -1,5 +1,5 @@
 // nested.cpp: nested runs: the run of a function body that leaves nothing
-// behind when a jump passes through (`nestedrun`); nested compilation: the
+// behind when a jump passes through (`bodyruns`); nested compilation: the
 // compile bracket, the nested run of a compiled area and the
 // program-by-program loop; and the instructions INPUT, EXECUTE, ASSEMBLE and
 // DISASSEMBLE.
@@ -59,12 +59,6 @@ bodyruns::~bodyruns() {
         depth = base;
         nesting = nest;
     }
-}
-
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
-                   pointer* quads, unsigned level, bool* failed) {
-    bodyruns once;
-    return once.run(code, chain, frame, subframe, top, quads, level, failed);
 }
 
 /* The compile bracket and the nested run of a compiled area. */

@@ -1,7 +1,7 @@
 // nested.h: nested runs, and compiling while a program runs.
 //
 // EACH, MASK, LOOP and RESULT run a function body one level deeper through
-// `nestedrun`, which leaves nothing behind when a jump passes through.
+// `bodyruns`, which leaves nothing behind when a jump passes through.
 //
 // INPUT, EXECUTE and ASSEMBLE (and the file readers READ and LOAD) call the
 // compiler again on a private area of the running level and run what it
@@ -25,23 +25,20 @@
 
 #include "machine/machine.h"
 
-// Runs code (a body's first cell) as a nested machine one level below
+// A series of runs of one body, each on a frame of its own (the elements of
+// EACH, the neighbourhoods of MASK, the passes of LOOP, the one run of
+// RESULT): the level the first run opens is kept for the others, each of
+// which only sets it up anew, and closed when the series goes; between two
+// runs only the instruction that makes them works, and it starts no run of
+// its own.
+// run: runs code (a body's first cell) as a nested machine one level below
 // `level`, on the frame frame ... subframe with the top top, and returns the
 // top it left; *failed, when asked for, tells whether the run ended through
 // its error exit (or was refused). When an operation's error jumps out of it,
 // the levels it opened are taken down (their scopes popped, the function
 // values and set-aside values of calls released) and every cell from frame up
 // to the innermost top is released before the jump goes on: the run leaves
-// nothing behind.
-pointer* nestedrun(pointer* code, symtabs* chain, pointer* frame, pointer* subframe, pointer* top,
-                   pointer* quads, unsigned level, bool* failed = nullptr);
-
-// A series of such runs of one body, each on a frame of its own (the
-// elements of EACH, the neighbourhoods of MASK, the passes of LOOP): the
-// level the first run opens is kept for the others, each of which only sets
-// it up anew, and closed when the series goes; between two runs only the
-// instruction that makes them works, and it starts no run of its own. Each
-// run is as nestedrun's; a jump out of one closes the level at once.
+// nothing behind, and the series' level is closed at once.
 class bodyruns {
 public:
     bodyruns() = default;

@@ -154,7 +154,10 @@ TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
         if (c.full) depth = MAXLEVELS;
         bool failed = !c.failed;
         testing::internal::CaptureStderr();
-        sp = nestedrun(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed);
+        {
+            bodyruns run;
+            sp = run.run(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed);
+        }
         errors = testing::internal::GetCapturedStderr();
         depth = alive;
         releaseprogram(area);
