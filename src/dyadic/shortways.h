@@ -116,17 +116,17 @@ inline bool likenumber(const data& cell, const smalloperand& like) {
     return cell.head.type == like.type && !(cell.head.subdetail & NAMED);
 }
 
-// visit(L, R) for two cell types that are each INTEGER or REAL; false for any other.
-template <class Visit>
-[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Visit visit) {
+// take(L, R) for two cell types that are each INTEGER or REAL; false for any other.
+template <class Take>
+[[gnu::always_inline]] inline bool withnumberpair(uint32_t left, uint32_t right, Take take) {
     using I = std::integral_constant<uint32_t, INTEGER>;
     using F = std::integral_constant<uint32_t, REAL>;
     if (left == INTEGER) {
-        if (right == INTEGER) return visit(I{}, I{});
-        if (right == REAL) return visit(I{}, F{});
+        if (right == INTEGER) return take(I{}, I{});
+        if (right == REAL) return take(I{}, F{});
     } else if (left == REAL) {
-        if (right == INTEGER) return visit(F{}, I{});
-        if (right == REAL) return visit(F{}, F{});
+        if (right == INTEGER) return take(F{}, I{});
+        if (right == REAL) return take(F{}, F{});
     }
     return false;
 }
@@ -135,26 +135,26 @@ template <class Visit>
 // small pair of cell types left and right, of which leftarray and rightarray
 // say which sides are arrays: the cells of an array move, a number cell
 // stays put, and a commutative rule gets a number on the right first
-// (Swapped). Calls visit.template operator()<First, Second, FirstMoves,
+// (Swapped). Calls take.template operator()<First, Second, FirstMoves,
 // SecondMoves, Swapped>() with the rule's types in its order; false when the
 // policy has no such rule.
-template <class Policy, class Visit>
+template <class Policy, class Take>
 [[gnu::always_inline]] inline bool withsmallorder(uint32_t lefttype, uint32_t righttype, bool leftarray,
-                                                  bool rightarray, Visit&& visit) {
+                                                  bool rightarray, Take&& take) {
     return withnumberpair(lefttype, righttype, [&](auto L, auto R) {
         constexpr uint32_t lt = decltype(L)::value, rt = decltype(R)::value;
         if (!rightarray && Policy::commutative) {
             if constexpr (Policy::template hasrule<rt, lt>())
-                return visit.template operator()<rt, lt, false, true, true>();
+                return take.template operator()<rt, lt, false, true, true>();
         } else if (!rightarray) {
             if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, true, false, false>();
+                return take.template operator()<lt, rt, true, false, false>();
         } else if (!leftarray) {
             if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, false, true, false>();
+                return take.template operator()<lt, rt, false, true, false>();
         } else {
             if constexpr (Policy::template hasrule<lt, rt>())
-                return visit.template operator()<lt, rt, true, true, false>();
+                return take.template operator()<lt, rt, true, true, false>();
         }
         return false;
     });
@@ -291,17 +291,17 @@ template <class Policy>
             const bool inplace = blockcount(pair.left) == 1;
             data* block = inplace ? pair.left : static_cast<data*>(getblockraw(sizeof(data)));
             uint32_t has = 0;
-            auto apply = [&] {
+            auto combine = [&] {
                 if constexpr (Policy::commutative)
                     applyrule<Policy, r, l>(*pair.right, *pair.left, *block, inplace, has, ct);
                 else
                     applyrule<Policy, l, r>(*pair.left, *pair.right, *block, inplace, has, ct);
             };
             if constexpr (exact) {
-                apply();  // the exact combination refuses nothing
+                combine();  // the exact combination refuses nothing
             } else {
                 try {
-                    apply();
+                    combine();
                 } catch (const elementrefusal&) {
                     if (!inplace) freeblock(block);
                     return false;
