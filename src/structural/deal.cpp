@@ -109,10 +109,13 @@ struct drawnoffsets {
 };
 
 // k different offsets below n into k fresh INTEGER cells, each #IO more.
-// Every draw lies below n for any #IO: the divisor is at least 2^31, above
-// every number the generator gives.
+// The divisor is 2^31, just above every number the generator gives, for
+// any #IO: every draw lies below n, and every offset below n can be drawn.
+// (Grown with #IO, as 2^31 - 1 + #IO, it would leave the top offsets out
+// for a large #IO, and a deal of the whole range would draw for ever; with
+// #IO 1 the two are the same divisor.)
 void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
-    const double divisor = 2147483647.0 + (origin > 1 ? origin : 1);
+    const double divisor = 2147483648.0;
     drawnoffsets drawn(n, k);
     for (uint32_t i = 0; i < k; ++i) {
         uint32_t offset;
