@@ -72,11 +72,17 @@ struct smalloperand {
     uint32_t flags = 0;              // its type_details, as a pushed operand has them
 };
 
+// Whether nested is an array of the size a small pair takes: two to
+// SMALLPAIR cells, with its data and shape blocks.
+inline bool smallsized(const pointer* nested) {
+    return nested && nested->rank >= 1 && nested->elements >= 2 && nested->elements <= SMALLPAIR &&
+           nested->data_pointer && nested->shape_pointer;
+}
+
 // Whether nested is an array a small pair takes: two or more numbers of one
 // type; operand then describes it.
 inline bool smallarrayof(const pointer* nested, smalloperand& operand) {
-    if (!nested || nested->rank < 1 || nested->elements < 2 || nested->elements > SMALLPAIR ||
-        !nested->data_pointer || !nested->shape_pointer ||
+    if (!smallsized(nested) ||
         (nested->type_details & (COMPLEXED | STRUCTURED | ISSCALAR | ISONEELEMENT | ISEMPTY | OWNINGKINDS)))
         return false;
     const uint32_t celltype = nested->data_pointer->head.type;
@@ -104,9 +110,7 @@ inline bool smalloperandof(const data& cell, uint32_t kinds, smalloperand& opera
 inline const pointer* likenested(const data& cell, const smalloperand& like) {
     if (cell.head.type != SUBARRAY) return nullptr;
     const pointer* nested = static_cast<const pointer*>(cell.Subarray.pointer);
-    if (!nested || nested->type_details != like.flags || nested->rank < 1 || nested->elements < 2 ||
-        nested->elements > SMALLPAIR || !nested->data_pointer || !nested->shape_pointer ||
-        nested->data_pointer->head.type != like.type)
+    if (!smallsized(nested) || nested->type_details != like.flags || nested->data_pointer->head.type != like.type)
         return nullptr;
     return nested;
 }

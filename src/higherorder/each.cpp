@@ -248,7 +248,6 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
                      pointer* pc, pointer* quads, unsigned level) {
     (void)frame;
     (void)subframe;
-    (void)level;
     pointer argument = *sp;
     uint32_t n = argument.data_pointer ? argument.elements : 0;
     if (n == 0) return sp;  // no element: no run, the argument stays
