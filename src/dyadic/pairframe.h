@@ -336,16 +336,9 @@ struct pairframe : nestedframe {
         return newalloc && !arraylent() && array.rank > SCALAR && blockcount(array.data_pointer) > 1;
     }
 
-    // The array's copy takes again the references it gave back (the nested
-    // values are small arrays, whose copies hold their holder, shape and
-    // data blocks).
+    // The array's copy takes again the references it gave back.
     void takeback() {
-        const data* cell = arrayoperand().data_pointer;
-        for (const data* end = cell + givenback; cell != end; ++cell) {
-            pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
-            holdblock(holder);
-            referencepoint(holder);
-        }
+        retakenested(arrayoperand().data_pointer, givenback);
         givenback = 0;
     }
 

@@ -229,19 +229,6 @@ bool keepsoutsidevalues(const pointer* function) {
     return true;
 }
 
-// After a failure part way through a lending walk: the argument's copy takes
-// again what its cells below lent hold, so that it is whole as it came. The
-// others that hold the block hold all of it still.
-void takebacklent(data* cells, uint32_t lent) {
-    assert(blockcount(cells) > 1);
-    for (data* cell = cells, *end = cells + lent; cell != end; ++cell)
-        if (cell->head.type == SUBARRAY) {
-            pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
-            holdblock(holder);
-            referencepoint(holder);
-        }
-}
-
 }  // namespace
 
 pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, pointer* subframe, pointer* sp,
@@ -299,7 +286,12 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             if (!reuse) plaincells(result, done, n - done);
             dropresults(result, n);
         }
-        if (how == reading::lending) takebacklent(cells, lent);
+        // A lending walk's copy takes again what its cells below lent, so
+        // that it is whole as it came; the others hold all of it still.
+        if (how == reading::lending) {
+            assert(blockcount(cells) > 1);
+            retakenested(cells, lent);
+        }
         if (reuse) {
             releaseblock(argument.shape_pointer);
             permanentemptyvector(sp);

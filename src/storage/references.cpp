@@ -230,6 +230,15 @@ void sharereferences(data* cells, uint32_t n) {
     }
 }
 
+void retakenested(const data* cells, uint32_t n) {
+    for (const data* cell = cells, *end = cells + n; cell != end; ++cell)
+        if (cell->head.type == SUBARRAY) {
+            pointer* holder = static_cast<pointer*>(cell->Subarray.pointer);
+            holdblock(holder);
+            referencepoint(holder);
+        }
+}
+
 void sharecells(data* to, const data* from, uint32_t n) {
     if (n == 0) return;
     std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(data));

@@ -94,5 +94,9 @@ char* stringcat(const char* a, const char* b);
 void sharecells(data* to, const data* from, uint32_t n);
 // The references that n cells just copied whole from a block that stays need.
 void sharereferences(data* cells, uint32_t n);
+// The holds on the nested values of n cells of a shared block that one of
+// its holders lent out (its hold on each holder block and the references of
+// the value it holds), taken again; cells of other kinds lent nothing.
+void retakenested(const data* cells, uint32_t n);
 
 #endif
