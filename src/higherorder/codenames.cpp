@@ -147,8 +147,16 @@ cell_outcomes getvalue(level_state* running, pointer* pc) {
 }
 
 /* DO: the value a name has, executed as EXECUTE executes its operand. A name
- * without a value leaves the empty vector and runs nothing. */
+ * without a value leaves the empty vector and runs nothing. At level 0 the
+ * name is held, with the operands below it that a text may take: when what
+ * it names fails, they come back in place of the value it fetched. */
 cell_outcomes doname(level_state* running, pointer* pc) {
-    if (!fetchvalue(running->sp, namedsymbol(running, running->sp))) return FINISHED;
-    return executeinstruction(running, pc);
+    holdoperands(running, running->subframe, running->sp);
+    if (!fetchvalue(running->sp, namedsymbol(running, running->sp))) {
+        releaseoperands(running);
+        return FINISHED;
+    }
+    const cell_outcomes outcome = executeinstruction(running, pc);
+    if (outcome == FAILED) restoreheld(running);
+    return outcome;
 }

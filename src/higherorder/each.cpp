@@ -167,10 +167,11 @@ enum class reading : unsigned char {
     copying,
 };
 
-// The element in cell from, placed in E as a value of its own (kinds: the
-// argument's element kinds; plain: its cells own nothing). Refused (994, or
-// 27 for a scalar's cell) before anything is changed.
-void placeelement(pointer* E, data* from, uint32_t kinds, bool plain, reading how, pointer* pc) {
+// The element in cell from, placed in E as a value of its own, of its own
+// kind (in an array of characters and numbers a number is a number to the
+// function; plain: its cells own nothing). Refused (994, or 27 for a
+// scalar's cell) before anything is changed.
+void placeelement(pointer* E, data* from, bool plain, reading how, pointer* pc) {
     uint32_t type = from->head.type;
     if (type == SUBARRAY) {
         pointer* holder = static_cast<pointer*>(from->Subarray.pointer);
@@ -189,7 +190,7 @@ void placeelement(pointer* E, data* from, uint32_t kinds, bool plain, reading ho
     markplain(cell, plain);  // a cell of cells that own nothing owns nothing: its copies need no walk
     *E = pointer{};
     E->rank = SCALAR;
-    E->type_details = kinds | ISSCALAR;
+    E->type_details = kindbit(type) | ISSCALAR;
     E->elements = 1;
     E->data_pointer = cell;
 }
@@ -248,7 +249,6 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
     if (holders == 1 && !survivesjump(currentlevel())) how = reading::moving;
     else if (holders > 1 && argument.rank > SCALAR && keepsoutsidevalues(function)) how = reading::lending;
     const bool reuse = how == reading::moving;
-    const uint32_t kinds = argument.type_details & HAS;
     const bool plain = cellsownnothing(&argument);
     uint32_t Has = 0;
     int16_t depth = argument.element.depth;
@@ -263,7 +263,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
         if (reuse) markplain(cells, false);  // a run's result may own what no element did (a name)
         functionrun runs(function, variables, quads, level, pc);
         for (; done < n; ++done) {
-            placeelement(E, cells + done, kinds, plain, how, pc);
+            placeelement(E, cells + done, plain, how, pc);
             placed = true;
             lent = done + 1;
             if (reuse) plaincells(cells, done, 1);  // its contents now belong to E

@@ -8,6 +8,11 @@
 // after every pass is where it was before the first. A pass that leaves more
 // has its surplus dropped, and like one that leaves less it ends LOOP with 978
 // (980 for a niladic function). Each pass is a nested run one level deeper.
+//
+// A refusal before the first pass (979 for a neadic function, 800 for state
+// missing) leaves both operands; at level 0 one after a pass, like a jump out
+// of a pass, puts the count and the state back as they were before the first
+// (the function value goes).
 #include <algorithm>
 
 #include "core/globals.h"
@@ -35,13 +40,15 @@ bool passcount(const pointer* count) {
     return count->rank == SCALAR && cell && cell->head.type == INTEGER && cell->Integer.number >= 0;
 }
 
-// The report is a safe point, where an interrupt jumps: the handler around the
-// passes then gives the function back, and the operands held come back, so
+// A refusal once a pass has run: the function goes, and at level 0 the
+// count and the state the first pass took come back as they were. The
+// report is a safe point, where an interrupt jumps: the handler around the
+// passes then gives the function back, and the recovery the operands, so
 // here both go only after the report.
 cell_outcomes refuseloop(level_state* running, pointer* pc, pointer* function, int number) {
     exception(number, &running->sp, pc);
     dropreference(function);
-    releaseoperands(running);
+    restoreheld(running);
     return FAILED;
 }
 
@@ -63,7 +70,20 @@ cell_outcomes loop(level_state* running, pointer* pc) {
     }
     int32_t n = top[-1].data_pointer->Integer.number;
     int arguments = top->element.function.arguments;
-    if (n > 0 && arguments >= 0) {
+    // What the first pass would refuse is refused before anything is taken:
+    // every pass finds the stack below the count as the first found it.
+    if (n > 0) {
+        int number = 0;
+        if (arguments < 0)
+            number = 979;
+        else if (arguments >= 1 && (top - 2) - running->subframe + 1 < arguments - 1)
+            number = 800;
+        if (number) [[unlikely]] {
+            exception(number, &running->sp, pc);
+            return FAILED;
+        }
+    }
+    if (n > 0) {
         // At level 0 a jump out of a pass puts back the count and the values
         // the first pass takes, as they were.
         const long state = std::min<long>(arguments > 0 ? arguments - 1 : 0, top - 1 - running->subframe);
@@ -78,14 +98,10 @@ cell_outcomes loop(level_state* running, pointer* pc) {
     }
     pointer* expected = running->sp;
     try {
-        if (arguments < 0) return refuseloop(running, pc, &function, 979);
         functionrun runs(&function, running->variables, running->quads, running->level, pc);
         for (int32_t k = 1; k <= n; ++k) {
             pointer* first = expected;
             if (arguments >= 1) {
-                if (expected - running->subframe + 1 < arguments - 1) return refuseloop(running, pc, &function, 800);
-                if (expected > stacktop) [[unlikely]]
-                    return refuseloop(running, pc, &function, 806);
                 pushpass(expected, k);
                 first = expected - arguments + 2;
             } else {

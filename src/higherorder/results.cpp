@@ -136,10 +136,7 @@ cell_outcomes memocall(level_state* running, pointer* pc, bool renew) {
     }
     const long locals = top->element.function.locals;
     pointer* first = top - n;
-    if (first + locals + n > stacktop + 2) {
-        exception(806, &running->sp, pc);
-        return FAILED;
-    }
+    if (first + locals + n > stacktop + 2) return stackfull(running, pc);
 
     // At level 0 a jump out of the run puts the arguments back as they were,
     // their ISPROBABLE marks with them.

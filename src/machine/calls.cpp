@@ -14,7 +14,8 @@
 // A neadic function without locals runs on its caller's own frame (`shared`):
 // it sees, consumes and extends the caller's operands, and its end moves
 // nothing. Every check is made before anything is moved, so a refused call
-// leaves the stack as it was, but for the function value it consumed.
+// leaves the stack as it was, but for the function value it consumed. No
+// room for a call above level 0 (806) abandons the program (stackfull).
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +71,7 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
             --running->sp;
             dropreference(&function);
         }
+        if (refusal == 806) return stackfull(running, pc);
         exception(refusal, &running->sp, pc);
         return FAILED;
     }
@@ -81,9 +83,10 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
 
     pointer* first = below - arguments + 1;
     // A jump out of a call from level 0 puts back the arguments and DIP's
-    // value; of the operands a function on its caller's frame takes, none.
+    // value; a function on its caller's frame may take any of the caller's
+    // operands, and all of them come back.
     if (running->level == 0) [[unlikely]]
-        holdoperands(running, shared ? below + 1 : first, dipping ? below + 1 : below);
+        holdoperands(running, shared ? running->subframe : first, dipping ? below + 1 : below);
     pointer* frame;
     pointer* subframe;
     pointer* calleetop;
@@ -118,7 +121,6 @@ cell_outcomes callfunction(level_state* running, pointer* pc, unsigned char form
 }
 
 cell_outcomes resumecaller(level_state* caller, level_state* callee) {
-    releaseoperands(caller);
     if (opstime) {
         caller->starttime += duration;
         caller->ops = operations;
@@ -129,13 +131,16 @@ cell_outcomes resumecaller(level_state* caller, level_state* callee) {
         pointer held = callee->held;
         callee->held = pointer{};
         if (caller->sp > stacktop) [[unlikely]] {
+            // No room for the value set aside: at level 0 the arguments and
+            // the value come back as they were; above it the program goes.
             dropreference(&held);
-            exception(806, &caller->sp, caller->pc);
-            return FAILED;
+            if (caller->level > 0) return stackfull(caller, caller->pc);
+            return refuseheld(caller, caller->pc, 806);
         }
         *++caller->sp = held;
         caller->ops = operations;
     }
+    releaseoperands(caller);
     return FINISHED;
 }
 
@@ -204,10 +209,7 @@ void swaptop(level_state* running) {
 }
 
 cell_outcomes duplicatetop(level_state* running, pointer* pc) {
-    if (running->sp > stacktop) {
-        exception(806, &running->sp, pc);
-        return FAILED;
-    }
+    if (running->sp > stacktop) return stackfull(running, pc);
     pointer* top = running->sp;
     top[1] = top[0];
     running->sp = top + 1;

@@ -98,15 +98,20 @@ static void emptyvalue(pointer* value) {
     value->element.depth = 1;
 }
 
-cell_outcomes conditional(level_state* running, pointer* pc) {
+// A refused condition is reported on top, and the two operands are left in
+// their order.
+static cell_outcomes refusecondition(level_state* running, pointer* pc, int number) {
     swaptop(running);
-    pointer* condition = running->sp;
+    exception(number, &running->sp, pc);
+    swaptop(running);
+    return FAILED;
+}
+
+cell_outcomes conditional(level_state* running, pointer* pc) {
+    pointer* condition = running->sp - 1;
     uint32_t flags = condition->type_details;
     data* cell = condition->data_pointer;
-    if (!(flags & (ISSCALAR | ISONEELEMENT))) {
-        exception(801, &running->sp, pc);
-        return FAILED;
-    }
+    if (!(flags & (ISSCALAR | ISONEELEMENT))) return refusecondition(running, pc, 801);
     bool truth;
     bool random = false;
     if (cell && cell->head.type == INTEGER) {
@@ -115,11 +120,12 @@ cell_outcomes conditional(level_state* running, pointer* pc) {
         random = drawn(cell->Real.number);
         truth = PROBABLE_R(cell->Real.number);
     } else {
-        exception(802, &running->sp, pc);
-        return FAILED;
+        return refusecondition(running, pc, 802);
     }
-    discardtop(running);
+    // The value is emptied while the condition is still below it, so that
+    // storage refused for its shape leaves both operands.
     if (!truth) emptyvalue(running->sp);
+    righttop(running);
     // A value kept or emptied by a draw is a random result.
     if (random) running->sp->type_details |= ISPROBABLE;
     return FINISHED;

@@ -112,7 +112,7 @@ void takedownlevels(unsigned bottom, pointer* keep, unsigned leftdepth, unsigned
 }
 
 void holdoperands(level_state* running, pointer* first, pointer* last) {
-    if (running->level != 0 || last < first) return;
+    if (running->level != 0 || last < first || running->keptcount) return;
     const unsigned count = static_cast<unsigned>(last - first) + 1;
     if (count > running->keptroom) {
         auto* room = static_cast<pointer*>(std::realloc(running->kept, size_t(count) * sizeof(pointer)));
@@ -150,6 +150,22 @@ pointer* restoreoperands(level_state* running, pointer* top) {
     std::memcpy(static_cast<void*>(top + 1), running->kept, size_t(count) * sizeof(pointer));
     running->keptcount = 0;
     return top + count;
+}
+
+cell_outcomes refuseheld(level_state* running, pointer* pc, int number) {
+    // Should the report jump (an interrupt), the recovery puts the operands
+    // back itself.
+    exception(number, &running->sp, pc);
+    restoreheld(running);
+    return FAILED;
+}
+
+void restoreheld(level_state* running) { running->sp = restoreoperands(running, running->sp); }
+
+cell_outcomes stackfull(level_state* running, pointer* pc) {
+    if (running->level > 0) exceptionthrow(806, &running->sp, pc);
+    exception(806, &running->sp, pc);
+    return FAILED;
 }
 
 pointer* privatearea(level_state* level, unsigned which) {
@@ -527,7 +543,7 @@ static cell_outcomes runnamecell(level_state* running, pointer* pc) {
         pointer* value = valuecell(pc);
         if (!value || value->type_details == END) return fail(running, pc, 23);
         if (running->sp > stacktop) [[unlikely]]
-            return fail(running, pc, 806);
+            return stackfull(running, pc);
         *++running->sp = *value;
         takereference(running->sp);
         return FINISHED;
@@ -588,7 +604,7 @@ pointer* execute(level_state* base, bool* failed) {
             if ((pc->type_details & CONDITIONAL) && rank != FUNCTION) [[unlikely]]
                 if ((outcome = gate(running, pc)) != RUNCELL) goto after;
             if (pushes(rank) && running->sp > stacktop) [[unlikely]] {
-                outcome = fail(running, pc, 806);
+                outcome = stackfull(running, pc);
             } else if (rank >= 0) [[likely]] {
                 pushdata(++running->sp, pc);
                 if (opstime) [[unlikely]]
@@ -663,6 +679,8 @@ pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, poin
                          ? openlevel(instructions, variables, frame, subframe, stack, quads, level, NESTEDRUN)
                          : nullptr;
     if (!running) [[unlikely]] {
+        // A nested run too many is a runaway: the whole program goes.
+        if (level > 0) exceptionthrow(806, &stack, nullptr);
         exception(806, &stack, nullptr);
         if (failed) *failed = true;
         return stack;

@@ -12,9 +12,11 @@
 // instruction starts through `machine` itself (EACH, MASK, INPUT, EXECUTE, the
 // file readers, a line typed at the step prompt) recurse, and their depth is
 // bounded by MAXNESTING. No more than MAXLEVELS levels exist at once; both
-// limits are error 806 ("stack full"), so a runaway recursion ends with a
-// message and the interpreter goes on. The stack of levels itself is the
-// machine's own (machine/levels.h).
+// limits are error 806 ("stack full"), as is a push beyond `stacktop`. Above
+// level 0 an 806 abandons the whole program with one message, as an
+// operation's error does (stackfull), so a runaway recursion ends once and
+// the interpreter goes on. The stack of levels itself is the machine's own
+// (machine/levels.h).
 //
 // Ends. However a level ends (its end cell, FUNCTIONEND, RETURN, ENDPROCESS
 // above level 0, or its error exit), a level with a frame of its own releases
@@ -25,7 +27,8 @@
 //
 // Errors. A check of the machine itself reports its number through `exception`
 // and leaves only the current level (its error exit); the calling level goes on
-// with its next cell. An operation that fails throws ErrorJump, which abandons
+// with its next cell. Running out of stack above level 0 is no such check: it
+// jumps. An operation that fails throws ErrorJump, which abandons
 // every level up to the innermost level-0 run: each level-0 run (a top-level
 // program, a step-prompt line) is a recovery point, where the operands of the
 // instruction that ran the abandoned levels come back (holdoperands).
@@ -135,6 +138,8 @@ symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 // references, so that no run rewrites an operand in place. Above level 0
 // nothing is held: a jump abandons such a level with every cell it holds.
 // Room for the copies is made before anything is held (27 when refused).
+// The first hold of an instruction stands: DO holds its name before the
+// text or the function it names holds anything.
 void holdoperands(level_state* running, pointer* first, pointer* last);
 
 // Whether the cells of a level's operands stay on the stack when a jump
@@ -147,6 +152,22 @@ void dropheld(level_state* running);
 inline void releaseoperands(level_state* running) {
     if (running->keptcount) dropheld(running);
 }
+
+// A level-0 instruction refused by its own check once its runs have begun
+// (LOOP after a pass, DIP with no room to put its value back): reports the
+// number, and the operands it held go back in place of what the runs left,
+// as after a jump. Above level 0 nothing is held and the level's error exit
+// follows.
+cell_outcomes refuseheld(level_state* running, pointer* pc, int number);
+// The same after a refusal reported already.
+void restoreheld(level_state* running);
+
+// No room on the stack (806). At level 0 a check of the level; above it a
+// run that outgrows the stack (a runaway recursion, a function that leaves
+// a value too many each time) abandons the whole program at once with one
+// message, as a jump: ending only the level would let its caller go on and
+// fill the stack again, one report per level, and then show a result.
+cell_outcomes stackfull(level_state* running, pointer* pc);
 
 // The operands of a level.
 inline long operandsof(const level_state* running) { return static_cast<long>(running->sp - running->subframe) + 1; }

@@ -35,9 +35,9 @@ pointer* bodyruns::run(pointer* code, symtabs* chain, pointer* frame, pointer* s
         nest = nesting;
         running = cannest() ? openlevel(code, chain, frame, subframe, top, quads, level + 1, NESTEDRUN) : nullptr;
         if (!running) [[unlikely]] {
-            exception(806, &top, nullptr);
-            if (failed) *failed = true;
-            return top;
+            // A run too many: the program goes, and the run leaves nothing.
+            for (; top >= frame; --top) dropreference(top);
+            exceptionthrow(806, &top, nullptr);
         }
         ++nesting;
     }
@@ -164,10 +164,8 @@ static unsigned char* textbuffer(const pointer* value, size_t* length) {
  * the line can take as operands only what it pushes itself. */
 
 cell_outcomes input(level_state* running, pointer* pc) {
-    if (running->sp > stacktop) [[unlikely]] {
-        exception(806, &running->sp, pc);
-        return FAILED;
-    }
+    if (running->sp > stacktop) [[unlikely]]
+        return stackfull(running, pc);
     pointer* first = running->sp + 1;
     pointer* area = privatearea(running, INPUTAREA);
     int32_t count = compilenested(running, area, stdin, nullptr, END_AT_EOL);
@@ -192,7 +190,10 @@ cell_outcomes input(level_state* running, pointer* pc) {
 }
 
 /* EXECUTE: a function value is called; a text is compiled and run program by
- * program on this level's own frame. */
+ * program on this level's own frame. At level 0 a jump out of the text puts
+ * back the text and every operand of the level, which the text may take as
+ * its own (holdoperands): what it did to names, files and the terminal
+ * stays done. */
 
 cell_outcomes executeinstruction(level_state* running, pointer* pc) {
     pointer* top = running->sp;
@@ -203,6 +204,12 @@ cell_outcomes executeinstruction(level_state* running, pointer* pc) {
     }
     size_t length;
     unsigned char* text = textbuffer(top, &length);
+    try {
+        holdoperands(running, running->subframe, top);
+    } catch (const ErrorJump&) {
+        std::free(text);
+        throw;
+    }
     dropreference(running->sp--);
     try {
         runprograms(running, EXECUTEAREA, nullptr, text, length);
@@ -211,6 +218,7 @@ cell_outcomes executeinstruction(level_state* running, pointer* pc) {
         throw;
     }
     std::free(text);
+    releaseoperands(running);
     return FINISHED;
 }
 

@@ -2,4 +2,4 @@
 #include "core/operationtable.h"
 #include "monadic/flooring.h"
 
-void ceiling(pointer* sp, pointer* pc, pointer* quads) { MONADICS<wholerules<true>>(sp, pc, quads); }
+void ceiling(pointer* sp, pointer* pc, pointer* quads) { withtolerancekept<wholerules<true>>(sp, pc, quads); }

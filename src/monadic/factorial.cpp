@@ -1,6 +1,7 @@
 // factorial.cpp: FACTORIAL.
 #include "core/operationtable.h"
 #include "monadic/engine.h"
+#include "monadic/flooring.h"
 
 namespace {
 
@@ -42,4 +43,4 @@ struct factorial_rules {
 
 }  // namespace
 
-void factorial(pointer* sp, pointer* pc, pointer* quads) { MONADICS<factorial_rules>(sp, pc, quads); }
+void factorial(pointer* sp, pointer* pc, pointer* quads) { withtolerancekept<factorial_rules>(sp, pc, quads); }

@@ -2,4 +2,4 @@
 #include "monadic/flooring.h"
 #include "core/operationtable.h"
 
-void flooring(pointer* sp, pointer* pc, pointer* quads) { MONADICS<wholerules<false>>(sp, pc, quads); }
+void flooring(pointer* sp, pointer* pc, pointer* quads) { withtolerancekept<wholerules<false>>(sp, pc, quads); }

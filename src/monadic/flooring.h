@@ -4,6 +4,37 @@
 
 #include "monadic/engine.h"
 
+// FLOOR, CEILING and FACTORIAL normalise #CT as they begin (normalisect),
+// and an instruction that fails leaves #CT as it was. A cell that the
+// normalisation would leave as it is (a REAL scalar within [0, 1], which the
+// slot alone holds) needs nothing more; any other is kept aside with a hold
+// of its own, so that the normalisation gives the slot a new block rather
+// than rewrite this one, and goes back into the slot on a failure.
+inline bool normalisedct(const pointer& slot) {
+    const data* cell = slot.data_pointer;
+    return slot.rank == SCALAR && cell && blockcount(cell) == 1 && cell->head.type == REAL &&
+           cell->Real.number >= 0.0 && cell->Real.number <= 1.0;
+}
+
+template <class F>
+void withtolerancekept(pointer* sp, pointer* pc, pointer* quads) {
+    pointer* slot = quads ? quads + QUADCT : nullptr;
+    if (!slot || normalisedct(*slot)) [[likely]] {
+        MONADICS<F>(sp, pc, quads);
+        return;
+    }
+    pointer kept = *slot;
+    takereference(&kept);
+    try {
+        MONADICS<F>(sp, pc, quads);
+    } catch (...) {
+        dropreference(slot);
+        *slot = kept;
+        throw;
+    }
+    dropreference(&kept);
+}
+
 // A rounded real is an INTEGER when it fits the integer range, else it stays
 // REAL (so do NaN and the infinities).
 inline uint32_t putrounded(data* r, double rounded, uint16_t subtype, uint16_t subdetail) {
