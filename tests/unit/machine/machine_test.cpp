@@ -227,7 +227,7 @@ TEST_F(Machine, AnEmptyProgramReturnsTheStackAsItWas) {
 TEST_F(Machine, APushMayStartFromTheStackTopButNotAboveIt) {
     stacktop = &stack[0][2];
     program({integer(1), integer(2), integer(3), integer(4), integer(5)});
-    run();
+    runshown();
     EXPECT_EQ(count(), 3);  // the third push started from stacktop itself
     EXPECT_TRUE(reported(806));
     EXPECT_EQ(number(*sp), 3);
@@ -439,7 +439,7 @@ TEST_F(Machine, TooFewArgumentsConsumeTheFunctionOnly) {
 TEST_F(Machine, NoRoomForTheLocalsMovesNothing) {
     stacktop = &stack[0][3];
     program({integer(1), integer(2), function(1, 5, {integer(5)}), op(YIELDTO)});
-    run();
+    runshown();
     EXPECT_TRUE(reported(806));
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(number(sp[-1]), 1);
@@ -490,31 +490,31 @@ TEST_F(Machine, NumberedLocalsOutsideTheFrameAreRefused) {
     EXPECT_EQ(number(*sp), 1);
 }
 
-TEST_F(Machine, RecursionEndsWithStackFullAndTheMachineGoesOn) {
-    // r calls itself without growing the stack; only the bound on levels stops it.
+// A runaway recursion ends its whole program with one report, whichever
+// bound stops it, and the machine goes on: ending only the deepest level
+// would let every caller go on, fail again and show a result.
+TEST_F(Machine, ARunawayRecursionEndsItsProgramOnce) {
+    // r calls itself without growing the stack; only the bound on levels
+    // stops it. s pushes a 1 at each level until the stack is full.
     pointer r = function(-1, 0, {variable(x), op(YIELDTO)});
-    program({r, address(x), op(SET), variable(x), op(YIELDTO), integer(5)});
-    run();
-    EXPECT_TRUE(reported(806));
-    EXPECT_EQ(depth, 0u);
-    ASSERT_EQ(count(), 1);
-    EXPECT_EQ(number(*sp), 5);
-    releaseprogram(area);
-    program({integer(6)});
-    run();
-    EXPECT_EQ(number(*sp), 6);
-}
-
-TEST_F(Machine, RecursionToAFewHundredLevelsReturnsEveryResult) {
-    // Each level pushes a 1 and calls r again until the stack is full.
-    stacktop = &stack[0][300];
-    pointer r = function(0, 1, {integer(1), localaddress(1), op(ASSIGN), variable(x), op(YIELDTO)});
-    program({r, address(x), op(SET), variable(x), op(YIELDTO)});
-    run();
-    EXPECT_TRUE(reported(806));
-    EXPECT_EQ(depth, 0u);
-    EXPECT_GT(count(), 100);
-    for (pointer* cell = bottom; cell <= sp; ++cell) ASSERT_EQ(number(*cell), 1);
+    pointer s = function(0, 1, {integer(1), localaddress(1), op(ASSIGN), variable(x), op(YIELDTO)});
+    for (const pointer& recursion : {r, s}) {
+        stacktop = recursion.data_pointer == s.data_pointer ? &stack[0][300] : stacktops[0];
+        program({integer(7), recursion, address(x), op(SET), variable(x), op(YIELDTO), integer(5)});
+        const std::string shown = runshown();
+        EXPECT_EQ(shown, "\nException processing:...");
+        EXPECT_EQ(errors.find("\n806 - "), errors.rfind("\n806 - ")) << "one report";
+        EXPECT_TRUE(reported(806));
+        EXPECT_EQ(depth, 0u);
+        ASSERT_EQ(count(), 1);  // the 7, and nothing after the call
+        EXPECT_EQ(number(*sp), 7);
+        releaseprogram(area);
+        program({integer(6)});
+        run();
+        EXPECT_EQ(number(*sp), 6);
+        releaseprogram(area);
+        while (sp > &stack[0][0]) dropreference(sp--);
+    }
 }
 
 TEST_F(Machine, YieldGivesTheFunctionOnTopACodeBlockOfItsOwnWithTheLevelsState) {
@@ -636,16 +636,17 @@ TEST_F(Machine, ALevelZeroRunCatchesAJumpFromAnOperation) {
 TEST_F(Machine, AJumpFromALevelOnTheRunsOwnFrameKeepsThatLevelsTop) {
     // The neadic function clears the run's operands and pushes four of its
     // own before ADD jumps: the run's top is the function's, not the one
-    // recorded before the call, whose cells are gone. The 9 that DIP set
-    // aside goes back into its own cell, over what the function pushed there.
+    // recorded before the call, whose cells are gone. What the function
+    // pushed goes, and the operands it cleared come back, with the 9 that
+    // DIP set aside in its own cell.
     pointer f = function(-1, 0, {op(CLEAR), integer(3), integer(4), vector({1, 2}), vector({1, 2, 3}), op(ADD)});
     program({integer(1), integer(2), integer(9), f, op(DIP)});
     std::string shown = runshown();
     EXPECT_EQ(shown, "\nException processing:...");
     EXPECT_EQ(depth, 0u);
     ASSERT_EQ(count(), 3);
-    EXPECT_EQ(number(sp[-2]), 3);
-    EXPECT_EQ(number(sp[-1]), 4);
+    EXPECT_EQ(number(sp[-2]), 1);
+    EXPECT_EQ(number(sp[-1]), 2);
     EXPECT_EQ(number(sp[0]), 9);
     EXPECT_EQ(blockcount(area[2].data_pointer), 2);
 }

@@ -134,8 +134,9 @@ TEST_F(NestedRuns, IfMarksAValueItDecidedByADrawAsProbable) {
 }
 
 // The caller of a nested run learns from the run itself whether it took its
-// error exit; a run refused for want of levels ran nothing and failed too, so
-// that RESULT cannot remember the arguments it left as the function's result.
+// error exit; a run refused for want of levels runs nothing and ends the
+// whole program (806, a jump), so that RESULT cannot remember the arguments
+// it left as the function's result.
 TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
     struct {
         const char* program;
@@ -145,7 +146,7 @@ TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
     } cases[] = {
         {"1 2 ADD .", false, false, "3"},
         {"1 ADD .", false, true, "1"},   // a machine check: the run's error exit
-        {"1 2 ADD .", true, true, ""},   // refused: nothing ran
+        {"1 2 ADD .", true, true, ""},   // refused, a jump: nothing ran
     };
     for (const auto& c : cases) {
         unsigned char* position = reinterpret_cast<unsigned char*>(const_cast<char*>(c.program));
@@ -156,12 +157,15 @@ TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
         testing::internal::CaptureStderr();
         {
             bodyruns run;
-            sp = run.run(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed);
+            if (c.full)  // a run too many is a runaway: the program goes
+                EXPECT_THROW(run.run(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed), ErrorJump);
+            else
+                sp = run.run(area, variables[0], bottom, bottom, sp, quads[0], 0, &failed);
         }
         errors = testing::internal::GetCapturedStderr();
         depth = alive;
         releaseprogram(area);
-        EXPECT_EQ(failed, c.failed) << c.program;
+        if (!c.full) EXPECT_EQ(failed, c.failed) << c.program;
         EXPECT_EQ(stackints(), c.left) << c.program;
         if (c.full) {
             EXPECT_NE(errors.find("806"), std::string::npos) << errors;
