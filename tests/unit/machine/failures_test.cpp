@@ -13,6 +13,7 @@
 #include "kept.h"
 #include "report/exception.h"
 #include "storage/blocks.h"
+#include "storage/references.h"
 
 namespace {
 
@@ -49,6 +50,54 @@ TEST_F(KeptOnFailure, ARefusalPartWayThroughAnArray) {
         {"77 'keep' 'a' BINARY 'b' CATENATE .", "NUMBER ."},
     };
     for (const failing& test : cases) expectkept(test);
+}
+
+// An instruction that its own check refuses, before its runs or after
+// them: its operands are as they were when it began (those of LOOP and DIP
+// that the runs rewrote are put back), and so is every earlier value a text
+// took as its own before it failed.
+TEST_F(KeptOnFailure, AnInstructionRefusedByItsOwnCheck) {
+    const std::vector<failing> cases = {
+        {"77 'keep' 100 3 .", ": 1 ; LOOP ."},                         // 979: neadic
+        {"77 'keep' 100 2 .", "TRIADIC ADD ADD ; LOOP ."},              // 800 before the first pass
+        {"77 'keep' (10 20) 5 .", "DYADIC DUP 3 EQUAL CHECK ADD DISCARD ?Y ; LOOP ."},  // 978 in pass 3
+        {"77 'keep' (10 20) 5 .", "DYADIC DUP 3 EQUAL CHECK ADD 'a' NEGATIVE ?Y ; LOOP ."},  // a jump there
+        {"77 'keep' 100 200 3 .", "NILADIC 5 ; LOOP ."},                // 980
+        {"77 'keep' (1 2) 4 .", "MONADIC NEGATIVE ; LOOP ."},           // 978, the surplus dropped
+        // 806 for the value DIP set aside, once the function has filled the stack.
+        {"77 'keep' '1 . ' 66312 RESHAPE EXECUTE 'x' .", "MONADIC 7 7 7 7 ; DIP ."},
+        {"77 'keep' 1 (1 2) 42 .", "IF ."},                              // 801
+        {"77 'keep' 1 'a' 42 .", "IF ."},                                // 802
+        // A text that fails, and one that takes earlier values first.
+        {"77 'keep' 10 'y' 'NEGATIVE' .", "EXECUTE ."},
+        {"77 'keep' 10 'y' 'DISCARD DISCARD ''a'' NEGATIVE' .", "EXECUTE ."},
+        {"77 'keep' 10 (1 2) .", "'DISCARD 5 . CLEAR ''a'' NEGATIVE' EXECUTE ."},  // its first program ran
+        {"77 'keep' 10 'y' 'NEGATIVE' @g SET 'g' .", "DO ."},
+        {"77 'keep' TRIADIC ADD ADD ; @h SET 'h' .", "DO ."},            // 800 for the function it names
+        {"77 'keep' 10 'y' .", "NEADIC DISCARD 'a' NEGATIVE ; EXECUTE ."},  // on its caller's frame
+    };
+    for (const failing& test : cases) expectkept(test);
+}
+
+// A failing FLOOR, CEILING or FACTORIAL leaves #CT as it was; one that
+// succeeds normalises it, as before.
+TEST_F(KeptOnFailure, AFailingRoundingLeavesTheTolerance) {
+    pointer tolerance = quads[0][QUADCT];
+    takereference(&tolerance);
+    for (const char* failing : {"(1.5 'x') FLOOR .", "(1.5 'x') CEILING .", "(1.5 'x') FACTORIAL ."}) {
+        run("2.5 @#CT SET .");
+        const output shown = run(failing);
+        EXPECT_NE(shown.err, "") << failing;
+        dropstack();
+        EXPECT_EQ(run("#CT DISASSEMBLE .").out, "\n\n 2.5") << failing;
+        dropstack();
+    }
+    run("2.5 @#CT SET . (1.5 2.5) FLOOR .");
+    dropstack();
+    EXPECT_EQ(run("#CT DISASSEMBLE .").out, "\n\n 1");
+    dropstack();
+    dropreference(&quads[0][QUADCT]);
+    quads[0][QUADCT] = tolerance;
 }
 
 namespace interrupting {
