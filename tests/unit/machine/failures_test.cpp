@@ -59,9 +59,9 @@ TEST_F(KeptOnFailure, ARefusalPartWayThroughAnArray) {
 TEST_F(KeptOnFailure, AnInstructionRefusedByItsOwnCheck) {
     const std::vector<failing> cases = {
         {"77 'keep' 100 3 .", ": 1 ; LOOP ."},                         // 979: neadic
-        {"77 'keep' 100 2 .", "TRIADIC ADD ADD ; LOOP ."},              // 800 before the first pass
+        {"77 'keep' 100 2 .", "ARGS 9 FUNCTION ADD ; LOOP ."},          // 800 before the first pass
         {"77 'keep' (10 20) 5 .", "DYADIC DUP 3 EQUAL CHECK ADD DISCARD ?Y ; LOOP ."},  // 978 in pass 3
-        {"77 'keep' (10 20) 5 .", "DYADIC DUP 3 EQUAL CHECK ADD 'a' NEGATIVE ?Y ; LOOP ."},  // a jump there
+        {"77 'keep' (10 20) 5 .", "DYADIC DUP 3 EQUAL CHECK ADD 'a' ?Y NEGATIVE ?Y ; LOOP ."},  // a jump there
         {"77 'keep' 100 200 3 .", "NILADIC 5 ; LOOP ."},                // 980
         {"77 'keep' (1 2) 4 .", "MONADIC NEGATIVE ; LOOP ."},           // 978, the surplus dropped
         // 806 for the value DIP set aside, once the function has filled the stack.
