@@ -48,8 +48,9 @@
 // Runs the program at instructions against the stack whose top is stack and
 // returns the new top. frame: the level's first local; subframe: its first
 // operand; level: 0 for a top-level or step-mode line, +1 per nested run.
-// failed, when given, tells whether a nested run ended through its error exit
-// or was refused (806); a level-0 run recovers by itself and answers false.
+// failed, when given, tells whether a nested run ended through its error exit;
+// a level-0 run recovers by itself and answers false. A nested run that
+// cannot begin (806) jumps.
 pointer* machine(pointer* instructions, symtabs* variables, pointer* frame, pointer* subframe,
                  pointer* stack, pointer* quads, unsigned level, bool* failed = nullptr);
 
@@ -130,11 +131,14 @@ bool cannest();
 symbols* addresssymbol(symtabs* chain, const char* name, uint16_t kind);
 
 // The operands first ... last of a level-0 instruction that runs nested
-// levels (a call, LOOP, EACH, RESULT) are held while they run: a jump out of
-// them puts the operands back as they were when the instruction began, in
-// place of whatever the runs left there (the function value the instruction
-// consumed aside). The instruction lets them go (releaseoperands) on every
-// way its runs end that is not a jump. Each held copy takes its own
+// levels (a call, LOOP, RESULT, EXECUTE of a text, DO) are held while they
+// run: a jump out of them puts the operands back as they were when the
+// instruction began, in place of whatever the runs left there (the function
+// value the instruction consumed aside); so does a refusal of the
+// instruction's own after its runs (refuseheld). A text, and a function that
+// runs on its caller's frame, may take any operand of the level, and all of
+// them are held. The instruction lets them go (releaseoperands) on every
+// other way its runs end. Each held copy takes its own
 // references, so that no run rewrites an operand in place. Above level 0
 // nothing is held: a jump abandons such a level with every cell it holds.
 // Room for the copies is made before anything is held (27 when refused).

@@ -34,7 +34,8 @@
 // run: runs code (a body's first cell) as a nested machine one level below
 // `level`, on the frame frame ... subframe with the top top, and returns the
 // top it left; *failed, when asked for, tells whether the run ended through
-// its error exit (or was refused). When an operation's error jumps out of it,
+// its error exit. A run that cannot begin for want of levels releases the
+// cells from frame up and jumps with 806. When an operation's error jumps out of it,
 // the levels it opened are taken down (their scopes popped, the function
 // values and set-aside values of calls released) and every cell from frame up
 // to the innermost top is released before the jump goes on: the run leaves
