@@ -5,21 +5,24 @@
 #include "monadic/engine.h"
 
 // FLOOR, CEILING and FACTORIAL normalise #CT as they begin (normalisect),
-// and an instruction that fails leaves #CT as it was. A cell that the
-// normalisation would leave as it is (a REAL scalar within [0, 1], which the
-// slot alone holds) needs nothing more; any other is kept aside with a hold
-// of its own, so that the normalisation gives the slot a new block rather
-// than rewrite this one, and goes back into the slot on a failure.
-inline bool normalisedct(const pointer& slot) {
+// and an instruction that fails leaves #CT as it was. What a program can
+// give #CT is a number, of INTEGER or REAL cells (SET refuses the rest): such
+// a cell is kept aside with a hold of its own, so that the normalisation
+// gives the slot a new block rather than rewrite this one, and it goes back
+// into the slot on a failure. A cell the normalisation leaves as it is (a
+// REAL scalar within [0, 1] that the slot alone holds) needs nothing.
+inline bool keptasidect(const pointer& slot) {
     const data* cell = slot.data_pointer;
-    return slot.rank == SCALAR && cell && blockcount(cell) == 1 && cell->head.type == REAL &&
-           cell->Real.number >= 0.0 && cell->Real.number <= 1.0;
+    if (slot.rank < 0 || (slot.type_details & STRUCTURED) || !cell) return false;
+    if (cell->head.type == INTEGER) return true;
+    if (cell->head.type != REAL) return false;
+    return !(slot.rank == SCALAR && blockcount(cell) == 1 && cell->Real.number >= 0.0 && cell->Real.number <= 1.0);
 }
 
 template <class F>
 void withtolerancekept(pointer* sp, pointer* pc, pointer* quads) {
     pointer* slot = quads ? quads + QUADCT : nullptr;
-    if (!slot || normalisedct(*slot)) [[likely]] {
+    if (!slot || !keptasidect(*slot)) [[likely]] {
         MONADICS<F>(sp, pc, quads);
         return;
     }
