@@ -28,8 +28,10 @@
 // Not commutative: the rule always gets (left cell, right cell).
 
 #include <cmath>
+#include <utility>
 
 #include "core/operationtable.h"
+#include "dyadic/circular.h"
 #include "dyadic/exactnumbers.h"
 #include "dyadic/logarithm.h"
 #include "dyadic/scalarfunction.h"
@@ -123,6 +125,82 @@ struct exponentiation : complexgrid<exponentiation> {
         return true;
     }
 
+    // The parts of (x + yi)^(u + vi) to within a unit or so in the last
+    // place of each, however small one is beside the other. The angle of
+    // the base is taken as q quarter turns plus phi, |phi| <= pi/4, phi
+    // the arctangent of the smaller part over the larger one, which keeps
+    // every digit of a base beside an axis (the angle of -1 + 1e-10 i is pi
+    // less 1e-10, which no double near pi holds). The exponent's share u q
+    // / 2 of half turns is exact; its fraction and u phi + v log|z| are
+    // summed in long double and reduced to a quarter turn and a rest, whose
+    // sine and cosine place the parts: a part beside an axis is the sine of
+    // a small rest, to all its digits. A rest within the rounding of its
+    // terms is the rounding of an exact axis and gives a zero part. The
+    // modulus e^(u log|z| - v theta) is formed in long double, whose range
+    // holds it beyond that of doubles, and each part is rounded once. False
+    // where the operands or the size of the angle or the modulus need the
+    // double forms and their rescues.
+    static bool wideparts(double x, double y, double u, double v, complex_number& parts) {
+        if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(u) && std::isfinite(v)) || (x == 0.0 && y == 0.0))
+            return false;
+        constexpr long double HALFPI = 1.57079632679489661923132169163975144L;
+        constexpr long double HALFPIREST = -2.50827880633416601173e-20L;  // pi/2 - HALFPI
+        const long double lx = x, ly = y;
+        int quarters;
+        long double phi;
+        if (std::fabs(y) <= std::fabs(x)) {
+            quarters = x > 0.0 ? 0 : (y < 0.0 ? -2 : 2);
+            phi = std::atan(ly / lx);
+        } else {
+            quarters = y > 0.0 ? 1 : -1;
+            phi = -std::atan(lx / ly);
+        }
+        const long double length = logmodulusof(x, y);
+        const long double uphi = u * phi, vlength = v * length;
+        constexpr long double ORDINARY = 1024.0L;
+        if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
+        const long double logmodulus = u * length - v * (quarters * HALFPI + phi);
+        if (!(std::fabs(logmodulus) < 11000.0L)) return false;
+        // u quarters / 2 half turns, exact, modulo 2; its nearest half
+        // turns and the rest of at most a quarter turn.
+        const double halfturns = std::fmod(u * quarters * 0.5, 2.0);
+        const double turns = std::nearbyint(2.0 * halfturns), fraction = halfturns - 0.5 * turns;
+        const long double fractionangle = fraction * (2.0L * HALFPI);
+        const long double rest = fractionangle + uphi + vlength;
+        const long double more = std::nearbyint(rest / HALFPI);
+        long double remainder = (rest - more * HALFPI) - more * HALFPIREST;
+        const long double noise =
+            0x1p-60L * (std::fabs(fractionangle) + std::fabs(uphi) + std::fabs(vlength) + std::fabs(more) * HALFPI);
+        if (std::fabs(remainder) <= noise) remainder = 0.0L;
+        const int quadrant = ((static_cast<int>(turns) + static_cast<int>(more)) % 4 + 4) % 4;
+        const long double c = std::cos(remainder), s = std::sin(remainder);
+        long double cosine, sine;
+        switch (quadrant) {
+        case 0: cosine = c, sine = s; break;
+        case 1: cosine = -s, sine = c; break;
+        case 2: cosine = -c, sine = -s; break;
+        default: cosine = s, sine = -c; break;
+        }
+        const long double modulus = std::exp(logmodulus);
+        parts.real = cosine == 0.0L ? 0.0 : double(modulus * cosine);
+        parts.imaginary = sine == 0.0L ? 0.0 : double(modulus * sine);
+        return true;
+    }
+
+    // log |x + yi| in long double for finite parts, not both 0. Beside 1 it
+    // is half log1p of |z|^2 - 1, that difference formed from the exact
+    // squares, so that a modulus of 1 + 1e-17 keeps its logarithm.
+    static long double logmodulusof(double x, double y) {
+        const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
+        if (!(squares > 0.5L && squares < 2.0L)) return 0.5L * std::log(squares);
+        if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+        double xx, xt, yy, yt;
+        exactsquare(x, xx, xt);
+        exactsquare(y, yy, yt);
+        const long double minusone = ((static_cast<long double>(xx) - 1.0L) + yy) + (static_cast<long double>(xt) + yt);
+        return 0.5L * std::log1p(minusone);
+    }
+
     // The value of modulus e^L and angle t, REAL when its imaginary part is 0.
     static elementresult polarvalue(double logmodulus, double angle, double x, double y, double u, double v) {
         const complex_number z = polarparts(logmodulus, angle, x, y, u, v);
@@ -190,8 +268,16 @@ struct exponentiation : complexgrid<exponentiation> {
     }
 
     // The complex base x + yi to the exponent u + vi: modulus exp(u log|z| -
-    // v theta), angle v log|z| + u theta.
+    // v theta), angle v log|z| + u theta. For a nonzero finite base and a
+    // finite exponent whose modulus and angle are of ordinary size, the
+    // parts come from wideparts; elsewhere from the doubles below, with the
+    // rescues of large angles and of moduli beyond the range.
     static elementresult complexpower(double x, double y, double u, double v) {
+        complex_number parts;
+        if (wideparts(x, y, u, v, parts)) [[likely]] {
+            if (parts.imaginary == 0.0) return realresult(parts.real, numberqualifiers);
+            return hypercomplexresult(parts, numberqualifiers);
+        }
         const complex_number base = complexlog(x, y);
         return polarvalue(exponentof(base.real, u, base.imaginary, v),
                           lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u),
@@ -201,6 +287,11 @@ struct exponentiation : complexgrid<exponentiation> {
     // The real base a to the exponent u + vi: log |a| + pi i for a negative
     // a, whose angle pi u is reduced exactly (modulo 2, times pi).
     static elementresult realbasepower(double a, double u, double v) {
+        complex_number parts;
+        if (wideparts(a, 0.0, u, v, parts)) [[likely]] {
+            if (parts.imaginary == 0.0) return realresult(parts.real, numberqualifiers);
+            return hypercomplexresult(parts, numberqualifiers);
+        }
         const double logarithm = std::log(std::fabs(a));
         double angle = logarithm * v;
         if (large(angle) && reducible(a, 0.0, u, v)) [[unlikely]] {
@@ -226,12 +317,24 @@ struct exponentiation : complexgrid<exponentiation> {
     static elementresult realpower(double base, double exponent) {
         if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
+            complex_number parts;
+            if (wideparts(base, 0.0, exponent, 0.0, parts)) [[likely]]
+                return hypercomplexresult(parts, keepqualifiers);
             const double angle = std::fmod(exponent, 2.0) * PI;  // not 0: the exponent is not whole
             return hypercomplexresult(polarparts(std::log(std::fabs(base)) * exponent, angle, base, 0.0, exponent, 0.0),
                                       keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
         return realresult(std::pow(base, exponent));
+    }
+
+    // The square root of a complex base by the half-angle form, which
+    // never subtracts (circularformulas::root), REAL when its imaginary
+    // part is 0.
+    static elementresult squareroot(double x, double y) {
+        const complex_number r = circularformulas::root(x, y);
+        if (r.imaginary == 0.0) return realresult(r.real, numberqualifiers);
+        return hypercomplexresult(r, numberqualifiers);
     }
 
     template <uint32_t L, uint32_t R>
@@ -248,6 +351,7 @@ struct exponentiation : complexgrid<exponentiation> {
             const double x = left.Complex.number.real, y = left.Complex.number.imaginary, a = realof<R>(right);
             elementresult zero;
             if (x == 0.0 && y == 0.0 && zerobase(a, 0.0, zero)) return zero;
+            if (a == 0.5) return squareroot(x, y);
             return complexpower(x, y, a, 0.0);
         } else if constexpr (L <= REAL) {
             const double a = realof<L>(left);

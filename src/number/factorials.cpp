@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <type_traits>
 
 int aplerr;
 
@@ -24,8 +25,10 @@ int aplerr;
 // the result is rounded once, to the last bit of a subnormal too (-177.5!
 // is -1.194e-321, -171.5! -3.3e-308, though the product of the steps
 // passes the largest double). 170! is the largest finite factorial: beyond
-// 171 the result is +inf. Below -180 the result is the signed 0 given
-// without stepping, so that no loop runs more than 180 steps (past 2^53 a
+// 171 the result is +inf. Below -190, where even the argument nearest a pole
+// has a factorial below half the smallest subnormal (-185.99999999999997!
+// is 4e-325), the result is the signed 0 given without stepping, so that no
+// loop runs more than 190 steps (past 2^53 a
 // step of one would no longer change n). The binomial coefficients take
 // their factorials from the logarithms where one of them lies below the
 // normal range (binom), whose digits a quotient of them would lose.
@@ -39,7 +42,7 @@ constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.34473
                               -1421.6453534644902, 4597.142440656356, 7194.088849193596};
 constexpr double gameee = 0.886226925452758;
 constexpr double factorlimit = 171.0;
-constexpr double negativefactorlimit = 180.0;
+constexpr double negativefactorlimit = 190.0;
 }  // namespace
 
 double factor(double n) {
@@ -110,36 +113,41 @@ long double logfactorial(double x, int& sign) {
 
 // b (b - 1) ... (b - m + 1) / m! for whole m >= 0, b >= m, taking the smaller
 // of the two indices and dividing step by step, so that every partial result
-// is itself a coefficient. C(2m, m) overflows for m beyond 1100.
+// is itself a coefficient. The steps run in long double, whose range holds
+// every partial product (that of a coefficient near the largest double
+// passes it on the way) and whose precision keeps the rounding of 1100
+// steps below a unit of a double: the result is rounded once. C(2m, m)
+// overflows for m beyond 1100.
 double wholecoefficient(double m, double b) {
     double other = b - m;
     if (other < m) m = other;
     if (m > 1100.0) return HUGE_VAL;
-    double r = 1.0;
-    for (double k = 1.0; k <= m; k += 1.0) r = r * (b - m + k) / k;
-    return r;
+    long double r = 1.0L;
+    const long double first = static_cast<long double>(b) - m;
+    for (double k = 1.0; k <= m; k += 1.0) r = r * (first + k) / k;
+    return double(r);
 }
 
 // b (b - 1) ... (b - a + 1) / a! for whole a >= 0, as a running product of
 // (b - k) / (k + 1), each partial result itself a coefficient; no pole of a
-// factorial enters. False where a partial result leaves the range (a
-// coefficient beyond it, or one that its larger partials pass on the way).
-// The factor b comes last, so that a b below the range of normal doubles is
-// rounded once; a partial result that leaves the normal range also gives
-// false.
+// factorial enters. The steps run in long double (a complex one for a
+// complex b), whose range holds every partial result and whose precision
+// keeps the rounding of 170 steps below a unit of a double; the factor b
+// comes last. False where the coefficient leaves the range of doubles.
 template <class Number>
 bool fallingcoefficient(double a, const Number& b, Number& result) {
     if (a == 0.0) {
         result = 1.0;
         return true;
     }
-    Number r = 1.0;
-    for (double k = 1.0; k < a; k += 1.0) {
-        r = r * (b - k) / (k + 1.0);
-        const double size = std::abs(r);
-        if (!std::isfinite(size) || size < DBL_MIN) return false;
-    }
-    result = r * b;
+    using Wide = std::conditional_t<std::is_same_v<Number, double>, long double, std::complex<long double>>;
+    Wide r = 1.0L, wb;
+    if constexpr (std::is_same_v<Number, double>) wb = b;
+    else wb = Wide(b.real(), b.imag());
+    for (double k = 1.0; k < a; k += 1.0) r = r * (wb - static_cast<long double>(k)) / static_cast<long double>(k + 1.0);
+    r = r * wb;
+    if constexpr (std::is_same_v<Number, double>) result = double(r);
+    else result = Number(double(r.real()), double(r.imag()));
     return std::isfinite(std::abs(result));
 }
 
@@ -175,17 +183,6 @@ double binom(double a, double b) {
         if (b < 0.0 && b < a && a < 0.0) return 0.0;
         // Here a > 0, and b >= a or b < 0: the product has a factors.
         if (std::isinf(b)) return (b > 0.0 || !odd(a)) ? HUGE_VAL : -HUGE_VAL;
-        if (a <= 170.0) {
-            double num = 1.0, x = b;
-            for (double k = 0.0; k < a; k += 1.0, x -= 1.0) num *= x;
-            if (!std::isinf(num)) {
-                double den = 1.0;
-                for (double k = a; k > 1.0; k -= 1.0) den *= k;
-                return num / den;
-            }
-        }
-        // a! or the product of the a factors overflows: num / den would be
-        // inf / inf or inf / den, though the coefficient itself may be small.
         if (b < 0.0) {
             double r = wholecoefficient(a, a - b - 1.0);
             return odd(a) ? -r : r;
@@ -207,8 +204,11 @@ double binom(double a, double b) {
     // pole 1 / (b - a)! comes by reflection, from the exact offset.
     const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
     if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
-    const double numerator = factor(b), denominator = factor(a) * factor(d);
-    if (std::isnormal(numerator) && std::isnormal(denominator)) [[likely]]
+    // Each factorial must be a normal double: a subnormal one (an index
+    // below about -171) has lost digits that no quotient gets back.
+    const double numerator = factor(b), lower = factor(a), rest = factor(d), denominator = lower * rest;
+    if (std::isnormal(numerator) && std::isnormal(lower) && std::isnormal(rest) && std::isnormal(denominator))
+        [[likely]]
         return numerator / denominator;
     // A factorial beyond the range of doubles (an index beyond about +-171):
     // the coefficient from the logarithms of the factorials, for indices
