@@ -28,7 +28,6 @@
 // Not commutative: the rule always gets (left cell, right cell).
 
 #include <cmath>
-#include <utility>
 
 #include "core/operationtable.h"
 #include "dyadic/circular.h"
@@ -155,7 +154,7 @@ struct exponentiation : complexgrid<exponentiation> {
             quarters = y > 0.0 ? 1 : -1;
             phi = -std::atan(lx / ly);
         }
-        const long double length = logmodulusof(x, y);
+        const long double length = widelogmodulus(x, y);
         const long double uphi = u * phi, vlength = v * length;
         constexpr long double ORDINARY = 1024.0L;
         if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
@@ -185,20 +184,6 @@ struct exponentiation : complexgrid<exponentiation> {
         parts.real = cosine == 0.0L ? 0.0 : double(modulus * cosine);
         parts.imaginary = sine == 0.0L ? 0.0 : double(modulus * sine);
         return true;
-    }
-
-    // log |x + yi| in long double for finite parts, not both 0. Beside 1 it
-    // is half log1p of |z|^2 - 1, that difference formed from the exact
-    // squares, so that a modulus of 1 + 1e-17 keeps its logarithm.
-    static long double logmodulusof(double x, double y) {
-        const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
-        if (!(squares > 0.5L && squares < 2.0L)) return 0.5L * std::log(squares);
-        if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
-        double xx, xt, yy, yt;
-        exactsquare(x, xx, xt);
-        exactsquare(y, yy, yt);
-        const long double minusone = ((static_cast<long double>(xx) - 1.0L) + yy) + (static_cast<long double>(xt) + yt);
-        return 0.5L * std::log1p(minusone);
     }
 
     // The value of modulus e^L and angle t, REAL when its imaginary part is 0.
