@@ -376,7 +376,18 @@ inline complex_number circularcomplex(const complex_number& z) {
         // on every branch, without the quotient that has none beside -1; 0
         // at z = -1 itself.
         if (a + 1.0 == 0.0 && b == 0.0) return {0.0, 0.0};
-        return product(root(a - 1.0, b), root(a + 1.0, b));
+        const complex_number plain = product(root(a - 1.0, b), root(a + 1.0, b));
+        if (a == 0.0 || b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return plain;
+        // Off the axes the product of the two roots is sqrt(z z - 1) or its
+        // negation, whose root of the exactly formed z z - 1 keeps a part
+        // that the product cancels (sqrt(z - 1) sqrt(z + 1) of -0.0047 -
+        // 165i has the real part -0.0047); the larger part of the product
+        // gives the sign.
+        const complex_number r = rootofsquare(a, b, -1.0, false);
+        const bool same = std::fabs(plain.real) >= std::fabs(plain.imaginary)
+                              ? std::signbit(plain.real) == std::signbit(r.real)
+                              : std::signbit(plain.imaginary) == std::signbit(r.imaginary);
+        return same ? r : complex_number{-r.real, -r.imaginary};
     } else if constexpr (S == _ATAN) {
         if (b == 0.0) return {std::atan(a), -0.0};
         if (a == 0.0) {

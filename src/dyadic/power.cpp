@@ -156,7 +156,7 @@ struct exponentiation : complexgrid<exponentiation> {
         }
         const long double length = widelogmodulus(x, y);
         const long double uphi = u * phi, vlength = v * length;
-        constexpr long double ORDINARY = 1024.0L;
+        constexpr long double ORDINARY = 0x1p14L;
         if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
         const long double logmodulus = u * length - v * (quarters * HALFPI + phi);
         if (!(std::fabs(logmodulus) < 11000.0L)) return false;

@@ -105,10 +105,17 @@ inline bool odd(double x) { return std::fabs(std::fmod(x, 2.0)) == 1.0; }
 // whole number; at one, the logarithm is +inf). Beyond the range of the
 // factorial itself the logarithm stays accurate: a quotient of factorials
 // comes from a difference of these.
-long double logfactorial(double x, int& sign) {
-    const long double y = static_cast<long double>(x) + 1.0L;
+// Left of 0 by reflection, log pi - log |sin(pi y)| - log gamma(1 - y), the
+// sine of the exact offset of y from its nearest whole number, so that the
+// logarithm keeps its digits beside the poles too.
+long double logfactorial(long double x, int& sign) {
+    constexpr long double PIWIDE = 3.14159265358979323846264338327950288L;
+    const long double y = x + 1.0L;
     sign = (y > 0.0L || std::fmod(std::floor(y), 2.0L) == 0.0L) ? 1 : -1;
-    return std::lgamma(y);
+    if (!(y < 0.0L) || !std::isfinite(x)) return std::lgamma(y);
+    const long double offset = y - std::nearbyint(y);
+    if (offset == 0.0L) return HUGE_VALL;
+    return std::log(PIWIDE) - std::log(std::fabs(std::sin(PIWIDE * offset))) - std::lgamma(1.0L - y);
 }
 
 // b (b - 1) ... (b - m + 1) / m! for whole m >= 0, b >= m, taking the smaller
@@ -204,21 +211,21 @@ double binom(double a, double b) {
     // pole 1 / (b - a)! comes by reflection, from the exact offset.
     const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
     if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
-    // Each factorial must be a normal double: a subnormal one (an index
-    // below about -171) has lost digits that no quotient gets back.
-    const double numerator = factor(b), lower = factor(a), rest = factor(d), denominator = lower * rest;
-    if (std::isnormal(numerator) && std::isnormal(lower) && std::isnormal(rest) && std::isnormal(denominator))
-        [[likely]]
-        return numerator / denominator;
-    // A factorial beyond the range of doubles (an index beyond about +-171):
-    // the coefficient from the logarithms of the factorials, for indices
-    // below 2^53 (beyond, every double is whole and b - a may have lost a).
+    // The coefficient from the logarithms of the factorials, in long double,
+    // for indices below 2^53 (beyond, every double is whole and b - a may
+    // have lost a): b - a is taken again in long double, where it is exact
+    // for indices of like size, since the rounding of the double d moves
+    // log d! by its slope, log d, times that rounding (a fifth of a unit per
+    // unit of d beside 500); and a factorial beyond the range of doubles, or
+    // a subnormal one, is no obstacle.
     constexpr double wholebound = 9007199254740992.0;
-    if (std::fabs(a) < wholebound && std::fabs(b) < wholebound && std::fabs(d) < wholebound) {
+    if (std::fabs(a) < wholebound && std::fabs(b) < wholebound && std::fabs(d) < wholebound) [[likely]] {
         int sb, sa, sd;
-        const long double logarithm = logfactorial(b, sb) - logfactorial(a, sa) - logfactorial(d, sd);
+        const long double rest = static_cast<long double>(b) - a;
+        const long double logarithm = logfactorial(b, sb) - logfactorial(a, sa) - logfactorial(rest, sd);
         return double(sb * sa * sd * std::exp(logarithm));
     }
+    const double numerator = factor(b), denominator = factor(a) * factor(d);
     return numerator / denominator;
 }
 
