@@ -242,34 +242,40 @@ constexpr double f0 = 840.0738529605262;
 constexpr double f1 = 20.0012308218942;
 constexpr double g0 = 1680.1477059210524;
 constexpr double g1 = 180.01477047052043;
-constexpr double dpi = 6.283185307179586;
-constexpr double hl2p = 0.9189385332046728;
-constexpr double al2p = 1.8378770664093456;
+constexpr long double dpi = 6.28318530717958647692528676655900577L;
+constexpr long double hl2p = 0.918938533204672741780329736405617640L;
+constexpr long double al2p = 1.83787706640934548356065947281123528L;
+constexpr long double PIWIDE = 3.14159265358979323846264338327950288L;
 
+// The complex factorial runs in long double, whose eleven more bits keep
+// the rounding of a logarithm of the factorial near 200 below a unit of
+// the double result, and whose range holds factorials beyond that of
+// doubles; each part is rounded once.
+using wide = long double;
 struct cx {
-    double re, im;
+    wide re, im;
 };
 inline cx mul(cx a, cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline cx divide(cx a, cx b) {
-    double q = b.re * b.re + b.im * b.im;
+    wide q = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
 }
 inline cx cxlog(cx a) { return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)}; }
 
 // The principal value of an angle, in (-pi, pi].
-inline double principal(double angle) {
-    double r = std::remainder(angle, dpi);
-    return r <= -PI ? r + dpi : r;
+inline wide principal(wide angle) {
+    wide r = std::remainder(angle, dpi);
+    return r <= -PIWIDE ? r + dpi : r;
 }
 }  // namespace
 
 void gammax(double* carg, double* cans, int lf0, double QuadCT) {
-    double x = carg[0], y = carg[1];
+    wide x = carg[0], y = carg[1];
     aplerr = 0;
     cans[0] = 0.0;
     cans[1] = 0.0;
     if (std::fabs(y) < QuadCT) {
-        double f = factor(x);
+        double f = factor(double(x));
         if (lf0) {
             cans[0] = f;
         } else {
@@ -278,38 +284,38 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
         }
         return;
     }
-    double u = x + 1.0, v = y;
+    wide u = x + 1.0, v = y;
     bool conjugated = v < 0.0;
     v = std::fabs(v);
 
     bool reflected = false;
-    double h1 = 0.0, h2 = 0.0, al1 = 0.0, al2 = 0.0;
+    wide h1 = 0.0, h2 = 0.0, al1 = 0.0, al2 = 0.0;
     if (u < 0.0) {
-        double t = dpi * v;
-        double e, c;
+        wide t = dpi * v;
+        wide e, c;
         if (-t <= -39.15) {
             e = 0.0;
             c = 1.0;
         } else if (t <= 0.1054) {
-            double t2 = t * t;
-            double odd = t * (f1 * t2 + f0);
-            double h = 2.0 * odd / ((t2 + g1) * t2 + g0 + odd);
+            wide t2 = t * t;
+            wide odd = t * (f1 * t2 + f0);
+            wide h = 2.0 * odd / ((t2 + g1) * t2 + g0 + odd);
             e = 1.0 - h;
             c = h;
         } else {
             e = std::exp(-t);
             c = 1.0 - e;
         }
-        double b = u - std::trunc(u - 0.5);
-        double sb = std::sin(PI * b);
+        wide b = u - std::trunc(u - 0.5);
+        wide sb = std::sin(PIWIDE * b);
         h2 = e * std::sin(dpi * b);
         h1 = c + 2.0 * sb * sb * e;
         if (std::fabs(h2) + h1 - dpi * e * QuadCT <= 0.0) {
             aplerr = 130;
             return;
         }
-        al1 = PI * (0.5 - u);
-        al2 = al2p - PI * v;
+        al1 = PIWIDE * (0.5 - u);
+        al2 = al2p - PIWIDE * v;
         u = 1.0 - u;
         conjugated = !conjugated;
         reflected = true;
@@ -318,21 +324,21 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     // Shift upwards: gamma(w) = gamma(w + n) / (w (w + 1) ... (w + n - 1)),
     // kept as P = prod (1 - k/s) over k = 1 ... n with s = w + n, and the s^n
     // that it leaves taken out of the series below.
-    double ushift = u;
-    double a0 = 14.142 - v;
+    wide ushift = u;
+    wide a0 = 14.142 - v;
     if (a0 < 0.1) a0 = 0.1;
     if (a0 > 10.0) a0 = 10.0;
     bool shifted = false;
     cx P = {1.0, 0.0};
     if (a0 - u > 0.0) {
-        double n = std::trunc(a0 - u) + 1.0;
+        wide n = std::trunc(a0 - u) + 1.0;
         cx s = {u + n, v};
         // Each factor as (u + m + iv) / s, which keeps its precision when
         // u + m + iv is small.
-        for (double m = 0.0; m < n; m += 1.0) P = mul(P, divide({u + m, v}, s));
+        for (wide m = 0.0; m < n; m += 1.0) P = mul(P, divide({u + m, v}, s));
         u = u + n;
         shifted = true;
-        double j = std::trunc(6.0 - 0.6 * v - ushift);
+        wide j = std::trunc(6.0 - 0.6 * v - ushift);
         if (P.re * P.re + P.im * P.im == 0.0 || (j > 0.0 && ushift + v - QuadCT <= 0.0)) {
             aplerr = 130;
             return;
@@ -341,8 +347,8 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
 
     // Stirling's series for log gamma(s) - n log s.
     cx s = {u, v};
-    double y1 = ushift - 0.5;
-    double argument = angleof(u, v);
+    wide y1 = ushift - 0.5;
+    wide argument = v == 0.0L ? (u < 0.0L ? PIWIDE : 0.0L) : std::atan2(v, u);
     cx L = {0.5 * std::log(u * u + v * v), argument};
     cx G = mul({y1, v}, L);
     G.re += -u + hl2p;
@@ -362,7 +368,7 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     cx result;
     if (!reflected) {
         if (lf0) {
-            double magnitude = std::exp(G.re);
+            wide magnitude = std::exp(G.re);
             result = {magnitude * std::cos(G.im), magnitude * std::sin(G.im)};
             if (shifted) result = divide(result, P);
         } else {
@@ -374,15 +380,15 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
             }
         }
     } else {
-        double q = h1 * h1 + h2 * h2;
+        wide q = h1 * h1 + h2 * h2;
         if (q == 0.0) {
             aplerr = 130;
             return;
         }
         if (lf0) {
-            double magnitude = std::exp(al2 - G.re);
-            double A = magnitude * std::cos(al1 - G.im);
-            double B = magnitude * std::sin(al1 - G.im);
+            wide magnitude = std::exp(al2 - G.re);
+            wide A = magnitude * std::cos(al1 - G.im);
+            wide B = magnitude * std::sin(al1 - G.im);
             result = {(A * h1 + B * h2) / q, (B * h1 - A * h2) / q};
             if (shifted) result = mul(result, P);
         } else {
@@ -397,8 +403,8 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     }
     if (!lf0) result.im = principal(result.im);
     if (conjugated) result.im = -result.im;
-    cans[0] = result.re;
-    cans[1] = result.im;
+    cans[0] = double(result.re);
+    cans[1] = double(result.im);
 }
 
 namespace {
