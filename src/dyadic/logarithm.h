@@ -27,16 +27,18 @@
 #include "number/math.h"
 
 // log |x + yi| in long double for finite parts, not both 0. Beside 1 it
-// is half log1p of |z|^2 - 1, that difference formed from the exact
-// squares, so that a modulus of 1 + 1e-17 keeps its logarithm.
+// is half log1p of |z|^2 - 1, that difference formed from the exact square
+// of the larger part and the square of the smaller one in long double (so
+// that 1e-303 keeps its 1e-606), and a modulus of 1 + 1e-17 or of 1 +
+// 1e-606 keeps its logarithm.
 inline long double widelogmodulus(double x, double y) {
     const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
     if (!(squares > 0.5L && squares < 2.0L)) return 0.5L * std::log(squares);
     if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
-    double xx, xt, yy, yt;
+    double xx, xt;
     exactsquare(x, xx, xt);
-    exactsquare(y, yy, yt);
-    const long double minusone = ((static_cast<long double>(xx) - 1.0L) + yy) + (static_cast<long double>(xt) + yt);
+    const long double minusone =
+        ((static_cast<long double>(xx) - 1.0L) + xt) + static_cast<long double>(y) * static_cast<long double>(y);
     return 0.5L * std::log1p(minusone);
 }
 

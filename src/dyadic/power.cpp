@@ -55,7 +55,20 @@ struct exponentiation : complexgrid<exponentiation> {
         if (std::isinf(modulus) && !std::isnan(logmodulus) && reducible(x, y, u, v)) [[unlikely]]
             return overflowingparts(cosine, sine, x, y, u, v);
         const bool turned = angle != 0.0;
+        if (std::isfinite(modulus) && modulus != 0.0 && reducible(x, y, u, v)) [[likely]] {
+            // The modulus again in long double, whose logarithm keeps the
+            // digits that a double one of this size has lost (a unit of a
+            // logarithm of 100 is 1.4e-14 of the modulus).
+            const long double wide = std::exp(widelogmodulus(x, y) * u - wideangle(x, y) * v);
+            return {cosine == 0.0 && turned ? 0.0 : double(cosine * wide),
+                    sine == 0.0 && turned ? 0.0 : double(sine * wide)};
+        }
         return {cosine == 0.0 && turned ? 0.0 : cosine * modulus, sine == 0.0 && turned ? 0.0 : sine * modulus};
+    }
+
+    // The angle of x + yi in long double, as angleof takes it.
+    static long double wideangle(double x, double y) {
+        return y == 0.0 ? (x < 0.0 ? PILONG : 0.0L) : std::atan2(static_cast<long double>(y), static_cast<long double>(x));
     }
 
     // e^L cos t + i e^L sin t for an e^L beyond the range (exponentialparts),
@@ -159,7 +172,11 @@ struct exponentiation : complexgrid<exponentiation> {
         constexpr long double ORDINARY = 0x1p14L;
         if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
         const long double logmodulus = u * length - v * (quarters * HALFPI + phi);
-        if (!(std::fabs(logmodulus) < 11000.0L)) return false;
+        // Beyond e^11000 every part that is not 0 is beyond the range (its
+        // sine or cosine would have to lie below e^-10000, which no rest
+        // formed from doubles comes near): the infinity of its sign.
+        if (!(logmodulus > -11000.0L)) return false;
+        const bool beyond = !(logmodulus < 11000.0L);
         // u quarters / 2 half turns, exact, modulo 2; its nearest half
         // turns and the rest of at most a quarter turn.
         const double halfturns = std::fmod(u * quarters * 0.5, 2.0);
@@ -179,6 +196,11 @@ struct exponentiation : complexgrid<exponentiation> {
         case 1: cosine = -s, sine = c; break;
         case 2: cosine = -c, sine = -s; break;
         default: cosine = s, sine = -c; break;
+        }
+        if (beyond) {
+            parts.real = cosine == 0.0L ? 0.0 : std::copysign(HUGE_VAL, double(cosine));
+            parts.imaginary = sine == 0.0L ? 0.0 : std::copysign(HUGE_VAL, double(sine));
+            return true;
         }
         const long double modulus = std::exp(logmodulus);
         parts.real = cosine == 0.0L ? 0.0 : double(modulus * cosine);
