@@ -269,7 +269,9 @@ inline wide principal(wide angle) {
 }
 }  // namespace
 
-void gammax(double* carg, double* cans, int lf0, double QuadCT) {
+namespace {
+// The complex factorial in long double parts (gammax rounds them).
+void gammawide(const wide* carg, wide* cans, int lf0, double QuadCT) {
     wide x = carg[0], y = carg[1];
     aplerr = 0;
     cans[0] = 0.0;
@@ -403,8 +405,18 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     }
     if (!lf0) result.im = principal(result.im);
     if (conjugated) result.im = -result.im;
-    cans[0] = double(result.re);
-    cans[1] = double(result.im);
+    cans[0] = result.re;
+    cans[1] = result.im;
+}
+
+}  // namespace
+
+void gammax(double* carg, double* cans, int lf0, double QuadCT) {
+    const wide argument[2] = {carg[0], carg[1]};
+    wide parts[2];
+    gammawide(argument, parts, lf0, QuadCT);
+    cans[0] = double(parts[0]);
+    cans[1] = double(parts[1]);
 }
 
 namespace {
@@ -517,24 +529,35 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
             return;
         }
     }
-    double G1[2], G2[2], G3[2];
-    gammax(c, G1, 1, QuadCT);
+    // The three factorials and their quotient in long double, whose range
+    // holds factorials beyond that of doubles and whose precision keeps a
+    // part of the coefficient small beside the other (products of the
+    // factorials' parts that cancel) to its last digits.
+    // b - a is taken again in long double, where it is exact for indices of
+    // like size: the rounding of the double one would move (b - a)! by its
+    // slope times that rounding, a unit of 50 - 5i moving 50! by 14 units.
+    const wide wa[2] = {a[0], a[1]}, wb[2] = {b[0], b[1]};
+    const wide wc[2] = {wb[0] - wa[0], wb[1] - wa[1]};
+    wide G1[2], G2[2], G3[2];
+    gammawide(wc, G1, 1, QuadCT);
     bool nearpole = aplerr != 0;
-    gammax(a, G2, 1, QuadCT);
+    gammawide(wa, G2, 1, QuadCT);
     nearpole |= aplerr != 0;
-    double D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
-    gammax(b, G3, 1, QuadCT);
+    const wide D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
+    gammawide(wb, G3, 1, QuadCT);
     nearpole |= aplerr != 0;
-    double q = D[0] * D[0] + D[1] * D[1];
+    const wide q = D[0] * D[0] + D[1] * D[1];
     const bool finite = std::isfinite(G1[0]) && std::isfinite(G1[1]) && std::isfinite(G2[0]) &&
                         std::isfinite(G2[1]) && std::isfinite(G3[0]) && std::isfinite(G3[1]);
-    // A factorial or the denominator beyond the range of normal doubles (the
-    // factorial of a real beyond 171 overflows, below -171 it keeps only the
-    // digits of a subnormal, or is 0): the coefficient from the logarithms
-    // of the factorials. A pole (nearpole) keeps its zero.
-    auto belownormal = [](const double* g) { return std::fabs(g[0]) < DBL_MIN && std::fabs(g[1]) < DBL_MIN; };
-    const bool outofrange = !finite || !(q >= DBL_MIN) || !std::isfinite(q) || belownormal(G1) ||
-                            belownormal(G2) || belownormal(G3);
+    // A factorial beyond the range of doubles where it came from the real
+    // factorial (of an index within #CT of the real axis: beyond 171 it
+    // overflows, below -171 it keeps only the digits of a subnormal, or is
+    // 0), or a denominator beyond that of long doubles: the coefficient
+    // from the logarithms of the factorials. A pole (nearpole) keeps its
+    // zero.
+    auto belownormal = [](const wide* g) { return std::fabs(g[0]) < DBL_MIN && std::fabs(g[1]) < DBL_MIN; };
+    const bool outofrange = !finite || !(q > 0.0L) || !std::isfinite(q) || belownormal(G1) || belownormal(G2) ||
+                            belownormal(G3);
     if (outofrange && !nearpole && std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) &&
         std::isfinite(b[1])) [[unlikely]] {
         double L1[2], L2[2], L3[2];
@@ -558,8 +581,8 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
         result->imaginary = 0.0;
         return;
     }
-    result->real = (G3[0] * D[0] + G3[1] * D[1]) / q;
-    result->imaginary = (G3[1] * D[0] - G3[0] * D[1]) / q;
+    result->real = double((G3[0] * D[0] + G3[1] * D[1]) / q);
+    result->imaginary = double((G3[1] * D[0] - G3[0] * D[1]) / q);
 }
 
 double NaN() { return std::strtod("nan", nullptr); }
