@@ -12,10 +12,15 @@
 //   pi times the exponent modulo 2); else the
 //   square-root exponent 0.5 gives sqrt; else pow. These results keep the
 //   qualifiers of the cell they overwrite.
-// - With a COMPLEX operand: modulus and angle of the result from the complex
-//   logarithm of the base (complexlog, math.h; a negative real base has the
-//   angle pi), its sine and cosine with magnitudes below 1e-15 taken as 0
-//   where they are the rounding of an exact zero (sineof). A zero base gives
+// - With a COMPLEX operand: the square-root exponent 0.5 gives the root by
+//   the half-angle form; else modulus and angle of the result from the
+//   logarithm of the base (a negative real base has the angle pi), for
+//   ordinary operands by quarter turns of the base's angle and a long
+//   double rest (wideparts), so that a small part keeps its digits and a
+//   part is 0 where the rest is the rounding of an exact axis; else from
+//   doubles, the sine and cosine with magnitudes below 1e-15 taken as 0
+//   where they are the rounding of an exact zero (sineof). A negative real
+//   base with a fractional real exponent takes the same quarter turns. A zero base gives
 //   1 to the exponent 0 and 0 to an exponent with a positive real part. A
 //   zero imaginary part (a NaN is not zero) makes the result REAL; either
 //   way it is _NUMBER_ with subdetail 0.
