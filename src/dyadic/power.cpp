@@ -174,7 +174,7 @@ struct exponentiation : complexgrid<exponentiation> {
         }
         const long double length = widelogmodulus(x, y);
         const long double uphi = u * phi, vlength = v * length;
-        constexpr long double ORDINARY = 0x1p14L;
+        constexpr long double ORDINARY = 0x1p20L;
         if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
         const long double logmodulus = u * length - v * (quarters * HALFPI + phi);
         // Beyond e^11000 every part that is not 0 is beyond the range (its
@@ -182,6 +182,16 @@ struct exponentiation : complexgrid<exponentiation> {
         // formed from doubles comes near): the infinity of its sign.
         if (!(logmodulus > -11000.0L)) return false;
         const bool beyond = !(logmodulus < 11000.0L);
+        // An angle beyond 64 has lost to the rounding of its terms in long
+        // double the digits of a rest near 0: its quarter turns and rest
+        // from the exact operands instead.
+        if (std::fabs(uphi) + std::fabs(vlength) > 64.0L) [[unlikely]] {
+            const quarterangle t = reducedquarter({angleterm::kind::halflogsquares, v, x, y == 0.0 ? 0.0 : y},
+                                                  {angleterm::kind::angle, u, x, y == 0.0 ? 0.0 : y});
+            const long double remainder = t.scale ? std::ldexp(static_cast<long double>(t.remainder), t.scale)
+                                                  : static_cast<long double>(t.remainder);
+            return placeparts(logmodulus, beyond, t.quadrant, remainder, parts);
+        }
         // u quarters / 2 half turns, exact, modulo 2; its nearest half
         // turns and the rest of at most a quarter turn.
         const double halfturns = std::fmod(u * quarters * 0.5, 2.0);
@@ -194,6 +204,13 @@ struct exponentiation : complexgrid<exponentiation> {
             0x1p-60L * (std::fabs(fractionangle) + std::fabs(uphi) + std::fabs(vlength) + std::fabs(more) * HALFPI);
         if (std::fabs(remainder) <= noise) remainder = 0.0L;
         const int quadrant = ((static_cast<int>(turns) + static_cast<int>(more)) % 4 + 4) % 4;
+        return placeparts(logmodulus, beyond, quadrant, remainder, parts);
+    }
+
+    // The parts of modulus e^L and angle quadrant pi/2 + remainder; beyond:
+    // L past e^11000, each part that is not 0 the infinity of its sign.
+    static bool placeparts(long double logmodulus, bool beyond, int quadrant, long double remainder,
+                           complex_number& parts) {
         const long double c = std::cos(remainder), s = std::sin(remainder);
         long double cosine, sine;
         switch (quadrant) {
