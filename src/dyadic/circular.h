@@ -143,6 +143,17 @@ inline double rootofcomplement(double x) {
 // (sin 2a as 2 sin a cos a where 2a overflows). Infinite parts keep what
 // IEEE arithmetic gives the quotient.
 inline bool farfromaxis(double a, double b) { return std::fabs(b) > 20.0 && std::isfinite(a) && std::isfinite(b); }
+
+// tan(a + bi) nearer the real axis, as (sin a cos a + i sinh b cosh b) /
+// (cos^2 a + sinh^2 b): the denominator adds two squares, and each part is
+// one product over it, so that a part small beside the other (the real
+// part far from a pole, the imaginary one beside the real axis) keeps its
+// digits where the quotient of sine and cosine subtracts them away.
+inline complex_number neartangent(double a, double b) {
+    const double sa = std::sin(a), ca = std::cos(a), sb = std::sinh(b), cb = std::cosh(b);
+    const double denominator = ca * ca + sb * sb;
+    return {(sa * ca) / denominator, (sb * cb) / denominator};
+}
 inline complex_number fartangent(double a, double b) {
     const double twice = 2.0 * a;
     const double sine = std::isinf(twice) ? 2.0 * std::sin(a) * std::cos(a) : std::sin(twice);
@@ -365,7 +376,18 @@ inline complex_number circularcomplex(const complex_number& z) {
         // on every branch, without the quotient that has none beside -1; 0
         // at z = -1 itself.
         if (a + 1.0 == 0.0 && b == 0.0) return {0.0, 0.0};
-        return product(root(a - 1.0, b), root(a + 1.0, b));
+        const complex_number plain = product(root(a - 1.0, b), root(a + 1.0, b));
+        if (a == 0.0 || b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return plain;
+        // Off the axes the product of the two roots is sqrt(z z - 1) or its
+        // negation, whose root of the exactly formed z z - 1 keeps a part
+        // that the product cancels (sqrt(z - 1) sqrt(z + 1) of -0.0047 -
+        // 165i has the real part -0.0047); the larger part of the product
+        // gives the sign.
+        const complex_number r = rootofsquare(a, b, -1.0, false);
+        const bool same = std::fabs(plain.real) >= std::fabs(plain.imaginary)
+                              ? std::signbit(plain.real) == std::signbit(r.real)
+                              : std::signbit(plain.imaginary) == std::signbit(r.imaginary);
+        return same ? r : complex_number{-r.real, -r.imaginary};
     } else if constexpr (S == _ATAN) {
         if (b == 0.0) return {std::atan(a), -0.0};
         if (a == 0.0) {
@@ -409,6 +431,8 @@ inline complex_number circularcomplex(const complex_number& z) {
     } else if constexpr (S == _TAN) {
         if (farfromaxis(a, b)) [[unlikely]]
             return fartangent(a, b);
+        if (std::isfinite(a) && std::isfinite(b)) [[likely]]
+            return neartangent(a, b);
         return quotient(sine(a, b), cosine(a, b));
     } else if constexpr (S == _SQRTX2p1) {
         return rootofsquare(a, b, 1.0, false);
@@ -421,6 +445,10 @@ inline complex_number circularcomplex(const complex_number& z) {
         // tanh(a + bi) is tan(b + ai) with its parts swapped.
         if (farfromaxis(b, a)) [[unlikely]] {
             const complex_number t = fartangent(b, a);
+            return {t.imaginary, t.real};
+        }
+        if (std::isfinite(a) && std::isfinite(b)) [[likely]] {
+            const complex_number t = neartangent(b, a);
             return {t.imaginary, t.real};
         }
         return quotient(hyperbolicsine(a, b), hyperboliccosine(a, b));

@@ -12,10 +12,15 @@
 //   pi times the exponent modulo 2); else the
 //   square-root exponent 0.5 gives sqrt; else pow. These results keep the
 //   qualifiers of the cell they overwrite.
-// - With a COMPLEX operand: modulus and angle of the result from the complex
-//   logarithm of the base (complexlog, math.h; a negative real base has the
-//   angle pi), its sine and cosine with magnitudes below 1e-15 taken as 0
-//   where they are the rounding of an exact zero (sineof). A zero base gives
+// - With a COMPLEX operand: the square-root exponent 0.5 gives the root by
+//   the half-angle form; else modulus and angle of the result from the
+//   logarithm of the base (a negative real base has the angle pi), for
+//   ordinary operands by quarter turns of the base's angle and a long
+//   double rest (wideparts), so that a small part keeps its digits and a
+//   part is 0 where the rest is the rounding of an exact axis; else from
+//   doubles, the sine and cosine with magnitudes below 1e-15 taken as 0
+//   where they are the rounding of an exact zero (sineof). A negative real
+//   base with a fractional real exponent takes the same quarter turns. A zero base gives
 //   1 to the exponent 0 and 0 to an exponent with a positive real part. A
 //   zero imaginary part (a NaN is not zero) makes the result REAL; either
 //   way it is _NUMBER_ with subdetail 0.
@@ -30,6 +35,7 @@
 #include <cmath>
 
 #include "core/operationtable.h"
+#include "dyadic/circular.h"
 #include "dyadic/exactnumbers.h"
 #include "dyadic/logarithm.h"
 #include "dyadic/scalarfunction.h"
@@ -54,7 +60,20 @@ struct exponentiation : complexgrid<exponentiation> {
         if (std::isinf(modulus) && !std::isnan(logmodulus) && reducible(x, y, u, v)) [[unlikely]]
             return overflowingparts(cosine, sine, x, y, u, v);
         const bool turned = angle != 0.0;
+        if (std::isfinite(modulus) && modulus != 0.0 && reducible(x, y, u, v)) [[likely]] {
+            // The modulus again in long double, whose logarithm keeps the
+            // digits that a double one of this size has lost (a unit of a
+            // logarithm of 100 is 1.4e-14 of the modulus).
+            const long double wide = std::exp(widelogmodulus(x, y) * u - wideangle(x, y) * v);
+            return {cosine == 0.0 && turned ? 0.0 : double(cosine * wide),
+                    sine == 0.0 && turned ? 0.0 : double(sine * wide)};
+        }
         return {cosine == 0.0 && turned ? 0.0 : cosine * modulus, sine == 0.0 && turned ? 0.0 : sine * modulus};
+    }
+
+    // The angle of x + yi in long double, as angleof takes it.
+    static long double wideangle(double x, double y) {
+        return y == 0.0 ? (x < 0.0 ? PILONG : 0.0L) : std::atan2(static_cast<long double>(y), static_cast<long double>(x));
     }
 
     // e^L cos t + i e^L sin t for an e^L beyond the range (exponentialparts),
@@ -120,6 +139,94 @@ struct exponentiation : complexgrid<exponentiation> {
         if (x != 0.0 || u != std::floor(u)) return false;
         const int turns = int(std::fmod(u, 4.0));  // exact, in (-4, 4)
         quadrant = ((y > 0.0 ? turns : -turns) + 4) % 4;
+        return true;
+    }
+
+    // The parts of (x + yi)^(u + vi) to within a unit or so in the last
+    // place of each, however small one is beside the other. The angle of
+    // the base is taken as q quarter turns plus phi, |phi| <= pi/4, phi
+    // the arctangent of the smaller part over the larger one, which keeps
+    // every digit of a base beside an axis (the angle of -1 + 1e-10 i is pi
+    // less 1e-10, which no double near pi holds). The exponent's share u q
+    // / 2 of half turns is exact; its fraction and u phi + v log|z| are
+    // summed in long double and reduced to a quarter turn and a rest, whose
+    // sine and cosine place the parts: a part beside an axis is the sine of
+    // a small rest, to all its digits. A rest within the rounding of its
+    // terms is the rounding of an exact axis and gives a zero part. The
+    // modulus e^(u log|z| - v theta) is formed in long double, whose range
+    // holds it beyond that of doubles, and each part is rounded once. False
+    // where the operands or the size of the angle or the modulus need the
+    // double forms and their rescues.
+    static bool wideparts(double x, double y, double u, double v, complex_number& parts) {
+        if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(u) && std::isfinite(v)) || (x == 0.0 && y == 0.0))
+            return false;
+        constexpr long double HALFPI = 1.57079632679489661923132169163975144L;
+        constexpr long double HALFPIREST = -2.50827880633416601173e-20L;  // pi/2 - HALFPI
+        const long double lx = x, ly = y;
+        int quarters;
+        long double phi;
+        if (std::fabs(y) <= std::fabs(x)) {
+            quarters = x > 0.0 ? 0 : (y < 0.0 ? -2 : 2);
+            phi = std::atan(ly / lx);
+        } else {
+            quarters = y > 0.0 ? 1 : -1;
+            phi = -std::atan(lx / ly);
+        }
+        const long double length = widelogmodulus(x, y);
+        const long double uphi = u * phi, vlength = v * length;
+        constexpr long double ORDINARY = 0x1p20L;
+        if (!(std::fabs(uphi) <= ORDINARY && std::fabs(vlength) <= ORDINARY && std::fabs(u) <= 0x1p60)) return false;
+        const long double logmodulus = u * length - v * (quarters * HALFPI + phi);
+        // Beyond e^11000 every part that is not 0 is beyond the range (its
+        // sine or cosine would have to lie below e^-10000, which no rest
+        // formed from doubles comes near): the infinity of its sign.
+        if (!(logmodulus > -11000.0L)) return false;
+        const bool beyond = !(logmodulus < 11000.0L);
+        // An angle beyond 64 has lost to the rounding of its terms in long
+        // double the digits of a rest near 0: its quarter turns and rest
+        // from the exact operands instead.
+        if (std::fabs(uphi) + std::fabs(vlength) > 64.0L) [[unlikely]] {
+            const quarterangle t = reducedquarter({angleterm::kind::halflogsquares, v, x, y == 0.0 ? 0.0 : y},
+                                                  {angleterm::kind::angle, u, x, y == 0.0 ? 0.0 : y});
+            const long double remainder = t.scale ? std::ldexp(static_cast<long double>(t.remainder), t.scale)
+                                                  : static_cast<long double>(t.remainder);
+            return placeparts(logmodulus, beyond, t.quadrant, remainder, parts);
+        }
+        // u quarters / 2 half turns, exact, modulo 2; its nearest half
+        // turns and the rest of at most a quarter turn.
+        const double halfturns = std::fmod(u * quarters * 0.5, 2.0);
+        const double turns = std::nearbyint(2.0 * halfturns), fraction = halfturns - 0.5 * turns;
+        const long double fractionangle = fraction * (2.0L * HALFPI);
+        const long double rest = fractionangle + uphi + vlength;
+        const long double more = std::nearbyint(rest / HALFPI);
+        long double remainder = (rest - more * HALFPI) - more * HALFPIREST;
+        const long double noise =
+            0x1p-60L * (std::fabs(fractionangle) + std::fabs(uphi) + std::fabs(vlength) + std::fabs(more) * HALFPI);
+        if (std::fabs(remainder) <= noise) remainder = 0.0L;
+        const int quadrant = ((static_cast<int>(turns) + static_cast<int>(more)) % 4 + 4) % 4;
+        return placeparts(logmodulus, beyond, quadrant, remainder, parts);
+    }
+
+    // The parts of modulus e^L and angle quadrant pi/2 + remainder; beyond:
+    // L past e^11000, each part that is not 0 the infinity of its sign.
+    static bool placeparts(long double logmodulus, bool beyond, int quadrant, long double remainder,
+                           complex_number& parts) {
+        const long double c = std::cos(remainder), s = std::sin(remainder);
+        long double cosine, sine;
+        switch (quadrant) {
+        case 0: cosine = c, sine = s; break;
+        case 1: cosine = -s, sine = c; break;
+        case 2: cosine = -c, sine = -s; break;
+        default: cosine = s, sine = -c; break;
+        }
+        if (beyond) {
+            parts.real = cosine == 0.0L ? 0.0 : std::copysign(HUGE_VAL, double(cosine));
+            parts.imaginary = sine == 0.0L ? 0.0 : std::copysign(HUGE_VAL, double(sine));
+            return true;
+        }
+        const long double modulus = std::exp(logmodulus);
+        parts.real = cosine == 0.0L ? 0.0 : double(modulus * cosine);
+        parts.imaginary = sine == 0.0L ? 0.0 : double(modulus * sine);
         return true;
     }
 
@@ -190,8 +297,16 @@ struct exponentiation : complexgrid<exponentiation> {
     }
 
     // The complex base x + yi to the exponent u + vi: modulus exp(u log|z| -
-    // v theta), angle v log|z| + u theta.
+    // v theta), angle v log|z| + u theta. For a nonzero finite base and a
+    // finite exponent whose modulus and angle are of ordinary size, the
+    // parts come from wideparts; elsewhere from the doubles below, with the
+    // rescues of large angles and of moduli beyond the range.
     static elementresult complexpower(double x, double y, double u, double v) {
+        complex_number parts;
+        if (wideparts(x, y, u, v, parts)) [[likely]] {
+            if (parts.imaginary == 0.0) return realresult(parts.real, numberqualifiers);
+            return hypercomplexresult(parts, numberqualifiers);
+        }
         const complex_number base = complexlog(x, y);
         return polarvalue(exponentof(base.real, u, base.imaginary, v),
                           lengthproduct(x, y, base.real, v) + angleproduct(x, y, base.imaginary, u),
@@ -201,6 +316,11 @@ struct exponentiation : complexgrid<exponentiation> {
     // The real base a to the exponent u + vi: log |a| + pi i for a negative
     // a, whose angle pi u is reduced exactly (modulo 2, times pi).
     static elementresult realbasepower(double a, double u, double v) {
+        complex_number parts;
+        if (wideparts(a, 0.0, u, v, parts)) [[likely]] {
+            if (parts.imaginary == 0.0) return realresult(parts.real, numberqualifiers);
+            return hypercomplexresult(parts, numberqualifiers);
+        }
         const double logarithm = std::log(std::fabs(a));
         double angle = logarithm * v;
         if (large(angle) && reducible(a, 0.0, u, v)) [[unlikely]] {
@@ -226,12 +346,24 @@ struct exponentiation : complexgrid<exponentiation> {
     static elementresult realpower(double base, double exponent) {
         if (exponent == CUBEROOTEXPONENT) return realresult(std::cbrt(base));
         if (base < 0.0 && !(std::floor(exponent) == exponent)) {
+            complex_number parts;
+            if (wideparts(base, 0.0, exponent, 0.0, parts)) [[likely]]
+                return hypercomplexresult(parts, keepqualifiers);
             const double angle = std::fmod(exponent, 2.0) * PI;  // not 0: the exponent is not whole
             return hypercomplexresult(polarparts(std::log(std::fabs(base)) * exponent, angle, base, 0.0, exponent, 0.0),
                                       keepqualifiers);
         }
         if (exponent == 0.5) return realresult(std::sqrt(base));
         return realresult(std::pow(base, exponent));
+    }
+
+    // The square root of a complex base by the half-angle form, which
+    // never subtracts (circularformulas::root), REAL when its imaginary
+    // part is 0.
+    static elementresult squareroot(double x, double y) {
+        const complex_number r = circularformulas::root(x, y);
+        if (r.imaginary == 0.0) return realresult(r.real, numberqualifiers);
+        return hypercomplexresult(r, numberqualifiers);
     }
 
     template <uint32_t L, uint32_t R>
@@ -248,6 +380,7 @@ struct exponentiation : complexgrid<exponentiation> {
             const double x = left.Complex.number.real, y = left.Complex.number.imaginary, a = realof<R>(right);
             elementresult zero;
             if (x == 0.0 && y == 0.0 && zerobase(a, 0.0, zero)) return zero;
+            if (a == 0.5) return squareroot(x, y);
             return complexpower(x, y, a, 0.0);
         } else if constexpr (L <= REAL) {
             const double a = realof<L>(left);

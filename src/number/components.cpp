@@ -395,13 +395,42 @@ void exactsinecosine(const double* x, int n, double& sine, double& cosine) {
     cosine = k;
 }
 
+// The sine and cosine of v = c + head + tail (v above 1, c below 2^20, head
+// and tail below it), reduced to a rest of at most a quarter turn as a sum
+// of two doubles: pi/2 in parts of 33 bits, whose products with the
+// count of quarter turns are exact, so that a sine or cosine near 0 keeps
+// its digits (a rest of 1e-4 to within 1e-30), as the angle sums of the
+// parts, each with its own rounding, would not.
+void quartersinecosine(double c, double head, double tail, double& sine, double& cosine) {
+    constexpr double P1 = 1.57079632673412561417e+00, P2 = 6.07710050630396597660e-11,
+                     P3 = 2.02226624871116645580e-21, P3T = 8.47842766036889956997e-32;
+    double vh, vl;
+    exactsum(c, head, vh, vl);
+    vl += tail;
+    const double q = std::nearbyint((vh + vl) * 0.63661977236758134308);
+    double rh = vh - q * P1;  // exact: q P1 has at most 53 bits and lies within a factor 2 of vh
+    double rl, e;
+    exactsum(rh, -q * P2, rh, rl);
+    exactsum(rh, -q * P3, rh, e);
+    rl += vl + e - q * P3T;
+    exactsum(rh, rl, rh, rl);
+    const double sh = std::sin(rh), ch = std::cos(rh);
+    const double s = sh + rl * ch, k = ch - rl * sh;
+    switch (static_cast<int>(std::fmod(q, 4.0) + 4.0) % 4) {
+    case 0: sine = s, cosine = k; break;
+    case 1: sine = k, cosine = -s; break;
+    case 2: sine = -s, cosine = -k; break;
+    default: sine = -k, cosine = s; break;
+    }
+}
+
 }  // namespace
 
 void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, double& norm) {
     norm = magnitudeof(x, n);
-    // Up to 2^20 the rounding of the norm moves its sine by less than 2^-32
-    // of a unit; an infinite or NaN part has no sine.
-    if (!(norm > 0x1p20) || largestexponentof(x, n) == INT_MIN) [[likely]] {
+    // Up to 1 the rounding of the norm moves its sine and cosine by less
+    // than a unit of their own; an infinite or NaN part has no sine.
+    if (!(norm > 1.0) || largestexponentof(x, n) == INT_MIN) [[likely]] {
         sine = std::sin(norm);
         cosine = std::cos(norm);
         return;
@@ -440,6 +469,10 @@ void sinecosineofnorm(const double* x, int n, double& sine, double& cosine, doub
         const double residual = ((sum - twice) - square) + ((error - twicetail) - squaretail);
         head = std::ldexp(d, exponent);
         tail = std::ldexp(residual / (product + 2.0 * d), exponent);
+    }
+    if (head != 0.0 && c <= 0x1p20) {
+        quartersinecosine(c, head, tail, sine, cosine);
+        return;
     }
     // The sine and cosine of c + head + tail, by the angle sums.
     double s = std::sin(c), k = std::cos(c);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <type_traits>
 
 int aplerr;
 
@@ -24,8 +25,10 @@ int aplerr;
 // the result is rounded once, to the last bit of a subnormal too (-177.5!
 // is -1.194e-321, -171.5! -3.3e-308, though the product of the steps
 // passes the largest double). 170! is the largest finite factorial: beyond
-// 171 the result is +inf. Below -180 the result is the signed 0 given
-// without stepping, so that no loop runs more than 180 steps (past 2^53 a
+// 171 the result is +inf. Below -190, where even the argument nearest a pole
+// has a factorial below half the smallest subnormal (-185.99999999999997!
+// is 4e-325), the result is the signed 0 given without stepping, so that no
+// loop runs more than 190 steps (past 2^53 a
 // step of one would no longer change n). The binomial coefficients take
 // their factorials from the logarithms where one of them lies below the
 // normal range (binom), whose digits a quotient of them would lose.
@@ -39,7 +42,7 @@ constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.34473
                               -1421.6453534644902, 4597.142440656356, 7194.088849193596};
 constexpr double gameee = 0.886226925452758;
 constexpr double factorlimit = 171.0;
-constexpr double negativefactorlimit = 180.0;
+constexpr double negativefactorlimit = 190.0;
 }  // namespace
 
 double factor(double n) {
@@ -102,44 +105,56 @@ inline bool odd(double x) { return std::fabs(std::fmod(x, 2.0)) == 1.0; }
 // whole number; at one, the logarithm is +inf). Beyond the range of the
 // factorial itself the logarithm stays accurate: a quotient of factorials
 // comes from a difference of these.
-long double logfactorial(double x, int& sign) {
-    const long double y = static_cast<long double>(x) + 1.0L;
+// Left of 0 by reflection, log pi - log |sin(pi y)| - log gamma(1 - y), the
+// sine of the exact offset of y from its nearest whole number, so that the
+// logarithm keeps its digits beside the poles too.
+long double logfactorial(long double x, int& sign) {
+    constexpr long double PIWIDE = 3.14159265358979323846264338327950288L;
+    const long double y = x + 1.0L;
     sign = (y > 0.0L || std::fmod(std::floor(y), 2.0L) == 0.0L) ? 1 : -1;
-    return std::lgamma(y);
+    if (!(y < 0.0L) || !std::isfinite(x)) return std::lgamma(y);
+    const long double offset = y - std::nearbyint(y);
+    if (offset == 0.0L) return HUGE_VALL;
+    return std::log(PIWIDE) - std::log(std::fabs(std::sin(PIWIDE * offset))) - std::lgamma(1.0L - y);
 }
 
 // b (b - 1) ... (b - m + 1) / m! for whole m >= 0, b >= m, taking the smaller
 // of the two indices and dividing step by step, so that every partial result
-// is itself a coefficient. C(2m, m) overflows for m beyond 1100.
+// is itself a coefficient. The steps run in long double, whose range holds
+// every partial product (that of a coefficient near the largest double
+// passes it on the way) and whose precision keeps the rounding of 1100
+// steps below a unit of a double: the result is rounded once. C(2m, m)
+// overflows for m beyond 1100.
 double wholecoefficient(double m, double b) {
     double other = b - m;
     if (other < m) m = other;
     if (m > 1100.0) return HUGE_VAL;
-    double r = 1.0;
-    for (double k = 1.0; k <= m; k += 1.0) r = r * (b - m + k) / k;
-    return r;
+    long double r = 1.0L;
+    const long double first = static_cast<long double>(b) - m;
+    for (double k = 1.0; k <= m; k += 1.0) r = r * (first + k) / k;
+    return double(r);
 }
 
 // b (b - 1) ... (b - a + 1) / a! for whole a >= 0, as a running product of
 // (b - k) / (k + 1), each partial result itself a coefficient; no pole of a
-// factorial enters. False where a partial result leaves the range (a
-// coefficient beyond it, or one that its larger partials pass on the way).
-// The factor b comes last, so that a b below the range of normal doubles is
-// rounded once; a partial result that leaves the normal range also gives
-// false.
+// factorial enters. The steps run in long double (a complex one for a
+// complex b), whose range holds every partial result and whose precision
+// keeps the rounding of 170 steps below a unit of a double; the factor b
+// comes last. False where the coefficient leaves the range of doubles.
 template <class Number>
 bool fallingcoefficient(double a, const Number& b, Number& result) {
     if (a == 0.0) {
         result = 1.0;
         return true;
     }
-    Number r = 1.0;
-    for (double k = 1.0; k < a; k += 1.0) {
-        r = r * (b - k) / (k + 1.0);
-        const double size = std::abs(r);
-        if (!std::isfinite(size) || size < DBL_MIN) return false;
-    }
-    result = r * b;
+    using Wide = std::conditional_t<std::is_same_v<Number, double>, long double, std::complex<long double>>;
+    Wide r = 1.0L, wb;
+    if constexpr (std::is_same_v<Number, double>) wb = b;
+    else wb = Wide(b.real(), b.imag());
+    for (double k = 1.0; k < a; k += 1.0) r = r * (wb - static_cast<long double>(k)) / static_cast<long double>(k + 1.0);
+    r = r * wb;
+    if constexpr (std::is_same_v<Number, double>) result = double(r);
+    else result = Number(double(r.real()), double(r.imag()));
     return std::isfinite(std::abs(result));
 }
 
@@ -175,17 +190,6 @@ double binom(double a, double b) {
         if (b < 0.0 && b < a && a < 0.0) return 0.0;
         // Here a > 0, and b >= a or b < 0: the product has a factors.
         if (std::isinf(b)) return (b > 0.0 || !odd(a)) ? HUGE_VAL : -HUGE_VAL;
-        if (a <= 170.0) {
-            double num = 1.0, x = b;
-            for (double k = 0.0; k < a; k += 1.0, x -= 1.0) num *= x;
-            if (!std::isinf(num)) {
-                double den = 1.0;
-                for (double k = a; k > 1.0; k -= 1.0) den *= k;
-                return num / den;
-            }
-        }
-        // a! or the product of the a factors overflows: num / den would be
-        // inf / inf or inf / den, though the coefficient itself may be small.
         if (b < 0.0) {
             double r = wholecoefficient(a, a - b - 1.0);
             return odd(a) ? -r : r;
@@ -207,18 +211,21 @@ double binom(double a, double b) {
     // pole 1 / (b - a)! comes by reflection, from the exact offset.
     const double n = std::nearbyint(d), offset = (d - n) + ((b - (d - (d - b))) + (-a - (d - b)));
     if (n < 0.0 && std::fabs(offset) < 0.01) return offset == 0.0 ? 0.0 : besidepolecoefficient(a, b, n, offset);
-    const double numerator = factor(b), denominator = factor(a) * factor(d);
-    if (std::isnormal(numerator) && std::isnormal(denominator)) [[likely]]
-        return numerator / denominator;
-    // A factorial beyond the range of doubles (an index beyond about +-171):
-    // the coefficient from the logarithms of the factorials, for indices
-    // below 2^53 (beyond, every double is whole and b - a may have lost a).
+    // The coefficient from the logarithms of the factorials, in long double,
+    // for indices below 2^53 (beyond, every double is whole and b - a may
+    // have lost a): b - a is taken again in long double, where it is exact
+    // for indices of like size, since the rounding of the double d moves
+    // log d! by its slope, log d, times that rounding (a fifth of a unit per
+    // unit of d beside 500); and a factorial beyond the range of doubles, or
+    // a subnormal one, is no obstacle.
     constexpr double wholebound = 9007199254740992.0;
-    if (std::fabs(a) < wholebound && std::fabs(b) < wholebound && std::fabs(d) < wholebound) {
+    if (std::fabs(a) < wholebound && std::fabs(b) < wholebound && std::fabs(d) < wholebound) [[likely]] {
         int sb, sa, sd;
-        const long double logarithm = logfactorial(b, sb) - logfactorial(a, sa) - logfactorial(d, sd);
+        const long double rest = static_cast<long double>(b) - a;
+        const long double logarithm = logfactorial(b, sb) - logfactorial(a, sa) - logfactorial(rest, sd);
         return double(sb * sa * sd * std::exp(logarithm));
     }
+    const double numerator = factor(b), denominator = factor(a) * factor(d);
     return numerator / denominator;
 }
 
@@ -235,34 +242,42 @@ constexpr double f0 = 840.0738529605262;
 constexpr double f1 = 20.0012308218942;
 constexpr double g0 = 1680.1477059210524;
 constexpr double g1 = 180.01477047052043;
-constexpr double dpi = 6.283185307179586;
-constexpr double hl2p = 0.9189385332046728;
-constexpr double al2p = 1.8378770664093456;
+constexpr long double dpi = 6.28318530717958647692528676655900577L;
+constexpr long double hl2p = 0.918938533204672741780329736405617640L;
+constexpr long double al2p = 1.83787706640934548356065947281123528L;
+constexpr long double PIWIDE = 3.14159265358979323846264338327950288L;
 
+// The complex factorial runs in long double, whose eleven more bits keep
+// the rounding of a logarithm of the factorial near 200 below a unit of
+// the double result, and whose range holds factorials beyond that of
+// doubles; each part is rounded once.
+using wide = long double;
 struct cx {
-    double re, im;
+    wide re, im;
 };
 inline cx mul(cx a, cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline cx divide(cx a, cx b) {
-    double q = b.re * b.re + b.im * b.im;
+    wide q = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
 }
 inline cx cxlog(cx a) { return {0.5 * std::log(a.re * a.re + a.im * a.im), std::atan2(a.im, a.re)}; }
 
 // The principal value of an angle, in (-pi, pi].
-inline double principal(double angle) {
-    double r = std::remainder(angle, dpi);
-    return r <= -PI ? r + dpi : r;
+inline wide principal(wide angle) {
+    wide r = std::remainder(angle, dpi);
+    return r <= -PIWIDE ? r + dpi : r;
 }
 }  // namespace
 
-void gammax(double* carg, double* cans, int lf0, double QuadCT) {
-    double x = carg[0], y = carg[1];
+namespace {
+// The complex factorial in long double parts (gammax rounds them).
+void gammawide(const wide* carg, wide* cans, int lf0, double QuadCT) {
+    wide x = carg[0], y = carg[1];
     aplerr = 0;
     cans[0] = 0.0;
     cans[1] = 0.0;
     if (std::fabs(y) < QuadCT) {
-        double f = factor(x);
+        double f = factor(double(x));
         if (lf0) {
             cans[0] = f;
         } else {
@@ -271,38 +286,38 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
         }
         return;
     }
-    double u = x + 1.0, v = y;
+    wide u = x + 1.0, v = y;
     bool conjugated = v < 0.0;
     v = std::fabs(v);
 
     bool reflected = false;
-    double h1 = 0.0, h2 = 0.0, al1 = 0.0, al2 = 0.0;
+    wide h1 = 0.0, h2 = 0.0, al1 = 0.0, al2 = 0.0;
     if (u < 0.0) {
-        double t = dpi * v;
-        double e, c;
+        wide t = dpi * v;
+        wide e, c;
         if (-t <= -39.15) {
             e = 0.0;
             c = 1.0;
         } else if (t <= 0.1054) {
-            double t2 = t * t;
-            double odd = t * (f1 * t2 + f0);
-            double h = 2.0 * odd / ((t2 + g1) * t2 + g0 + odd);
+            wide t2 = t * t;
+            wide odd = t * (f1 * t2 + f0);
+            wide h = 2.0 * odd / ((t2 + g1) * t2 + g0 + odd);
             e = 1.0 - h;
             c = h;
         } else {
             e = std::exp(-t);
             c = 1.0 - e;
         }
-        double b = u - std::trunc(u - 0.5);
-        double sb = std::sin(PI * b);
+        wide b = u - std::trunc(u - 0.5);
+        wide sb = std::sin(PIWIDE * b);
         h2 = e * std::sin(dpi * b);
         h1 = c + 2.0 * sb * sb * e;
         if (std::fabs(h2) + h1 - dpi * e * QuadCT <= 0.0) {
             aplerr = 130;
             return;
         }
-        al1 = PI * (0.5 - u);
-        al2 = al2p - PI * v;
+        al1 = PIWIDE * (0.5 - u);
+        al2 = al2p - PIWIDE * v;
         u = 1.0 - u;
         conjugated = !conjugated;
         reflected = true;
@@ -311,21 +326,21 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     // Shift upwards: gamma(w) = gamma(w + n) / (w (w + 1) ... (w + n - 1)),
     // kept as P = prod (1 - k/s) over k = 1 ... n with s = w + n, and the s^n
     // that it leaves taken out of the series below.
-    double ushift = u;
-    double a0 = 14.142 - v;
+    wide ushift = u;
+    wide a0 = 14.142 - v;
     if (a0 < 0.1) a0 = 0.1;
     if (a0 > 10.0) a0 = 10.0;
     bool shifted = false;
     cx P = {1.0, 0.0};
     if (a0 - u > 0.0) {
-        double n = std::trunc(a0 - u) + 1.0;
+        wide n = std::trunc(a0 - u) + 1.0;
         cx s = {u + n, v};
         // Each factor as (u + m + iv) / s, which keeps its precision when
         // u + m + iv is small.
-        for (double m = 0.0; m < n; m += 1.0) P = mul(P, divide({u + m, v}, s));
+        for (wide m = 0.0; m < n; m += 1.0) P = mul(P, divide({u + m, v}, s));
         u = u + n;
         shifted = true;
-        double j = std::trunc(6.0 - 0.6 * v - ushift);
+        wide j = std::trunc(6.0 - 0.6 * v - ushift);
         if (P.re * P.re + P.im * P.im == 0.0 || (j > 0.0 && ushift + v - QuadCT <= 0.0)) {
             aplerr = 130;
             return;
@@ -334,8 +349,8 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
 
     // Stirling's series for log gamma(s) - n log s.
     cx s = {u, v};
-    double y1 = ushift - 0.5;
-    double argument = angleof(u, v);
+    wide y1 = ushift - 0.5;
+    wide argument = v == 0.0L ? (u < 0.0L ? PIWIDE : 0.0L) : std::atan2(v, u);
     cx L = {0.5 * std::log(u * u + v * v), argument};
     cx G = mul({y1, v}, L);
     G.re += -u + hl2p;
@@ -355,7 +370,7 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     cx result;
     if (!reflected) {
         if (lf0) {
-            double magnitude = std::exp(G.re);
+            wide magnitude = std::exp(G.re);
             result = {magnitude * std::cos(G.im), magnitude * std::sin(G.im)};
             if (shifted) result = divide(result, P);
         } else {
@@ -367,15 +382,15 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
             }
         }
     } else {
-        double q = h1 * h1 + h2 * h2;
+        wide q = h1 * h1 + h2 * h2;
         if (q == 0.0) {
             aplerr = 130;
             return;
         }
         if (lf0) {
-            double magnitude = std::exp(al2 - G.re);
-            double A = magnitude * std::cos(al1 - G.im);
-            double B = magnitude * std::sin(al1 - G.im);
+            wide magnitude = std::exp(al2 - G.re);
+            wide A = magnitude * std::cos(al1 - G.im);
+            wide B = magnitude * std::sin(al1 - G.im);
             result = {(A * h1 + B * h2) / q, (B * h1 - A * h2) / q};
             if (shifted) result = mul(result, P);
         } else {
@@ -392,6 +407,16 @@ void gammax(double* carg, double* cans, int lf0, double QuadCT) {
     if (conjugated) result.im = -result.im;
     cans[0] = result.re;
     cans[1] = result.im;
+}
+
+}  // namespace
+
+void gammax(double* carg, double* cans, int lf0, double QuadCT) {
+    const wide argument[2] = {carg[0], carg[1]};
+    wide parts[2];
+    gammawide(argument, parts, lf0, QuadCT);
+    cans[0] = double(parts[0]);
+    cans[1] = double(parts[1]);
 }
 
 namespace {
@@ -504,24 +529,35 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
             return;
         }
     }
-    double G1[2], G2[2], G3[2];
-    gammax(c, G1, 1, QuadCT);
+    // The three factorials and their quotient in long double, whose range
+    // holds factorials beyond that of doubles and whose precision keeps a
+    // part of the coefficient small beside the other (products of the
+    // factorials' parts that cancel) to its last digits.
+    // b - a is taken again in long double, where it is exact for indices of
+    // like size: the rounding of the double one would move (b - a)! by its
+    // slope times that rounding, a unit of 50 - 5i moving 50! by 14 units.
+    const wide wa[2] = {a[0], a[1]}, wb[2] = {b[0], b[1]};
+    const wide wc[2] = {wb[0] - wa[0], wb[1] - wa[1]};
+    wide G1[2], G2[2], G3[2];
+    gammawide(wc, G1, 1, QuadCT);
     bool nearpole = aplerr != 0;
-    gammax(a, G2, 1, QuadCT);
+    gammawide(wa, G2, 1, QuadCT);
     nearpole |= aplerr != 0;
-    double D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
-    gammax(b, G3, 1, QuadCT);
+    const wide D[2] = {G2[0] * G1[0] - G2[1] * G1[1], G1[0] * G2[1] + G2[0] * G1[1]};
+    gammawide(wb, G3, 1, QuadCT);
     nearpole |= aplerr != 0;
-    double q = D[0] * D[0] + D[1] * D[1];
+    const wide q = D[0] * D[0] + D[1] * D[1];
     const bool finite = std::isfinite(G1[0]) && std::isfinite(G1[1]) && std::isfinite(G2[0]) &&
                         std::isfinite(G2[1]) && std::isfinite(G3[0]) && std::isfinite(G3[1]);
-    // A factorial or the denominator beyond the range of normal doubles (the
-    // factorial of a real beyond 171 overflows, below -171 it keeps only the
-    // digits of a subnormal, or is 0): the coefficient from the logarithms
-    // of the factorials. A pole (nearpole) keeps its zero.
-    auto belownormal = [](const double* g) { return std::fabs(g[0]) < DBL_MIN && std::fabs(g[1]) < DBL_MIN; };
-    const bool outofrange = !finite || !(q >= DBL_MIN) || !std::isfinite(q) || belownormal(G1) ||
-                            belownormal(G2) || belownormal(G3);
+    // A factorial beyond the range of doubles where it came from the real
+    // factorial (of an index within #CT of the real axis: beyond 171 it
+    // overflows, below -171 it keeps only the digits of a subnormal, or is
+    // 0), or a denominator beyond that of long doubles: the coefficient
+    // from the logarithms of the factorials. A pole (nearpole) keeps its
+    // zero.
+    auto belownormal = [](const wide* g) { return std::fabs(g[0]) < DBL_MIN && std::fabs(g[1]) < DBL_MIN; };
+    const bool outofrange = !finite || !(q > 0.0L) || !std::isfinite(q) || belownormal(G1) || belownormal(G2) ||
+                            belownormal(G3);
     if (outofrange && !nearpole && std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(b[0]) &&
         std::isfinite(b[1])) [[unlikely]] {
         double L1[2], L2[2], L3[2];
@@ -545,8 +581,8 @@ void binomC(complex_number* addp, complex_number* addvp, complex_number* result,
         result->imaginary = 0.0;
         return;
     }
-    result->real = (G3[0] * D[0] + G3[1] * D[1]) / q;
-    result->imaginary = (G3[1] * D[0] - G3[0] * D[1]) / q;
+    result->real = double((G3[0] * D[0] + G3[1] * D[1]) / q);
+    result->imaginary = double((G3[1] * D[0] - G3[0] * D[1]) / q);
 }
 
 double NaN() { return std::strtod("nan", nullptr); }
