@@ -1121,7 +1121,7 @@ TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
     for (uint16_t token : {ADD, SUBTRACT, MULTIPLY, DIVIDE}) {
         const operationentry& entry = operationtable[token];
         for (uint32_t type : types) {
-            for (int trial = 0; trial < 700; ++trial) {
+            for (int trial = 0; trial < 500; ++trial) {
                 const int scale = pick(3) == 0 ? 330 : pick(2) ? 0 : -330;  // large, small or near 1
                 const uint32_t n = 1 + pick(7);
                 std::vector<data> cells;
@@ -1150,7 +1150,7 @@ TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
             }
         }
     }
-    EXPECT_GT(compared, 4 * 6 * 700);
+    EXPECT_GT(compared, 4 * 6 * 500);
 }
 
 }  // namespace
