@@ -21,11 +21,13 @@ struct negative_rules {
     }
     // The negation of the most negative integer, 2^31, is no 32-bit integer:
     // it is the REAL 2147483648, as a product by -1 beyond the integers is.
+    // A _BINARY_ integer is a pattern of 32 bits, negated in two's complement
+    // as a binary character's byte is: that one stays as it is.
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
         const int32_t n = a->Integer.number;
-        if (n == INT32_MIN) [[unlikely]]
-            return putreal(r, 2147483648.0, subtypeof(a), a->head.subdetail & PROPAG);
-        return putinteger(r, -n, subtypeof(a), a->head.subdetail & PROPAG);
+        if (n == INT32_MIN && a->head.subtype != _BINARY_) [[unlikely]]
+            return putreal(r, 2147483648.0, _NUMBER_, a->head.subdetail & PROPAG);
+        return putinteger(r, int32_t(0u - uint32_t(n)), subtypeof(a), a->head.subdetail & PROPAG);
     }
     static uint32_t onreal(monadic_context&, data* a, data* r) {
         return putreal(r, -a->Real.number, subtypeof(a), a->head.subdetail & PROPAG);

@@ -18,7 +18,9 @@
 // 32-bit count of 32-bit cells) and dispatch on the element type once per
 // reduction; their results carry the subtype _GENERIC_ and the subdetail 0.
 // An integral result stays INTEGER while its magnitude is at most 2147483647,
-// beyond the range of the other operations.
+// beyond the range of the other operations. Apart from these kinds, each
+// result is, part for part to the bit, what the fold through the function
+// gives: the same operations on the same operands in the same order.
 #ifndef QUENTH_REDUCTION_DRIVER_H
 #define QUENTH_REDUCTION_DRIVER_H
 
@@ -70,13 +72,23 @@ inline hyper<W> ashyper(const hyperrecord<W>& record) {
     return h;
 }
 
+// Whether neither quaternion has a k that compares equal to 0.0 (a NaN does
+// not): then the product and the quotient that leave out the terms of such a
+// k are the full ones, which the fold forms inline; the others go to the
+// forms that leave the terms out.
+inline bool bothk(const hyper<4>& a, const hyper<4>& b) { return a.x[3] != 0.0 && b.x[3] != 0.0; }
+
 // a times b: the quaternion product leaves out the terms of a k that is 0.0,
 // as MULTIPLY does, and a product that leaves the range beside its parts is
 // formed again.
 template <int W>
 inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) return {{a.x[0] * b.x[0]}};
-    else return ashyper<W>(product(asrecord(a), asrecord(b)));
+    else if constexpr (W == 4) {
+        if (bothk(a, b)) [[likely]]
+            return ashyper<4>(fullproduct(asrecord(a), asrecord(b)));
+        return ashyper<4>(product(asrecord(a), asrecord(b)));
+    } else return ashyper<W>(product(asrecord(a), asrecord(b)));
 }
 
 // Division on the right: a times the conjugate of b, over the sum of the
@@ -85,7 +97,12 @@ inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
 template <int W>
 inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) return {{a.x[0] / b.x[0]}};
-    else return ashyper<W>(scaledquotient(asrecord(a), asrecord(b)));
+    else if constexpr (W == 4) {
+        const quaternion_number x = asrecord(a), y = asrecord(b);
+        if (bothk(a, b)) [[likely]]
+            return ashyper<4>(checkedquotient(fullquotient(x, y), x, y));
+        return ashyper<4>(scaledquotient(x, y));
+    } else return ashyper<W>(scaledquotient(asrecord(a), asrecord(b)));
 }
 
 /* The element types of the uniform folds: how a cell is read, and how a
@@ -281,11 +298,15 @@ void foldinline(reductionwork& work, bool adjacent) {
                 for (uint32_t i = 1; i < L; ++i) Step::step(acc, Cells::read(x + i));
             } else {
                 acc = Cells::read(x + (L - 1));
-                if (L > 1) {
-                    Step::step(acc, Cells::read(x + (L - 2)));
-                    afterfirststep<Cells>(acc);
+                uint32_t i = L - 1;
+                if constexpr (std::is_same_v<Cells, IntegerQuotient>) {
+                    if (i > 0) {
+                        --i;
+                        Step::step(acc, Cells::read(x + i));
+                        afterfirststep<Cells>(acc);
+                    }
                 }
-                for (uint32_t i = L > 1 ? L - 2 : 0; i-- > 0;) Step::step(acc, Cells::read(x + i));
+                while (i-- > 0) Step::step(acc, Cells::read(x + i));
             }
             Has |= Cells::write(work.result + run, acc);
             work.writtento = run + 1;
@@ -304,8 +325,10 @@ void foldinline(reductionwork& work, bool adjacent) {
             for (uint32_t i = L - 1; i-- > 0;) {
                 const data* row = first + size_t(i) * N;
                 for (uint32_t j = 0; j < N; ++j) Step::step(acc[j], Cells::read(row + j));
-                if (i == L - 2)
-                    for (uint32_t j = 0; j < N; ++j) afterfirststep<Cells>(acc[j]);
+                if constexpr (std::is_same_v<Cells, IntegerQuotient>) {
+                    if (i == L - 2)
+                        for (uint32_t j = 0; j < N; ++j) afterfirststep<Cells>(acc[j]);
+                }
             }
         }
         for (uint32_t j = 0; j < N; ++j) {
