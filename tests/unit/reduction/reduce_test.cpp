@@ -1080,9 +1080,10 @@ TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
 
 
 // Random runs of every kind, with NaN, infinite and signed zero parts and
-// products that leave the range on the way: each inline fold gives the fold
-// through its function, part for part to the bit, in its own kinds; a mixed
-// one that goes to the function's fold of runs gives its cells exactly.
+// products that leave the range on the way, for every function a reduction
+// folds: each inline fold gives the fold through its function, part for part
+// to the bit, in its own kinds; the fold of runs by a function's own rules
+// gives its cells exactly, or refuses where the function refuses.
 TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
     std::mt19937_64 draw(73);
     auto uniformunit = [&] { return double(draw() >> 11) * 0x1p-53; };
@@ -1118,29 +1119,39 @@ TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
     };
     const uint32_t types[] = {INTEGER, REAL, COMPLEX, QUATERNION, OCTONION, 0};  // 0: mixed
     int compared = 0;
-    for (uint16_t token : {ADD, SUBTRACT, MULTIPLY, DIVIDE}) {
-        const operationentry& entry = operationtable[token];
+    for (const operationentry& entry : operationtable) {
+        if (!entry.role.folds || !entry.byaddress) continue;
+        const uint16_t token = entry.token;
+        const bool arithmetic = entry.role.inlined != Inline::Never;
         for (uint32_t type : types) {
-            for (int trial = 0; trial < 500; ++trial) {
+            for (int trial = 0; trial < (arithmetic ? 500 : 60); ++trial) {
                 const int scale = pick(3) == 0 ? 330 : pick(2) ? 0 : -330;  // large, small or near 1
                 const uint32_t n = 1 + pick(7);
                 std::vector<data> cells;
                 for (uint32_t k = 0; k < n; ++k) cells.push_back(cellof(type ? type : types[pick(5)], scale / 10));
                 const uint32_t kinds = kindsof(cells);
-                const bool inline_ = token == ADD || !(kinds & COMPLEXED);
+                const bool inline_ = (entry.role.inlined == Inline::Add) ||
+                                     (entry.role.inlined == Inline::Uniform && !(kinds & COMPLEXED));
+                if (!inline_ && !entry.runs) continue;  // through the function alone
                 std::vector<std::vector<int32_t>> shapes = {{int32_t(n)}};
                 if (n % 2 == 0) shapes.push_back({int32_t(n / 2), 2});
                 for (const std::vector<int32_t>& shape : shapes) {
                     for (int axis = 0; axis < 2; ++axis) {
-                        foldoutcome fast = axis ? foldby<LastAxis>(foldway::driver, entry, cells, shape)
-                                                : foldby<FirstAxis>(foldway::driver, entry, cells, shape);
+                        const foldway way = inline_ ? foldway::driver : foldway::runs;
+                        foldoutcome fast = axis ? foldby<LastAxis>(way, entry, cells, shape)
+                                                : foldby<FirstAxis>(way, entry, cells, shape);
                         foldoutcome slow = axis ? foldby<LastAxis>(foldway::function, entry, cells, shape)
                                                 : foldby<FirstAxis>(foldway::function, entry, cells, shape);
                         std::string argument;
                         for (const data& cell : cells) argument += " (" + seen(cell) + ")";
                         SCOPED_TRACE(std::string(Instructions[token]) + " along axis " + std::to_string(axis) +
                                      " of rank " + std::to_string(shape.size()) + ":" + argument);
-                        ASSERT_TRUE(fast.folded && slow.folded);
+                        if (!inline_ && (kinds & HASOCTONION)) {
+                            EXPECT_FALSE(fast.folded);  // left to the fold through the function
+                            continue;
+                        }
+                        ASSERT_EQ(fast.folded, slow.folded);
+                        if (!fast.folded) continue;  // the function refused, and the fold of runs with it
                         if (inline_) expectinline(fast, slow, token, kinds, cells[0].head.type);
                         else EXPECT_EQ(fast.cells, slow.cells);
                         ++compared;
@@ -1150,7 +1161,7 @@ TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
             }
         }
     }
-    EXPECT_GT(compared, 4 * 6 * 500);
+    EXPECT_GT(compared, 4 * 6 * 500 * 2);
 }
 
 }  // namespace
