@@ -5,13 +5,15 @@
 
 namespace {
 
-// Integers stay integers; the magnitude of a hypercomplex value is a REAL, the
-// stored one of a polar value.
+// Integers stay integers, but the most negative one, whose magnitude 2^31 is
+// no 32-bit integer: it is the REAL 2147483648. The magnitude of a
+// hypercomplex value is a REAL, the stored one of a polar value.
 struct magnitude_rules {
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        uint32_t n = static_cast<uint32_t>(a->Integer.number);
-        auto value = static_cast<int32_t>(a->Integer.number < 0 ? 0u - n : n);
-        return putinteger(r, value, _NUMBER_, a->head.subdetail & PROPAG);
+        const int32_t n = a->Integer.number;
+        if (n == INT32_MIN) [[unlikely]]
+            return putreal(r, 2147483648.0, _NUMBER_, a->head.subdetail & PROPAG);
+        return putinteger(r, n < 0 ? -n : n, _NUMBER_, a->head.subdetail & PROPAG);
     }
     static uint32_t onreal(monadic_context&, data* a, data* r) {
         return putreal(r, std::fabs(a->Real.number), _NUMBER_, a->head.subdetail & PROPAG);

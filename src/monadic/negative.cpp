@@ -19,10 +19,15 @@ struct negative_rules {
     static uint16_t subtypeof(const data* a) {
         return a->head.subtype == _BINARY_ ? uint16_t(_BINARY_) : uint16_t(_NUMBER_);
     }
+    // The negation of the most negative integer, 2^31, is no 32-bit integer:
+    // it is the REAL 2147483648, as a product by -1 beyond the integers is.
+    // A _BINARY_ integer is a pattern of 32 bits, negated in two's complement
+    // as a binary character's byte is: that one stays as it is.
     static uint32_t oninteger(monadic_context&, data* a, data* r) {
-        // In unsigned arithmetic, so that the most negative integer wraps.
-        int32_t value = static_cast<int32_t>(0u - static_cast<uint32_t>(a->Integer.number));
-        return putinteger(r, value, subtypeof(a), a->head.subdetail & PROPAG);
+        const int32_t n = a->Integer.number;
+        if (n == INT32_MIN && a->head.subtype != _BINARY_) [[unlikely]]
+            return putreal(r, 2147483648.0, _NUMBER_, a->head.subdetail & PROPAG);
+        return putinteger(r, int32_t(0u - uint32_t(n)), subtypeof(a), a->head.subdetail & PROPAG);
     }
     static uint32_t onreal(monadic_context&, data* a, data* r) {
         return putreal(r, -a->Real.number, subtypeof(a), a->head.subdetail & PROPAG);

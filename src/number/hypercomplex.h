@@ -8,9 +8,9 @@
 // a / b = a * conj(b) / |b|^2, the numerators divided one by one by the plain
 // sum of squares of the divisor's components, with no reciprocal and no test
 // of the norm. Only where that plain form overflows or underflows although
-// the operands are finite does `scaledquotient` (or `scaledfullquotient`)
-// form it again: the exact numerators over the exact norm, each part rounded
-// at its own exponent (`rescuedquotient`).
+// the operands are finite does `scaledquotient` form it again: the exact
+// numerators over the exact norm, each part rounded at its own exponent
+// (`rescuedquotient`).
 //
 // An operand of a lower type takes part with the components it has: a term
 // that would need a missing component is never formed. So a real times an
@@ -23,11 +23,10 @@
 //
 // Two forms of the quaternion product and quotient exist. `product` and
 // `quotient` leave out every term holding a k component that compares equal
-// to 0.0 (the form multiplication and division use: against a zero k an
-// infinite or NaN k of the other operand is never met); `fullproduct` and
-// `fullquotient` always form all terms (the form of the reductions' inline
-// folds).
-// For finite operands the two agree up to the sign of a zero.
+// to 0.0 (the form multiplication and division use, and the reductions'
+// inline folds with them: against a zero k an infinite or NaN k of the other
+// operand is never met); `fullproduct` and `fullquotient` always form all
+// terms. For finite operands the two agree up to the sign of a zero.
 //
 // A product whose plain form leaves the range although its parts do not
 // (a term or a partial sum overflows: 1e20i1e20 times 1.7e308i1.7e308 has
@@ -467,11 +466,6 @@ template <class A, class B>
 inline auto scaledquotient(const A& a, const B& b) {
     if constexpr (std::is_same_v<B, double>) return quotient(a, b);  // a real divisor has no sum of squares
     else return checkedquotient(quotient(a, b), a, b);
-}
-
-// The same with every term of two quaternions formed (fullquotient).
-inline quaternion_number scaledfullquotient(const quaternion_number& a, const quaternion_number& b) {
-    return checkedquotient(fullquotient(a, b), a, b);
 }
 
 // A hypercomplex result as an element rule returns it, with the qualifiers

@@ -18,7 +18,9 @@
 // 32-bit count of 32-bit cells) and dispatch on the element type once per
 // reduction; their results carry the subtype _GENERIC_ and the subdetail 0.
 // An integral result stays INTEGER while its magnitude is at most 2147483647,
-// beyond the range of the other operations.
+// beyond the range of the other operations. Apart from these kinds, each
+// result is, part for part to the bit, what the fold through the function
+// gives: the same operations on the same operands in the same order.
 #ifndef QUENTH_REDUCTION_DRIVER_H
 #define QUENTH_REDUCTION_DRIVER_H
 
@@ -48,7 +50,9 @@ inline const operationentry* reductionfunction(uint32_t token) {
 }
 
 /* Hypercomplex arithmetic on W components, real part first: the products and
- * quotients of hypercomplex.h (every term formed), on the fold's values. */
+ * quotients that MULTIPLY and DIVIDE form (hypercomplex.h), on the fold's
+ * values, so that an inline fold gives what the fold through the function
+ * gives, bit for bit. */
 
 template <int W>
 using hyperrecord = std::conditional_t<W == 2, complex_number, std::conditional_t<W == 4, quaternion_number, octonion>>;
@@ -68,12 +72,23 @@ inline hyper<W> ashyper(const hyperrecord<W>& record) {
     return h;
 }
 
-// a times b.
+// Whether neither quaternion has a k that compares equal to 0.0 (a NaN does
+// not): then the product and the quotient that leave out the terms of such a
+// k are the full ones, which the fold forms inline; the others go to the
+// forms that leave the terms out.
+inline bool bothk(const hyper<4>& a, const hyper<4>& b) { return a.x[3] != 0.0 && b.x[3] != 0.0; }
+
+// a times b: the quaternion product leaves out the terms of a k that is 0.0,
+// as MULTIPLY does, and a product that leaves the range beside its parts is
+// formed again.
 template <int W>
 inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) return {{a.x[0] * b.x[0]}};
-    else if constexpr (W == 4) return ashyper<4>(fullproduct(asrecord(a), asrecord(b)));
-    else return ashyper<W>(product(asrecord(a), asrecord(b)));
+    else if constexpr (W == 4) {
+        if (bothk(a, b)) [[likely]]
+            return ashyper<4>(fullproduct(asrecord(a), asrecord(b)));
+        return ashyper<4>(product(asrecord(a), asrecord(b)));
+    } else return ashyper<W>(product(asrecord(a), asrecord(b)));
 }
 
 // Division on the right: a times the conjugate of b, over the sum of the
@@ -82,8 +97,12 @@ inline hyper<W> product(const hyper<W>& a, const hyper<W>& b) {
 template <int W>
 inline hyper<W> quotient(const hyper<W>& a, const hyper<W>& b) {
     if constexpr (W == 1) return {{a.x[0] / b.x[0]}};
-    else if constexpr (W == 4) return ashyper<4>(scaledfullquotient(asrecord(a), asrecord(b)));
-    else return ashyper<W>(scaledquotient(asrecord(a), asrecord(b)));
+    else if constexpr (W == 4) {
+        const quaternion_number x = asrecord(a), y = asrecord(b);
+        if (bothk(a, b)) [[likely]]
+            return ashyper<4>(checkedquotient(fullquotient(x, y), x, y));
+        return ashyper<4>(scaledquotient(x, y));
+    } else return ashyper<W>(scaledquotient(asrecord(a), asrecord(b)));
 }
 
 /* The element types of the uniform folds: how a cell is read, and how a
@@ -132,10 +151,21 @@ struct RealCells {
     }
 };
 
-// INTEGER cells divided: every quotient is REAL.
+// INTEGER cells divided: every quotient is REAL. DIVIDE makes a whole
+// quotient of two INTEGER cells an INTEGER, a negative zero the INTEGER 0, so
+// the first quotient of a run, where both operands are INTEGER cells, drops
+// the sign of a zero (adding +0 changes nothing else); every later quotient
+// that has an INTEGER cell for its divisor is 0 divided by a positive number.
 struct IntegerQuotient : RealCells {
     static number read(const data* cell) { return cell->Integer.number; }
+    static number firstquotient(number quotient) { return quotient + 0.0; }
 };
+
+// The accumulator after the first step of a run folded from its right end.
+template <class Cells, class N>
+inline void afterfirststep(N& acc) {
+    if constexpr (std::is_same_v<Cells, IntegerQuotient>) acc = Cells::firstquotient(acc);
+}
 
 struct ComplexCells {
     using number = hyper<2>;
@@ -268,7 +298,15 @@ void foldinline(reductionwork& work, bool adjacent) {
                 for (uint32_t i = 1; i < L; ++i) Step::step(acc, Cells::read(x + i));
             } else {
                 acc = Cells::read(x + (L - 1));
-                for (uint32_t i = L - 1; i-- > 0;) Step::step(acc, Cells::read(x + i));
+                uint32_t i = L - 1;
+                if constexpr (std::is_same_v<Cells, IntegerQuotient>) {
+                    if (i > 0) {
+                        --i;
+                        Step::step(acc, Cells::read(x + i));
+                        afterfirststep<Cells>(acc);
+                    }
+                }
+                while (i-- > 0) Step::step(acc, Cells::read(x + i));
             }
             Has |= Cells::write(work.result + run, acc);
             work.writtento = run + 1;
@@ -287,6 +325,10 @@ void foldinline(reductionwork& work, bool adjacent) {
             for (uint32_t i = L - 1; i-- > 0;) {
                 const data* row = first + size_t(i) * N;
                 for (uint32_t j = 0; j < N; ++j) Step::step(acc[j], Cells::read(row + j));
+                if constexpr (std::is_same_v<Cells, IntegerQuotient>) {
+                    if (i == L - 2)
+                        for (uint32_t j = 0; j < N; ++j) afterfirststep<Cells>(acc[j]);
+                }
             }
         }
         for (uint32_t j = 0; j < N; ++j) {
@@ -328,7 +370,13 @@ void folduniform(reductionwork& work, bool adjacent, uint32_t elements) {
 }
 
 /* The mixed sum: every cell by its own type, eight accumulators per run, and
- * each result the smallest kind that holds its nonzero components. */
+ * each result the smallest kind that holds its nonzero components. The
+ * accumulators start from -0, which added to any part gives that part, so
+ * that every part is the sum of the parts the cells have, a negative zero
+ * as ADD keeps it (ADD forms no term for a part an operand lacks: from +0, a
+ * -0 part would be lost). */
+
+inline hyper<8> negativezeros() { return {{-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0}}; }
 
 inline void addmixedcell(hyper<8>& sum, const data* cell, reductionwork& work) {
     switch (cell->head.type) {
@@ -373,13 +421,13 @@ inline void foldmixedsum(reductionwork& work, bool adjacent, size_t stride) {
     if (adjacent) {
         for (uint32_t run = 0; run < N; ++run) {
             const data* x = work.first + size_t(run) * L;
-            hyper<8> sum{};
+            hyper<8> sum = negativezeros();
             for (uint32_t i = 0; i < L; ++i) addmixedcell(sum, x + i, work);
             Has |= writemixedsum(work.result + run, sum);
             work.writtento = run + 1;
         }
     } else {
-        std::vector<hyper<8>> sum(N);
+        std::vector<hyper<8>> sum(N, negativezeros());
         for (uint32_t i = 0; i < L; ++i) {
             const data* row = work.first + i * stride;
             for (uint32_t j = 0; j < N; ++j) addmixedcell(sum[j], row + j, work);

@@ -189,8 +189,16 @@ inline void pushcell(pointer* slot, const data* cell, spareblocks& spares, reduc
     data* block = takespare(spares);
     octonion* own = nullptr;
     if (type == OCTONION) {
-        if (ownsoctonion(block)) own = static_cast<octonion*>(block->Subarray.pointer);
-        else own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+        if (ownsoctonion(block)) {
+            own = static_cast<octonion*>(block->Subarray.pointer);
+        } else {
+            try {
+                own = static_cast<octonion*>(getblockraw(sizeof(octonion)));
+            } catch (const ErrorJump&) {
+                givespare(spares, block);  // the cell's block is the fold's still
+                throw;
+            }
+        }
         const octonion* components = static_cast<const octonion*>(cell->Subarray.pointer);
         if (components) *own = *components;
         else *own = octonion{};

@@ -97,10 +97,11 @@ bool negativezero(double x) { return x == 0 && std::signbit(x); }
 bool wholenumber(double x) { return x == std::floor(x) && !negativezero(x); }
 
 // A real as the compiler reads it back: NaN without the sign that the
-// compiler would take for a word of its own, and a negative zero with a
+// compiler would take for a word of its own (nor has the display one: which
+// sign an operation gives a NaN means nothing), and a negative zero with a
 // decimal point, since "-0" is the integer 0.
 void writerealtext(FILE* stream, const char* format, double x, bool structured) {
-    if (structured && std::isnan(x))
+    if (std::isnan(x))
         std::fputs("nan", stream);
     else if (structured && x == 0 && std::signbit(x))
         std::fputs("-0.0", stream);

@@ -108,13 +108,15 @@ struct drawnoffsets {
     }
 };
 
-// k different offsets below n into k fresh INTEGER cells, each #IO more.
+// k different offsets below n into k fresh cells, each #IO more: INTEGER
+// cells, or REAL ones where the range reaches beyond the 32-bit integers
+// (a #IO near 2^31), so that no value wraps round to a negative one.
 // The divisor is 2^31, just above every number the generator gives, for
 // any #IO: every draw lies below n, and every offset below n can be drawn.
 // (Grown with #IO, as 2^31 - 1 + #IO, it would leave the top offsets out
 // for a large #IO, and a deal of the whole range would draw for ever; with
 // #IO 1 the two are the same divisor.)
-void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
+void draw(data* cells, uint32_t n, uint32_t k, int32_t origin, bool real) {
     const double divisor = 2147483648.0;
     drawnoffsets drawn(n, k);
     for (uint32_t i = 0; i < k; ++i) {
@@ -122,14 +124,25 @@ void draw(data* cells, uint32_t n, uint32_t k, int32_t origin) {
         do offset = static_cast<uint32_t>(std::trunc(double(n) * monadicdraw() / divisor));
         while (!drawn.take(offset));
         data& cell = cells[i];
-        cell.Integer.type = INTEGER;
-        cell.Integer.subtype = _GENERIC_;
-        cell.Integer.subdetail = 0;
-        cell.Integer.number = static_cast<int32_t>(origin + int64_t(offset));
-        cell.Integer.name_pointer = nullptr;
+        const int64_t value = origin + int64_t(offset);
+        if (real) {
+            cell.Real.type = REAL;
+            cell.Real.subtype = _GENERIC_;
+            cell.Real.subdetail = 0;
+            cell.Real.number = double(value);
+        } else {
+            cell.Integer.type = INTEGER;
+            cell.Integer.subtype = _GENERIC_;
+            cell.Integer.subdetail = 0;
+            cell.Integer.number = static_cast<int32_t>(value);
+            cell.Integer.name_pointer = nullptr;
+        }
     }
     drawn.give();
 }
+
+// Whether the values of a deal from n numbers at origin leave the integers.
+bool beyondintegers(int64_t n, int32_t origin) { return n > 0 && origin + n - 1 > 2147483647; }
 
 }  // namespace
 
@@ -150,10 +163,12 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     data* shape = count->rank == VECTOR && blockcount(count->shape_pointer) == 1 ? count->shape_pointer
                                                                                  : vectorshape(0);
     data* cells = nullptr;
+    const int32_t origin = readio(quads);
+    const bool real = beyondintegers(n, origin);
     try {
         if (dealtcount) {
             cells = static_cast<data*>(getblockraw(size_t(dealtcount) * sizeof(data)));
-            draw(cells, static_cast<uint32_t>(n), dealtcount, readio(quads));
+            draw(cells, static_cast<uint32_t>(n), dealtcount, origin, real);
         }
     } catch (const ErrorJump&) {
         if (cells) releaseblock(cells);
@@ -172,7 +187,8 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     count->elements = dealtcount;
     count->data_pointer = cells;
     count->type_details = ISPROBABLE | ISVECTOR |
-                          (dealtcount == 0 ? uint32_t(ISEMPTY) : HASINTEGER | (dealtcount == 1 ? ISONEELEMENT : 0u));
+                          (dealtcount == 0 ? uint32_t(ISEMPTY)
+                                           : (real ? HASREAL : HASINTEGER) | (dealtcount == 1 ? ISONEELEMENT : 0u));
     count->Named_Union.Processor_Domain[1] = dealtcount ? dealtcount - 1 : 0;
     operations += static_cast<double>(dealtcount);
     return refusal::none;

@@ -6,22 +6,28 @@
 // bounds from and to, three are from, to and step. A first element that is
 // COMPLEX, QUATERNION or OCTONION makes a lattice instead: one axis for each
 // kept component, the r axis varying fastest. Every value after the first is
-// the previous one plus the step, never from + index x step.
+// the previous one plus the step, never from + index x step. A count from a
+// #IO near either end of the 32-bit range that would run past plus or minus
+// 2147483647 makes the progression real, as a product beyond the integers
+// turns real, rather than wrapping round to the other end.
 //
 // What must hold: every check is made before the argument is touched, and the
 // result is built completely in fresh blocks before the argument is released
 // and the top rewritten, so that neither a refusal nor exhausted storage
 // leaves a half-built value on the stack. Counts are worked out in 64 bits or
 // in doubles, and a count that does not fit a signed 32-bit number is refused.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
 #include "core/structures.h"
 #include "number/cellstores.h"
+#include "number/elements.h"
 #include "report/exception.h"
 #include "storage/references.h"
 
@@ -30,6 +36,10 @@ namespace {
 constexpr double INTEGERBOUND = 1073741823.0;  // the INTEGER range
 constexpr int64_t MAXCOUNT = 2147483647;        // a count must fit a signed 32-bit number
 constexpr double LATTICEBOUND = 1073741823.0;   // most elements of a lattice
+
+// The integers a progression from #IO holds as INTEGER cells: plus or minus
+// this (so that each has a negation among them).
+constexpr int64_t WIDESTINTEGER = 2147483647;
 
 struct intervalcall {
     pointer** spp;
@@ -193,7 +203,11 @@ void numeric(pointer* sp, const bound* values, uint32_t n, const intervalcall& c
         if (to == 0) return emptyinterval(sp);
         int64_t count = to > 0 ? to : -to;
         if (count > MAXCOUNT) throwerror(146, call);
-        return integerprogression(sp, to > 0 ? call.IO : -call.IO, to > 0 ? 1 : -1, count);
+        const int64_t first = to > 0 ? call.IO : -call.IO, step = to > 0 ? 1 : -1;
+        const int64_t last = first + step * (count - 1);
+        if (std::max(std::abs(first), std::abs(last)) > WIDESTINTEGER)
+            return realprogression(sp, double(first), double(step), count);
+        return integerprogression(sp, first, step, count);
     }
 
     int64_t from = 0, step = 1, count = 0, next = 0;
@@ -433,8 +447,7 @@ void intervalnumbers(pointer* sp, const intervalcall& call) {
 
 void interval(pointer** spp, pointer* pc, pointer* quads) {
     pointer* sp = *spp;
-    intervalcall call{spp, pc, quads[QUADIO].data_pointer->Integer.number,
-                      quads[QUADCT].data_pointer->Real.number};
+    intervalcall call{spp, pc, readio(quads), comparisontolerance(quads)};
     if (sp->rank < 0) throwerror(142, call);  // a code cell holds no numbers
     if ((sp->type_details & ISEMPTY) || sp->elements == 0 || !sp->data_pointer)
         return emptyargument(sp);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -87,85 +89,118 @@ void testminus(pointer** spp, pointer*, pointer*) {
 
 void testfails(pointer** spp, pointer* pc, pointer*) { exceptionthrow(993, spp, pc); }
 
-// A result cell as a string of what a reader of it can see: its type, value
-// and qualifiers.
-std::string seen(const data& cell) {
-    char text[160];
-    switch (cell.head.type) {
-    case ASCII: std::snprintf(text, sizeof text, "A %d", cell.Ascii.character); break;
-    case INTEGER: std::snprintf(text, sizeof text, "I %d", cell.Integer.number); break;
-    case REAL: std::snprintf(text, sizeof text, "R %a", cell.Real.number); break;
-    case COMPLEX:
-        std::snprintf(text, sizeof text, "C %a %a", cell.Complex.number.real, cell.Complex.number.imaginary);
-        break;
-    case QUATERNION: {
-        const quaternion_number& q = cell.Quaternion.number;
-        std::snprintf(text, sizeof text, "Q %a %a %a %a", q.real, q.i, q.j, q.k);
-        break;
-    }
-    case OCTONION: {
-        const octonion& o = octonionof(cell);
-        std::snprintf(text, sizeof text, "O %a %a %a %a %a %a %a %a", o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o);
-        break;
-    }
-    default: std::snprintf(text, sizeof text, "type %u", cell.head.type);
-    }
-    std::string shown = text;
-    shown += " /" + std::to_string(cell.head.subtype) + "/" + std::to_string(cell.head.subdetail);
-    // Every NaN reads the same, whatever its sign and payload.
-    for (size_t at; (at = shown.find("-nan")) != std::string::npos;) shown.replace(at, 4, "nan");
-    return shown;
-}
-
-// A result cell as the number it holds, whatever its type and qualifiers:
-// its components up to the last that is not zero (an INTEGER 2, a REAL 2 and
-// a COMPLEX 2i0 read alike), a zero of either sign as 0.
-std::string numberin(const data& cell) {
+// A result cell as what a reader of it can see: its type, qualifiers and
+// value, every part to the bit (the sign of a zero included), but that every
+// NaN reads the same: where two NaNs meet, IEEE arithmetic leaves open which
+// one comes out, and so the compiler, which may exchange the operands of a
+// sum or a product; the printer shows no sign of a NaN.
+struct cellvalue {
+    uint32_t type = 0;
+    uint16_t subtype = 0, subdetail = 0;
+    int32_t integer = 0;  // an INTEGER's number, an ASCII's code
+    int count = 0;        // the parts of a REAL or hypercomplex number
     double parts[8] = {};
-    int count = 1;
+};
+
+cellvalue valueof(const data& cell) {
+    cellvalue v;
+    v.type = cell.head.type;
+    v.subtype = cell.head.subtype;
+    v.subdetail = cell.head.subdetail;
     switch (cell.head.type) {
-    case INTEGER: parts[0] = cell.Integer.number; break;
-    case REAL: parts[0] = cell.Real.number; break;
-    case COMPLEX:
-        parts[0] = cell.Complex.number.real;
-        parts[1] = cell.Complex.number.imaginary;
-        count = 2;
-        break;
-    case QUATERNION: {
-        const quaternion_number& q = cell.Quaternion.number;
-        const double x[4] = {q.real, q.i, q.j, q.k};
-        std::copy(x, x + 4, parts);
-        count = 4;
-        break;
-    }
+    case ASCII: v.integer = cell.Ascii.character; break;
+    case INTEGER: v.integer = cell.Integer.number; break;
+    case REAL: v.count = 1, v.parts[0] = cell.Real.number; break;
+    case COMPLEX: v.count = 2, std::memcpy(v.parts, &cell.Complex.number, 2 * sizeof(double)); break;
+    case QUATERNION: v.count = 4, std::memcpy(v.parts, &cell.Quaternion.number, 4 * sizeof(double)); break;
     case OCTONION: {
         const octonion& o = octonionof(cell);
-        const double x[8] = {o.real, o.i, o.j, o.k, o.l, o.m, o.n, o.o};
-        std::copy(x, x + 8, parts);
-        count = 8;
+        v.count = 8;
+        std::memcpy(v.parts, &o, 8 * sizeof(double));
         break;
     }
-    default: return "type " + std::to_string(cell.head.type);
+    default: break;
     }
-    while (count > 1 && parts[count - 1] == 0.0) --count;
-    std::string shown;
-    for (int k = 0; k < count; ++k) {
-        char text[40];
-        if (std::isnan(parts[k])) std::snprintf(text, sizeof text, " nan");
-        else if (parts[k] == 0.0) std::snprintf(text, sizeof text, " 0");
-        else std::snprintf(text, sizeof text, " %a", parts[k]);
-        shown += text;
-    }
-    return shown;
+    return v;
 }
 
-// Whether every part of every number among the cells is finite.
-bool finiteparts(const std::vector<data>& cells) {
-    for (const data& cell : cells) {
-        const std::string number = numberin(cell);
-        if (number.find("nan") != std::string::npos || number.find("inf") != std::string::npos) return false;
+std::string shown(const cellvalue& v) {
+    static const char* const letters[] = {"?", "S", "A", "U", "I", "R", "C", "Q", "O"};
+    std::string text = v.type <= OCTONION ? letters[v.type] : "type " + std::to_string(v.type);
+    if (v.type == ASCII || v.type == INTEGER) text += " " + std::to_string(v.integer);
+    for (int k = 0; k < v.count; ++k) {
+        char part[48];
+        if (std::isnan(v.parts[k])) std::snprintf(part, sizeof part, " nan");
+        else std::snprintf(part, sizeof part, " %a", v.parts[k]);
+        text += part;
     }
-    return true;
+    return text + " /" + std::to_string(v.subtype) + "/" + std::to_string(v.subdetail);
+}
+
+std::string seen(const data& cell) { return shown(valueof(cell)); }
+
+// The number a cell holds as a real (its real part).
+double realpart(const cellvalue& v) { return v.type == INTEGER ? double(v.integer) : v.parts[0]; }
+
+// What an inline fold gives where the fold through the function gives
+// `slow`, for an argument of the kinds given whose cells have the type
+// `uniform` when there is one: the same parts to the bit, in the inline
+// fold's own kinds. Every cell is _GENERIC_ with subdetail 0; integers fold
+// to INTEGER within plus or minus 2147483647 (quotients to REAL); a mixed
+// sum takes the least kind that holds its nonzero parts (a NaN is nonzero,
+// -0 zero), an integral real within the bound an INTEGER.
+cellvalue asinline(const cellvalue& slow, uint16_t token, uint32_t kinds, uint32_t uniform) {
+    cellvalue v;
+    v.subtype = _GENERIC_;
+    auto integral = [&](double x) {
+        if (std::fabs(x) <= 2147483647.0 && x == double(static_cast<int32_t>(x))) {
+            v.type = INTEGER;
+            v.integer = static_cast<int32_t>(x);
+        } else {
+            v.type = REAL;
+            v.count = 1;
+            v.parts[0] = x;
+        }
+    };
+    if (kinds & COMPLEXED) {
+        double parts[8];
+        std::memcpy(parts, slow.parts, sizeof parts);
+        if (slow.type == INTEGER) parts[0] = slow.integer;
+        const int count = slow.type == INTEGER ? 1 : slow.count;
+        int kept = 1;
+        for (int k = count; k-- > 1;)
+            if (parts[k] != 0.0 || std::isnan(parts[k])) {
+                kept = k + 1;
+                break;
+            }
+        if (kept == 1) {
+            integral(parts[0]);
+            return v;
+        }
+        v.count = kept <= 2 ? 2 : kept <= 4 ? 4 : 8;
+        v.type = v.count == 2 ? COMPLEX : v.count == 4 ? QUATERNION : OCTONION;
+        std::memcpy(v.parts, parts, sizeof(double) * v.count);
+        return v;
+    }
+    if (uniform == INTEGER) {
+        const double x = realpart(slow);
+        if (token == DIVIDE) {
+            v.type = REAL;
+            v.count = 1;
+            v.parts[0] = x;
+        } else if (std::fabs(x) <= 2147483647.0) {
+            integral(x);
+        } else {
+            v.type = REAL;
+            v.count = 1;
+            v.parts[0] = x;
+        }
+        return v;
+    }
+    v.type = slow.type;
+    v.count = slow.count;
+    std::memcpy(v.parts, slow.parts, sizeof v.parts);
+    return v;
 }
 
 // The ways a reduction can fold: the function's fold of plain runs, the
@@ -175,10 +210,19 @@ enum class foldway { runs, driver, function };
 struct foldoutcome {
     bool folded = false;
     std::vector<std::string> cells;     // seen()
-    std::vector<std::string> numbers;   // numberin()
+    std::vector<cellvalue> values;      // valueof()
     uint32_t Has = 0;
     double operations = 0;
 };
+
+// The inline fold's cells against those of the fold through the function,
+// each in the kinds of the inline fold, bit for bit.
+void expectinline(const foldoutcome& fast, const foldoutcome& slow, uint16_t token, uint32_t kinds, uint32_t first) {
+    ASSERT_EQ(fast.values.size(), slow.values.size());
+    for (size_t j = 0; j < slow.values.size(); ++j)
+        EXPECT_EQ(fast.cells[j], shown(asinline(slow.values[j], token, kinds, first))) << "cell " << j << " of "
+                                                                                         << slow.cells[j];
+}
 
 class ReduceTest : public ::testing::Test {
 protected:
@@ -308,7 +352,7 @@ protected:
             testing::internal::GetCapturedStderr();
             for (uint32_t j = 0; outcome.folded && j < stack[0].elements; ++j) {
                 outcome.cells.push_back(seen(stack[0].data_pointer[j]));
-                outcome.numbers.push_back(numberin(stack[0].data_pointer[j]));
+                outcome.values.push_back(valueof(stack[0].data_pointer[j]));
             }
             outcome.Has = stack[0].type_details & HAS;
             outcome.operations = operations;
@@ -338,7 +382,7 @@ protected:
         if (outcome.folded) {
             for (uint32_t j = 0; j < work.cycles; ++j) {
                 outcome.cells.push_back(seen(work.result[j]));
-                outcome.numbers.push_back(numberin(work.result[j]));
+                outcome.values.push_back(valueof(work.result[j]));
             }
             outcome.Has = work.Has;
             outcome.operations = operations;
@@ -916,8 +960,7 @@ TEST_F(ReduceTest, NestedSumsGoThroughAdd) {
 // the same cells, kinds and operation count where the function succeeds, and
 // no answer of its own where the function refuses. The inline folds (ADD,
 // and SUBTRACT, MULTIPLY and DIVIDE of one type of number), taken through the
-// driver: the same numbers, in the kinds of their own (the subtype _GENERIC_,
-// integers up to 2147483647, a mixed sum in the least kind that holds it).
+// driver: the same parts to the bit, in the kinds of their own (asinline).
 
 TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
     auto ints = [](std::initializer_list<int32_t> numbers, uint16_t subtype = _NUMBER_) {
@@ -999,9 +1042,6 @@ TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
                 const bool inline_ = (entry.role.inlined == Inline::Add && !(kinds & STRUCTURED)) ||
                                      (entry.role.inlined == Inline::Uniform && !(kinds & (COMPLEXED | STRUCTURED)));
                 if (!inline_ && !entry.runs) continue;  // through the function alone
-                // The inline product of quaternions forms every term (fullproduct), the
-                // function's leaves out those of a zero k: the two agree on finite parts.
-                if (inline_ && entry.token == MULTIPLY && (kinds & HASQUATERNION) && !finiteparts(cells)) continue;
                 const bool octonion = kinds & HASOCTONION;
                 std::vector<std::vector<int32_t>> shapes = {{int32_t(cells.size())}};
                 if (cells.size() % 2 == 0) shapes.push_back({2, int32_t(cells.size() / 2)});
@@ -1019,7 +1059,7 @@ TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
                         if (!fast.folded || !slow.folded) continue;
                         if (inline_) {
                             ++inlined;
-                            EXPECT_EQ(fast.numbers, slow.numbers) << "axis " << axis;
+                            expectinline(fast, slow, entry.token, kinds, cells[0].head.type);
                             continue;
                         }
                         ++byruns;
@@ -1037,5 +1077,91 @@ TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
     quadcells[QUADCT] = pointer{};
 }
 
+
+
+// Random runs of every kind, with NaN, infinite and signed zero parts and
+// products that leave the range on the way, for every function a reduction
+// folds: each inline fold gives the fold through its function, part for part
+// to the bit, in its own kinds; the fold of runs by a function's own rules
+// gives its cells exactly, or refuses where the function refuses.
+TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
+    std::mt19937_64 draw(73);
+    auto uniformunit = [&] { return double(draw() >> 11) * 0x1p-53; };
+    auto pick = [&](uint32_t n) { return uint32_t(draw() % n); };
+    // A real: now and then a special value, else of a scale the vector chose
+    // (products of several 1e100s overflow).
+    auto real = [&](int scale) {
+        static const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, NAN, -NAN, 1.0, -1.0, 0.5,
+                                          1e308, -1.7e308, 4.9e-324, -1e-310, 2.0};
+        if (pick(5) == 0) return specials[pick(std::size(specials))];
+        const double m = (uniformunit() * 2 - 1) * 4;
+        return std::ldexp(m, scale + int(pick(21)) - 10);
+    };
+    auto integerof = [&]() -> int32_t {
+        static const int32_t specials[] = {0, 1, -1, 2, -2, 46341, -65536, 2147483647, -2147483647, 1073741824};
+        switch (pick(4)) {
+        case 0: return specials[pick(std::size(specials))];
+        case 1: return int32_t(pick(4294967295u) - 2147483647u);
+        default: return int32_t(pick(41)) - 20;
+        }
+    };
+    recordedblocks blocks;
+    auto cellof = [&](uint32_t type, int scale) {
+        switch (type) {
+        case INTEGER: return integer(integerof());
+        case REAL: return realcell(real(scale));
+        case COMPLEX: return complexcell(real(scale), real(scale));
+        case QUATERNION: return quaternioncell(real(scale), real(scale), real(scale), real(scale));
+        default:
+            return blocks.octonioncell({real(scale), real(scale), real(scale), real(scale), real(scale),
+                                        real(scale), real(scale), real(scale)});
+        }
+    };
+    const uint32_t types[] = {INTEGER, REAL, COMPLEX, QUATERNION, OCTONION, 0};  // 0: mixed
+    int compared = 0;
+    for (const operationentry& entry : operationtable) {
+        if (!entry.role.folds || !entry.byaddress) continue;
+        const uint16_t token = entry.token;
+        const bool arithmetic = entry.role.inlined != Inline::Never;
+        for (uint32_t type : types) {
+            for (int trial = 0; trial < (arithmetic ? 500 : 60); ++trial) {
+                const int scale = pick(3) == 0 ? 330 : pick(2) ? 0 : -330;  // large, small or near 1
+                const uint32_t n = 1 + pick(7);
+                std::vector<data> cells;
+                for (uint32_t k = 0; k < n; ++k) cells.push_back(cellof(type ? type : types[pick(5)], scale / 10));
+                const uint32_t kinds = kindsof(cells);
+                const bool inline_ = (entry.role.inlined == Inline::Add) ||
+                                     (entry.role.inlined == Inline::Uniform && !(kinds & COMPLEXED));
+                if (!inline_ && !entry.runs) continue;  // through the function alone
+                std::vector<std::vector<int32_t>> shapes = {{int32_t(n)}};
+                if (n % 2 == 0) shapes.push_back({int32_t(n / 2), 2});
+                for (const std::vector<int32_t>& shape : shapes) {
+                    for (int axis = 0; axis < 2; ++axis) {
+                        const foldway way = inline_ ? foldway::driver : foldway::runs;
+                        foldoutcome fast = axis ? foldby<LastAxis>(way, entry, cells, shape)
+                                                : foldby<FirstAxis>(way, entry, cells, shape);
+                        foldoutcome slow = axis ? foldby<LastAxis>(foldway::function, entry, cells, shape)
+                                                : foldby<FirstAxis>(foldway::function, entry, cells, shape);
+                        std::string argument;
+                        for (const data& cell : cells) argument += " (" + seen(cell) + ")";
+                        SCOPED_TRACE(std::string(Instructions[token]) + " along axis " + std::to_string(axis) +
+                                     " of rank " + std::to_string(shape.size()) + ":" + argument);
+                        if (!inline_ && (kinds & HASOCTONION)) {
+                            EXPECT_FALSE(fast.folded);  // left to the fold through the function
+                            continue;
+                        }
+                        ASSERT_EQ(fast.folded, slow.folded);
+                        if (!fast.folded) continue;  // the function refused, and the fold of runs with it
+                        if (inline_) expectinline(fast, slow, token, kinds, cells[0].head.type);
+                        else EXPECT_EQ(fast.cells, slow.cells);
+                        ++compared;
+                    }
+                }
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(compared, 4 * 6 * 500 * 2);
+}
 
 }  // namespace

@@ -203,6 +203,43 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
     }
 }
 
+// The reductions that fold octonions through a function push each cell with
+// a block of its own for its components: a refusal of any request of the run
+// leaves nothing behind, also where the function then refuses the octonion
+// (MAXIMUM, with 994) when storage suffices.
+TEST_F(StorageFaults, EveryAllocationOfAReductionOverOctonionsMayFail) {
+    struct reductioncase {
+        std::string program, answer, error;  // the error reported when storage suffices
+    };
+    const std::vector<reductioncase> cases = {
+        {"(1l2 3l1 2l2) LARGEST .\n", "\n", "994 - implementation restriction."},
+        {"(2.5 1l2 3) SMALLEST .\n", "\n", "994 - implementation restriction."},
+        {"(1l2 3 2i1 1l1) MAXIMUM REDUCE .\n", "\n", "994 - implementation restriction."},
+        {"(1l2 3 2i1 1l1) PRODUCT .\n", "\n\n -6i9j0k0l18m-3", ""},
+        {"(1l2 3 2i1 1l1) MULTIPLY REDUCE .\n", "\n\n -6i9j0k0l18m-3", ""},
+        {"(1l2 3l1 2i1 1l1)[2 2] PRODUCTROWS .\n", "\n\n 2i1j0k0l4m-2 2i0j0k0l4", ""},
+    };
+    const std::string refused = "27 - out of main storage.";
+    for (const reductioncase& test : cases) {
+        const attempt first = once(test.program, phase::none, 0);
+        EXPECT_EQ(first.shown.out.substr(0, test.answer.size()), test.answer) << test.program << first.shown.err;
+        EXPECT_NE(first.shown.err.find(test.error), std::string::npos) << test.program << first.shown.err;
+        ASSERT_GT(first.ran, 0) << test.program;
+        for (long n = 1; n <= first.ran && !HasFailure(); ++n) {
+            const long live = liveblocks();
+            const output failed = once(test.program, phase::running, n).shown;
+            const bool asbefore = failed.out == first.shown.out && failed.err == first.shown.err;
+            EXPECT_TRUE(asbefore || failed.err.find(refused) != std::string::npos)
+                << test.program << "request " << n << ":\n" << failed.out << failed.err;
+            EXPECT_EQ(liveblocks(), live) << test.program << "request " << n << " of " << first.ran << " leaks";
+            const output after = run("(1 2 3) 2 MULTIPLY .\n");
+            dropstack();
+            EXPECT_EQ(after.out, "\n\n 2 4 6") << test.program << "after request " << n << after.err;
+        }
+        if (HasFailure()) break;
+    }
+}
+
 // The refusal a signal handler may arm fails the next request of a
 // compilation, once: a request made outside one passes it by, the
 // compilation it meets is abandoned, and the next program runs.
