@@ -8,8 +8,10 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run build gtest test test-normal test-debug test-sanitize bench fuzz clean
 
+# The interpreter alone, whether GoogleTest is there or not (after a
+# `make test` the same tree holds the tests too).
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUENTH_UNIT_TESTS=AUTO >/dev/null
 	cmake --build build -j $(JOBS) --target quenth
 
 # At a terminal, under rlwrap when it is installed, the prompt has line
