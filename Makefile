@@ -1,30 +1,54 @@
-# The whole set-up: `make run` builds and starts the interpreter, `make test`
-# builds it and runs every test three times: in the optimised build, in a
-# plain debug build (assertions on, and the count of live blocks that holds
-# every counted block to one release) and under the sanitizers.
+# The whole set-up: `make run` builds the interpreter alone and starts it;
+# `make test` builds it with its tests and runs every test three times: in the
+# optimised build, in a plain debug build (assertions on, and the count of
+# live blocks that holds every counted block to one release) and under the
+# sanitizers. Only the unit tests need GoogleTest, and `make test` installs it
+# (as root, with apt-get) or says what to install.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-normal test-debug test-sanitize bench fuzz clean
+.PHONY: run build gtest test test-normal test-debug test-sanitize bench fuzz clean
 
+# The interpreter alone, whether GoogleTest is there or not (after a
+# `make test` the same tree holds the tests too).
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUENTH_UNIT_TESTS=AUTO >/dev/null
+	cmake --build build -j $(JOBS) --target quenth
 
 # At a terminal, under rlwrap when it is installed, the prompt has line
-# editing and history.
+# editing and history. There the interpreter runs as a job of its own (bash's
+# job control gives it the terminal), so that a Ctrl-C reaches it and not
+# make: an interrupted program ends the session no differently than one
+# started directly.
+RUNQUENTH = if command -v rlwrap >/dev/null 2>&1; then rlwrap ./build/quenth; else ./build/quenth; fi
 run: build
-	@if [ -t 0 ] && command -v rlwrap >/dev/null 2>&1; then rlwrap ./build/quenth; else ./build/quenth; fi
+	@if [ -t 0 ] && command -v bash >/dev/null 2>&1; then exec bash -mc '$(RUNQUENTH)'; else exec ./build/quenth; fi
 
-test-normal: build
+# GoogleTest, for the unit tests: root installs it with apt-get where it is
+# missing; anyone else is told what to install.
+gtest:
+	@if ! echo '#include <gtest/gtest.h>' | $(CXX) -std=c++20 -E -x c++ - >/dev/null 2>&1; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    echo "Installing libgtest-dev (GoogleTest) for the unit tests"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libgtest-dev >/dev/null; \
+	  else \
+	    echo "make test needs GoogleTest: install libgtest-dev (sudo apt-get install libgtest-dev)"; exit 1; \
+	  fi; \
+	fi
+
+test-normal: gtest
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUENTH_UNIT_TESTS=ON >/dev/null
+	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-debug:
-	cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
+test-debug: gtest
+	cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DQUENTH_UNIT_TESTS=ON >/dev/null
 	cmake --build build-debug -j $(JOBS)
 	cd build-debug && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENTH_SANITIZE=ON -DQUENTH_FAULTS=ON >/dev/null
+test-sanitize: gtest
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENTH_SANITIZE=ON -DQUENTH_FAULTS=ON \
+	  -DQUENTH_UNIT_TESTS=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 

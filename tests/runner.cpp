@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/fixtures/timing.h"
+
 namespace {
 
 enum class Match { Exact, Contains, Regex };
@@ -185,7 +187,9 @@ Outcome run(const std::string& interpreter, const Case& c, const std::string& di
         input_fd = -1;
     }
     int open_outputs = 2;
-    time_t deadline = time(nullptr) + 60;
+    // A case that runs a minute of the optimised build (longer in the slower
+    // builds) has hung.
+    time_t deadline = time(nullptr) + scaledseconds(60);
     while (open_outputs > 0) {
         pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
         int ready = poll(fds, input_fd >= 0 ? 3 : 2, 1000);

@@ -65,6 +65,13 @@ void usage(const char* program) {
     std::fputs("\n", stdout);
 }
 
+bool alldigits(const char* word) {
+    if (!*word) return false;
+    for (; *word; ++word)
+        if (*word < '0' || *word > '9') return false;
+    return true;
+}
+
 // Reads the switches; returns only when the interpreter is to start.
 void options(int argc, char** argv, bool* quiet) {
     bool dashed = false;
@@ -119,6 +126,10 @@ void options(int argc, char** argv, bool* quiet) {
                 } else if (*c == 'p') {
                     ++c;
                     processor_performance = 1;
+                    // The speed follows in the same argument (-pp3000) or is
+                    // the next one (-pp 3000), which was read before as a
+                    // word of digits, and so of no letters.
+                    if (!*c && argument + 1 < argc && alldigits(argv[argument + 1])) c = argv[argument + 1];
                     unsigned long speed = 0;
                     while (*c >= '0' && *c <= '9') speed = speed * 10 + static_cast<unsigned long>(*c++ - '0');
                     MHz = static_cast<unsigned>(speed);

@@ -11,15 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
+#include "timing.h"
 
 namespace {
 
-// Interrupts the child until it reports the interrupt: one that comes while
-// it still reads the program is ignored, as it should be.
+// Interrupts the child, once a second, until it reports the interrupt: one
+// that comes while it still reads the program is ignored, as it should be.
 bool interruptuntilreported(Child& child) {
-    for (int tries = 0; tries < 200; ++tries) {
+    for (Deadline deadline(120); !deadline.passed();) {
         child.signal(SIGINT);
-        if (child.waitfor("** User interrupt. **", 1)) return true;
+        if (child.waitwithin("** User interrupt. **", 1000)) return true;
     }
     return false;
 }
@@ -64,7 +65,7 @@ TEST(Interrupts, OneThatComesAfterAProgramEndedEndsNoOther) {
     for (int k = 1; k <= 3; ++k) {
         const std::string shown = "\n " + std::to_string(100 + k);
         child.write(constant + " DISCARD " + std::to_string(100 + k) + " .\n");
-        ASSERT_TRUE(child.waitfor(shown, 10)) << child.out;
+        ASSERT_TRUE(child.waitfor(shown, 60)) << child.out;
         child.signal(SIGINT);
     }
     child.write("5 6 ADD .\n");
@@ -76,7 +77,8 @@ TEST(Interrupts, OneThatComesAfterAProgramEndedEndsNoOther) {
 // An interrupt that ends a WRITE leaves the file as it was: never a text cut
 // off part way, and no temporary file beside it. The program writes for a
 // second or so, and interrupts follow each other closely until one is
-// reported; one may also come between two writes, after one is whole.
+// reported or the program has ended; one may also come between two writes,
+// after one is whole.
 TEST(Interrupts, OneThatEndsAWriteLeavesTheOldFile) {
     Folder folder;
     const std::string old = " ( 1 2 3 )\n";
@@ -88,7 +90,7 @@ TEST(Interrupts, OneThatEndsAWriteLeavesTheOldFile) {
         child.write("3000000 INTERVAL @v SET CLEAR .\n");
         ASSERT_TRUE(child.waitfor("\n-\n"));
         child.write("v 'f' WRITE 'f' WRITE 'f' WRITE CLEAR .\n");
-        for (int tries = 0; tries < 1000; ++tries) {
+        for (Deadline deadline(120); !deadline.passed();) {
             child.signal(SIGINT);
             if (child.waitwithin("** User interrupt. **", 5)) {
                 ++reported;

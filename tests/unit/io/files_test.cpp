@@ -27,6 +27,7 @@
 #include "machine/machine.h"
 #include "report/exception.h"
 #include "storage/references.h"
+#include "timing.h"
 
 namespace {
 
@@ -254,13 +255,17 @@ TEST_F(FilesBeneath, TheOpenRefusesNamesThatLeave) {
 
 // A second thread swaps the name between a plain file and a link outside
 // while the instructions check and open it: no byte outside is read or
-// written, whichever way each round falls.
+// written, whichever way each round falls. Each new entry is one link made
+// and renamed, so that the name is a plain file about as long as it is a
+// link; the reads go on past their count until one has opened the plain
+// file, or for a time.
 TEST_F(FilesBeneath, ALinkSwappedAfterTheCheckLeadsNowhereOutside) {
+    std::ofstream("source") << "i";
     std::atomic<bool> done{false};
     std::thread swapper([&] {
         for (unsigned round = 0; !done; ++round) {
             if (round % 2) {
-                std::ofstream("plain") << "i";
+                link("source", "plain");
                 std::rename("plain", "race");
             } else {
                 symlink(round % 4 ? secret.c_str() : absent.c_str(), "link");
@@ -277,7 +282,8 @@ TEST_F(FilesBeneath, ALinkSwappedAfterTheCheckLeadsNowhereOutside) {
         }
     } stop{done, swapper};
     int opened = 0;
-    for (int round = 0; round < 600; ++round) {
+    const Deadline deadline(60);
+    for (int round = 0; round < 600 || (opened == 0 && !deadline.passed()); ++round) {
         run(round % 2 ? "'race' TEXTREAD" : "'w' 'race' TEXTWRITE", 0);
         // At level 0 a value read is printed: the outside text never is.
         EXPECT_EQ(errors.find("SECRET"), std::string::npos) << round;
