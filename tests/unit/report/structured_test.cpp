@@ -120,26 +120,29 @@ TEST_F(Structured, ValuesBuiltByOperationsReadBack) {
 }
 
 // A vector whose maker recorded no depth is still written in parentheses,
-// so that its elements do not read back as separate values.
+// so that its elements do not read back as separate values, and with the
+// depth it recorded.
 TEST_F(Structured, AVectorWithoutDepthReadsBackAsOneVector) {
     *++sp = testitems::integers({1, 2, 3});
     sp->element.depth = 0;
     const std::string written = structured(*sp);
-    EXPECT_EQ(written, " ( 1 2 3 )");
+    EXPECT_EQ(written, " ( \"d0\" 1 2 3 )");
     run(written);
     ASSERT_EQ(sp, bottom + 1) << errors;
     EXPECT_EQ(sp->elements, 3u);
+    EXPECT_EQ(sp->element.depth, 0);
 }
 
-// A text that holds both a newline and a byte a string skips keeps its bytes,
-// the skipped ones as binary characters.
+// A text that holds both a newline and a byte a string does not hold as it
+// is keeps its bytes, the latter by their codes, as plain characters.
 TEST_F(Structured, ATextWithNewlinesAndQuoteMarksKeepsItsBytes) {
     *++sp = text("a\"\nb");
     const std::string written = structured(*sp);
-    EXPECT_EQ(written, " 'a`0#00100010`\nb'");
+    EXPECT_EQ(written, " 'a\"34\"\nb'");
     run(written);
     ASSERT_EQ(sp, bottom + 1) << errors;
     EXPECT_EQ(characters(*sp), "a\"\nb");
+    EXPECT_EQ(sp->data_pointer[1].head.subtype, _GENERIC_);
 }
 
 TEST_F(Structured, FunctionsOfEveryHeaderFormReadBack) {
