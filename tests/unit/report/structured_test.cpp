@@ -51,6 +51,11 @@ TEST_F(Structured, EveryKindOfValueReadsBack) {
         "() [ 0 3 ]", "'' [ 0 2 ]", "'a' [ 1 ]", "(1.5 2.5) [ 2 1 ]",
         "(2p1 r3p0.5)", "(d2p90 dr2p45 d1p33.3)", "(1p2q3 dr1p30q60r90)", "(1p1s2 d1p0q0r0s45)", "(1i1 2i2) POLAR",
         "(`0#01100001` 'b' 1)", "(1 (`0#00100010` 2p1) 'a')",
+        // Texts that a string or a vector holds only by codes, depths that a
+        // catenation records, whole reals, empty values of depth 0.
+        "'I''m' ENCLOSE 'ok' ENCLOSE CATENATE", "(1 2) '''a' ENCLOSE CATENATE", "1 (10) ENASCII CATENATE",
+        "(96 48 35 49 96) ENASCII", "(39 39 34 0 10 96 48 35 49 96) ENASCII", "(1 2) (3 4) CATENATE",
+        "(39 97) ENASCII ENCLOSE (10 34) ENASCII ENCLOSE CATENATE", "(1.5 2.5) 0.5 ADD", "0 INTERVAL", "#NIL",
     };
     for (const char* program : programs) {
         run(program);
