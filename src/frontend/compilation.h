@@ -55,6 +55,7 @@ struct returns {
 struct constantlevel {
     pointer* cell;              // outermost: the program cell; nested: a counted one-descriptor block
     char opener;                // '(' or '\''
+    int32_t depth = -1;         // the depth its text records ("d and the number"), or none
 };
 
 struct compilation {

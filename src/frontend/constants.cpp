@@ -87,6 +87,45 @@ void appendascii(compilation& c, unsigned char character) {
     named_vector_constant(current(c), HASASCII, ASCII, _GENERIC_, 0, nullptr)->Ascii.character = character;
 }
 
+// A character by its code, in a string or as an element of a vector: a
+// double quote, one to three digits of a code up to 255 and a double quote.
+// It writes the characters that no other form holds as they are (a NUL and
+// a double quote in a string, a newline in a vector). Its length, 0 when the
+// bytes at c's position are no such form.
+size_t charactercode(compilation& c, unsigned char& character) {
+    if (peek(c, 0) != '"') return 0;
+    unsigned code = 0;
+    size_t at = 1;
+    for (int byte; at <= 3 && (byte = peek(c, at)) >= '0' && byte <= '9'; ++at) code = code * 10 + unsigned(byte - '0');
+    if (at == 1 || peek(c, at) != '"' || code > 255) return 0;
+    character = static_cast<unsigned char>(code);
+    return at + 1;
+}
+
+bool appendcharactercode(compilation& c) {
+    unsigned char character;
+    size_t length = charactercode(c, character);
+    if (!length) return false;
+    advance(c, length);
+    appendascii(c, character);
+    return true;
+}
+
+// The depth a constant's maker recorded, where it is not the one its
+// nesting gives (a catenation records one more than its arguments): a
+// double quote, "d", the depth and a double quote, anywhere in the constant.
+// True when the bytes at c's position are that form.
+bool recordeddepth(compilation& c) {
+    if (peek(c, 0) != '"' || peek(c, 1) != 'd') return false;
+    int32_t depth = 0;
+    size_t at = 2;
+    for (int byte; at < 7 && (byte = peek(c, at)) >= '0' && byte <= '9'; ++at) depth = depth * 10 + (byte - '0');
+    if (at == 2 || peek(c, at) != '"' || depth > DEEPESTNESTING) return false;
+    advance(c, at + 1);
+    c.levels.back().depth = depth;
+    return true;
+}
+
 // The closing rules of a level (before its shape, if it has one).
 void closeconstantlevel(compilation& c) {
     constantlevel& level = c.levels.back();
@@ -111,6 +150,7 @@ void closeconstantlevel(compilation& c) {
 
 // The finished level goes into the program area, or into the level around it.
 void finishlevel(compilation& c) {
+    if (c.levels.back().depth >= 0) c.levels.back().cell->element.depth = static_cast<int16_t>(c.levels.back().depth);
     if (c.levels.size() == 1) {
         pointer* cell = c.levels.back().cell;
         c.levels.pop_back();
@@ -238,6 +278,7 @@ bool vectorstep(compilation& c) {
         }
         return true;
     }
+    if (byte == '"' && (appendcharactercode(c) || recordeddepth(c))) return true;
     number numeral;
     matchnumber(c, numeral);
     int which = 0;
@@ -271,8 +312,9 @@ bool stringstep(compilation& c) {
         compilenumber(c, binary, current(c));
         return true;
     }
-    // A string holds no NUL and no double quote: a text that needs them is
-    // written as a vector of quoted characters, or with binary characters.
+    // A string holds no NUL and no double quote as they are: a text that
+    // needs them writes their codes.
+    if (byte == '"' && (appendcharactercode(c) || recordeddepth(c))) return true;
     if (byte == 0 || byte == '"') refusebyte(c);
     advance(c, 1);
     appendascii(c, static_cast<unsigned char>(byte));

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/globals.h"
 #include "core/tokens.h"
 #include "frontend/compilation.h"
 #include "report/exception.h"
+#include "report/printer.h"
 #include "storage/references.h"
 #include "storage/symtab.h"
 #include "storage/values.h"
@@ -207,6 +209,32 @@ std::string unprefixedname(compilation& c, bool address) {
     return name;
 }
 
+// Whether a word is now a name of the user's in context 0, for the printer:
+// one the compiler would read in place of the built-in word.
+bool givenmeaning(const char* word) { return variables[0] && checkmeaning(variables[0], word); }
+const bool usernamesknown = (isusername = givenmeaning, true);
+
+// A name quoted between the bytes 2 and 3 outside an address: a name of the
+// user's whatever its spelling, a built-in word's included, bound to the
+// symbol the scopes give it, or else to one of the basic table. Its cell is
+// that of a word the scopes give a meaning. The bytes at c's position are
+// the 2, the name and the 3 (true), or end before the 3 (false: the rest of
+// the input is passed over).
+bool quotedname(compilation& c) {
+    size_t at = 1;
+    for (int byte; (byte = peek(c, at)) != 0x03; ++at)
+        if (byte == ENDOFINPUT) {
+            advance(c, at);
+            return false;
+        }
+    consume(c, at + 1);
+    std::string name = c.word.substr(1, at - 1);
+    symbols* symbol = c.chain ? checkmeaning(c.chain, name.c_str()) : nullptr;
+    if (!symbol) symbol = insert(basictable(c), name);
+    finish(c, namecell(c, VARIABLE, ISVARIABLE | ISOPERATOR, sharedname(symbol, name), 1, symbol));
+    return true;
+}
+
 }  // namespace
 
 size_t matchprefixedname(compilation& c, size_t offset) {
@@ -249,6 +277,10 @@ void compileprefixedname(compilation& c, size_t length) {
 }
 
 void compilename(compilation& c) {
+    if (peek(c, 0) == 0x02) {
+        quotedname(c);
+        return;
+    }
     c.word = unprefixedname(c, false);
     if (infunction(c)) mark(c, GLOBAL);
     symbols* symbol = insert(basictable(c), c.word);

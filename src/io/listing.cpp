@@ -106,7 +106,17 @@ int list_symbols(pointer** spp, symbols* symbol_table, char type) {
     return static_cast<int>(count);
 }
 
+// A name holding the byte 3, which would end its quoted form, is written as
+// the text of its characters, which AT turns into the address: no byte of a
+// name is ever read as program text.
+static bool namedbytext(const char* name) { return std::strchr(name, '\x03') != nullptr; }
+
 void writeassignment(FILE* file, const char* name) {
+    if (namedbytext(name)) {
+        writetext(file, name, std::strlen(name));
+        std::fputs(" AT SET\n", file);
+        return;
+    }
     const bool prefixed = name[0] == '_' || name[0] == '.' || name[0] == '$' || name[0] == '%';
     std::fprintf(file, " @\x02%s%s\x03 SET\n", prefixed ? "_" : "", name);
 }
@@ -121,7 +131,17 @@ void remember(FILE* file, symtabs* st) {
         if (again) continue;
         written.push_back(table);
         unsigned counter = 0;
+        int cells = 0;
         eachsymbol(table, [&](symbols* symbol) {
+            // A program holds no more cells than the compiler's area.
+            const int needed = structuredcells(*symbol->address) + (namedbytext(symbol->name) ? 3 : 2);
+            if (needed > PROGRAMCELLS) exceptionjump(994);
+            if (cells + needed > PROGRAMCELLS) {
+                std::fputs(".\n", file);
+                counter = 0;
+                cells = 0;
+            }
+            cells += needed;
             {
                 const printmark marked;
                 disass(file, "", *symbol->address, 0, 1);
@@ -130,6 +150,7 @@ void remember(FILE* file, symtabs* st) {
             if (counter >= 256) {
                 std::fputs(".\n", file);
                 counter = 0;
+                cells = 0;
             } else {
                 ++counter;
             }

@@ -8,10 +8,18 @@
 //     every byte has reached it; until then the old file, or no file, stays;
 //   - an append to an existing plain file writes in place, and a failed or
 //     interrupted one cuts the file back to the length it had.
-// A name that is not a plain file (a device, a pipe, a symbolic link) is
-// written in place, since replacing it would replace the node itself. While
-// the path check is on, every step acts beneath the working directory
-// (`openstream`, `openfolder`, io/paths.h).
+// A symbolic link is followed to the file it leads to, which is replaced
+// beside itself, so the link stays a link. A name that is not a plain file (a
+// device, a pipe, a folder) is written in place, since replacing it would
+// replace the node itself. While the path check is on, every step acts
+// beneath the working directory (`openstream`, `openfolder`, io/paths.h).
+//
+// The temporary file has no name while it is written where the file system
+// can make one so (O_TMPFILE); it is linked under a free name only to be
+// renamed onto the target. After the rename the target must be the very file
+// written: one that another process put in its place meanwhile is reported
+// as a failed write. A write past the limit of a file's size fails (EFBIG:
+// the signal of that limit is ignored) as a write to a full disk does.
 #ifndef QUENTH_IO_WHOLEFILE_H
 #define QUENTH_IO_WHOLEFILE_H
 
@@ -26,6 +34,8 @@ struct wholefile {
     int folder = -1;        // the folder of both, for the *at calls
     std::string last;       // the target's name in that folder
     off_t appendedat = -1;  // an append in place: the length to cut back to
+    int descriptor = -1;    // the temporary's own descriptor, kept until the rename
+    bool unnamed = false;   // the temporary has no name yet (O_TMPFILE)
 };
 
 // Opens the named file for a whole write, or for an append (append). False

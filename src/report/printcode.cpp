@@ -14,6 +14,10 @@ using printer::indent;
 
 namespace {
 
+// The cells a body holds before its closing cell: the compiler's area of a
+// body less the closing and the end cell.
+constexpr uint32_t MOSTBODYCELLS = MAXINSTRUCTIONS - 2;
+
 // The name of a token; an out-of-range number (a broken cell) has none.
 const char* tokenname(unsigned token) { return token < NUMBER_OF_TOKENS ? Instructions[token] : ""; }
 
@@ -50,6 +54,8 @@ bool plainaddressname(const char* name) {
 
 }  // namespace
 
+bool (*isusername)(const char* word) = nullptr;
+
 void writeaddress(FILE* stream, uint16_t kind, const char* name) {
     const char* prefix = namekindprefix(kind);
     if (*prefix ? isidentifier(name) : plainaddressname(name)) {
@@ -68,15 +74,18 @@ namespace {
 // after the operation that a derived or conditional instruction holds;
 // source-like, it is the text the compiler kept, or else the names of its
 // tokens. Labels and comments are written as such in both forms.
-void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike) {
+void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike, bool structured) {
     const instructionparts parts = readinstruction(cell);
     const char* text = parts.source ? parts.source : tokenname(parts.verb);
+    // A word that is now a name of the user's reads back as that name; "::"
+    // keeps it the instruction.
+    const char* builtin = structured && isusername && isusername(text) ? " ::" : "";
 
     switch (parts.form) {
     case instructionform::transfer:
         // Source-like, the text that follows starts a new, indented line.
         if (sourcelike) {
-            std::fprintf(stream, " %s\n", text);
+            std::fprintf(stream, "%s %s\n", builtin, text);
             indent(stream, func);
         } else {
             std::fprintf(stream, " . OPERATOR:\t%s", text);
@@ -97,7 +106,7 @@ void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike)
     case instructionform::conditional:
         if (sourcelike) {
             if (parts.source) {
-                std::fprintf(stream, " %s", parts.source);
+                std::fprintf(stream, "%s %s", builtin, parts.source);
             } else {
                 if (parts.modifier) std::fprintf(stream, " %s", tokenname(parts.modifier));
                 std::fprintf(stream, " %s", tokenname(parts.adverb));
@@ -116,7 +125,7 @@ void writeoperator(FILE* stream, const pointer& cell, int func, bool sourcelike)
         break;
     }
     if (sourcelike)
-        std::fprintf(stream, " %s", text);
+        std::fprintf(stream, "%s %s", builtin, text);
     else
         std::fprintf(stream, " . OPERATOR:\t%s", tokenname(parts.verb));
 }
@@ -143,6 +152,11 @@ void writefunction(FILE* stream, const pointer& function, int func) {
         std::fputc('\n', stream);
         indent(stream, func + 1);
     }
+    // The compiler's body area holds MOSTBODYCELLS cells and the closing
+    // one: a longer body, which ASSEMBLE can make, does not read back.
+    uint32_t cells = 0;
+    forbodycells(function, [&](const pointer&) { ++cells; });
+    if (cells > MOSTBODYCELLS + 1) exceptionjump(994);
     forbodycells(function, [&](const pointer& cell) { disass(stream, "", cell, func + 1, 1); });
     if (function.type_details & ISOPERATOR) std::fputs(" OPERATOR", stream);
     std::fputc('\n', stream);
@@ -151,11 +165,25 @@ void writefunction(FILE* stream, const pointer& function, int func) {
 
 }  // namespace
 
+namespace {
+void writenamecell(FILE* stream, const pointer& cell, const char* name, int func, int structured, bool sourcelike);
+}  // namespace
+
 // Source-like, a numbered local is written as the compiler reads it ("&1");
 // a nested display keeps the display's name ("L1").
 void printer::writecodecell(FILE* stream, const pointer& cell, int func, int structured) {
     const bool sourcelike = structured || func > 0;
     const char* name = codename(cell);
+    writenamecell(stream, cell, name, func, structured, sourcelike);
+    // The condition a name, an address, a label or a local carries.
+    if (sourcelike && cell.rank != OPERATOR && cell.rank != FUNCTION && (cell.type_details & CONDITIONAL))
+        std::fputs(cell.type_details & YES ? " IF_YES" : " IF_NO", stream);
+}
+
+namespace {
+
+void writenamecell(FILE* stream, const pointer& cell, const char* name, int func, int structured,
+                   bool sourcelike) {
     switch (cell.rank) {
     case LOCAL_VARIABLE:
         std::fprintf(stream, structured ? " &%ld" : sourcelike ? " L%ld" : " . LOCAL VARIABLE:\tL%ld",
@@ -166,7 +194,13 @@ void printer::writecodecell(FILE* stream, const pointer& cell, int func, int str
                      static_cast<long>(localnumber(cell)));
         break;
     case ADDRESS:
-        if (structured) {
+        if (structured && std::strchr(name, '\x03')) {
+            // Only AT makes such a name, and only AT makes it again; inside
+            // a body no text would.
+            if (func > 0) exceptionjump(994);
+            writetext(stream, name, std::strlen(name));
+            std::fputs(" AT", stream);
+        } else if (structured) {
             writeaddress(stream, cell.element.adverb, name);
         } else if (sourcelike) {
             std::fprintf(stream, " @%s", name);
@@ -182,6 +216,12 @@ void printer::writecodecell(FILE* stream, const pointer& cell, int func, int str
         } else {
             indent(stream, func);
             std::fputs(" . VARIABLE:\t", stream);
+        }
+        if (structured && cell.element.adverb == 1 && (cell.type_details & ISOPERATOR)) {
+            // A name of the user's spelt as a built-in word: quoted, it
+            // reads back as the name whatever the words of the moment.
+            std::fprintf(stream, " \x02%s\x03", name);
+            break;
         }
         // A name private to its level (".x") has no kind of its own.
         if (const char* prefix = structured && cell.element.adverb == 1 ? "." : namekindprefix(cell.element.adverb);
@@ -206,7 +246,7 @@ void printer::writecodecell(FILE* stream, const pointer& cell, int func, int str
         std::fputs(" . Unused symbol!\n", stream);
         break;
     case OPERATOR:
-        writeoperator(stream, cell, func, sourcelike);
+        writeoperator(stream, cell, func, sourcelike, structured);
         break;
     case FUNCTION:
         writefunction(stream, cell, func);
@@ -217,3 +257,4 @@ void printer::writecodecell(FILE* stream, const pointer& cell, int func, int str
     }
 }
 
+}  // namespace

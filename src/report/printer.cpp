@@ -68,8 +68,16 @@ void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements)
 }
 
 void dumpstack(FILE* stream, pointer* stack, pointer* sp) {
+    int cells = 0;
     if (stack)
         for (pointer* cell = stack; cell <= sp; ++cell) {
+            const int needed = structuredcells(*cell);
+            if (needed > PROGRAMCELLS) exceptionjump(994);
+            if (cells + needed > PROGRAMCELLS) {
+                std::fputs(".\n", stream);
+                cells = 0;
+            }
+            cells += needed;
             {
                 const printmark marked;
                 disass(stream, "", *cell, 0, 1);

@@ -81,8 +81,25 @@ void dumpfirst(FILE* stream, const char* what, pointer point, uint64_t elements)
 // kind (SAIG "_", SAIL "$", SLIL "."), or quoted between the bytes 2 and 3
 // when the plain form would not read back as the same name.
 void writeaddress(FILE* stream, uint16_t kind, const char* name);
-// Structured form of the stack cells from stack up to sp, one a line, then ".\n".
+// Whether a word of program text is now a name of the user's, which the
+// compiler would read in place of the built-in word of the same spelling:
+// the structured form then writes "::" before the instruction. Set by the
+// compiler; none, no word is.
+extern bool (*isusername)(const char* word);
+// Structured form of the stack cells from stack up to sp, one a line, then
+// ".\n"; a long stack in a few programs, each ended by a line ".", that the
+// compiler's program area holds.
 void dumpstack(FILE* stream, pointer* stack, pointer* sp);
+// A text of any bytes in structured form, as the compiler reads back the
+// character vector of those bytes (one of one byte).
+void writetext(FILE* stream, const char* text, size_t length);
+// The program cells the structured form of a value compiles to at the top
+// of a program: one for a value, more for enclosed code and for an address
+// written by its name's text.
+int structuredcells(const pointer& point);
+// The most cells the structured form puts in one program: the compiler's
+// area less its end cell, with room to spare.
+constexpr int PROGRAMCELLS = 1000;
 
 // The rewrite of an integral cell inside a mixed value, which the compact
 // text makes as the printer does: the cell becomes the INTEGER value, rebuilt

@@ -109,6 +109,20 @@ void writerealtext(FILE* stream, const char* format, double x, bool structured) 
         std::fprintf(stream, format, x);
 }
 
+// A REAL cell that stays a real in the structured form: a whole number
+// within the range of an integer literal gets a decimal point, since its
+// digits alone read back as an INTEGER.
+void writerealcelltext(FILE* stream, const char* format, double x, bool structured) {
+    if (!structured || !std::isfinite(x) || x != std::floor(x) || std::fabs(x) > MAXLONG) {
+        writerealtext(stream, format, x, structured);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    std::fputs(text, stream);
+    if (!std::strpbrk(text, ".eE")) std::fputs(".0", stream);
+}
+
 // The text of an angle in degrees that the compiler turns back into exactly
 // the stored radians (it divides by 180 first, then multiplies by pi): the
 // converted angle, or the nearest double to it that does.
@@ -183,7 +197,7 @@ void writerealcell(ElementWriter& w, const data& cell) {
             std::fprintf(w.stream, " %ld", static_cast<long>(x));
     } else {
         std::fputc(' ', w.stream);
-        writerealtext(w.stream, w.partformat(), x, w.structured);
+        writerealcelltext(w.stream, w.partformat(), x, w.structured);
     }
 }
 
@@ -262,6 +276,9 @@ void writesubarray(ElementWriter& w, const data& cell) {
         return;
     }
     const pointer nested = descriptorin(cell.Subarray.pointer);
+    // Code (a function, an address) inside a value has no text that the
+    // compiler reads back inside a constant.
+    if (w.structured && nested.rank < 0) exceptionjump(994);
     if (w.structured) {
         // The nested value opens one more level of constants than the value
         // it is in; one the compiler would refuse to read back is not written.
@@ -283,6 +300,11 @@ void writesubarray(ElementWriter& w, const data& cell) {
 
 void writecellname(FILE* stream, const data& cell, const char* name, bool structured);
 
+// A character by its code ('"', the digits and '"'), in a string or as an
+// element of a vector: the form of the characters that neither holds as
+// they are.
+void writecharactercode(FILE* stream, unsigned char character) { std::fprintf(stream, "\"%u\"", character); }
+
 // One cell of a mixed value, by its own type.
 void writeanycell(ElementWriter& w, data& cell) {
     const uint32_t type = cell.head.type;
@@ -293,6 +315,9 @@ void writeanycell(ElementWriter& w, data& cell) {
             else if (cell.head.subtype == _BINARY_) {
                 std::fputc(' ', w.stream);
                 writebinarycharacter(w.stream, cell.Ascii.character);
+            } else if (cell.Ascii.character == '\n' || cell.Ascii.character == 0) {
+                std::fputc(' ', w.stream);
+                writecharactercode(w.stream, cell.Ascii.character);
             } else {
                 std::fprintf(w.stream, " '%c'", cell.Ascii.character);
             }
@@ -377,26 +402,41 @@ void writecharacters(FILE* stream, const data* cells, uint32_t count, RowBreaks&
     }
 }
 
-// A byte that a string cannot hold as it is: the compiler skips '"' and NUL
-// inside one.
-bool unquotable(const data& cell) {
-    return cell.head.type == ASCII && cell.head.subtype != _BINARY_ &&
-           (cell.Ascii.character == '"' || cell.Ascii.character == 0);
-}
-
 // The structured form of a file handle: its file name as a string, which
 // reads back as that text (a bare word would read back as a name without a
 // value, and stop the program that holds it).
+template <typename Character>
+void writestringbody(FILE* stream, uint32_t count, bool nested, Character&& at);
+
+// The depth its maker recorded, in a constant that the compiler would give
+// another (compiled, the depth it gives): a double quote, "d", the depth and
+// a double quote, first in the constant.
+void writedepth(FILE* stream, const pointer& point, int32_t compiled, bool blank) {
+    if (point.element.depth == compiled) return;
+    std::fprintf(stream, blank ? " \"d%d\"" : "\"d%d\"", int(point.element.depth));
+}
+
+// The depth the compiler gives a vector constant: one more than its deepest
+// nested value, and 1 without one.
+int32_t constantdepth(const pointer& point) {
+    int32_t depth = 1;
+    if (!(point.type_details & STRUCTURED) || !point.data_pointer) return depth;
+    for (uint32_t i = 0; i < point.elements; ++i) {
+        const data& cell = point.data_pointer[i];
+        if (cell.head.type != SUBARRAY || cellname(cell) || !cell.Subarray.pointer) continue;
+        const int32_t nested = descriptorin(cell.Subarray.pointer).element.depth + 1;
+        if (nested > depth) depth = nested;
+    }
+    return depth;
+}
+
 void writefilename(FILE* stream, const char* name) {
     std::fputs(" '", stream);
-    for (const char* c = name; *c; ++c) {
-        if (*c == '"')
-            writebinarycharacter(stream, static_cast<unsigned char>(*c));
-        else if (*c == '\'')
-            std::fputs("''", stream);
-        else
-            std::fputc(*c, stream);
-    }
+    writestringbody(stream, static_cast<uint32_t>(std::strlen(name)), false,
+                    [&](uint32_t i, unsigned& character, bool& binary, bool& unicode) {
+                        character = static_cast<unsigned char>(name[i]);
+                        binary = unicode = false;
+                    });
     std::fputc('\'', stream);
 }
 
@@ -409,40 +449,66 @@ void writecellname(FILE* stream, const data& cell, const char* name, bool struct
         std::fprintf(stream, " %s", name);
 }
 
-// A homogeneous character value in structured form: a string, its quotes
-// doubled. A text holding a '"' or a NUL is written as a vector of quoted
-// characters instead, which holds them as they are; only when it also holds a
-// newline, which a quoted character cannot, do those bytes go into the string
-// as binary characters. A vector of one character is a vector of one quoted
-// character, since a one-character string is a scalar (a newline alone: the
-// string reshaped to one element).
-void writestring(FILE* stream, const pointer& point) {
-    const data* cells = point.data_pointer;
-    const uint32_t count = point.elements;
-    bool unquotables = false, newlines = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        unquotables = unquotables || unquotable(cells[i]);
-        newlines = newlines || (cells[i].head.type == ASCII && cells[i].Ascii.character == '\n');
-    }
-    const bool characters = (unquotables || count == 1) && !newlines && point.rank > 0;
-    std::fputs(characters ? " (" : " '", stream);
+// The characters of a string in structured form, between its quotes: a
+// quote doubled; by its code a NUL and a '"', which a string does not hold as
+// they are, and a backquote that would begin the spelling of a binary
+// character. Inside a vector (nested), a quote among the first two
+// characters is written by its code as well: there the opening quote, a
+// character and a quote are one character of the vector, and four quotes
+// the quote character. A binary character keeps its own form.
+template <typename Character>
+void writestringbody(FILE* stream, uint32_t count, bool nested, Character&& at) {
     for (uint32_t i = 0; i < count; ++i) {
         if (!writeone(stream)) break;
-        const data& cell = cells[i];
-        if (characters) std::fputs(" '", stream);
-        if (cell.head.type == UNI_CODE)
-            std::fprintf(stream, "%X", cell.Unicode.character);
-        else if (cell.head.subtype == _BINARY_ || (!characters && unquotable(cell)))
-            writebinarycharacter(stream, cell.Ascii.character);
-        else if (cell.Ascii.character == '\'')
-            std::fputs("''", stream);
-        else
-            std::fputc(cell.Ascii.character, stream);
-        if (characters) std::fputc('\'', stream);
+        unsigned character;
+        bool binary, unicode;
+        at(i, character, binary, unicode);
+        if (unicode) {
+            std::fprintf(stream, "%X", character);
+        } else if (binary) {
+            writebinarycharacter(stream, static_cast<unsigned char>(character));
+        } else {
+            unsigned next = 0, after = 0;
+            bool ignored;
+            if (character == '`' && i + 2 < count) {
+                at(i + 1, next, ignored, ignored);
+                at(i + 2, after, ignored, ignored);
+            }
+            if (character == 0 || character == '"' || (character == '`' && next == '0' && after == '#') ||
+                (nested && i < 2 && character == '\''))
+                writecharactercode(stream, static_cast<unsigned char>(character));
+            else if (character == '\'')
+                std::fputs("''", stream);
+            else
+                std::fputc(static_cast<int>(character), stream);
+        }
         if ((i + 1) % 100 == 0) flushpoint(stream);
     }
-    std::fputs(characters ? " )" : "'", stream);
-    if (!characters && point.rank == 1 && count == 1) std::fputs(" [ 1 ]", stream);
+}
+
+// A homogeneous character value in structured form: a string. A vector of
+// one character is a vector of that one character, since a one-character
+// string is a scalar.
+void writestring(FILE* stream, const pointer& point, bool nested) {
+    const data* cells = point.data_pointer;
+    const uint32_t count = point.elements;
+    if (count == 1 && point.rank > 0) {
+        ElementWriter w{stream, 0, 1, false, false};
+        std::fputs(" (", stream);
+        writedepth(stream, point, 1, true);
+        if (writeone(stream)) writeanycell(w, const_cast<data&>(cells[0]));
+        std::fputs(" )", stream);
+        return;
+    }
+    std::fputs(" '", stream);
+    writedepth(stream, point, point.rank == SCALAR ? 0 : 1, false);
+    writestringbody(stream, count, nested, [&](uint32_t i, unsigned& character, bool& binary, bool& unicode) {
+        const data& cell = cells[i];
+        unicode = cell.head.type == UNI_CODE;
+        binary = !unicode && cell.head.subtype == _BINARY_;
+        character = unicode ? cell.Unicode.character : cell.Ascii.character;
+    });
+    std::fputc('\'', stream);
 }
 
 // The shape of an array of rank 2 or more, and the condition of a
@@ -458,7 +524,66 @@ void writesuffixes(FILE* stream, const pointer& point) {
     if (point.type_details & CONDITIONAL) std::fputs(point.type_details & YES ? " IF_YES" : " IF_NO", stream);
 }
 
+// How many times a value encloses code (a function, an address) one level
+// in another, as ENCLOSE does, and that code; 0 when it is no such value.
+int enclosures(const pointer& point, pointer& code) {
+    int levels = 0;
+    pointer at = point;
+    while (at.rank == VECTOR && at.elements == 1 && (at.type_details & STRUCTURED) &&
+           !(at.type_details & CONDITIONAL) && at.shape_pointer && at.shape_pointer[0].Integer.number == 1 &&
+           at.data_pointer && at.data_pointer[0].head.type == SUBARRAY && !cellname(at.data_pointer[0]) &&
+           at.data_pointer[0].Subarray.pointer) {
+        at = descriptorin(at.data_pointer[0].Subarray.pointer);
+        ++levels;
+        if (at.rank < 0) {
+            code = at;
+            return levels;
+        }
+    }
+    return 0;
+}
+
+// Code enclosed has no constant of its own: the structured form is the code
+// and as many ENCLOSEs, which the compiler reads as program cells. True when
+// the value was such code.
+bool writeenclosedcode(FILE* stream, const pointer& point) {
+    pointer code;
+    const int levels = enclosures(point, code);
+    if (levels == 0) return false;
+    disass(stream, "", code, 0, 1);
+    for (int i = 0; i < levels; ++i) std::fputs(" ENCLOSE", stream);
+    flushpoint(stream);
+    return true;
+}
+
 }  // namespace
+
+int structuredcells(const pointer& point) {
+    pointer code;
+    const int levels = enclosures(point, code);
+    // An address whose name holds the byte 3 is its name's text and AT.
+    const int own = point.rank == ADDRESS && std::strchr(codename(point), '\x03') ? 2 : 1;
+    return (levels ? levels + structuredcells(code) : own) + ((point.type_details & CONDITIONAL) ? 1 : 0);
+}
+
+void writetext(FILE* stream, const char* text, size_t length) {
+    std::fputs(length == 1 ? " ( " : " '", stream);
+    if (length == 1) {
+        const unsigned char character = static_cast<unsigned char>(text[0]);
+        if (character == '\n' || character == 0)
+            writecharactercode(stream, character);
+        else
+            std::fprintf(stream, "'%c'", character);
+        std::fputs(" )", stream);
+        return;
+    }
+    writestringbody(stream, static_cast<uint32_t>(length), false,
+                    [&](uint32_t i, unsigned& character, bool& binary, bool& unicode) {
+                        character = static_cast<unsigned char>(text[i]);
+                        binary = unicode = false;
+                    });
+    std::fputc('\'', stream);
+}
 
 void printer::writevalue(FILE* stream, const pointer& point, int func, int structured) {
     const bool sourcelike = structured || func > 0;
@@ -466,13 +591,17 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
     data* cells = point.data_pointer;
 
     if (point.rank == SCALAR && cells && point.elements) {
-        if (cells[0].head.subdetail & FIXED) return;  // a selector compiled from a word
+        // A selector compiled from a word shows nothing; the structured form
+        // writes its number.
+        if ((cells[0].head.subdetail & FIXED) && !structured) return;
         if (cells[0].head.type != QUATERNION && cellname(cells[0])) {
             writecellname(stream, cells[0], cellname(cells[0]), structured);
+            if (sourcelike) writesuffixes(stream, point);
             flushpoint(stream);
             return;
         }
     }
+    if (structured && structurednesting == 0 && writeenclosedcode(stream, point)) return;
     if (!cells) {
         std::fputs(sourcelike ? " #NIL" : " .", stream);
         PrintOut = 0;
@@ -483,7 +612,7 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
     RowBreaks rows(point, structured == 0);
     if ((details & HASASCII) && !mixed) {
         if (structured) {
-            writestring(stream, point);
+            writestring(stream, point, structurednesting > 0);
         } else {
             if (func > 0) std::fputc(' ', stream);
             writecharacters(stream, cells, point.elements, rows);
@@ -493,6 +622,7 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
         // elements would read back as separate values.
         const bool parenthesised = sourcelike && (point.element.depth != 0 || (structured && point.rank > 0));
         if (parenthesised) std::fputs(" (", stream);
+        if (parenthesised && structured) writedepth(stream, point, constantdepth(point), true);
         ElementWriter w{stream, func, structured, mixed, point.rank == SCALAR};
         const uint32_t kind = (mixed || point.elements == 0) ? 0 : cells[0].head.type;
         if (kind == INTEGER)
@@ -511,8 +641,20 @@ void printer::writevalue(FILE* stream, const pointer& point, int func, int struc
 // the empty constant of its kind, since a full stop would end the program
 // that reads it back.
 void printer::writeempty(FILE* stream, const pointer& point, int func, int structured) {
-    if (structured) {
-        std::fputs(point.type_details & HASASCII ? " ''" : " ()", stream);
+    if (structured && structurednesting == 0 && point.element.depth == 0 && point.rank == VECTOR) {
+        std::fputs(" #NIL", stream);  // the empty vector of depth 0, which no constant makes
+        if (point.type_details & CONDITIONAL)
+            std::fputs(point.type_details & YES ? " IF_YES" : " IF_NO", stream);
+    } else if (structured) {
+        if (point.type_details & HASASCII) {
+            std::fputs(" '", stream);
+            writedepth(stream, point, 1, false);
+            std::fputc('\'', stream);
+        } else {
+            std::fputs(" (", stream);
+            writedepth(stream, point, 1, false);
+            std::fputc(')', stream);
+        }
         writesuffixes(stream, point);
     } else {
         indent(stream, func);

@@ -31,13 +31,6 @@ struct savedvalue {
     const char* program;
 };
 
-// The depth that CATENATE records for two simple values (2) is no part of
-// the text, which reads back as a constant of depth 1: a layout without it.
-std::string withoutdepth(const pointer& value) {
-    pointer copy = value;
-    copy.element.depth = 0;
-    return layout(copy);
-}
 
 // Polar values of every hypercomplex kind, in radians and in degrees, with
 // and without the r mark, made by literals and by POLAR and DEG; mixed and
@@ -83,7 +76,7 @@ protected:
     std::string made(const char* program) {
         run(program);
         EXPECT_EQ(sp, bottom) << program << ": " << errors;
-        std::string value = sp == bottom ? withoutdepth(*sp) : "";
+        std::string value = sp == bottom ? layout(*sp) : "";
         dropall();
         return value;
     }
@@ -109,11 +102,11 @@ TEST_F(Workspace, PolarVectorsAndBinaryCharactersLoadBackWholeInAFreshRun) {
     run("'ws' LOAD");
     EXPECT_EQ(errors, "");  // nothing reported, nothing written by the scanner
     ASSERT_EQ(sp, bottom + 2);
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(withoutdepth(bottom[k]), expectedstack[k]) << stacked[k];
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(layout(bottom[k]), expectedstack[k]) << stacked[k];
     for (size_t k = 0; k < std::size(saved); ++k) {
         run(saved[k].name);
         ASSERT_EQ(sp, bottom + 3) << saved[k].name << ": " << errors;
-        EXPECT_EQ(withoutdepth(*sp), expected[k]) << saved[k].program;
+        EXPECT_EQ(layout(*sp), expected[k]) << saved[k].program;
         dropreference(sp--);
     }
 }

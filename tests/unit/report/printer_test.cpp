@@ -242,7 +242,7 @@ TEST_F(Printer, Scalars) {
         {"character", scalar(character('a')), "a", " 'a'"},
         {"binary character", scalar(character('a', _BINARY_)), "a", " '`0#01100001`'"},
         {"named constant", scalar(named(realcell(3.141592653589793), "#PI")), " #PI", " #PI"},
-        {"fixed selector", scalar(fixed), "", ""},
+        {"fixed selector", scalar(fixed), "", " 1"},
         {"file handle: its name, in structured form as a string", scalar(handle), " data.txt", " 'data.txt'"},
     });
 }
@@ -274,7 +274,7 @@ TEST_F(Printer, Arrays) {
         {"one-element vector", vector({integer(5)}), " 5", " ( 5 )"},
         {"booleans", vector({integer(1, _BOOLEAN_), integer(0, _BOOLEAN_), integer(1, _BOOLEAN_)}), " T F T",
          " ( T F T )"},
-        {"reals", vector({realcell(2.0), realcell(2.5)}), " 2 2.5", " ( 2 2.5 )"},
+        {"reals", vector({realcell(2.0), realcell(2.5)}), " 2 2.5", " ( 2.0 2.5 )"},
         {"2 by 3: rows of shape cell 0", value({3, 2}, integers(1, 6)), " 1 2 3\n 4 5 6", " ( 1 2 3 4 5 6 ) [ 3 2 ]"},
         {"2 by 2 by 2: an empty line between planes", value({2, 2, 2}, integers(1, 8)),
          " 1 2\n 3 4\n\n 5 6\n 7 8", " ( 1 2 3 4 5 6 7 8 ) [ 2 2 2 ]"},

@@ -51,6 +51,11 @@ TEST_F(Structured, EveryKindOfValueReadsBack) {
         "() [ 0 3 ]", "'' [ 0 2 ]", "'a' [ 1 ]", "(1.5 2.5) [ 2 1 ]",
         "(2p1 r3p0.5)", "(d2p90 dr2p45 d1p33.3)", "(1p2q3 dr1p30q60r90)", "(1p1s2 d1p0q0r0s45)", "(1i1 2i2) POLAR",
         "(`0#01100001` 'b' 1)", "(1 (`0#00100010` 2p1) 'a')",
+        // Texts that a string or a vector holds only by codes, depths that a
+        // catenation records, whole reals, empty values of depth 0.
+        "'I''m' ENCLOSE 'ok' ENCLOSE CATENATE", "(1 2) '''a' ENCLOSE CATENATE", "1 (10) ENASCII CATENATE",
+        "(96 48 35 49 96) ENASCII", "(39 39 34 0 10 96 48 35 49 96) ENASCII", "(1 2) (3 4) CATENATE",
+        "(39 97) ENASCII ENCLOSE (10 34) ENASCII ENCLOSE CATENATE", "(1.5 2.5) 0.5 ADD", "0 INTERVAL", "#NIL",
     };
     for (const char* program : programs) {
         run(program);
@@ -120,26 +125,29 @@ TEST_F(Structured, ValuesBuiltByOperationsReadBack) {
 }
 
 // A vector whose maker recorded no depth is still written in parentheses,
-// so that its elements do not read back as separate values.
+// so that its elements do not read back as separate values, and with the
+// depth it recorded.
 TEST_F(Structured, AVectorWithoutDepthReadsBackAsOneVector) {
     *++sp = testitems::integers({1, 2, 3});
     sp->element.depth = 0;
     const std::string written = structured(*sp);
-    EXPECT_EQ(written, " ( 1 2 3 )");
+    EXPECT_EQ(written, " ( \"d0\" 1 2 3 )");
     run(written);
     ASSERT_EQ(sp, bottom + 1) << errors;
     EXPECT_EQ(sp->elements, 3u);
+    EXPECT_EQ(sp->element.depth, 0);
 }
 
-// A text that holds both a newline and a byte a string skips keeps its bytes,
-// the skipped ones as binary characters.
+// A text that holds both a newline and a byte a string does not hold as it
+// is keeps its bytes, the latter by their codes, as plain characters.
 TEST_F(Structured, ATextWithNewlinesAndQuoteMarksKeepsItsBytes) {
     *++sp = text("a\"\nb");
     const std::string written = structured(*sp);
-    EXPECT_EQ(written, " 'a`0#00100010`\nb'");
+    EXPECT_EQ(written, " 'a\"34\"\nb'");
     run(written);
     ASSERT_EQ(sp, bottom + 1) << errors;
     EXPECT_EQ(characters(*sp), "a\"\nb");
+    EXPECT_EQ(sp->data_pointer[1].head.subtype, _GENERIC_);
 }
 
 TEST_F(Structured, FunctionsOfEveryHeaderFormReadBack) {
