@@ -131,9 +131,18 @@ int openbeneath(const char* name, int flags, mode_t mode) {
         how.flags = uint64_t(flags | O_CLOEXEC);
         how.mode = (flags & O_CREAT) ? mode : 0;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long descriptor = syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how);
-        if (descriptor >= 0 || errno != ENOSYS) return int(descriptor);
-        noopenat2 = true;
+        // The kernel answers EAGAIN for a name with ".." when a rename
+        // anywhere on the system raced the lookup: try again a few times,
+        // then take the walk, which no rename elsewhere disturbs.
+        for (int tries = 0; tries < 8; ++tries) {
+            const long descriptor = syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how);
+            if (descriptor >= 0) return int(descriptor);
+            if (errno == ENOSYS) {
+                noopenat2 = true;
+                break;
+            }
+            if (errno != EAGAIN) return -1;
+        }
     }
     return walkbeneath(name, flags, mode);
 }
