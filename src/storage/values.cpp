@@ -14,6 +14,7 @@ data* integerblock(uint32_t n, int32_t value) {
         block[k].Integer.subtype = _NUMBER_;
         block[k].Integer.number = value;
     }
+    markplain(block);
     return block;
 }
 
@@ -77,6 +78,7 @@ void charactervalue(pointer* cell, const char* bytes, size_t count) {
             cells[i].Ascii.type = ASCII;
             cells[i].Ascii.character = static_cast<unsigned char>(bytes[i]);
         }
+        markplain(cells);
     }
     *cell = pointer{};
     cell->elements = static_cast<uint32_t>(count);
