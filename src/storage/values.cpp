@@ -18,6 +18,16 @@ data* integerblock(uint32_t n, int32_t value) {
     return block;
 }
 
+data* vectorshape(uint32_t length) {
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    *block = data{};
+    block->Integer.type = INTEGER;
+    block->Integer.subtype = _NUMBER_;
+    block->Integer.number = static_cast<int32_t>(length);
+    markplain(block);
+    return block;
+}
+
 void integerscalar(pointer* cell, int32_t value, uint16_t subtype) {
     data* block = integerblock(1, value);
     block->Integer.subtype = subtype;
