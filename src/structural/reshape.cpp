@@ -240,8 +240,8 @@ void refill(data* block, uint32_t old, uint32_t count, bool plain) {
 // Gives `left` a data block of `count` cells holding its cells cyclically; the
 // rest of the descriptor is the caller's. `left->elements` always tells the
 // cells that are in place, so a jump for exhausted storage leaves a value
-// that can be released. plain: no cell owns anything, and copies need no
-// references.
+// that can be released. plain: none of the cells that are copied owns
+// anything, and their copies need no references.
 void resizedata(pointer* left, uint32_t count, bool plain) {
     const uint32_t old = left->elements;
     const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
@@ -260,7 +260,7 @@ void resizedata(pointer* left, uint32_t count, bool plain) {
     if (count < old) {
         data* dropped = nullptr;
         uint32_t drop = old - count;
-        if (!plain && ownanything(block + count, drop, left->type_details)) {
+        if (ownanything(block + count, drop, left->type_details)) {
             dropped = static_cast<data*>(getblockraw(size_t(drop) * sizeof(data)));
             std::memcpy(dropped, block + count, size_t(drop) * sizeof(data));
         }
