@@ -9,7 +9,7 @@
 // others reuse it. The time of getting that block is counted, as it is in the
 // first run of the interpreter's work.
 //
-// Usage: reference NAME [first]  (B1 ... B5, B7, CAT, CAT7, COMPRESS, COMPRESS7, SIN); prints the
+// Usage: reference NAME [first]  (B1 ... B5, B7, CAT, CAT7, CATRESHAPE, COMPRESS, COMPRESS7, SIN); prints the
 // seconds per operation. `reference warm KB` takes that much storage and gives it back.
 #include <sys/mman.h>
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 2 || (argc > 2 && std::strcmp(argv[2], "first") != 0)) {
-        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|COMPRESS|COMPRESS7|SIN [first]\n"
+        std::fprintf(stderr, "usage: reference B1|B2|B3i|B3r|B4|B5|B7|CAT|CAT7|CATRESHAPE|COMPRESS|COMPRESS7|SIN [first]\n"
                              "       reference warm KB\n");
         return 2;
     }
@@ -203,8 +203,9 @@ int main(int argc, char** argv) {
         auto a = integers(10000), b = integers(10000);
         Cells out(10000, true);
         seconds = seconds_per_operation(200, [&] { add_integers(a, b, out); });
-    } else if (!std::strcmp(name, "CAT") || !std::strcmp(name, "CAT7")) {
-        const bool seven = name[3] == '7';
+    } else if (!std::strcmp(name, "CAT") || !std::strcmp(name, "CAT7") || !std::strcmp(name, "CATRESHAPE")) {
+        // CATRESHAPE joins vectors made by RESHAPE: the same copies.
+        const bool seven = !std::strcmp(name, "CAT7");
         const size_t n = seven ? 10 * million : million;
         auto a = integers(n), b = integers(n);
         Cells out(2 * n, true);

@@ -117,6 +117,9 @@ def quenth_programs():
         "B5": (small, repeat("c d + DISCARD", 200), 200, 10000),
         "B7": (ints, repeat("a LARGEST DISCARD", 10), 10, 1000000),
         "CAT": (ints, repeat("a b , DISCARD", 10), 10, 2000000),
+        # The same on vectors made by RESHAPE.
+        "CATRESHAPE": ("(1 2 3) 1000000 RESHAPE @a SET (4 5) 1000000 RESHAPE @b SET\n", repeat("a b , DISCARD", 10),
+                       10, 2000000),
         "COMPRESS": (ints + "a 2 RESIDUE @s SET\n", repeat("a s COMPRESS DISCARD", 10), 10, 1000000),
         # The same at 10^7: results of 400 and 800 MB, past the recycled blocks' bound.
         "CAT7": (ints7, repeat("a b , DISCARD", 10), 10, 20000000),
@@ -129,6 +132,8 @@ def quenth_programs():
         # The same on each of 10^5 pairs, and the making of those pairs.
         "EACHPAIRS": (pairs, repeat("p MONADIC 1 ADD ; EACH DISCARD", 10), 10, 100000),
         "PAIRS": ("100000 INTERVAL @e SET\n", repeat("e MONADIC DUP CATENATE ; EACH DISCARD", 10), 10, 100000),
+        # ADD of a number and 10^5 pairs a name holds, per number.
+        "NAMEDPAIRS": (pairs, repeat("p 1 ADD DISCARD", 10), 10, 200000),
         # LARGEST of 10^6 complex numbers, ordered by their signed magnitudes,
         # and of 10^6 integers and reals in turn.
         "LARGESTC": (f"{million} 0i1 MULTIPLY 1 ADD @z SET\n", repeat("z LARGEST DISCARD", 10), 10, 1000000),
@@ -138,7 +143,7 @@ def quenth_programs():
 
 
 # The rows that the reference loop has no counterpart for.
-UNREFERENCED = {"B9", "EACH", "EACHPAIRS", "PAIRS", "LARGESTC", "MIXED"}
+UNREFERENCED = {"B9", "EACH", "EACHPAIRS", "PAIRS", "NAMEDPAIRS", "LARGESTC", "MIXED"}
 
 # The rows whose A+ work takes long enough to be timed at Quenth's count:
 # an each of 10^5 elements runs A+'s interpreter once per element, and its
@@ -168,6 +173,7 @@ def aplus_programs():
         "B5": (small, repeat("e := c + d", 200)),
         "B7": (ints, repeat("e := max/ a", 10)),
         "CAT": (ints, repeat("e := a, b", 10)),
+        "CATRESHAPE": ("a := 1000000 rho 1 2 3\nb := 1000000 rho 4 5\n", repeat("e := a, b", 10)),
         "COMPRESS": (ints + "s := 2 | iota 1000000\n", repeat("e := s / a", 10)),
         "CAT7": (ints7, repeat("e := a, b", 10)),
         "COMPRESS7": (ints7 + "s := 2 | iota 10000000\n", repeat("e := s / a", 10)),
@@ -260,6 +266,7 @@ def main():
     print("| B6 start-up | %.2f ms | - | - | %s | %d MB | - | - |" % (startup * 1e3, aplus_text, peak // 1024))
     progress("benchmark %d of %d: B8" % (len(programs) + 2, len(programs) + 2))
     front_end_rows(quenth, have_aplus)
+    octonion_memory_row(quenth)
 
 
 def front_end_rows(quenth, have_aplus):
@@ -278,6 +285,21 @@ def front_end_rows(quenth, have_aplus):
     aplus_text = "%.2fx" % (results[0] / results[1]) if have_aplus else "-"
     print("| B8: 2*10^6 scalar additions in 5,000 programs, whole process | %.3f s | - | - | %s | - | - | - |"
           % (results[0], aplus_text))
+
+
+def octonion_memory_row(quenth):
+    """OCTMEM: the bytes each element of a vector of 10^6 octonions holds,
+    the peak resident size of the program that makes it less that of the
+    program that makes only its INTERVAL (A+ has no octonions)."""
+    made = "1000000 INTERVAL 1l1 ADD @o SET\n.\n"
+    alone = "1000000 INTERVAL @o SET\n.\n"
+    runs = [[checked([quenth, "-q"], text, "quenth") for _ in range(3)] for text in (made, alone)]
+    peaks = [None if None in each else min(each) for each in runs]
+    if None in peaks:
+        print("| OCTMEM: bytes per element of 10^6 OCTONIONs | - | - | - | - | - | - | - |")
+        return
+    print("| OCTMEM: bytes per element of 10^6 OCTONIONs | - | %.1f bytes | - | - | %d MB | - | - |"
+          % ((peaks[0] - peaks[1]) * 1024 / 1e6, peaks[0] // 1024))
 
 
 if __name__ == "__main__":

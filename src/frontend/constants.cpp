@@ -130,8 +130,10 @@ bool recordeddepth(compilation& c) {
 void closeconstantlevel(compilation& c) {
     constantlevel& level = c.levels.back();
     pointer* cell = level.cell;
-    if (cell->elements > 0)
+    if (cell->elements > 0) {
         cell->data_pointer = static_cast<data*>(resizeblock(cell->data_pointer, cell->elements * sizeof(data)));
+        markplain(cell->data_pointer, noneowns(cell->data_pointer, cell->elements));
+    }
     if (cell->elements > 1) return;
     cell->Named_Union.Processor_Domain[1] = 0;
     if (level.opener == '(') {

@@ -26,6 +26,7 @@ data* constant(pointer* cell, uint32_t type) {
     std::memset(element, 0, sizeof(data));
     element->head.type = type;
     element->head.subtype = _NUMBER_;
+    markplain(element, type != OCTONION);  // a number without a name owns nothing
     *cell = pointer{};
     cell->rank = SCALAR;
     cell->elements = 1;
@@ -47,6 +48,7 @@ data* named_constant(pointer* cell, uint32_t type, uint16_t subtype, uint16_t su
     element->head.subtype = subtype;
     element->head.subdetail = subdetail;
     element->Integer.name_pointer = copy;
+    markplain(element, !ownsname(element));
     return element;
 }
 
@@ -178,6 +180,7 @@ data* element(compilation& c, pointer* vector, pointer*& cell, uint32_t has, uin
     data* made = constant(cell, type);
     made->head.subtype = subtype;
     made->head.subdetail = subdetail;
+    if (ownsname(made)) markplain(made, false);
     cell->type_details = ISSCALAR | has;
     return made;
 }
@@ -349,7 +352,7 @@ bool matchinteger(compilation& c, size_t offset, size_t* length) {
 data* makesharedinteger(int32_t value) {
     sharedinteger& made = sharedintegers[value - SHAREDLOW];
     made.count = -1;
-    made.mark = 0;
+    made.mark = PLAINBLOCK;
     std::memset(&made.cell, 0, sizeof made.cell);
     made.cell.head.type = INTEGER;
     made.cell.head.subtype = _NUMBER_;

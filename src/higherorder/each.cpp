@@ -255,6 +255,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
     data* result = nullptr;
     uint32_t done = 0;
     uint32_t lent = 0;    // lending: the cells below have lent what they hold to the runs
+    bool allplain = true;  // every result so far a scalar whose cell owns nothing
     bool placed = false;  // E holds this element's value or its run's result, ours to release
     try {
         // Every cell of a new block is written: a stored result, or a plain
@@ -273,6 +274,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
             // Values under the topmost stay on the stack below the result.
             E = top;
             checkstorable(E, pc);
+            allplain = allplain && E->rank == SCALAR && cellsownnothing(E);
             storerunresult(result + done, E, Has, depth);
             placed = false;
         }
@@ -310,6 +312,7 @@ pointer* monadiceach(pointer* function, symtabs* variables, pointer* frame, poin
         dereferencepoint(&original);
     }
 
+    markplain(result, allplain);
     finishresult(E, argument, result, Has, depth, n);
     return E;
 }

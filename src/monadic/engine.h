@@ -345,6 +345,7 @@ inline double normalisect(pointer* quads) {
             releaseblock(oldname);
         }
         *target = cell;
+        markplain(target, ownsnothing(target));  // the new cell may own a name the old one did not
     } else {
         if (keepsname && named) holdblock(cell.Real.name_pointer);
         *target = cell;

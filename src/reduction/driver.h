@@ -480,6 +480,7 @@ void installresult(pointer* sp, uint32_t runs, data*& result, uint32_t Has) {
     if (runs == 0) form |= ISEMPTY;
     top.type_details = (top.type_details & ~(uint32_t(IS) | HAS | COMPLEXED)) | form | Has;
     top.data_pointer = result;
+    markplain(result, noneowns(result, runs));  // folded numbers own nothing, kept cells may
     result = nullptr;
 
     dereferencepoint(&argument);  // the old data block, with its cells at the last reference

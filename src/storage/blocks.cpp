@@ -45,9 +45,9 @@ long live;                              // blocks made and not yet freed
  * Small blocks (a scalar's element cell, a short name, the cells and shape of
  * a short vector) are made and dropped by the hundred in every program, and a
  * vector of short vectors makes three of them per element. They come in
- * classes SMALLBLOCK bytes apart, each block the size of its class, and a
- * freed block serves the next request of its class, which costs far less
- * than the allocator's own bins.
+ * the classes of SMALLCLASSBYTES (blocks.h), each block the size of its
+ * class, and a freed block serves the next request of its class, which costs
+ * far less than the allocator's own bins.
  *
  * Each class carves its blocks from slabs of its own: SLAB bytes of address
  * space mapped apart from everything else and aligned to their size, a
@@ -70,13 +70,28 @@ long live;                              // blocks made and not yet freed
  * pointers. A freed one waits on a list of its class, up to a bound in all,
  * poisoned for the address sanitizer, so that a use after free through the
  * list, a second release included, is reported as one. */
-constexpr size_t SMALLBLOCK = 64;               // header included: the step of the classes
-constexpr int SMALLCLASSES = 4;                 // blocks of 64, 128, 192 and 256 bytes
-constexpr size_t SMALLBYTES = SMALLCLASSES * SMALLBLOCK;  // the size of the largest class
+constexpr int SMALLCLASSES = int(sizeof SMALLCLASSBYTES / sizeof SMALLCLASSBYTES[0]);
+constexpr size_t SMALLBYTES = SMALLCLASSBYTES[SMALLCLASSES - 1];  // the size of the largest class
+constexpr size_t SMALLSTEP = 8;                 // every class size is a multiple of it
+
+// The class of each request size (header included) by SMALLSTEP: the least
+// that holds it.
+constexpr auto SMALLCLASSOF = [] {
+    struct table {
+        uint8_t of[SMALLBYTES / SMALLSTEP];
+    } classes{};
+    int k = 0;
+    for (size_t step = 0; step < SMALLBYTES / SMALLSTEP; ++step) {
+        while (SMALLCLASSBYTES[k] < (step + 1) * SMALLSTEP) ++k;
+        classes.of[step] = static_cast<uint8_t>(k);
+    }
+    return classes;
+}();
+static_assert(SMALLBYTES % SMALLSTEP == 0 && SMALLCLASSBYTES[0] >= HEADER + sizeof(char*));
 
 // The class of a request of total bytes (header included, at most SMALLBYTES).
-inline int smallclass(size_t total) { return static_cast<int>((total - 1) / SMALLBLOCK); }
-inline size_t classbytes(int k) { return size_t(k + 1) * SMALLBLOCK; }
+inline int smallclass(size_t total) { return SMALLCLASSOF.of[(total - 1) / SMALLSTEP]; }
+inline size_t classbytes(int k) { return SMALLCLASSBYTES[k]; }
 
 inline char* nextfree(const char* base) {
     char* next;
@@ -88,7 +103,7 @@ inline void setnextfree(char* base, char* next) { std::memcpy(base + HEADER, &ne
 constexpr size_t SLAB = size_t(64) << 10;
 constexpr int SLABSHIFT = 16;
 static_assert(SLAB == size_t(1) << SLABSHIFT);
-constexpr size_t SLABHEAD = SMALLBLOCK;         // the header's room: blocks start a class step in
+constexpr size_t SLABHEAD = 64;                 // the header's room: blocks start this far in
 constexpr size_t EMPTYKEPT = size_t(64) << 20;  // bytes of empty slabs kept at most
 
 // A slab is open (on its class's list) exactly while `free` is not null.
@@ -274,9 +289,9 @@ inline void giveslabblock(char* base, int k) {
 // The sanitizer builds' lists of freed small blocks, each block a malloc of
 // its class size, poisoned whole while it is listed. A freed block is listed
 // by its usable size (listblock), which under the sanitizer is the size
-// asked, without slack: only the blocks made for a small class ask for a
-// multiple of SMALLBLOCK no larger than SMALLBYTES (every other request asks
-// for more), so only they come back to the lists, each to its own class's.
+// asked, without slack: only the blocks made for a small class ask for
+// SMALLBYTES or less (every other request asks for more), each for the size
+// of its class, so only they come back to the lists, each to its own class's.
 // (An allocator with slack would send them back to malloc instead.) The
 // lists are arrays of their own: the leak checker reads no pointer from
 // poisoned storage, and a link inside a block would hide the blocks after
@@ -301,7 +316,8 @@ inline char* listedblock(int k) {
 // Keeps a freed malloc of a small class's size on its list; false when the
 // lists are full, or cannot grow.
 inline bool listblock(char* base, size_t usable) {
-    if (!SANITIZED || usable % SMALLBLOCK != 0 || usable > SMALLBYTES || smallkept >= SMALLKEPT) return false;
+    if (!SANITIZED || usable > SMALLBYTES || classbytes(smallclass(usable)) != usable || smallkept >= SMALLKEPT)
+        return false;
     smalllist& list = listed[smallclass(usable)];
     if (list.count == list.room) {
         const size_t room = list.room ? 2 * list.room : 256;

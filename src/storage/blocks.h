@@ -23,7 +23,7 @@
 //
 // The allocator serves a request by its size class, header included. Small
 // blocks (up to 256 bytes: an element cell, a short name, the cells of a
-// short vector) come in four classes 64 bytes apart; each block has the
+// short vector) come in the classes of SMALLCLASSBYTES; each block has the
 // size of its class and is carved from a slab of that class, and a freed
 // one serves the next request of its class. Empty slabs beyond a bound go
 // back to the system whole. (The sanitizer builds give each small block a
@@ -59,6 +59,12 @@ void trimblocks();                              // frees the recycled large bloc
 
 // Blocks of this many bytes (header included) or more are recycled.
 constexpr size_t LARGEBLOCK = size_t(256) << 10;
+
+// The sizes of the classes of small blocks, header included; a request takes
+// the least that holds it. They fit the commonest blocks without slack: an
+// element cell or a nested value's descriptor (48), an octonion's
+// components (72), the cells of a pair (88), of three (128).
+constexpr size_t SMALLCLASSBYTES[] = {48, 64, 72, 88, 128, 192, 256};
 
 // Debug builds (NDEBUG not defined) count the blocks made and not yet freed;
 // a test compares the count before and after a walk. Release builds: -1.

@@ -82,6 +82,14 @@ inline bool ownsnothing(const data* cell) {
     return uint32_t(cell->head.type - ASCII) <= uint32_t(QUATERNION - ASCII) && !ownsname(cell);
 }
 
+// Whether none of n cells owns anything: each a character or a number (an
+// octonion but) without a name.
+inline bool noneowns(const data* cells, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k)
+        if (!ownsnothing(cells + k)) return false;
+    return true;
+}
+
 data* copyfun(pointer* fp);                     // a new code block, references taken
 char* stringdup(const char* s);
 char* stringcat(const char* a, const char* b);

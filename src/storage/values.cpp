@@ -14,6 +14,17 @@ data* integerblock(uint32_t n, int32_t value) {
         block[k].Integer.subtype = _NUMBER_;
         block[k].Integer.number = value;
     }
+    markplain(block);
+    return block;
+}
+
+data* vectorshape(uint32_t length) {
+    data* block = static_cast<data*>(getblockraw(sizeof(data)));
+    *block = data{};
+    block->Integer.type = INTEGER;
+    block->Integer.subtype = _NUMBER_;
+    block->Integer.number = static_cast<int32_t>(length);
+    markplain(block);
     return block;
 }
 
@@ -77,6 +88,7 @@ void charactervalue(pointer* cell, const char* bytes, size_t count) {
             cells[i].Ascii.type = ASCII;
             cells[i].Ascii.character = static_cast<unsigned char>(bytes[i]);
         }
+        markplain(cells);
     }
     *cell = pointer{};
     cell->elements = static_cast<uint32_t>(count);

@@ -21,7 +21,7 @@
 data* integerblock(uint32_t n, int32_t value);
 
 // The shape block of a vector of length elements: one INTEGER cell.
-inline data* vectorshape(uint32_t length) { return integerblock(1, static_cast<int32_t>(length)); }
+data* vectorshape(uint32_t length);
 
 // cell becomes an INTEGER scalar holding value: rank SCALAR, depth 0,
 // ISSCALAR | HASINTEGER, one element in a block of its own.

@@ -151,6 +151,7 @@ void packvector(pointer* value) {
         if (x == std::floor(x) && withinintegerbound(x)) {
             data* made = static_cast<data*>(getblock(sizeof(data)));
             numbercell(*made, INTEGER, 0.0, static_cast<int32_t>(x));
+            markplain(made);
             becomescalar(value, made, HASINTEGER);
         }
         operations += 1;
@@ -181,6 +182,7 @@ void packvector(pointer* value) {
         kind = HASOCTONION;
     }
     made->head.subtype = _NUMBER_;
+    markplain(made, kind != HASOCTONION);
     becomescalar(value, made, kind);
     operations += 1;
 }
@@ -245,6 +247,7 @@ void unpackscalar(pointer* value) {
     } else {
         for (uint32_t k = 0; k < n; ++k) numbercell(cells[k], type, parts[k], cell->Integer.number);
     }
+    markplain(cells, noneowns(cells, n));
     dereferencepoint(value);
     value->rank = 1;
     value->type_details = ISVECTOR | (n == 1 ? uint32_t(ISONEELEMENT) : 0u) | kind;

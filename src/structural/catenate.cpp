@@ -62,11 +62,40 @@ uint32_t joinedflags(uint32_t left, uint32_t right) {
     return details | ISVECTOR;
 }
 
+// Two scalars whose cells own nothing (a pair made in a loop): their cells
+// copied into a new block of two, as the general way below joins them, and
+// their blocks released without a walk.
+void joinscalars(pointer* left, pointer* right) {
+    data* block = static_cast<data*>(getblockraw(2 * sizeof(data)));
+    data* shape = afterblocks([] { return vectorshape(2); }, block);
+    std::memcpy(static_cast<void*>(block), left->data_pointer, sizeof(data));
+    std::memcpy(static_cast<void*>(block + 1), right->data_pointer, sizeof(data));
+    markplain(block);
+    releaseblock(left->data_pointer);
+    releaseblock(right->data_pointer);
+    left->data_pointer = block;
+    left->shape_pointer = shape;
+    left->rank = VECTOR;
+    left->elements = 2;
+    left->type_details = joinedflags(left->type_details, right->type_details);
+    left->element.depth = 2;
+    left->Named_Union.Processor_Domain[0] = 0;
+    left->Named_Union.Processor_Domain[1] = 1;
+    *right = pointer{};
+    operations += 2;
+}
+
 }  // namespace
 
 refusal catenate(pointer** spp, pointer* pc, pointer*) {
     pointer* right = *spp;
     pointer* left = right - 1;
+
+    if (left->rank == SCALAR && right->rank == SCALAR && cellsownnothing(left) && cellsownnothing(right)) {
+        joinscalars(left, right);
+        *spp = left;
+        return refusal::none;
+    }
 
     // A value without data gives way to the other one.
     if (!left->data_pointer) {

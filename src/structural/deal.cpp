@@ -169,6 +169,7 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
         if (dealtcount) {
             cells = static_cast<data*>(getblockraw(size_t(dealtcount) * sizeof(data)));
             draw(cells, static_cast<uint32_t>(n), dealtcount, origin, real);
+            markplain(cells);
         }
     } catch (const ErrorJump&) {
         if (cells) releaseblock(cells);

@@ -81,6 +81,7 @@ refusal firstcell(pointer* top, pointer* pc, bool element) {
     data* block = static_cast<data*>(getblockraw(sizeof(data)));
     const uint32_t others = top->type_details & ~(KINDMASK | IS);
     *block = takefirst(top);
+    markplain(block, ownsnothing(block));
     releaseblock(top->shape_pointer);
     int16_t depth = 0;
     const uint32_t kinds = kindsof(block, 1, depth);
@@ -100,6 +101,7 @@ refusal firstrow(pointer* top, pointer* pc) {
     data* cells = top->data_pointer;
     const bool shared = blockcount(cells) != 1;
     const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
+    const bool plain = cellsownnothing(top);
     // A copy is refused before anything changes.
     if (shared && count && !(mixed ? copyablecells(cells, count) : copyablecells(cells, 1)))
         return refuse(994, top, pc);
@@ -119,6 +121,7 @@ refusal firstrow(pointer* top, pointer* pc) {
     if (!shared) {
         releasecells(cells, count, old - count, top->type_details);
         top->data_pointer = static_cast<data*>(resizeblock(cells, size_t(count) * sizeof(data)));
+        markplain(top->data_pointer, plain);
         if (!mixed) return refusal::none;
         int16_t depth = 1;
         const uint32_t kinds = kindsof(top->data_pointer, count, depth);
@@ -127,7 +130,8 @@ refusal firstrow(pointer* top, pointer* pc) {
         return refusal::none;
     }
 
-    sharecells(kept, cells, count);
+    if (plain) std::memcpy(static_cast<void*>(kept), cells, size_t(count) * sizeof(data));
+    else sharecells(kept, cells, count);
     pointer share = *top;
     share.data_pointer = cells;
     share.rank = 1;
@@ -140,6 +144,7 @@ refusal firstrow(pointer* top, pointer* pc) {
         withcomplexed((top->type_details & ~KINDMASK) | ISVECTOR | kinds, count, CELLKINDS | STRUCTURED);
     top->element.depth = depth;
     top->data_pointer = kept;
+    markplain(kept, plain);
     operations += count;
     return refusal::none;
 }

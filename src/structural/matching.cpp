@@ -64,6 +64,7 @@ refusal matching(pointer** spp, pointer* pc, pointer*) {
         cell->Real.type = REAL;
         cell->Real.subtype = _LOGICAL_;
         cell->Real.number = alike;
+        markplain(cell);
         result.type_details = ISSCALAR | HASREAL;
     }
     dropreference(right);

@@ -90,6 +90,7 @@ refusal enlisttop(pointer* top, pointer* pc) {
         flags |= kindsof(cells, n, depth) & (STRUCTURED | ISSTRUCTURE);
         result.element.depth = depth;
     }
+    if (cells && !(flags & OWNINGKINDS)) markplain(cells, noneowns(cells, n));
     result.type_details = flags;
     result.rank = 1;
     result.shape_pointer = shape;

@@ -182,6 +182,10 @@ void copyownedcells(data* to, const data* from, uint32_t n, bool homogeneous) {
 // A copy of n cells in a new block of `size` cells.
 data* copyblock(const data* from, uint32_t n, uint32_t size, bool homogeneous) {
     data* block = static_cast<data*>(getblockraw(size_t(size) * sizeof(data)));
+    if (blockmark(from) == PLAINBLOCK) {  // cells that own nothing need no references
+        if (n) std::memcpy(static_cast<void*>(block), from, size_t(n) * sizeof(data));
+        return block;
+    }
     try {
         copyownedcells(block, from, n, homogeneous);
     } catch (const ErrorJump&) {
@@ -213,7 +217,7 @@ bool anyoctonion(const data* cells, uint32_t n) {
 // point every FILLCHUNK cells at run time (the compiler waits out an
 // interrupt): until the references are taken the copies own nothing, so the
 // value with the cells it held before (`elements` stays at `old`) is whole.
-void refill(data* block, uint32_t old, uint32_t count) {
+void refill(data* block, uint32_t old, uint32_t count, bool plain) {
     const bool safepoints = !compiling();
     for (uint32_t filled = old; filled < count;) {
         uint32_t pass = filled < count - filled ? filled : count - filled;
@@ -225,6 +229,7 @@ void refill(data* block, uint32_t old, uint32_t count) {
         }
         filled += pass;
     }
+    if (plain) return;  // copies of cells that own nothing need nothing more
     if (anyoctonion(block, old)) owncomponents(block, old, count, safepoints);
     // Cell k has a copy among cells old ... count-1 for each whole `old` in
     // count-1-k.
@@ -235,8 +240,9 @@ void refill(data* block, uint32_t old, uint32_t count) {
 // Gives `left` a data block of `count` cells holding its cells cyclically; the
 // rest of the descriptor is the caller's. `left->elements` always tells the
 // cells that are in place, so a jump for exhausted storage leaves a value
-// that can be released.
-void resizedata(pointer* left, uint32_t count) {
+// that can be released. plain: none of the cells that are copied owns
+// anything, and their copies need no references.
+void resizedata(pointer* left, uint32_t count, bool plain) {
     const uint32_t old = left->elements;
     const bool homogeneous = !(left->type_details & (COMPLEXED | STRUCTURED));
     data* block = left->data_pointer;
@@ -247,7 +253,7 @@ void resizedata(pointer* left, uint32_t count) {
         releaseshare(*left);
         left->data_pointer = copy;
         left->elements = kept;
-        refill(copy, kept, count);
+        refill(copy, kept, count, plain);
         left->elements = count;
         return;
     }
@@ -269,7 +275,7 @@ void resizedata(pointer* left, uint32_t count) {
         return;
     }
     left->data_pointer = static_cast<data*>(resizeblock(block, size_t(count) * sizeof(data)));
-    refill(left->data_pointer, old, count);
+    refill(left->data_pointer, old, count, plain);
     left->elements = count;
 }
 
@@ -361,8 +367,14 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
         left->type_details = ISEMPTY | (rank > 1 ? ISARRAY : ISVECTOR);
         left->element.depth = 1;
     } else {
+        // The copies own nothing when the cells they copy own nothing (a
+        // block kept as it is keeps its mark).
+        const uint32_t old = left->elements;
+        const bool plain = cellsownnothing(left) ||
+                           (newcount != old && noneowns(left->data_pointer, old < newcount ? old : newcount));
         ownscalarcell(left);
-        resizedata(left, newcount);
+        resizedata(left, newcount, plain);
+        if (newcount != old) markplain(left->data_pointer, plain);
         uint32_t form = (rank > 1 ? ISARRAY : ISVECTOR) | (newcount == 1 ? uint32_t(ISONEELEMENT) : 0u);
         left->type_details = (left->type_details & ~IS) | form;
         if (left->element.depth == 0) left->element.depth = 1;

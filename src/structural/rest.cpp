@@ -66,6 +66,7 @@ refusal resttop(pointer* top, pointer* pc) {
     data* cells = top->data_pointer;
     const bool mixed = top->type_details & (COMPLEXED | STRUCTURED);
     if (!copyablecells(cells + skip, mixed ? count : 1)) return refuse(994, top, pc);
+    const bool plain = cellsownnothing(top);
 
     // The shape: the last extent lowered by one, or dropped at 1 by REDUCINGREST.
     const uint32_t newrank = reducing && last == 2 ? rank - 1 : rank;
@@ -92,7 +93,8 @@ refusal resttop(pointer* top, pointer* pc) {
         old.elements = skip;
         dereferencepoint(&old);
     } else {
-        sharecells(kept, cells + skip, count);
+        if (plain) std::memcpy(static_cast<void*>(kept), cells + skip, size_t(count) * sizeof(data));
+        else sharecells(kept, cells + skip, count);
         releaseshare(*top);
     }
 
@@ -113,6 +115,7 @@ refusal resttop(pointer* top, pointer* pc) {
     top->elements = count;
     top->Named_Union.Processor_Domain[1] = top->Named_Union.Processor_Domain[0] + count - 1;
     top->data_pointer = kept;
+    markplain(kept, plain);
     operations += count;
     return refusal::none;
 }

@@ -17,6 +17,7 @@ namespace {
 void shapevector(pointer* top, data* shape, data* cells, uint32_t rank) {
     top->shape_pointer = shape;
     top->data_pointer = cells;
+    markplain(cells);  // a shape holds integers without names
     top->elements = rank;
     top->Named_Union.Processor_Domain[0] = 0;
     top->Named_Union.Processor_Domain[1] = rank ? rank - 1 : 0;
@@ -36,6 +37,7 @@ void nameof(pointer* top) {
         cells[k].Ascii.type = ASCII;
         cells[k].Ascii.character = static_cast<unsigned char>(name[k]);
     }
+    markplain(cells);
     dropreference(top);
     top->rank = 1;
     top->shape_pointer = shape;
@@ -116,11 +118,14 @@ void reversetop(pointer* top) {
     const uint32_t n = top->elements;
     const data* from = top->data_pointer;
     data* cells = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
-    for (uint32_t k = 0; k < n; ++k) cells[k] = from[n - 1 - k];
+    const data* back = from + n;
+    for (data *to = cells, *end = cells + n; to != end; ++to) std::memcpy(static_cast<void*>(to), --back, sizeof(data));
+    const bool plain = cellsownnothing(top);
+    markplain(cells, plain);
     // Cells of a block held only here move; copies of a shared one take
-    // references of their own.
+    // references of their own (cells that own nothing need none).
     if (blockcount(from) != 1) {
-        sharereferences(cells, n);
+        if (!plain) sharereferences(cells, n);
         releaseshare(*top);
     } else {
         releaseblock(top->data_pointer);

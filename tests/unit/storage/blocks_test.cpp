@@ -54,7 +54,7 @@ TEST(SmallBlocks, EmptySlabsGoBackToTheSystem) {
     trimblocks();
     const long before = addressspace();
     ASSERT_GT(before, 0);
-    constexpr size_t count = 1500000;  // 96 MB of the smallest class
+    constexpr size_t count = 2000000;  // 96 MB of the smallest class
     std::vector<void*> blocks(count);
     for (void*& block : blocks) block = getblockraw(40);
     const long peak = addressspace();
@@ -246,9 +246,14 @@ TEST(CountedBlocks, ManyMediumBlocksLiveAtOnceStayApart) {
 // class stays where it is (the sanitizer builds move every small block). A
 // freed one serves the next request of its class, not a larger one.
 TEST(CountedBlocks, SmallBlocksOfEachClassKeepTheirBytesAndAreReused) {
-    const size_t sizes[] = {8, 40, 56, 57, 120, 184, 200, 248, 249, 400};
-    // A block's class by its payload: 0 to 3 for the small classes, -1 beyond them.
-    auto smallclass = [](size_t bytes) { return bytes + 8 <= 256 ? int((bytes + 8 - 1) / 64) : -1; };
+    const size_t sizes[] = {8, 40, 41, 56, 57, 64, 65, 80, 81, 120, 184, 200, 248, 249, 400};
+    // A block's class by its payload: the least class that holds it with its
+    // header, -1 beyond them.
+    auto smallclass = [](size_t bytes) {
+        for (size_t k = 0; k < std::size(SMALLCLASSBYTES); ++k)
+            if (bytes + 8 <= SMALLCLASSBYTES[k]) return int(k);
+        return -1;
+    };
     for (size_t bytes : sizes) {
         char* block = static_cast<char*>(getblockraw(bytes));
         char fill = 'a';

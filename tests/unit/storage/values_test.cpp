@@ -26,11 +26,12 @@ protected:
     }
 };
 
-// A fresh counted block, as every maker leaves it: count 1, not marked plain.
+// A fresh counted block, as every maker leaves it: count 1, marked plain
+// (its cells, integers and characters without names, own nothing).
 void expectfresh(const void* block) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(blockcount(block), 1);
-    EXPECT_EQ(blockmark(block), 0);
+    EXPECT_EQ(blockmark(block), PLAINBLOCK);
 }
 
 // An INTEGER cell of the subtype, without a name or qualifiers.

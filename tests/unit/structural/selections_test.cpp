@@ -296,6 +296,7 @@ pointer letters5() { return vector({character('a'), character('b'), character('c
 pointer complex2() { return vector({complexcell(1, 2), complexcell(-3, 0.5)}); }
 pointer selector2() { return integers({0, 1}); }
 pointer single() { return vector({integer(9)}); }
+pointer half() { return scalar(realcell(-0.5)); }
 pointer keepone() { return vector({integer(1)}); }
 pointer rows() { return integerarray({1, 2, 3, 4, 5, 6}, {3, 2}); }
 pointer rowselector() { return integers({1, 0, 1}); }
@@ -318,6 +319,9 @@ TEST_F(SelectionTest, PlainCellsAreCopiedAsTheGeneralCopyDoes) {
         {"catenate a scalar and a vector", catenate, one, letters5},
         {"catenate a vector and a scalar", catenate, complex2, one},
         {"catenate one element each", catenate, single, keepone},
+        // Two scalars both marked take the short way of a pair.
+        {"catenate two scalars", catenate, one, half},
+        {"catenate a character and a number", catenate, letter, one},
     };
     for (const PlainCase& c : cases) {
         for (bool shared : {false, true}) {
