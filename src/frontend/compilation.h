@@ -105,6 +105,7 @@ struct compilation {
 
     // Vector constants, strings and their shapes.
     std::vector<constantlevel> levels;
+    bool closing;      // the innermost level's closing byte, and its shape if any, are read
     bool inshape;
     bool shapefailed;
     data* shapecells;

@@ -77,9 +77,12 @@ void opennested(compilation& c, char opener) {
         exception(807, nullptr, nullptr);
         abandoncompilation();
     }
+    // The level is listed only once it is made, so that a refusal leaves
+    // its opening byte to the recovery, which passes over the level whole.
+    if (c.levels.size() == c.levels.capacity()) c.levels.reserve(2 * c.levels.size());
     pointer* nested = static_cast<pointer*>(getblock(sizeof(pointer)));
+    afterblocks([nested] { return openconstantlevel(nested), 0; }, nested);
     c.levels.push_back({nested, opener});
-    openconstantlevel(nested);
     c.levels[c.levels.size() - 2].cell->type_details |= STRUCTURED | ISSTRUCTURE;
 }
 
@@ -156,6 +159,7 @@ void finishlevel(compilation& c) {
     if (c.levels.size() == 1) {
         pointer* cell = c.levels.back().cell;
         c.levels.pop_back();
+        c.closing = false;
         finish(c, cell);
         return;
     }
@@ -163,6 +167,7 @@ void finishlevel(compilation& c) {
     pointer* outer = c.levels[c.levels.size() - 2].cell;
     named_vector_constant(outer, 0, SUBARRAY, _GENERIC_, 0, nullptr)->Subarray.pointer = nested;
     c.levels.pop_back();
+    c.closing = false;
     // The depth of each level is one more than its deepest nested value.
     int16_t depth = static_cast<int16_t>(nested->element.depth + 1);
     if (outer->element.depth < depth) outer->element.depth = depth;
@@ -173,6 +178,7 @@ void releaselevel(compilation& c) {
     pointer* cell = c.levels.back().cell;
     bool nested = c.levels.size() > 1;
     c.levels.pop_back();
+    c.closing = false;
     dereferencepoint(cell);
     if (nested) {
         freeblock(cell);
@@ -236,15 +242,19 @@ bool shapefollows(compilation& c, size_t& length) {
 }
 
 // The closing quote or parenthesis at c's position ends the level, and a
-// shape after it (the level's axes in brackets) is read next.
+// shape after it (the level's axes in brackets) is read next. Once the
+// closing byte is read the level is known closed (or in its shape), so that
+// a refusal from here on passes over what follows it, not the level's rest.
 void closelevelat(compilation& c) {
     size_t length = 0;
     bool shaped = shapefollows(c, length);
     advance(c, shaped ? length : 1);
-    closeconstantlevel(c);
     if (shaped) {
         c.inshape = true;
+        closeconstantlevel(c);
     } else {
+        c.closing = true;
+        closeconstantlevel(c);
         finishlevel(c);
     }
 }
@@ -262,8 +272,8 @@ bool vectorstep(compilation& c) {
         return true;
     }
     if (byte == '(') {
-        advance(c, 1);
         opennested(c, '(');
+        advance(c, 1);
         return true;
     }
     if (byte == '\'') {
@@ -275,8 +285,8 @@ bool vectorstep(compilation& c) {
             advance(c, 3);
             appendascii(c, static_cast<unsigned char>(second));
         } else {
-            advance(c, 1);
             opennested(c, '\'');
+            advance(c, 1);
         }
         return true;
     }
@@ -332,6 +342,8 @@ bool shapestep(compilation& c) {
     }
     if (byte == ']') {
         advance(c, 1);
+        c.inshape = false;
+        c.closing = true;
         applyshape(c);
         finishlevel(c);
         return true;
@@ -359,6 +371,7 @@ bool shapestep(compilation& c) {
 // From the opening '(' or quote to the finished cell; false when the end of
 // input came first (the constant is then released by the end of input).
 bool compileconstant(compilation& c, int opener) {
+    c.levels.reserve(1);  // refused, the opening byte is not yet read
     advance(c, 1);
     pointer* cell = newcell(c);
     c.levels.push_back({cell, static_cast<char>(opener)});

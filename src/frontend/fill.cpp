@@ -89,7 +89,8 @@ bool endmark(int before, int byte) {
 }
 
 // Passes over the constant still open at the jump, its innermost levels
-// (those of c.levels, the last the innermost) and its shape, if any; then
+// (those of c.levels, the last the innermost, but for one whose closing byte
+// is read: c.closing) and its shape, if any; then
 // over words up to the end mark. Says where it stopped.
 enum class passed { atendmark, atendofinput, insideform };
 passed passover(compilation& c) {
@@ -98,7 +99,7 @@ passed passover(compilation& c) {
     // that no second quote follows; a shape ends at ']', and with it the
     // innermost level, whose closing byte it follows.
     char innermost[256];
-    const size_t open = c.levels.size();
+    const size_t open = c.levels.size() - (c.closing && !c.levels.empty() ? 1 : 0);
     size_t depth = 0;
     for (size_t i = open > sizeof innermost ? open - sizeof innermost : 0; i < open; ++i)
         innermost[depth++] = c.levels[i].opener;

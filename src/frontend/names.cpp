@@ -190,19 +190,30 @@ void addresscell(compilation& c, char prefix, const std::string& name) {
     finish(c, cell);
 }
 
+// Whether byte ends an unprefixed name (and is scanned again). After '@'
+// the '!' is no terminator.
+bool endsname(int byte, bool address) {
+    return byte == ENDOFINPUT || byte == 0 || byte == 0x03 || byte == '\t' || byte == '\n' || byte == '\r' ||
+           byte == ' ' || byte == '.' || byte == ';' || (byte == '!' && !address);
+}
+
 // An unprefixed name runs from its first byte up to a terminator, which is
 // scanned again. The bytes '"', '(', ')' and '|' end no name and belong to
-// none: one inside a name refuses the program. After '@' the '!' is no
-// terminator.
+// none: one inside a name refuses the program. The rest of the name goes
+// with it, such bytes included, so that the recovery, which passes over
+// the program from the name's terminator, opens no comment, constant or
+// string inside the name.
 std::string unprefixedname(compilation& c, bool address) {
     std::string name(1, static_cast<char>(peek(c, 0)));
     advance(c, 1);
     for (;;) {
         int byte = peek(c, 0);
-        if (byte == ENDOFINPUT || byte == 0 || byte == 0x03 || byte == '\t' || byte == '\n' ||
-            byte == '\r' || byte == ' ' || byte == '.' || byte == ';' || (byte == '!' && !address))
-            break;
-        if (byte == '"' || byte == '(' || byte == ')' || byte == '|') refusebyte(c);
+        if (endsname(byte, address)) break;
+        if (byte == '"' || byte == '(' || byte == ')' || byte == '|') {
+            while (!endsname(peek(c, 0), address)) advance(c, 1);
+            exception(12, nullptr, nullptr);
+            abandoncompilation();
+        }
         name += static_cast<char>(byte);
         advance(c, 1);
     }

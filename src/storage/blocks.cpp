@@ -451,8 +451,12 @@ void* getblock(size_t bytes) { return makeblock(bytes, true); }
 
 void* getblockraw(size_t bytes) { return makeblock(bytes, false); }
 
-void* resizeblock(void* block, size_t bytes) {
-    if (injectedfailure() || bytes > SIZE_MAX / 2) exceptionjump(27);
+namespace {
+
+// The block at its new size, moved or not, or null when storage is refused:
+// the block is then as it was.
+void* resizedblock(void* block, size_t bytes) {
+    if (injectedfailure() || bytes > SIZE_MAX / 2) return nullptr;
     char* old = static_cast<char*>(block) - HEADER;
     const size_t total = bytes + HEADER;
     const int k = slabclass(old);
@@ -477,7 +481,7 @@ void* resizeblock(void* block, size_t bytes) {
     if (carved || (total >= HUGEPAGE && held < HUGEPAGE) || total <= SMALLBYTES) {
         char* base = allocatebase(bytes, false);
         if (!base) [[unlikely]] base = allocateagain(bytes, false);
-        if (!base) exceptionjump(27);
+        if (!base) return nullptr;
         std::memcpy(base, old, std::min(held, total));
         givebase(old);
         markplain(base + HEADER, false);
@@ -487,11 +491,24 @@ void* resizeblock(void* block, size_t bytes) {
     // reuse is then given back, and the request is made once more.
     char* base = nullptr;
     for (bool again = false; !base; again = true) {
-        if (again && !givebackkept()) exceptionjump(27);
+        if (again && !givebackkept()) return nullptr;
         base = static_cast<char*>(std::realloc(old, total));
     }
     markplain(base + HEADER, false);  // the cells added are not known to be plain
     return base + HEADER;
+}
+
+}  // namespace
+
+void* resizeblock(void* block, size_t bytes) {
+    void* resized = resizedblock(block, bytes);
+    if (!resized) exceptionjump(27);
+    return resized;
+}
+
+void* shrinkblock(void* block, size_t bytes) {
+    void* resized = resizedblock(block, bytes);
+    return resized ? resized : block;
 }
 
 void freeblock(void* block) {

@@ -54,6 +54,8 @@ void* getblockraw(size_t bytes);                // count 1, payload NOT zeroed
 void* resizeblock(void* block, size_t bytes);   // keeps the count and the leading bytes;
                                                 // the bytes added are not zero-filled; a
                                                 // small block within its class may stay
+void* shrinkblock(void* block, size_t bytes);   // resizeblock to fewer bytes, which no refusal
+                                                // fails: a refused one keeps the block as it is
 void freeblock(void* block);                    // frees regardless of the count
 void trimblocks();                              // frees the recycled large blocks and the empty slabs
 

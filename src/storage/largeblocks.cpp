@@ -3,6 +3,7 @@
 // spare, the huge pages of fresh ones and the medium region.
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,10 @@
  * first. Each class size is a whole number of region slots, so each block
  * starts at a slot, whose entry in `mediumslots` gives its size. When the
  * region is used up, or cannot be reserved, medium blocks come from malloc.
+ * A reservation without access counts against no limit of storage in use,
+ * but it does count against a limit of address space: under such a limit
+ * there is no region, so that what one program reserved never leaves the
+ * programs after it less room than a fresh session has.
  * The address sanitizer build has no region: its blocks keep malloc's guard
  * zones. */
 
@@ -140,7 +145,10 @@ void* cutmedium(size_t size) {
     if (!region) {
         if (regiontried) return nullptr;
         regiontried = true;
-        // Reserved without access, so that it counts against no limit until used.
+        // Reserved without access, so that it counts against no limit until
+        // used, but for one of address space.
+        struct rlimit space;
+        if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) return nullptr;
         void* reserved = mmap(nullptr, REGION + HUGEPAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                               -1, 0);
         if (reserved == MAP_FAILED) return nullptr;

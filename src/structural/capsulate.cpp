@@ -15,8 +15,14 @@
 // references), so that the value is whole whenever an error leaves the walk;
 // its flags are then rebuilt from its cells. A nested value is worked on one
 // stack cell above its parent: nesting deeper than the free stack cells is
-// error 806. ENCAPSULATE's refusals are the warnings 1003 and 1004, which
-// leave the value (or the nested element) they concern unchanged.
+// error 806, refused before anything changes. ENCAPSULATE's refusals are the
+// warnings 1003 and 1004, which leave the value (or the nested element) they
+// concern unchanged.
+//
+// What else can break a walk off part way is an interrupt or refused
+// storage. A top whose cells were shared then keeps them: its walk worked on
+// a copy, which goes. A top whose cells were its own is half-converted, and
+// is recorded as such for the level-0 error exit to discard (markhalfchanged).
 #include <cmath>
 #include <cstring>
 
@@ -175,7 +181,8 @@ void packvector(pointer* value) {
         made->Quaternion.number = {parts[0], parts[1], parts[2], parts[3]};
         kind = HASQUATERNION;
     } else {
-        octonion* components = static_cast<octonion*>(getblock(sizeof(octonion)));
+        octonion* components =
+            afterblocks([] { return static_cast<octonion*>(getblock(sizeof(octonion))); }, made);
         std::memcpy(static_cast<void*>(components), parts, sizeof parts);
         made->Subarray.type = OCTONION;
         made->Subarray.pointer = components;
@@ -297,7 +304,59 @@ void decapsulatevalue(pointer* value, pointer* position, pointer* pc) {
     operations += value->elements;
 }
 
+/* The top. */
+
+// Converts the top by convert(top), which walks its cells (walks: it will)
+// one stack cell above it per level of nesting, `levels` the deepest the
+// top's depth lets the walk reach. A walk broken off leaves the top as it
+// was when its cells were shared, else records it as half-converted.
+template <class Convert>
+void convertontop(pointer* top, pointer* pc, bool walks, int levels, Convert convert) {
+    if (!walks) {
+        convert(top);  // a simple value: its new blocks are made before the old go
+        return;
+    }
+    if (levels > 0 && levels > stacktop - top) exceptionthrow(806, &top, pc);
+    const pointer before = *top;
+    const bool shared = blockcount(before.data_pointer) != 1;
+    if (shared) {
+        data* own = static_cast<data*>(getblockraw(size_t(top->elements) * sizeof(data)));
+        sharecells(own, before.data_pointer, top->elements);
+        top->data_pointer = own;
+    }
+    try {
+        convert(top);
+    } catch (const ErrorJump&) {
+        if (!shared) {
+            markhalfchanged(top);
+            throw;
+        }
+        // The copy, whole and described by the flags the walk rebuilt, goes.
+        pointer copy = *top;
+        copy.shape_pointer = nullptr;
+        *top = before;
+        dereferencepoint(&copy);
+        throw;
+    }
+    if (shared) releaseshare(before);
+}
+
 }  // namespace
 
-void encapsulate(pointer** spp, pointer* pc, pointer*) { encapsulatevalue(*spp, *spp, pc); }
-void decapsulate(pointer** spp, pointer* pc, pointer*) { decapsulatevalue(*spp, *spp, pc); }
+void encapsulate(pointer** spp, pointer* pc, pointer*) {
+    pointer* top = *spp;
+    const bool walks = (top->type_details & STRUCTURED) && !(top->type_details & (COMPLEXED | ISEMPTY)) &&
+                       top->rank >= 0 && top->elements > 0 && top->data_pointer;
+    // The deepest value the walk enters is nested: depth 2 at least.
+    convertontop(top, pc, walks, top->element.depth - 2,
+                 [pc](pointer* value) { encapsulatevalue(value, value, pc); });
+}
+
+void decapsulate(pointer** spp, pointer* pc, pointer*) {
+    pointer* top = *spp;
+    const bool walks = top->rank >= 0 && !(top->type_details & ISEMPTY) && top->elements > 0 &&
+                       top->data_pointer && (top->rank > 0 || (top->type_details & STRUCTURED));
+    // Every array it enters, a simple one of depth 1 included, is walked.
+    convertontop(top, pc, walks, top->element.depth - 1,
+                 [pc](pointer* value) { decapsulatevalue(value, value, pc); });
+}

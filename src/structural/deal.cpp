@@ -10,6 +10,7 @@
 // of a few values from a large range needs storage for the few alone.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/operationtable.h"
@@ -152,6 +153,12 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
     const pointer exchanged = *range;
     *range = *count;
     *count = exchanged;
+    // A refusal, or storage refused, puts the operands back in their order.
+    struct exchangedback {
+        pointer *one, *other;
+        bool dealt = false;
+        ~exchangedback() { if (!dealt) std::swap(*one, *other); }
+    } back{range, count};
     if (!single(range) || !single(count)) return refuse(42, *spp, pc);
     int64_t n = 0, k = 0;
     if (int error = dealing(range, count, comparisontolerance(quads), n, k)) return refuse(error, *spp, pc);
@@ -177,6 +184,7 @@ refusal deal(pointer** spp, pointer* pc, pointer* quads) {
         throw;
     }
     shape->Integer.number = static_cast<int32_t>(dealtcount);
+    back.dealt = true;
     dereferencepoint(range);
     *spp = count;
     dropcells(count);

@@ -80,7 +80,7 @@ refusal firstcell(pointer* top, pointer* pc, bool element) {
     if (head.head.type < SUBARRAY || head.head.type > OCTONION) return refuse(994, top, pc);
     data* block = static_cast<data*>(getblockraw(sizeof(data)));
     const uint32_t others = top->type_details & ~(KINDMASK | IS);
-    *block = takefirst(top);
+    *block = afterblocks([top] { return takefirst(top); }, block);
     markplain(block, ownsnothing(block));
     releaseblock(top->shape_pointer);
     int16_t depth = 0;
@@ -108,7 +108,11 @@ refusal firstrow(pointer* top, pointer* pc) {
 
     data* shape = static_cast<data*>(getblockraw(size_t(rank - 1) * sizeof(data)));
     std::memcpy(static_cast<void*>(shape), top->shape_pointer, size_t(rank - 1) * sizeof(data));
-    data* kept = shared ? static_cast<data*>(getblockraw(size_t(count) * sizeof(data))) : nullptr;
+    data* kept = shared ? afterblocks([count] { return static_cast<data*>(getblockraw(size_t(count) * sizeof(data))); },
+                                      shape)
+                        : nullptr;
+    // Nothing is refused from here on: the cells cut off go, and the block
+    // keeps its size should its shrinking be refused.
     releaseblock(top->shape_pointer);
     top->shape_pointer = shape;
     top->rank = int32_t(rank - 1);
@@ -120,7 +124,7 @@ refusal firstrow(pointer* top, pointer* pc) {
 
     if (!shared) {
         releasecells(cells, count, old - count, top->type_details);
-        top->data_pointer = static_cast<data*>(resizeblock(cells, size_t(count) * sizeof(data)));
+        top->data_pointer = static_cast<data*>(shrinkblock(cells, size_t(count) * sizeof(data)));
         markplain(top->data_pointer, plain);
         if (!mixed) return refusal::none;
         int16_t depth = 1;

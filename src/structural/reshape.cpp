@@ -90,14 +90,32 @@ bool needsconversion(const pointer* right, bool allinteger) {
     return false;
 }
 
-// Makes every shape cell an unnamed INTEGER cell: in the shape's own block
-// when it is unshared, else in a new block that takes the shape's reference's
-// place.
-void convertshape(pointer* right) {
+// The shape's cells as unnamed INTEGER cells, in a new block, for a shape
+// whose block is shared; made before the data changes, so that a refusal
+// leaves the shape as it was.
+data* convertedcopy(const pointer* right) {
+    const data* cells = right->data_pointer;
+    const uint32_t n = right->elements;
+    int64_t extent = 0;
+    data* copy = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
+    for (uint32_t k = 0; k < n; ++k) {
+        readextent(cells + k, extent);
+        copy[k] = integercell(cells + k, extent);
+    }
+    return copy;
+}
+
+// Makes every shape cell an unnamed INTEGER cell: the copy made for a shared
+// block takes the shape's reference's place; an unshared block is converted
+// in place, once nothing else can fail.
+void convertshape(pointer* right, data* copy) {
     data* cells = right->data_pointer;
     const uint32_t n = right->elements;
     int64_t extent = 0;
-    if (blockcount(cells) == 1) {
+    if (copy) {
+        releaseshare(*right);  // with the references its push took on names
+        right->data_pointer = copy;
+    } else {
         for (uint32_t k = 0; k < n; ++k) {
             if (cells[k].head.type == INTEGER && !ownsname(cells + k)) continue;
             readextent(cells + k, extent);
@@ -105,14 +123,6 @@ void convertshape(pointer* right) {
             if (ownsname(cells + k)) releaseblock(cells[k].Integer.name_pointer);
             cells[k] = integercell(cells + k, extent);
         }
-    } else {
-        data* copy = static_cast<data*>(getblockraw(size_t(n) * sizeof(data)));
-        for (uint32_t k = 0; k < n; ++k) {
-            readextent(cells + k, extent);
-            copy[k] = integercell(cells + k, extent);
-        }
-        releaseshare(*right);  // with the references its push took on names
-        right->data_pointer = copy;
     }
     right->type_details = (right->type_details & ~(uint32_t(HAS) | COMPLEXED)) | HASINTEGER;
 }
@@ -356,8 +366,10 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
             return refuse(uncopyable(left, newcount), left, pc);
     }
 
-    // Nothing is refused from here on.
-    if (needsconversion(right, allinteger)) convertshape(right);
+    // Nothing is refused from here on but storage, which leaves both
+    // arguments as they were: the shape is converted once the data is whole.
+    const bool convert = needsconversion(right, allinteger);
+    data* converted = convert && blockcount(right->data_pointer) != 1 ? convertedcopy(right) : nullptr;
     if (newcount == 0) {
         pointer old = *left;
         old.shape_pointer = nullptr;
@@ -372,8 +384,13 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
         const uint32_t old = left->elements;
         const bool plain = cellsownnothing(left) ||
                            (newcount != old && noneowns(left->data_pointer, old < newcount ? old : newcount));
-        ownscalarcell(left);
-        resizedata(left, newcount, plain);
+        try {
+            ownscalarcell(left);
+            resizedata(left, newcount, plain);
+        } catch (const ErrorJump&) {
+            releaseblock(converted);
+            throw;
+        }
         if (newcount != old) markplain(left->data_pointer, plain);
         uint32_t form = (rank > 1 ? ISARRAY : ISVECTOR) | (newcount == 1 ? uint32_t(ISONEELEMENT) : 0u);
         left->type_details = (left->type_details & ~IS) | form;
@@ -381,6 +398,7 @@ refusal reshape(pointer* left, pointer* right, pointer* pc) {
         left->Named_Union.Processor_Domain[0] = 0;
         left->Named_Union.Processor_Domain[1] = newcount - 1;
     }
+    if (convert) convertshape(right, converted);
     releaseblock(left->shape_pointer);
     releaseblock(right->shape_pointer);
     left->shape_pointer = right->data_pointer;

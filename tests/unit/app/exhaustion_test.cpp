@@ -63,6 +63,26 @@ TEST(Exhaustion, AnAbandonedConstantLeavesNothingOnTheStack) {
     EXPECT_EQ(child.out, "\n\n 77\n\n 82\n");
 }
 
+// What an earlier program reserved leaves a later one the room it has in a
+// fresh session: a medium block made first reserves no region of address
+// space that the limit then counts against a large value.
+TEST(Exhaustion, AProgramRunsUnderALimitAsItDoesInAFreshSession) {
+    if (!addresslimits) GTEST_SKIP() << "no limit of address space under the address sanitizer";
+    const rlim_t limit = rlim_t(400000) << 10;
+    const std::string large = "6000000 INTERVAL SHAPE .\n";
+    {
+        Child fresh({}, limit);
+        fresh.write(large);
+        EXPECT_EQ(fresh.finish(), 0);
+        ASSERT_EQ(fresh.out, "\n\n 6000000\n") << fresh.err.substr(0, 300);
+    }
+    Child child({}, limit);
+    child.write("10000 INTERVAL SHAPE .\n" + large);
+    EXPECT_EQ(child.finish(), 0);
+    EXPECT_EQ(child.err, "");
+    EXPECT_EQ(child.out, "\n\n 10000\n\n 6000000\n");
+}
+
 // The small blocks of many short vectors, once dropped, leave their storage
 // to a value larger than any of them: the slabs they were carved from go
 // back to the system whole.

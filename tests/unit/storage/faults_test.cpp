@@ -196,6 +196,13 @@ TEST_F(StorageFaults, EveryAllocationOfARepresentativeProgramMayFail) {
         {"(1 (2 3)) FIRSTONE .\n", "\n\n 1"},
         {"'a' 'b' CATENATE 'c' CATENATE .\n", "\n\nabc"},
         {"(1 2) (3 4) ENCLOSE CATENATE .\n", "\n\n 1 2  ( 3 4 ) "},
+        {"(1 2 3 4 5 6)[2 3] FIRST .\n", "\n\n 1 2"},                              // a shared matrix's row
+        {"(0l1 2 3) FIRST (1 2 3 4 5 6)[2 3] 0 ADD FIRST CATENATE .\n", "\n\n 0i0j0k0l1 1 2"},  // and its own
+        {"(1 2 3 4 5) ENCAPSULATE (1 2 3 4 5 6 7 8) ENCAPSULATE CATENATE .\n",
+         "\n\n 1i2j3k4l5 1i2j3k4l5m6n7o8"},                                        // octonions packed
+        {"((1 2) (3 4 5 6 7)) ENCAPSULATE DECAPSULATE .\n", "\n\n  ( 1 2 )   ( 3 4 5 6 7 ) "},
+        {"(1 2 3) (2.0 3.0) RESHAPE RAVEL (4 5) (T 3.0) RESHAPE RAVEL CATENATE .\n",
+         "\n\n 1 2 3 1 2 3 4 5 4"},                                                 // shapes converted
     };
     for (const faultcase& test : cases) {
         EXPECT_GT(everyallocation(test), 0) << test.program;
@@ -237,6 +244,52 @@ TEST_F(StorageFaults, EveryAllocationOfAReductionOverOctonionsMayFail) {
             EXPECT_EQ(after.out, "\n\n 2 4 6") << test.program << "after request " << n << after.err;
         }
         if (HasFailure()) break;
+    }
+}
+
+// A compilation refused at any of its requests abandons its own program and
+// nothing more: the program after it in the same stream is compiled and
+// runs. A constant refused as it closes (its block cut to size, its shape)
+// is passed over as closed, not searched on for a closing byte.
+TEST_F(StorageFaults, ARefusedCompilationLeavesTheNextProgramOfItsStream) {
+    const std::string next = "'next' .\n";
+    const std::vector<faultcase> cases = {
+        {"'abc' 5 .\n", "\n\n 5"},
+        {"(1 2 3) 5 .\n", "\n\n 5"},
+        {"(1 (2 'ab') 3) 5 .\n", "\n\n 5"},
+        {"('ab' ('c' 'de')) 5 .\n", "\n\n 5"},
+        {"(1 2 3 4)[2 2] 5 .\n", "\n\n 5"},
+        {"((1 2)[2] 'ab'[1 2]) 5 .\n", "\n\n 5"},
+        {"'abc'[3 1] ( 7 ) 5 .\n", "\n\n 5"},
+    };
+    for (const faultcase& test : cases) {
+        const attempt counted = once(test.program, phase::none, 0);
+        ASSERT_EQ(counted.shown.out, test.answer) << test.program << counted.shown.err;
+        ASSERT_GT(counted.compiled, 0) << test.program;
+        for (long n = 1; n <= counted.compiled; ++n) {
+            const long live = liveblocks();
+            const std::string text = test.program + next;  // the stream reads it in place
+            FILE* input = opencaptured(text);
+            ASSERT_NE(input, nullptr);
+            for (int program = 0; program < 2; ++program) {
+                stacktop = stacktops[0];
+                if (program == 0) failallocation(n);
+                int32_t cells = fill(area, variables[0], quads[0], input, nullptr, NORMAL);
+                failallocation(0);
+                if (cells > 0) sp = machine(area, variables[0], bottom, bottom, sp, quads[0], 0);
+                releaseprogram(area);
+            }
+            const output shown = closecaptured(input);
+            dropstack();
+            const std::string where = test.program + " with request " + std::to_string(n) + " refused:\n" +
+                                      shown.out + shown.err;
+            EXPECT_NE(shown.err.find("27 - out of main storage."), std::string::npos) << where;
+            const std::string shownlast = "\n\nnext";
+            EXPECT_TRUE(shown.out.size() >= shownlast.size() &&
+                        shown.out.compare(shown.out.size() - shownlast.size(), shownlast.size(), shownlast) == 0)
+                << where;
+            EXPECT_EQ(liveblocks(), live) << where;
+        }
     }
 }
 

@@ -413,7 +413,7 @@ TEST_F(SelectionTest, SparseDealsAreDistinctInRange) {
     }
 }
 
-TEST_F(SelectionTest, DealRefusalsExchangeTheOperands) {
+TEST_F(SelectionTest, DealRefusalsLeaveTheOperandsInTheirOrder) {
     struct Refusal {
         pointer range, count;
         int error;
@@ -426,9 +426,9 @@ TEST_F(SelectionTest, DealRefusalsExchangeTheOperands) {
     };
     for (Refusal& c : cases) {
         SCOPED_TRACE(c.error);
-        pointer before[2] = {c.count, c.range};
+        pointer before[2] = {c.range, c.count};
         ASSERT_EQ(run(deal, c.range, c.count), c.error);
-        EXPECT_EQ(std::memcmp(slots, before, sizeof before), 0) << "the range on top, the count below";
+        EXPECT_EQ(std::memcmp(slots, before, sizeof before), 0) << "the count on top, the range below";
         again();
     }
 }
