@@ -165,7 +165,9 @@ TEST_F(NestedRuns, ANestedRunTellsItsCallerWhetherItFailed) {
         errors = testing::internal::GetCapturedStderr();
         depth = alive;
         releaseprogram(area);
-        if (!c.full) EXPECT_EQ(failed, c.failed) << c.program;
+        if (!c.full) {
+            EXPECT_EQ(failed, c.failed) << c.program;
+        }
         EXPECT_EQ(stackints(), c.left) << c.program;
         if (c.full) {
             EXPECT_NE(errors.find("806"), std::string::npos) << errors;
