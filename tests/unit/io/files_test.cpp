@@ -31,33 +31,8 @@
 
 namespace {
 
-class Files : public ContextZeroRuns {
+class Files : public ScratchFolderRuns {
 protected:
-    std::string directory;
-    std::string home;
-
-    void SetUp() override {
-        ContextZeroRuns::SetUp();
-        home = std::filesystem::current_path();
-        char pattern[] = "/tmp/quenth-files-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        directory = pattern;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        dropall();
-        ASSERT_EQ(chdir(home.c_str()), 0);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    static std::string contents(const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // The names in the directory, but the given one.
     int otherfiles(const char* but) {
         int count = 0;

@@ -22,31 +22,9 @@
 
 namespace {
 
-class WholeFiles : public ContextZeroRuns {
+class WholeFiles : public ScratchFolderRuns {
 protected:
-    std::string directory;
-    std::string home;
-
-    void SetUp() override {
-        ContextZeroRuns::SetUp();
-        home = std::filesystem::current_path();
-        char pattern[] = "/tmp/quenth-whole-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        directory = pattern;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        dropall();
-        ASSERT_EQ(chdir(home.c_str()), 0);
-        std::filesystem::remove_all(directory);
-    }
-
-    static std::string contents(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void SetUp() override { enter("/tmp/quenth-whole-XXXXXX"); }
 
     static int entries() {
         int count = 0;

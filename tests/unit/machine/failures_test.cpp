@@ -100,33 +100,6 @@ TEST_F(KeptOnFailure, AFailingRoundingLeavesTheTolerance) {
     quads[0][QUADCT] = tolerance;
 }
 
-namespace interrupting {
-// One interrupt, as the interpreter's handler notes it, from a timer that
-// ticks every 200 microseconds of the run until one lands.
-volatile sig_atomic_t landed;
-void tick(int) {
-    if (landed || compiling()) return;
-    landed = 1;
-    interrupt_pending = SIGINT;
-}
-struct sigaction previous;
-void start() {
-    struct sigaction action{};
-    action.sa_handler = tick;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previous);
-    landed = 0;
-    const itimerval often{{0, 200}, {0, 200}};
-    setitimer(ITIMER_REAL, &often, nullptr);
-}
-void stop() {
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
-    interrupt_pending = 0;
-}
-}  // namespace interrupting
-
 // Storage refused, or an interrupt, while an operand an earlier program left
 // is being rewritten: the operand is whole (a nested result, or one that
 // needs blocks of its own, is built aside), or, where a long walk over it in

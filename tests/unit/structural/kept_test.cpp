@@ -60,33 +60,6 @@ TEST_F(KeptInPlace, StorageRefusedAtEachRequest) {
 }
 #endif
 
-// One interrupt, as the interpreter's handler notes it, from a timer that
-// ticks every 200 microseconds of the run until one lands.
-namespace interrupting {
-volatile sig_atomic_t landed;
-void tick(int) {
-    if (landed || compiling()) return;
-    landed = 1;
-    interrupt_pending = SIGINT;
-}
-struct sigaction previous;
-void start() {
-    struct sigaction action{};
-    action.sa_handler = tick;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previous);
-    landed = 0;
-    const itimerval often{{0, 200}, {0, 200}};
-    setitimer(ITIMER_REAL, &often, nullptr);
-}
-void stop() {
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
-    interrupt_pending = 0;
-}
-}  // namespace interrupting
-
 // A long walk over the top's own cells, broken off, discards the top with
 // the message; over cells a name shares it leaves the top as it was.
 TEST_F(KeptInPlace, AnInterruptPartWayThroughANestedWalk) {
