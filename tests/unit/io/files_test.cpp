@@ -248,14 +248,7 @@ TEST_F(FilesBeneath, ALinkSwappedAfterTheCheckLeadsNowhereOutside) {
             }
         }
     });
-    struct stopper {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        ~stopper() {
-            done = true;
-            thread.join();
-        }
-    } stop{done, swapper};
+    stopsatend stop{done, swapper};
     int opened = 0;
     const Deadline deadline(60);
     for (int round = 0; round < 600 || (opened == 0 && !deadline.passed()); ++round) {

@@ -128,14 +128,7 @@ TEST_F(WholeFiles, ATemporarySwappedForALinkIsNeverRenamedIntoPlace) {
             closedir(folder);
         }
     });
-    struct stopper {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        ~stopper() {
-            done = true;
-            thread.join();
-        }
-    } stop{done, swapper};
+    stopsatend stop{done, swapper};
     int failed = 0;
     for (int round = 0; round < 400; ++round) {
         const std::string value = std::to_string(round);

@@ -316,6 +316,11 @@ protected:
         resultblock = work.result;
         return "";
     }
+    // The fold along the first axis (0) or the last (1), as foldby.
+    foldoutcome foldalong(int axis, foldway way, const operationentry& entry, const std::vector<data>& cells,
+                          const std::vector<int32_t>& shape) {
+        return axis ? foldby<LastAxis>(way, entry, cells, shape) : foldby<FirstAxis>(way, entry, cells, shape);
+    }
     // Folds a fresh value of the cells and shape along Axis in the given way;
     // `folded` is false when the fold of runs gave up or the function refused.
     template <class Axis>
@@ -1050,10 +1055,8 @@ TEST_F(ReduceTest, EveryFoldOfAReductionFoldsAsThroughTheFunction) {
                                  std::to_string(shape.size()) + ", #CT " + std::to_string(tolerance));
                     for (int axis = 0; axis < 2; ++axis) {
                         const foldway way = inline_ ? foldway::driver : foldway::runs;
-                        foldoutcome fast = axis ? foldby<LastAxis>(way, entry, cells, shape)
-                                                : foldby<FirstAxis>(way, entry, cells, shape);
-                        foldoutcome slow = axis ? foldby<LastAxis>(foldway::function, entry, cells, shape)
-                                                : foldby<FirstAxis>(foldway::function, entry, cells, shape);
+                        foldoutcome fast = foldalong(axis, way, entry, cells, shape);
+                        foldoutcome slow = foldalong(axis, foldway::function, entry, cells, shape);
                         if (octonion && !inline_) EXPECT_FALSE(fast.folded) << "axis " << axis;
                         else EXPECT_EQ(fast.folded, slow.folded) << "axis " << axis;
                         if (!fast.folded || !slow.folded) continue;
@@ -1138,10 +1141,8 @@ TEST_F(ReduceTest, RandomFoldsGiveTheFunctionsFoldBitForBit) {
                 for (const std::vector<int32_t>& shape : shapes) {
                     for (int axis = 0; axis < 2; ++axis) {
                         const foldway way = inline_ ? foldway::driver : foldway::runs;
-                        foldoutcome fast = axis ? foldby<LastAxis>(way, entry, cells, shape)
-                                                : foldby<FirstAxis>(way, entry, cells, shape);
-                        foldoutcome slow = axis ? foldby<LastAxis>(foldway::function, entry, cells, shape)
-                                                : foldby<FirstAxis>(foldway::function, entry, cells, shape);
+                        foldoutcome fast = foldalong(axis, way, entry, cells, shape);
+                        foldoutcome slow = foldalong(axis, foldway::function, entry, cells, shape);
                         std::string argument;
                         for (const data& cell : cells) argument += " (" + seen(cell) + ")";
                         SCOPED_TRACE(std::string(Instructions[token]) + " along axis " + std::to_string(axis) +
